@@ -252,7 +252,8 @@ std::uint32_t equipmentVariant(Pellet* pellet) {
 }
 
 // The spray a completed juice makes, for its scene at the ship: a red
-// spray for the red fruit, a black one for the purple.
+// spray for the red fruit, a black one for the purple, one of the scene's
+// actors.
 void birthSprayForScene(Onyon* ship, int colour) {
   if (ItemHoney::mgr == nullptr) return;
   ItemHoney::Item* spray = ItemHoney::mgr->birth();
@@ -260,6 +261,7 @@ void birthSprayForScene(Onyon* ship, int colour) {
   ItemHoney::InitArg arg(colour + 1, true);
   spray->init(&arg);
   spray->setPosition(ship->getPosition(), false);
+  spray->movie_begin(true);
 }
 
 }  // namespace

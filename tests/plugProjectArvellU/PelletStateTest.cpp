@@ -252,7 +252,8 @@ TEST_F(PelletStateTest, TheShipPlaysAFirstTreasuresSceneOnceAndAFruitGivesJuiceW
 
 // An item's scene at the ship carries its display flags (one more for the
 // first eight items); the juice that completes a spray brings that spray's
-// scene once a save, with the spray waiting in its own scene state.
+// scene once a save, with the spray waiting in its own scene state as one
+// of the scene's actors.
 TEST_F(PelletStateTest, AnItemsSceneCarriesItsDisplayFlagsAndACompletedSprayBringsItsDrop) {
   gameSystem->mMode = kModeStory;
   pellet_test::SectionHolder section;
@@ -333,6 +334,8 @@ TEST_F(PelletStateTest, AnItemsSceneCarriesItsDisplayFlagsAndACompletedSprayBrin
   ItemHoney::Item* spray = ItemHoney::mgr->getAt(0);
   EXPECT_EQ(spray->mHoneyKind, 1) << "the red spray";
   EXPECT_EQ(spray->getStateID(), ItemHoney::kDemo);
+  EXPECT_TRUE(spray->isInMovie()) << "an actor of the spray's scene";
+  EXPECT_FALSE(spray->isMovieExtra());
   EXPECT_EQ(spray->getPosition().x, -30.0f);
   EXPECT_EQ(spray->getPosition().z, 70.0f);
   movie.clearQueue();
