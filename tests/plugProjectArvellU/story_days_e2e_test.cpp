@@ -38,6 +38,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/story_day_run.h"
 #include "support/tick_trace_fields.h"
 #include "support/title_screen_files.h"
 #include "sysVTU/MemoryCardMgr.h"
@@ -54,11 +55,9 @@ namespace {
 
 using test_support::ProcessResult;
 
-constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
-constexpr int kSelectData = 4;
-// The story's states, the map waiting on its course and the pages' scenes.
+constexpr std::uint16_t kA = 0x0100;
+// The story's states and the pages' scenes.
 constexpr int kMapState = 1, kLoadState = 2, kDayState = 3, kDayEndState = 5, kResultState = 7;
-constexpr int kMapWaiting = 2;
 constexpr int kTitlePage = 20010, kItemsPage = 20003, kIncreasePage = 20004, kMailPage = 20005;
 // The day saved on the card (the second: the counter counts from 0).
 constexpr std::uint32_t kSavedDay = 1;
@@ -170,14 +169,14 @@ class StoryDaysRun : public testing::Test {
     for (unsigned t = from; t < to; t += 20) presses.emplace_back(t, kA);
   }
 
-  // The run from the saved card to the next day: the prompt, "Ngame", the
-  // file select waiting, the first file (the story opens on the map), A
-  // every 20 ticks from the map on (the entry question and its first row),
-  // no presses during the day (the clock runs to time-up), then A every 20
-  // ticks again (the pages, the save and the map again, whose course load
-  // brings the next day). The presses end at the next day's first tick;
-  // nothing comes back when a step is missed. The card is left as the run
-  // to the map's second choice wrote it.
+  // The run from the saved card to the next day: the way into the saved
+  // story's day (support/story_day_run.h: the prompt, "Ngame", the first
+  // file, the map's entry question and its first row), no presses during
+  // the day (the clock runs to time-up), then A every 20 ticks (the pages,
+  // the save and the map again, whose course load brings the next day).
+  // The presses end at the next day's first tick; nothing comes back when a
+  // step is missed. The card is left as the run to the map's second choice
+  // wrote it.
   struct ToTheNextDay {
     std::vector<std::pair<unsigned, std::uint16_t>> presses;
     unsigned day = 0, timeUp = 0, nextDay = 0;
@@ -185,23 +184,17 @@ class StoryDaysRun : public testing::Test {
   std::optional<ToTheNextDay> runToTheNextDay() {
     ToTheNextDay out;
     std::vector<std::pair<unsigned, std::uint16_t>>& presses = out.presses;
-    const std::vector<Line> plain = run({}, 400);
-    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-    if (prompt == nullptr) return missed("the press-start prompt");
-    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
-    const std::vector<Line> files = run(presses, prompt->tick + 1200);
-    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-    if (choosing == nullptr) return missed("the file select waits for a choice");
-    presses.emplace_back(choosing->tick + 40, kA);
-    const std::vector<Line> opened = run(presses, choosing->tick + 1000);
-    const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
-    if (waiting == nullptr) return missed("the ship waits on its course");
-    aEvery20(presses, waiting->tick + 10, waiting->tick + 200);
-    const std::vector<Line> entered = run(presses, waiting->tick + 800);
-    const Line* day = first(entered, [](const Line& l) { return l.story == kDayState; }, waiting->tick);
-    if (day == nullptr) return missed("the day on course 0");
-    const std::vector<Line> played = run(presses, day->tick + 1500);
-    const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, day->tick);
+    unsigned dayTick = 0;
+    if (!test_support::reach_story_day(
+            [this](const test_support::StoryPresses& p, unsigned ticks) {
+              run(p, ticks);
+              return trace_;
+            },
+            presses, dayTick)) {
+      return missed("the day on course 0");
+    }
+    const std::vector<Line> played = run(presses, dayTick + 1500);
+    const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, dayTick);
     if (timeUp == nullptr) return missed("the first day's time-up");
     const Line* pages = first(played, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp->tick);
     if (pages == nullptr) return missed("the first day's title page");
@@ -211,7 +204,7 @@ class StoryDaysRun : public testing::Test {
     if (nextDay == nullptr) return missed("the next day");
     presses.erase(std::remove_if(presses.begin(), presses.end(), [&](const auto& p) { return p.first > nextDay->tick; }),
                   presses.end());
-    out.day = day->tick;
+    out.day = dayTick;
     out.timeUp = timeUp->tick;
     out.nextDay = nextDay->tick;
     return out;
