@@ -542,13 +542,7 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
     if (data == nullptr || data->getJointTree().getJointNum() == 0) continue;
     Q3DJoint* joint = data->getJointTree().getJointNodePointer(0);
     if (joint == nullptr) continue;
-    q3dSys.mModelData = data;
-    data->syncSystemFlags();
-    const Q3DVertexData& vertices = data->getVertexData();
-    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
-    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
-    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
-    q3dShapeState.mVtxCommands = nullptr;
+    data->makeCurrentUninstanced();
     for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
       if (material->mShape == nullptr) continue;
       material->loadSharedDL();

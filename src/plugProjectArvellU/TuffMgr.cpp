@@ -408,13 +408,7 @@ void TuffMgr::doSimpleDraw(Viewport* viewport) {
     if (joint == nullptr) continue;
     // The leaf model's state once: its flags and its own vertex arrays
     // (no instance of it exists), with the vertex commands loaded afresh.
-    q3dSys.mModelData = data;
-    data->syncSystemFlags();
-    const Q3DVertexData& vertices = data->getVertexData();
-    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
-    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
-    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
-    q3dShapeState.mVtxCommands = nullptr;
+    data->makeCurrentUninstanced();
     for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
       if (material->mShape == nullptr) continue;
       material->loadSharedDL();

@@ -147,13 +147,7 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
     vesper::vx::load_nrm_mtx_imm(nest->mViewPlacement.mMatrix, 0);
     // The shared model's own arrays (no instance of it is drawn), the
     // vertex commands loaded afresh.
-    q3dSys.mModelData = data;
-    data->syncSystemFlags();
-    const Q3DVertexData& vertices = data->getVertexData();
-    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
-    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
-    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
-    q3dShapeState.mVtxCommands = nullptr;
+    data->makeCurrentUninstanced();
     material->loadSharedDL();
     material->mShape->loadDrawSetup();
     material->calc(nest->mPlacement.mMatrix);

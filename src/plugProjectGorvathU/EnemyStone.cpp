@@ -604,13 +604,7 @@ void Mgr::draw(Viewport* viewport) {
     Q3DJoint* joint = data->getJointTree().getJointNodePointer(0);
     if (joint == nullptr) continue;
     // The model's own arrays: the pieces share it, no instance exists.
-    q3dSys.mModelData = data;
-    data->syncSystemFlags();
-    const Q3DVertexData& vertices = data->getVertexData();
-    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
-    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
-    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
-    q3dShapeState.mVtxCommands = nullptr;
+    data->makeCurrentUninstanced();
     for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
       if (material->mShape == nullptr) continue;
       material->loadSharedDL();

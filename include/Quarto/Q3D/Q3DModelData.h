@@ -94,6 +94,10 @@ class Q3DModelData {
   // Bit 0x20 of the model flags becomes the 3D system's post-texture-
   // matrix flag; its other flags stay.
   void syncSystemFlags() const;
+  // Readies the model's shapes to be drawn with no instance of it: the
+  // model current with its flags synced, its own vertex arrays in the
+  // shape state, and the vertex commands to be loaded afresh.
+  void makeCurrentUninstanced() const;
   // Every material's shared display list of its counted size: one buffer
   // with flag 0x40000, else two.
   void allocSharedDisplayLists(std::uint32_t flags);

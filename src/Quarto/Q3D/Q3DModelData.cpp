@@ -217,6 +217,15 @@ void Q3DModelData::syncSystemFlags() const {
   }
 }
 
+void Q3DModelData::makeCurrentUninstanced() const {
+  q3dSys.mModelData = this;
+  syncSystemFlags();
+  q3dShapeState.mVtxPos = mVertexData.mVtxPosArray;
+  q3dShapeState.mVtxNrm = mVertexData.mVtxNrmArray;
+  q3dShapeState.mVtxColor = mVertexData.mVtxColorArray[0];
+  q3dShapeState.mVtxCommands = nullptr;
+}
+
 void Q3DModelData::allocSharedDisplayLists(std::uint32_t flags) {
   for (std::uint16_t i = 0; i < mMaterialTable.mMaterialNum; ++i) {
     Q3DMaterial* m = mMaterialTable.mMaterials[i];
