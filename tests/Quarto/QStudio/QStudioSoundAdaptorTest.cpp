@@ -14,15 +14,8 @@ namespace {
 
 using QStudio_QAudio::TAdaptor_sound;
 
-std::vector<std::uint8_t> word(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
-}
-std::vector<std::uint8_t> real(float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  return word(bits);
-}
+using studio_test::real;
+using studio_test::word;
 
 // A handle that writes down what is done to it.
 class RecordingSound : public QAISound {

@@ -15,6 +15,18 @@
 
 namespace studio_test {
 
+// A paragraph's data: a 32-bit word, or a float's bits, in disc order.
+inline std::vector<std::uint8_t> word(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+          static_cast<std::uint8_t>(v)};
+}
+inline std::vector<std::uint8_t> real(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return word(bits);
+}
+
+
 class RecordingActor : public QStage::TActor {
  public:
   const char* getName() const override { return "actor"; }
