@@ -98,6 +98,21 @@ int32_t webgpu_message_level(uint32_t logging_type, std::string_view message) {
   }
 }
 
+std::string webgpu_message_line(std::string_view message) {
+  std::string line;
+  while (!message.empty()) {
+    const size_t end = message.find('\n');
+    std::string_view part = message.substr(0, end);
+    message = end == std::string_view::npos ? std::string_view{} : message.substr(end + 1);
+    while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\t' || part.back() == '\r')) part.remove_suffix(1);
+    if (part.empty()) continue;
+    if (!line.empty()) line += ' ';
+    line += part;
+  }
+  return line;
+}
+
 const char* backend_type_name(uint32_t value) {
   static constexpr const char* kNames[] = {"Undefined", "Null",  "WebGPU", "D3D11",   "D3D12",
                                            "Metal",     "Vulkan", "OpenGL", "OpenGLES"};

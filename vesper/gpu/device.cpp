@@ -55,7 +55,7 @@ std::string or_unknown(WGPUStringView text) {
 }
 
 void on_log(WGPULoggingType type, WGPUStringView message, void*, void*) {
-  kLog.report(webgpu_message_level(type, view(message)), "WebGPU message: {}", view(message));
+  kLog.report(webgpu_message_level(type, view(message)), "WebGPU message: {}", webgpu_message_line(view(message)));
 }
 
 void on_device_lost(WGPUDevice const*, WGPUDeviceLostReason reason, WGPUStringView message, void*,

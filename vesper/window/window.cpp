@@ -3,9 +3,13 @@
 #include "vesper/window.h"
 
 #include <SDL3/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "core/core_log.h"
 #include "vesper/clock.h"
@@ -35,7 +39,35 @@ bool driver_requested() {
   return (hint != nullptr && hint[0] != '\0') || env_set("SDL_VIDEO_DRIVER");
 }
 
+// libwayland-client writes its diagnostics straight to standard error,
+// among them one line for each failed attempt to reach a compositor when
+// the session has no XDG_RUNTIME_DIR: SDL's Wayland driver tries before
+// X11, and the system's Vulkan device-selection layer asks the compositor
+// for its GPU. They go to the debug log instead. The library stays loaded,
+// so the handler holds when SDL and the layer open it in turn (the same
+// copy).
+void log_wayland_message(const char* format, va_list args) {
+  char text[512];
+  const int length = std::vsnprintf(text, sizeof text, format, args);
+  if (length < 0) return;
+  std::string_view message(text, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
+  while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+  kLog.debug("Wayland: {}", message);
+}
+
+void route_wayland_messages() {
+  static bool routed = false;
+  if (routed) return;
+  routed = true;
+  void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (wayland == nullptr) return;
+  using Handler = void (*)(const char*, va_list);
+  auto set_handler = reinterpret_cast<void (*)(Handler)>(dlsym(wayland, "wl_log_set_handler_client"));
+  if (set_handler != nullptr) set_handler(log_wayland_message);
+}
+
 bool init_video() {
+  route_wayland_messages();
   if (!driver_requested() && !display_expected()) {
     kLog.info("No display; running off screen");
     SDL_SetHint(SDL_HINT_VIDEO_DRIVER, kOffscreenDriver);

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
@@ -164,6 +166,37 @@ TEST_F(ProgramTest, TheSystemsSoundLibrariesPrintNothingOfTheirOwn) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("pw.conf"), std::string::npos) << r.err;
+}
+
+// On an X display in a session without XDG_RUNTIME_DIR (a login that set
+// up no session folder) the Wayland client library says so each time it
+// looks for a compositor: SDL's Wayland driver does, and so does the
+// system's Vulkan device-selection layer. A run prints only the program's
+// own lines.
+TEST_F(ProgramTest, OnADisplayWithoutASessionFolderTheWaylandLibraryPrintsNothingOfItsOwn) {
+  test_support::XvfbServer server(640, 480);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  test_support::add_game_boot_files(builder);
+  const std::string image = (data_home_ / "tufflet2.iso").string();
+  test_support::write_file(image, builder.build());
+
+  const ProcessResult r = run_process({QUISTAL_EXE, image, "--exit-after-ticks=30"},
+                                      {{"DISPLAY", server.display()},
+                                       {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                                       {"SDL_AUDIO_DRIVER", "dummy"},
+                                       {"QSTL_UPDATE_MOCK", "uptodate"},
+                                       {"XDG_DATA_HOME", data_home_.string()}},
+                                      {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) {
+    const bool own = line.rfind("[info] ", 0) == 0 || line.rfind("  ", 0) == 0 || line.rfind("qstl: ", 0) == 0;
+    EXPECT_TRUE(own) << line;
+  }
+  EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;
 }
 
 }  // namespace

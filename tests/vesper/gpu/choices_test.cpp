@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "vesper/vesper.h"
 #include "vesper/webgpu/webgpu.h"
 
@@ -126,6 +128,24 @@ TEST(DeviceChoices, WebGpuMessageLevels) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(webgpu_message_level(c.type, c.message), c.level) << c.type << " " << c.message;
+  }
+}
+
+// Dawn's messages carry their contexts and source location on lines of
+// their own; the log takes them as one line.
+TEST(DeviceChoices, WebGpuMessagesBecomeOneLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Vulkan shaderUniform*ArrayDynamicIndexing required.\n - While initializing adapter (backend=Vulkan)\n"
+       "    at InitializeImpl (PhysicalDeviceVk.cpp:211)\n\n",
+       "Vulkan shaderUniform*ArrayDynamicIndexing required. - While initializing adapter (backend=Vulkan) "
+       "at InitializeImpl (PhysicalDeviceVk.cpp:211)"},
+      {"one line", "one line"},
+      {"  indented\r\n\tand tabbed \n", "indented and tabbed"},
+      {"\n\n", ""},
+      {"", ""},
+  };
+  for (const auto& [message, line] : cases) {
+    EXPECT_EQ(webgpu_message_line(message), line) << message;
   }
 }
 

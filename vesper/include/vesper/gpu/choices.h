@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,11 @@ FeatureChoice choose_features(const uint32_t* features, size_t count);
 // if no adapter is left, which the adapter request reports itself: it goes
 // at info level.
 int32_t webgpu_message_level(uint32_t logging_type, std::string_view message);
+
+// A WebGPU message as one log line: its lines (the message, then one per
+// context it arose in and the source location) joined by single spaces,
+// their indentation and the empty ones dropped.
+std::string webgpu_message_line(std::string_view message);
 
 // Names of WebGPU values for log lines; "" outside their tables.
 const char* backend_type_name(uint32_t value);
