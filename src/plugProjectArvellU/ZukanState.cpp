@@ -555,6 +555,15 @@ void ZukanState::enemyLoad() {
     generalEnemyMgr->addEnemyNum(mEnemyIndex, static_cast<std::uint8_t>(count), nullptr);
     generalEnemyMgr->allocateEnemys(kEnemyModelType, GeneralEnemyMgr::kHeapPictureBook);
   }
+  // A card can list a creature whose family this program does not make:
+  // its entry shows the stage without it, as the empty entry does. A kind
+  // that has its manager and still fails to be born stops below.
+  if (generalEnemyMgr == nullptr ||
+      generalEnemyMgr->getEnemyMgr(EnemyInfoFunc::getManagerType(mEnemyIndex)) == nullptr) {
+    if (mCamera != nullptr) mCamera->setTargetPoint(stage);
+    applyCamera(mEnemyIndex, true);
+    return;
+  }
   Vector3f offsets[64];
   placeSpawnOffsets(count, record.mRange(), record.mSize(), stage, offsets);
   for (int i = 0; i < count; ++i) {

@@ -274,6 +274,49 @@ TEST_F(ZukanBook, ACreatureEntryHasItsOwnEnemyManagerAndTuffsOnItsHeapAndAllGoWi
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A card can list creatures whose family the program does not make: their
+// entries show the stage without them, quietly, while a made family's
+// entry still shows its creature; a made family after them still shows.
+TEST_F(ZukanBook, AnEntryOfAFamilyNotMadeShowsTheStageWithoutItsCreature) {
+  loadEnemyParms();
+  if (HasFatalFailure()) return;
+  ZukanState* book = enter(1);
+  exec(8);
+  ASSERT_EQ(book->mMode, ZukanState::kCreatureBrowsing);
+  struct Case {
+    int entry;
+    bool made;
+  };
+  // The Kovodizo, the UjiA (an eater: no prey either), the SnakeWhole,
+  // then the Kovodizo again.
+  for (const Case& c : {Case{1, true}, Case{12, false}, Case{70, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.entry);
+    section_->books.cursor = c.entry;
+    section_->books.answer = Game::SingleGame::ZukanBooks::kAnswerChanged;
+    exec(8);
+    ASSERT_EQ(book->mLoadedEnemy, c.entry);
+    ASSERT_NE(Game::generalEnemyMgr, nullptr) << "the scene has its manager either way";
+    int alive = 0;
+    for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+      Iterator<Game::EnemyBase> it(static_cast<Game::EnemyMgrNode*>(n)->mMgr);
+      for (it.first(); !it.isDone(); it.next()) ++alive;
+    }
+    EXPECT_EQ(book->mEnemy != nullptr, c.made);
+    EXPECT_EQ(alive, c.made ? 1 : 0);
+    EXPECT_EQ(Game::tuffMgr->mActiveCount, 0) << "no prey for a creature not there";
+    if (!c.made) {
+      EXPECT_EQ(book->mCamera->mTargetCreature, nullptr);
+      EXPECT_FLOAT_EQ(book->mCamera->mOrbitCentre.x, book->stagePosition(0).x) << "the camera on the stage";
+    } else {
+      EXPECT_EQ(book->mCamera->mTargetCreature, book->mEnemy);
+    }
+  }
+  close();
+  EXPECT_EQ(Game::generalEnemyMgr, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(output_.find("FAILED"), std::string::npos) << output_;
+}
+
 // A throws a tuff of colour 6 in the carrot state from beside the camera
 // with the throw sound; once the scene's hundred are out the throw does
 // nothing.
