@@ -1,11 +1,12 @@
 // File: Game/NaviDemoCheck.h
 //
 // The first-time events of the story: once per frame for each steered
-// captain, the cut scene that introduces a nest, a treasure, an item, an
-// exit hole, a geyser, a rock wall, a kind of honey drop or the second
-// captain's treasure form, the first time the captain or the tuffs come
-// near it. Each shows once per save: its play-data flag is set when it is
-// asked for. Game thread.
+// captain, the cut scene that introduces a nest, a treasure, an item, a
+// cave entrance, an exit hole, a geyser, a rock wall, a kind of honey drop
+// or the second captain's treasure form, the first time the captain or the
+// tuffs come near it. Each shows once per save: its play-data flag is set
+// when it is asked for (a cave's mark is kept for the play only).
+// Game thread.
 #pragma once
 
 #include "sysCommonU/Geometry.h"

@@ -60,6 +60,9 @@ struct CaveRecords {
   std::uint8_t mCaveCount = 0;
   std::uint8_t* mCollected = nullptr;
   std::int32_t* mState = nullptr;
+  // Per cave: its first-find scene was shown. The card has no room for
+  // these, so they live in memory only (cleared by a reset and a load).
+  std::uint8_t* mFindShown = nullptr;
 };
 
 class PlayData : public CNode, public QKRHeapObject {
@@ -168,6 +171,12 @@ class PlayData : public CNode, public QKRHeapObject {
   // -1 for a cave the course does not list.
   int getCaveOtakaraNum(int course, std::uint32_t caveId);
   int getCaveOtakaraMax(int course, std::uint32_t caveId);
+  // A cave's first-find scene is due while the cave was never entered and
+  // the scene was not shown since the play data was reset or loaded (a
+  // cave found but left unentered before a save is found again after its
+  // load); false for a cave the course does not list.
+  bool isCaveFindDue(int course, std::uint32_t caveId);
+  void setCaveFindShown(int course, std::uint32_t caveId);
   // The same questions about what the world map showed last.
   int getWorldMapCaveOtakaraNum(int course, std::uint32_t caveId);
   bool isWorldMapCaveUnfinished(int course, std::uint32_t caveId);

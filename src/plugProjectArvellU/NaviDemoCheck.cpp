@@ -9,12 +9,14 @@
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyMgrBase.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemCave.h"
 #include "Game/ItemHoney.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Game/SingleGameSection.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
@@ -234,6 +236,33 @@ bool checkDemoAt(int naviIndex, const Vector3f& at) {
         request("g37_get_tobin", *found);
         return true;
       }
+    }
+  }
+
+  // The cave entrances of the course, each found once: its radar point
+  // turns from a new cave to a known one.
+  const int course = gameSystem->mSection != nullptr ? gameSystem->mSection->getCurrentCourseIndex() : -1;
+  if (course >= 0 && ItemCave::mgr != nullptr) {
+    ItemCave::Item* found = nullptr;
+    forEachItem(ItemCave::mgr, [&](ItemCave::Item& cave) {
+      if (found == nullptr && playData->isCaveFindDue(course, cave.mCaveId.mId) && reaches(cave, 60.0f)) {
+        found = &cave;
+      }
+    });
+    if (found != nullptr) {
+      char id[8];
+      found->mCaveId.toString(id);
+      char name[32];
+      std::snprintf(name, sizeof name, "g05_find_cave_%s", id);
+      request(name, *found);
+      for (Radar::Point* p = Radar::mgr != nullptr ? Radar::mgr->getUsedPoints() : nullptr; p != nullptr;
+           p = static_cast<Radar::Point*>(p->mNext)) {
+        if (p->mKind == Radar::kCaveNew && p->mParameter == static_cast<int>(found->mCaveId.mId)) {
+          p->mKind = Radar::kCaveEntered;
+        }
+      }
+      playData->setCaveFindShown(course, found->mCaveId.mId);
+      return true;
     }
   }
 

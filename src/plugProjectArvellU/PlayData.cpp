@@ -36,6 +36,7 @@ void allocRecords(CaveRecords* records, int courses) {
     records[c].mCaveCount = static_cast<std::uint8_t>(caves);
     records[c].mCollected = allocArray<std::uint8_t>(caves);
     records[c].mState = allocArray<std::int32_t>(caves);
+    records[c].mFindShown = allocArray<std::uint8_t>(caves);
   }
 }
 
@@ -43,6 +44,7 @@ void clearRecords(CaveRecords* records, int courses) {
   for (int c = 0; c < courses; ++c) {
     std::memset(records[c].mCollected, 0, records[c].mCaveCount);
     std::memset(records[c].mState, 0, sizeof(std::int32_t) * records[c].mCaveCount);
+    std::memset(records[c].mFindShown, 0, records[c].mCaveCount);
   }
 }
 
@@ -50,6 +52,7 @@ void copyRecords(CaveRecords* to, const CaveRecords* from, int courses) {
   for (int c = 0; c < courses; ++c) {
     std::memcpy(to[c].mCollected, from[c].mCollected, from[c].mCaveCount);
     std::memcpy(to[c].mState, from[c].mState, sizeof(std::int32_t) * from[c].mCaveCount);
+    std::memcpy(to[c].mFindShown, from[c].mFindShown, from[c].mCaveCount);
   }
 }
 
@@ -58,6 +61,7 @@ void freeRecords(CaveRecords* records, int courses) {
   for (int c = 0; c < courses; ++c) {
     QKRHeap::freeFromAnyHeap(records[c].mCollected);
     QKRHeap::freeFromAnyHeap(records[c].mState);
+    QKRHeap::freeFromAnyHeap(records[c].mFindShown);
   }
   QKRHeap::freeFromAnyHeap(records);
 }
@@ -401,6 +405,16 @@ void PlayData::markCaveFinished(int course, std::uint32_t caveId) {
   if (index < 0) return;
   std::int32_t& state = mCaveRecords[course].mState[index];
   state = state == 0 ? 1 : 2;
+}
+
+bool PlayData::isCaveFindDue(int course, std::uint32_t caveId) {
+  const int index = caveIndexOf(course, caveId, false, __LINE__);
+  return index >= 0 && mCaveRecords[course].mState[index] == 0 && mCaveRecords[course].mFindShown[index] == 0;
+}
+
+void PlayData::setCaveFindShown(int course, std::uint32_t caveId) {
+  const int index = caveIndexOf(course, caveId, false, __LINE__);
+  if (index >= 0) mCaveRecords[course].mFindShown[index] = 1;
 }
 
 void PlayData::incCaveOtakara(int course, std::uint32_t caveId) {

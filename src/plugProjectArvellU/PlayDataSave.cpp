@@ -2,6 +2,7 @@
 // with a version tag ("j000" to "j009") that lets the reader accept older
 // bodies. The writer always writes the current version.
 #include <cmath>
+#include <cstring>
 
 #include "Game/BirthMgr.h"
 #include "Game/GeneratorCache.h"
@@ -365,6 +366,11 @@ bool PlayData::write(Stream& stream, int bound) {
 bool PlayData::read(Stream& stream) {
   if (PlayDataBody::read(*this, stream)) {
     restartClock();
+    // The caves' first-find marks are not on the card: a loaded play
+    // starts without them.
+    for (int c = 0; c < mCourseCount; ++c) {
+      std::memset(mCaveRecords[c].mFindShown, 0, mCaveRecords[c].mCaveCount);
+    }
     return true;
   }
   reset();

@@ -1,7 +1,8 @@
 // The first-time event scenes a captain's surroundings start, row by row:
 // the nests by distance and captain, the treasure before the geyser, the
 // items by index and hold timer, the rows that need the world live, and
-// the nest rows that wait for a tuff of their colour.
+// the nest rows that wait for a tuff of their colour, and the cave
+// entrances found once each.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,15 +10,19 @@
 
 #include "Game/BaseItem.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemCave.h"
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
 #include "Game/NaviDemoCheck.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
+#include "Game/StageList.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "plugProjectArvellU/StoryFixture.h"
+#include "support/course_list.h"
 
 namespace {
 
@@ -30,6 +35,11 @@ using Game::DemoFlag::kYellowNest;
 
 class FirstTimeEvents : public story_test::StoryTest {
  protected:
+  static std::uint32_t item_id(const char* text) {
+    FourCharId id;
+    id.setText(text);
+    return id.mId;
+  }
   void SetUp() override {
     StoryTest::SetUp();
     makeStory();
@@ -220,6 +230,74 @@ TEST_F(FirstTimeEvents, ANestRowWithoutATuffOfItsColourWaitsForOne) {
   }
   ASSERT_NE(section_->movies[0].tracked, nullptr);
   EXPECT_EQ(*section_->movies[0].tracked, Vector3f(-1500.0f, 0.0f, 1500.0f)) << "the blue actor's own point";
+}
+
+// A course's cave entrances: each new one reached (its sphere + 60) asks
+// for its own scene, turns its radar point from a new cave to a known one
+// and is not asked again; an entered cave is no news, and without a
+// current course or a live world nothing fires. The marks are the play's
+// only: a reset or a load forgets them and the card does not grow.
+TEST_F(FirstTimeEvents, ACaveEntranceIsFoundOnceWithinItsReachAndItsRadarPointBecomesAKnownCave) {
+  test_support::CourseList courses{{"course0", {{"f_01", 2}, {"f_02", 3}, {"f_03", 1}}, 0, 0, 6}};
+  Game::PlayData play;
+  Game::playData = &play;
+  ASSERT_NE(Game::Radar::mgr, nullptr);
+  Game::ItemCave::Mgr caves;
+  Game::ItemCave::mgr = &caves;
+  const auto entrance = [&](const char* id, const Vector3f& at) {
+    Game::ItemCave::GenCaveParm record;
+    record.mCaveId.setText(id);
+    return static_cast<Game::ItemCave::Item*>(caves.generatorBirth(at, Vector3f(0.0f, 0.0f, 0.0f), &record));
+  };
+  const auto radarKind = [](Game::Creature* item) {
+    for (Game::Radar::Point* p = Game::Radar::mgr->getUsedPoints(); p != nullptr;
+         p = static_cast<Game::Radar::Point*>(p->mNext)) {
+      if (p->shows(item)) return p->mKind;
+    }
+    return -1;
+  };
+  Game::CourseInfo* courseInfo = section_->mCourseInfo;
+  section_->mCourseInfo = Game::stageList->getCourseInfo(0);
+  play.markCaveFinished(0, item_id("f_03"));
+  // f_03 entered before, first in order and beside the captain; f_01 just
+  // beyond its reach (radius 50 + 60), f_02 just within.
+  Game::ItemCave::Item* entered = entrance("f_03", Vector3f(-20.0f, 0.0f, 0.0f));
+  Game::ItemCave::Item* first = entrance("f_01", Vector3f(110.5f, 0.0f, 0.0f));
+  Game::ItemCave::Item* second = entrance("f_02", Vector3f(0.0f, 0.0f, -109.5f));
+  ASSERT_TRUE(first != nullptr && second != nullptr && entered != nullptr);
+  EXPECT_EQ(radarKind(first), Game::Radar::kCaveNew);
+  EXPECT_EQ(radarKind(second), Game::Radar::kCaveNew);
+  // No current course, then no live world: nothing.
+  section_->mCourseInfo = nullptr;
+  EXPECT_EQ(check(), Names{});
+  section_->mCourseInfo = Game::stageList->getCourseInfo(0);
+  Game::gameSystem->resetFlag(Game::GameSystem::kPlayActive);
+  EXPECT_EQ(check(), Names{});
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+
+  const int cardSize = play.measure();
+  ASSERT_EQ(check(), Names{"g05_find_cave_f_02"});
+  EXPECT_EQ(section_->movies[0].actor, second);
+  EXPECT_EQ(section_->movies[0].position, second->getPosition());
+  EXPECT_EQ(radarKind(second), Game::Radar::kCaveEntered);
+  EXPECT_EQ(radarKind(first), Game::Radar::kCaveNew) << "another cave's point stays";
+  EXPECT_FALSE(play.isCaveFindDue(0, item_id("f_02")));
+  EXPECT_EQ(check(), Names{}) << "found once";
+  EXPECT_EQ(play.measure(), cardSize) << "the mark is not written";
+  // A tuff in reach of the first: its scene.
+  tuff(1, Vector3f(110.5f, 0.0f, 50.0f));
+  EXPECT_EQ(check(), Names{"g05_find_cave_f_01"});
+  EXPECT_EQ(radarKind(first), Game::Radar::kCaveEntered);
+  EXPECT_EQ(check(), Names{});
+  play.reset();
+  EXPECT_TRUE(play.isCaveFindDue(0, item_id("f_01")));
+  EXPECT_TRUE(play.isCaveFindDue(0, item_id("f_02")));
+  EXPECT_FALSE(play.isCaveFindDue(0, item_id("zz99"))) << "a cave the course does not list";
+  EXPECT_EQ(panics_.only(), "");
+
+  Game::ItemCave::mgr = nullptr;
+  section_->mCourseInfo = courseInfo;
+  Game::playData = &play_;
 }
 
 // The nests' scenes on a disc without them, in the story section and
