@@ -153,9 +153,10 @@ class WorldMapRun : public testing::Test {
 
   // The card with the saved story, written by a child of this suite.
   void writeSave() {
-    test_support::write_save_in_child(creatures_ ? "StorySaveWriter.WritesThreeOpenCoursesAndTwoMetCreatures"
-                                                 : "StorySaveWriter.WritesThreeOpenCourses",
-                                      {{"QUISTAL_STORY_SAVE", data().string()}}, "story-save-written");
+    const char* writer = !creatures_   ? "StorySaveWriter.WritesThreeOpenCourses"
+                         : unmadeKind_ ? "StorySaveWriter.WritesThreeOpenCoursesAndAnUnmadeCreatureMet"
+                                       : "StorySaveWriter.WritesThreeOpenCoursesAndTwoMetCreatures";
+    test_support::write_save_in_child(writer, {{"QUISTAL_STORY_SAVE", data().string()}}, "story-save-written");
   }
 
   std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
@@ -187,8 +188,10 @@ class WorldMapRun : public testing::Test {
     return test_support::first_line(lines, f, from);
   }
 
-  // The disc and save of the creature book's run.
+  // The disc and save of the creature book's run; with `unmadeKind_` the
+  // save has also met a creature whose family the program does not make.
   bool creatures_ = false;
+  bool unmadeKind_ = false;
   std::vector<unsigned> stickRight_;
   test_support::ScratchDir scratch_{"world-map-e2e"};
   std::string disc_;
@@ -408,6 +411,80 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("creature_book-card.raw"), keep);
 }
 
+// A card that has met a creature this program makes no family for (the
+// UjiA, 12): its entry, the third, shows the stage empty where the
+// Kovodizo before it showed its three; the book closes for the map as
+// always, a second run traces alike and nothing warns.
+TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
+  unmadeKind_ = true;
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  constexpr std::uint16_t kL = 0x0040, kB = 0x0200;
+  constexpr int kCreatureBook = 10036;
+  const std::vector<Line> plain = run({}, 400);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
+                                                             {prompt->tick + 290, kA}};
+  const std::vector<Line> files = run(presses, prompt->tick + 1200);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  presses.emplace_back(choosing->tick + 40, kA);
+  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+  const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
+                              choosing->tick);
+  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
+  presses.emplace_back(waiting->tick + 10, kL);
+  const std::vector<Line> opening = run(presses, waiting->tick + 300);
+  const Line* screen = first(opening, [](const Line& l) { return l.scene2d == kCreatureBook; }, waiting->tick);
+  ASSERT_NE(screen, nullptr) << "the creature book's screen";
+  const unsigned open = screen->tick;
+  // Right to the Kovodizo, right again to the UjiA; B and the end
+  // window's yes.
+  stickRight_ = {open + 150, open + 300};
+  presses.emplace_back(open + 450, kB);
+  presses.emplace_back(open + 570, kA);
+  const unsigned ticks = open + 880;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  // The world lines' enemy kinds by tick.
+  std::vector<std::pair<unsigned, std::string>> scenes;
+  for (const std::string& l : trace) {
+    if (l.rfind("world tick ", 0) != 0) continue;
+    std::string kinds;
+    const std::size_t at = l.find(" enemies ");
+    if (at != std::string::npos) {
+      const std::size_t hash = l.find(' ', at + 9);
+      const std::size_t rest = l.find(' ', hash + 1);
+      std::istringstream in(rest != std::string::npos ? l.substr(rest) : "");
+      for (std::string e; in >> e;) {
+        if (e.find(':') == std::string::npos) break;
+        kinds += " " + e.substr(0, e.find(':'));
+      }
+    }
+    scenes.emplace_back(static_cast<unsigned>(std::stoul(l.substr(11))), kinds);
+  }
+  const auto last = [&](unsigned before) {
+    std::string kinds = "none";
+    for (const auto& [tick, k] : scenes) {
+      if (tick < before) kinds = k;
+    }
+    return kinds;
+  };
+  EXPECT_EQ(last(open + 300), " 1 1 1") << "the Kovodizo's three";
+  EXPECT_EQ(last(open + 450), "") << "the UjiA's entry: the stage alone";
+  const Line* map = first(lines, [](const Line& l) { return l.story == kMapState; }, open + 450);
+  ASSERT_NE(map, nullptr) << "the close returns to the world map";
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("creature_book_unmade.iso"), keep);
+  std::filesystem::copy_file(lastLog_, test_support::artifact_path("creature_book_unmade-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("creature_book_unmade-card.raw"), keep);
+}
+
 // Start on the map and the quit question's second row leave the story for
 // the title; "Ngame" and the file again open the map, whose Start opens the
 // quit question anew: the first question's screen archive went with the
@@ -501,6 +578,26 @@ TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndTwoMetCreatures) {
   vodizo->mFlags = Game::TekiStat::TekiInfo::kMet;
   vodizo->mDefeatCount = 17;
   d.mTekiStat.getTekiInfo(1)->mFlags = Game::TekiStat::TekiInfo::kMet;
+  ASSERT_EQ(card.savePlayer(), "");
+  std::printf("story-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The same with the UjiA (12), whose family the program does not make,
+// met as well.
+TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndAnUnmadeCreatureMet) {
+  const char* folder = std::getenv("QUISTAL_STORY_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the creature book's run";
+  kit().insertDisc(discFiles(true));
+  system_test::begin_story_save();
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
+  Game::PlayData& d = *Game::playData;
+  for (int c = 1; c < 3; ++c) d.openCourse(c);
+  for (int c = 0; c < 3; ++c) d.visitCourse(c);
+  d.mCaveSaveData.mCurrentCourse = 0;
+  d.mSaveFlag = 1;
+  for (int kind : {2, 1, 12}) d.mTekiStat.getTekiInfo(kind)->mFlags = Game::TekiStat::TekiInfo::kMet;
   ASSERT_EQ(card.savePlayer(), "");
   std::printf("story-save-written\n");
   EXPECT_EQ(panics_.only(), "");
