@@ -183,6 +183,49 @@ class WorldMapRun : public testing::Test {
       test_support::read_trace_field(s, " 2d ", &l.scene2d);
     });
   }
+  using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
+  // The saved story from the title to the waiting map: the card written
+  // and kept, Start and "Ngame" at the prompt, the first file. `presses`
+  // holds them; the answer is the tick the ship waits on its course (0,
+  // with the failure, when a step is missed).
+  unsigned toTheWaitingMap(Presses& presses) {
+    writeSave();
+    if (HasFatalFailure()) return 0;
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+    const std::vector<Line> plain = run({}, 400);
+    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+    if (prompt == nullptr) {
+      ADD_FAILURE() << "the press-start prompt";
+      return 0;
+    }
+    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
+    const std::vector<Line> files = run(presses, prompt->tick + 1200);
+    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+    if (choosing == nullptr) {
+      ADD_FAILURE() << "the file select waits for a choice";
+      return 0;
+    }
+    presses.emplace_back(choosing->tick + 40, kA);
+    const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+    const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
+                                choosing->tick);
+    if (waiting == nullptr) {
+      ADD_FAILURE() << "the ship waits on its course";
+      return 0;
+    }
+    return waiting->tick;
+  }
+
+  // The last run's disc, pad log and saved card kept as `name`.iso,
+  // -pads.qsnl and -card.raw for the trace check.
+  void keepForTraceChecks(const std::string& name) const {
+    const auto keep = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(disc_, test_support::artifact_path(name + ".iso"), keep);
+    std::filesystem::copy_file(lastLog_, test_support::artifact_path(name + "-pads.qsnl"), keep);
+    std::filesystem::copy_file(savedCard_, test_support::artifact_path(name + "-card.raw"), keep);
+  }
+
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
     return test_support::first_line(lines, f, from);
@@ -255,40 +298,23 @@ TEST_F(WorldMapRun, TheSavedStoryOpensOnTheMapAndRightThenTheEntryQuestionChoose
   EXPECT_NE(day, nullptr) << "the day on course 1";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("world_map.iso"), keep);
-  std::filesystem::copy_file(lastLog_, test_support::artifact_path("world_map-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("world_map-card.raw"), keep);
+  keepForTraceChecks("world_map");
 }
 
 // R on the waiting map takes the ship away to course 0's treasure book:
 // the story's picture-book state sets up its stage (course 0's map) and
 // opens the book's screen, and runs with it, alike in a second run.
 TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
-  writeSave();
-  if (HasFatalFailure()) return;
-  savedCard_ = scratch_.path() / "saved.raw";
-  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
   constexpr std::uint16_t kR = 0x0020;
   constexpr int kBookState = 10, kTreasureBook = 10037;
-  const std::vector<Line> plain = run({}, 400);
-  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
-  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
-                                                             {prompt->tick + 290, kA}};
-  const std::vector<Line> files = run(presses, prompt->tick + 1200);
-  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
-  presses.emplace_back(choosing->tick + 40, kA);
-  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
-  const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
-                              choosing->tick);
-  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
-  presses.emplace_back(waiting->tick + 10, kR);
-  const unsigned ticks = waiting->tick + 700;
+  Presses presses;
+  const unsigned waiting = toTheWaitingMap(presses);
+  if (waiting == 0) return;
+  presses.emplace_back(waiting + 10, kR);
+  const unsigned ticks = waiting + 700;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
-  const Line* book = first(lines, [](const Line& l) { return l.story == kBookState; }, waiting->tick);
+  const Line* book = first(lines, [](const Line& l) { return l.story == kBookState; }, waiting);
   ASSERT_NE(book, nullptr) << "the picture book";
   const Line* screen = first(lines, [](const Line& l) { return l.scene2d == kTreasureBook; }, book->tick);
   ASSERT_NE(screen, nullptr) << "the treasure book's screen";
@@ -296,10 +322,7 @@ TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
   EXPECT_EQ(lines.back().story, kBookState) << "the book stays open";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("zukan_book.iso"), keep);
-  std::filesystem::copy_file(lastLog_, test_support::artifact_path("zukan_book-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("zukan_book-card.raw"), keep);
+  keepForTraceChecks("zukan_book");
 }
 
 // The creature book's run: its disc holds the creature book's screens, the
@@ -308,6 +331,24 @@ TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
 class CreatureBookRun : public WorldMapRun {
  protected:
   CreatureBookRun() { creatures_ = true; }
+
+  // L on the waiting map: the tick the creature book's screen shows in
+  // the book's state (0, with the failure, when a step is missed).
+  unsigned openTheBook(Presses& presses) {
+    constexpr std::uint16_t kL = 0x0040;
+    constexpr int kBookState = 10, kCreatureBook = 10036;
+    const unsigned waiting = toTheWaitingMap(presses);
+    if (waiting == 0) return 0;
+    presses.emplace_back(waiting + 10, kL);
+    const std::vector<Line> opening = run(presses, waiting + 300);
+    const Line* screen = first(opening, [](const Line& l) { return l.scene2d == kCreatureBook; }, waiting);
+    if (screen == nullptr) {
+      ADD_FAILURE() << "the creature book's screen";
+      return 0;
+    }
+    EXPECT_EQ(screen->story, kBookState);
+    return screen->tick;
+  }
 };
 
 // L on the waiting map opens course 0's creature book on its stage; the
@@ -318,31 +359,10 @@ class CreatureBookRun : public WorldMapRun {
 // the map. The enemies live in the book's own enemy manager and
 // heap; a second run traces alike and nothing warns.
 TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowTheirCreatures) {
-  writeSave();
-  if (HasFatalFailure()) return;
-  savedCard_ = scratch_.path() / "saved.raw";
-  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
-  constexpr std::uint16_t kL = 0x0040, kB = 0x0200;
-  constexpr int kBookState = 10, kCreatureBook = 10036;
-  const std::vector<Line> plain = run({}, 400);
-  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
-  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
-                                                             {prompt->tick + 290, kA}};
-  const std::vector<Line> files = run(presses, prompt->tick + 1200);
-  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
-  presses.emplace_back(choosing->tick + 40, kA);
-  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
-  const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
-                              choosing->tick);
-  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
-  presses.emplace_back(waiting->tick + 10, kL);
-  const std::vector<Line> opening = run(presses, waiting->tick + 300);
-  const Line* screen = first(opening, [](const Line& l) { return l.scene2d == kCreatureBook; }, waiting->tick);
-  ASSERT_NE(screen, nullptr) << "the creature book's screen";
-  EXPECT_EQ(screen->story, kBookState);
-  const unsigned open = screen->tick;
+  constexpr std::uint16_t kB = 0x0200;
+  Presses presses;
+  const unsigned open = openTheBook(presses);
+  if (open == 0) return;
   // The stick right to the second entry; A throws a tuff and zooms the
   // book's view (a zoomed book throws nothing), B leaves the zoom, twice;
   // B and the end window's yes.
@@ -405,10 +425,7 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
   EXPECT_EQ(scenes.back().tuffs, 0) << "the tuffs went with the book";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("creature_book.iso"), keep);
-  std::filesystem::copy_file(lastLog_, test_support::artifact_path("creature_book-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("creature_book-card.raw"), keep);
+  keepForTraceChecks("creature_book");
 }
 
 // A card that has met a creature this program makes no family for (the
@@ -417,30 +434,10 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
 // always, a second run traces alike and nothing warns.
 TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
   unmadeKind_ = true;
-  writeSave();
-  if (HasFatalFailure()) return;
-  savedCard_ = scratch_.path() / "saved.raw";
-  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
-  constexpr std::uint16_t kL = 0x0040, kB = 0x0200;
-  constexpr int kCreatureBook = 10036;
-  const std::vector<Line> plain = run({}, 400);
-  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
-  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
-                                                             {prompt->tick + 290, kA}};
-  const std::vector<Line> files = run(presses, prompt->tick + 1200);
-  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
-  presses.emplace_back(choosing->tick + 40, kA);
-  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
-  const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
-                              choosing->tick);
-  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
-  presses.emplace_back(waiting->tick + 10, kL);
-  const std::vector<Line> opening = run(presses, waiting->tick + 300);
-  const Line* screen = first(opening, [](const Line& l) { return l.scene2d == kCreatureBook; }, waiting->tick);
-  ASSERT_NE(screen, nullptr) << "the creature book's screen";
-  const unsigned open = screen->tick;
+  constexpr std::uint16_t kB = 0x0200;
+  Presses presses;
+  const unsigned open = openTheBook(presses);
+  if (open == 0) return;
   // Right to the Kovodizo, right again to the UjiA; B and the end
   // window's yes.
   stickRight_ = {open + 150, open + 300};
@@ -479,10 +476,7 @@ TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
   ASSERT_NE(map, nullptr) << "the close returns to the world map";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("creature_book_unmade.iso"), keep);
-  std::filesystem::copy_file(lastLog_, test_support::artifact_path("creature_book_unmade-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("creature_book_unmade-card.raw"), keep);
+  keepForTraceChecks("creature_book_unmade");
 }
 
 // Start on the map and the quit question's second row leave the story for
