@@ -56,6 +56,7 @@
 #include "TSSystem/SceneMgr.h"
 #include "support/course_list.h"
 #include "plugProjectArvellU/SectionFixture.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
 #include "support/q3d_model_writer.h"
@@ -460,6 +461,9 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
 // A battle won by blue marks red lost, counts the win and ends in the
 // result, after which the section stops.
 TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleEndsIt) {
+  // The boot's sound system: the load makes the battle's sound scene, in
+  // which the captains and tufflets sound from the first tick of play.
+  sound_scene_test::openSoundSystem([this](const auto& files) { kit().insertDisc(files); });
   const test_support::CourseList courses{{"a", {}, 0, 3}};
   Game::PlayData data;
   Game::PlayData* saved = Game::playData;
@@ -478,6 +482,7 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
   ASSERT_NE(versus->mCurrentState, nullptr);
   EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
   EXPECT_EQ(versus->mFsm->mPreviousID, Game::VsGame::kLoad);
+  EXPECT_NE(versus->mSoundScene, nullptr);
   ASSERT_NE(versus->mVsStage, nullptr);
   EXPECT_STREQ(versus->mCaveInfoName, "caveinfo.txt");
   EXPECT_STREQ(versus->mEditMapName, "random");

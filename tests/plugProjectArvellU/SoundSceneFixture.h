@@ -3,7 +3,8 @@
 // The sound layer of a game section for a game test: the synthetic boot
 // disc's sound files, the sound system (no audio output) and a current
 // sound scene of a chosen kind (7 the versus battle), so that game code
-// reaches the directors of the scene's music as it does in play. Open it
+// reaches the directors of the scene's music as it does in play; or the
+// sound system alone, for a section that makes its scene itself. Open it
 // after the test's SystemTest has been set up and close it before that is
 // torn down.
 #pragma once
@@ -24,21 +25,29 @@
 
 namespace sound_scene_test {
 
+// The boot's sound system over the boot disc with the sound files, with
+// its global scene and no game scene yet: a section makes its own, as in
+// play. `insert` puts the disc into the drive.
+template <typename Insert>
+void openSoundSystem(Insert insert) {
+  TSSystem::SceneMgr::setFrameWait([] {
+    if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
+  });
+  auto files = test_support::game_boot_files_with(test_support::sound_scene_files());
+  insert(files);
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRHeap::makeCurrent(sys->mSystemHeap);
+  sys->createSoundSystem();
+  QKRHeap::makeCurrent(previous);
+}
+
 class SoundScene {
  public:
   // `insert` puts the boot disc with the sound files into the drive;
   // `challenge`: the challenge stage's number (-1 none).
   template <typename Insert>
   SoundScene(int kind, Insert insert, std::int16_t challenge = -1) {
-    TSSystem::SceneMgr::setFrameWait([] {
-      if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
-    });
-    auto files = test_support::game_boot_files_with(test_support::sound_scene_files());
-    insert(files);
-    QKRHeap* previous = QKRHeap::getCurrentHeap();
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(previous);
+    openSoundSystem(insert);
     if (TSM::BossBgmFader::Mgr::sInstance == nullptr) new TSM::BossBgmFader::Mgr();
     mInfo.mKind = static_cast<std::uint8_t>(kind);
     mInfo.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';

@@ -212,6 +212,9 @@ TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) 
 }
 
 TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
+  // The boot's sound system: each run's section makes the battle's sound
+  // scene, in which the captains and the tufflets they touch sound.
+  sound_scene_test::openSoundSystem([this](const auto& files) { kit().insertDisc(withStandardRooms(files)); });
   Game::installGameStateView();
   auto run = [this] {
     Floor floor;
