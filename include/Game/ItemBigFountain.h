@@ -85,7 +85,6 @@ class Item : public WorkItem<Item, FSM, State> {
   static constexpr float kRadius = 65.0f;
   static constexpr std::uint32_t kWaitSound = 0x3048;
   static constexpr std::uint32_t kOutSound = 0x303c;
-  static constexpr std::uint32_t kOpenSystemSound = 0x181c;
 
   Item();
   ~Item() override;

@@ -7,6 +7,8 @@
 // blocks an entrance or hole standing within 40 of it. Game thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "Game/BaseItem.h"
 
 class Platform;
@@ -16,6 +18,9 @@ namespace Game {
 class PlatInstance;
 
 namespace WarpItem {
+
+// The system sound of a way out opening.
+inline constexpr std::uint32_t kOpenSystemSound = 0x181c;
 
 // The rise: one frame of time t (seconds) out of a full depth; the depth
 // left, 0 once risen (then `done`).

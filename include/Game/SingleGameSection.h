@@ -342,6 +342,11 @@ class SingleGameSection : public BaseGameSection {
   // A cut scene the disc does not hold starts and ends at once: both come
   // at the start of the next update, as a played scene's would, so the
   // state that asked for it finishes its own step first.
+  // Whether the section answers such a scene itself (it has a callback
+  // and a folder); a caller ends any other one at once.
+  static bool answersMissingScene(const MoviePlayArg& arg) {
+    return (arg.mDoneCallback != nullptr || arg.mLoadDoneCallback != nullptr) && arg.mFolder != nullptr;
+  }
   struct MissingScene {
     char mFolder[32];
     MovieCallback* mStart;

@@ -74,7 +74,7 @@ void OutState::init(Item* geyser, StateArg*) {
   recordItemEffect("TGeyserAct");
   if (gameSystem != nullptr && gameSystem->isFlag(GameSystem::kFloorReady)) {
     geyser->finishWork();
-    playItemSystemSe(Item::kOpenSystemSound);
+    playItemSystemSe(WarpItem::kOpenSystemSound);
   }
 }
 
@@ -92,7 +92,7 @@ void AppearState::exec(Item* geyser) {
   bool done = false;
   geyser->mSinkDepth = WarpItem::riseStep(mTimer, Item::kSinkDepth, done);
   if (!done) return;
-  playItemSystemSe(Item::kOpenSystemSound);
+  playItemSystemSe(WarpItem::kOpenSystemSound);
   transit(geyser, FSM::kWait, nullptr);
 }
 
@@ -159,7 +159,7 @@ void Item::cutSceneCommand(int command, MoviePlayer*) {
 void Item::appear(bool skipped) {
   WarpItem::liftPellets(*this);
   if (skipped) {
-    if (mSinkDepth != 0.0f) playItemSystemSe(kOpenSystemSound);
+    if (mSinkDepth != 0.0f) playItemSystemSe(WarpItem::kOpenSystemSound);
     // Alive as it would be once risen: plant creatures work only on a live
     // geyser, and only their blows make it erupt.
     setAlive(true);

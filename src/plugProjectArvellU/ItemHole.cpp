@@ -130,7 +130,7 @@ void Item::cutSceneCommand(int command, MoviePlayer*) {
 void Item::appear(bool skipped) {
   WarpItem::liftPellets(*this);
   if (skipped) {
-    if (mSinkDepth != 0.0f) playItemSystemSe(0x181c);
+    if (mSinkDepth != 0.0f) playItemSystemSe(WarpItem::kOpenSystemSound);
     machine()->transit(this, FSM::kNormal, nullptr);
     showWarpZone();
   } else {

@@ -93,10 +93,9 @@ void request(const char* name, Creature& object, MovieCallback* startCallback = 
   } else if (moviePlayer != nullptr) {
     result = moviePlayer->play(arg);
   }
-  // A scene the disc lacks ends at once and lets its extras go; the story
-  // section answers one that calls it back at its next update itself.
-  const bool sectionAnswers =
-      section != nullptr && (arg.mLoadDoneCallback != nullptr || arg.mDoneCallback != nullptr);
+  // A scene the disc lacks ends at once and lets its extras go, unless the
+  // story section answers it at its next update itself.
+  const bool sectionAnswers = section != nullptr && SingleGameSection::answersMissingScene(arg);
   if (result == 1 && !sectionAnswers) MoviePlayer::endMissing(arg);
 }
 

@@ -353,9 +353,7 @@ void SingleGameSection::onGeyserChosen(BaseItem* geyser) {
 
 int SingleGameSection::playMovie(MoviePlayArg& arg) {
   const int result = moviePlayer != nullptr ? moviePlayer->play(arg) : 1;
-  if (result != 1 || (arg.mDoneCallback == nullptr && arg.mLoadDoneCallback == nullptr) || arg.mFolder == nullptr) {
-    return result;
-  }
+  if (result != 1 || !answersMissingScene(arg)) return result;
   if (mMissingSceneCount >= kMissingSceneLimit) endMissingScenes();
   MissingScene& scene = mMissingScenes[mMissingSceneCount++];
   std::snprintf(scene.mFolder, sizeof(scene.mFolder), "%s", arg.mFolder);

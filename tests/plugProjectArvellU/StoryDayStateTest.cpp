@@ -383,6 +383,31 @@ TEST_F(StoryDayState, ScenesMissingFromTheDiscEndAtTheNextUpdateOneAfterAnother)
   red.setKind(Game::Onyon::kRed);
   section_->playOnyonStartMovie(&red);
   EXPECT_EQ(section_->mMissingSceneCount, 0);
+  // What the section holds is what it says it answers (the captains'
+  // first-time scenes go by that): a scene with either hook and a folder.
+  const struct {
+    const char* name;
+    const char* folder;
+    bool start;
+    bool done;
+    bool held;
+  } args[] = {
+      {"a start hook", "zz_start_only", true, false, true},
+      {"an end hook", "zz_done_only", false, true, true},
+      {"no hook", "zz_no_hook", false, false, false},
+      {"no folder", nullptr, true, true, false},
+  };
+  for (const auto& a : args) {
+    section_->mMissingSceneCount = 0;
+    Game::MoviePlayArg arg;
+    arg.mFolder = a.folder;
+    arg.mLoadDoneCallback = a.start ? &section_->mMovieStartDelegate : nullptr;
+    arg.mDoneCallback = a.done ? &section_->mMovieDoneDelegate : nullptr;
+    EXPECT_EQ(section_->playMovie(arg), 1) << a.name;
+    EXPECT_EQ(section_->mMissingSceneCount, a.held ? 1 : 0) << a.name;
+    EXPECT_EQ(Game::SingleGameSection::answersMissingScene(arg), a.held) << a.name;
+  }
+  section_->mMissingSceneCount = 0;
   EXPECT_EQ(panics_.only(), "");
 }
 
