@@ -168,6 +168,20 @@ std::pair<double, double> throughputs(std::size_t streamSize, std::size_t bytes,
   return {bestA, bestB};
 }
 
+// The process's memory on transparent huge pages, in MiB (-1 when the
+// system does not say).
+long hugePageMiB() {
+  std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "AnonHugePages: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib < 0 ? -1 : kib / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,8 +189,13 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
 
   // The kit heaps over a host arena; no emulated thread is needed, as the
-  // heaps' locks do nothing off emulated threads.
-  bench::give_kit_arena(192u << 20);
+  // heaps' locks do nothing off emulated threads. The arena has transparent
+  // huge pages, as the emulated main memory has, unless
+  // QSTL_BENCH_SMALL_PAGES is set (scripts/bench-kit gives malloc's arenas
+  // the same through glibc's tunable).
+  const char* smallPages = std::getenv("QSTL_BENCH_SMALL_PAGES");
+  const bool hugePages = smallPages == nullptr || *smallPages == '\0' || *smallPages == '0';
+  bench::give_kit_arena(192u << 20, hugePages);
   QKRExpHeap* root = QKRExpHeap::createRoot(2, false);
   QKRExpHeap* heap = QKRExpHeap::create(160u << 20, root, false);
   if (heap == nullptr) {
@@ -198,8 +217,11 @@ int main(int argc, char** argv) {
   const std::uint32_t only = argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 0;
   const std::uint32_t onlySize = argc > 4 ? static_cast<std::uint32_t>(std::atoi(argv[4])) : 0;
   constexpr int kHeapRounds = 5;
-  std::printf("heaps: %d operations per pattern, CPU time, best of %d rounds\n", heapOps,
-              kHeapRounds);
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  std::printf("heaps: %d operations per pattern, CPU time, best of %d rounds; kit arena on %s "
+              "pages, malloc tunables: %s\n",
+              heapOps, kHeapRounds, hugePages ? "huge" : "small",
+              tunables != nullptr ? tunables : "none");
   double smallKit = 0, smallHost = 0;
   bool heapOk = true;
   for (const Pattern& pattern : patterns) {
@@ -261,6 +283,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  std::printf("  on huge pages after the heap patterns: %ld MiB\n", hugePageMiB());
   if (only != 0) {
     heap->freeAll();
     return heapOk ? 0 : 1;

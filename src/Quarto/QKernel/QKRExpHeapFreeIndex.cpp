@@ -70,20 +70,6 @@ void QKRAddressBitmap::clear(std::uint64_t i) {
   }
 }
 
-std::int64_t QKRAddressBitmap::previousAt(std::size_t level, std::uint64_t i) const {
-  if (i == 0) return -1;
-  const std::uint64_t j = i - 1;
-  const std::uint64_t w = j >> 6;
-  // Bits 0..(j & 63) of the word; the shift wraps to all ones at bit 63.
-  const std::uint64_t m = mLevels[level][w] & ((std::uint64_t{2} << (j & 63)) - 1);
-  if (m != 0) return static_cast<std::int64_t>(w * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(m)));
-  if (level + 1 == mLevels.size()) return -1;
-  const std::int64_t pw = previousAt(level + 1, w);
-  if (pw < 0) return -1;
-  const std::uint64_t word = mLevels[level][pw];
-  return pw * 64 + 63 - std::countl_zero(word);
-}
-
 std::int64_t QKRAddressBitmap::nextAt(std::size_t level, std::uint64_t i) const {
   const std::uint64_t w = i >> 6;
   if (w >= mWords[level]) return -1;
@@ -97,7 +83,29 @@ std::int64_t QKRAddressBitmap::nextAt(std::size_t level, std::uint64_t i) const 
 
 std::int64_t QKRAddressBitmap::previous(std::uint64_t i) const {
   if (mLevels.empty()) return -1;
-  return previousAt(0, i < mBits ? i : mBits);
+  if (i > mBits) i = mBits;
+  // Up the levels until a word holds a set bit below the place, then down
+  // through the highest set bit of each word it names.
+  std::size_t level = 0;
+  for (;;) {
+    if (i == 0) return -1;
+    const std::uint64_t j = i - 1;
+    const std::uint64_t w = j >> 6;
+    // Bits 0..(j & 63) of the word; the shift wraps to all ones at bit 63.
+    const std::uint64_t m = mLevels[level][w] & ((std::uint64_t{2} << (j & 63)) - 1);
+    if (m != 0) {
+      i = w * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(m));
+      break;
+    }
+    if (level + 1 == mLevels.size()) return -1;
+    i = w;
+    ++level;
+  }
+  while (level > 0) {
+    --level;
+    i = i * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(mLevels[level][i]));
+  }
+  return static_cast<std::int64_t>(i);
 }
 
 std::int64_t QKRAddressBitmap::next(std::uint64_t i) const {
@@ -132,11 +140,41 @@ bool fitsAligned(std::uintptr_t a, std::uint32_t size, std::uint32_t n, std::uin
 
 }  // namespace
 
+void QKRExpHeap::FreeIndex::Bucket::append(std::uint32_t entry) {
+  const std::uint32_t room = capacity == 0 ? kLocal : capacity;
+  if (count == room) {
+    const std::uint32_t grown = room * 4;
+    if (grown < room) brokenIndex();
+    auto* array = static_cast<std::uint32_t*>(std::malloc(std::size_t{grown} * sizeof(std::uint32_t)));
+    if (array == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeapFreeIndex", 150, "no memory for the heap index\n");
+    std::memcpy(array, entries(), std::size_t{count} * sizeof(std::uint32_t));
+    if (capacity != 0) std::free(far);
+    far = array;
+    capacity = grown;
+  }
+  entries()[count++] = entry;
+}
+
+QKRExpHeap::FreeIndex::~FreeIndex() { releaseClasses(); }
+
+void QKRExpHeap::FreeIndex::releaseClasses() {
+  for (Class*& chunk : mChunks) {
+    if (chunk == nullptr) continue;
+    for (std::uint32_t i = 0; i < kChunkClasses; ++i) {
+      for (Bucket& bucket : chunk[i].buckets) {
+        if (bucket.capacity != 0) std::free(bucket.far);
+      }
+    }
+    std::free(chunk);
+    chunk = nullptr;
+  }
+}
+
 void QKRExpHeap::FreeIndex::reset(const void* start, std::uint32_t size) {
   mStart = addr(start);
   mUsable = (mStart & 3u) == 0;
   mStarts.reset(mUsable ? (static_cast<std::uint64_t>(size) + 3) / 4 : 1);
-  for (auto& c : mClasses) c.reset();
+  releaseClasses();
   std::memset(mClassBits, 0, sizeof mClassBits);
   std::memset(mResidueBits, 0, sizeof mResidueBits);
   mClassSummary = 0;
@@ -150,8 +188,9 @@ void QKRExpHeap::FreeIndex::clear() {
   for (std::uint32_t w = 0; w < kClasses / 64; ++w) {
     for (std::uint64_t bits = mClassBits[w]; bits != 0; bits &= bits - 1) {
       const std::uint32_t c = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
-      for (Bucket& bucket : mClasses[c]->buckets) {
-        bucket.heap.clear();
+      for (std::uint32_t r = 0; r < 4; ++r) {
+        Bucket& bucket = bucketOf(c, r);
+        bucket.count = 0;
         bucket.live = 0;
       }
       mResidueBits[c] = 0;
@@ -172,18 +211,19 @@ void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) {
   std::memcpy(b->mReserved, &size, 4);
 }
 
-bool QKRExpHeap::FreeIndex::valid(std::uintptr_t a, std::uint32_t c) const {
-  return contains(a) && enteredSize(blockAt(a)) == c * 4;
+bool QKRExpHeap::FreeIndex::valid(std::uint32_t entry, std::uint32_t c) const {
+  return mStarts.test(entry) && enteredSize(blockAt(addressOf(entry))) == c * 4;
 }
 
 void QKRExpHeap::FreeIndex::compact(Bucket& bucket, std::uint32_t c) {
-  std::vector<std::uintptr_t>& h = bucket.heap;
-  std::erase_if(h, [&](std::uintptr_t a) { return !valid(a, c); });
+  std::uint32_t* h = bucket.entries();
+  std::uint32_t* end = std::remove_if(h, h + bucket.count, [&](std::uint32_t e) { return !valid(e, c); });
   // A block that left and came back has an entry per visit.
-  std::sort(h.begin(), h.end());
-  h.erase(std::unique(h.begin(), h.end()), h.end());
+  std::sort(h, end);
+  end = std::unique(h, end);
+  bucket.count = static_cast<std::uint32_t>(end - h);
   // Sorted addresses are a min-heap; every listed block has one entry.
-  if (h.size() != bucket.live) brokenIndex();
+  if (bucket.count != bucket.live) brokenIndex();
 }
 
 void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
@@ -194,7 +234,13 @@ void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
     return;
   }
   const std::uint32_t c = size / 4;
-  if (mClasses[c] == nullptr) mClasses[c] = std::make_unique<Class>();
+  Class*& chunk = mChunks[c / kChunkClasses];
+  if (chunk == nullptr) {
+    constexpr std::size_t kBytes = sizeof(Class) * kChunkClasses;
+    chunk = static_cast<Class*>(std::aligned_alloc(alignof(Class), kBytes));
+    if (chunk == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeapFreeIndex", 220, "no memory for the heap index\n");
+    std::memset(static_cast<void*>(chunk), 0, kBytes);
+  }
   const std::uint32_t r = residueOf(a);
   Bucket& bucket = bucketOf(c, r);
   if (bucket.live++ == 0) {
@@ -204,9 +250,10 @@ void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
     }
     mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] | 1u << r);
   }
-  bucket.heap.push_back(a);
-  std::push_heap(bucket.heap.begin(), bucket.heap.end(), std::greater<>());
-  if (bucket.heap.size() > 2 * static_cast<std::size_t>(bucket.live) + 8) compact(bucket, c);
+  bucket.append(static_cast<std::uint32_t>(bitOf(a)));
+  std::uint32_t* h = bucket.entries();
+  std::push_heap(h, h + bucket.count, std::greater<>());
+  if (bucket.count > 2 * static_cast<std::uint64_t>(bucket.live) + 8) compact(bucket, c);
 }
 
 void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
@@ -217,19 +264,19 @@ void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
   }
   const std::uint32_t c = size / 4;
   const std::uint32_t r = residueOf(a);
-  if (mClasses[c] == nullptr || bucketOf(c, r).live == 0) brokenIndex();
+  if (mChunks[c / kChunkClasses] == nullptr || bucketOf(c, r).live == 0) brokenIndex();
   Bucket& bucket = bucketOf(c, r);
   if (--bucket.live == 0) {
-    bucket.heap.clear();
+    bucket.count = 0;
     mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] & ~(1u << r));
     if (mResidueBits[c] == 0) {
       mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
       if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
     }
-  } else if (bucket.heap.front() == a) {
+  } else if (std::uint32_t* h = bucket.entries(); h[0] == bitOf(a)) {
     // A block taken as the best fit is usually its bucket's top.
-    std::pop_heap(bucket.heap.begin(), bucket.heap.end(), std::greater<>());
-    bucket.heap.pop_back();
+    std::pop_heap(h, h + bucket.count, std::greater<>());
+    --bucket.count;
   }
 }
 
@@ -281,25 +328,28 @@ std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t fi
   // The lowest entry of the fitting buckets, when its block is listed, is
   // the lowest listed one (no bucket's listed blocks lie below its entries):
   // only that block's header is read.
+  Class& cls = mChunks[c / kChunkClasses][c % kChunkClasses];
   for (;;) {
-    std::uintptr_t lowest = 0;
+    std::uint32_t lowest = 0xFFFF'FFFF;
     std::uint32_t from = 0;
     for (std::uint32_t bits = fitting; bits != 0; bits &= bits - 1) {
       const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
-      const std::vector<std::uintptr_t>& h = bucketOf(c, r).heap;
-      if (h.empty()) brokenIndex();
-      if (lowest == 0 || h.front() < lowest) {
-        lowest = h.front();
+      Bucket& bucket = cls.buckets[r];
+      if (bucket.count == 0) brokenIndex();
+      const std::uint32_t top = bucket.entries()[0];
+      if (top < lowest) {
+        lowest = top;
         from = r;
       }
     }
     if (valid(lowest, c)) {
       *padOut = padTo(4 * from, alignment);
-      return lowest;
+      return addressOf(lowest);
     }
-    std::vector<std::uintptr_t>& h = bucketOf(c, from).heap;
-    std::pop_heap(h.begin(), h.end(), std::greater<>());
-    h.pop_back();
+    Bucket& bucket = cls.buckets[from];
+    std::uint32_t* h = bucket.entries();
+    std::pop_heap(h, h + bucket.count, std::greater<>());
+    --bucket.count;
   }
 }
 
@@ -358,10 +408,13 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
       chosen = firstFit(cls, 0xFu, 1, &pad);
       fitsAligned(chosen, size, n, alignment, &pad);
     } else {
-      for (const Bucket& bucket : mClasses[cls]->buckets) {
-        for (const std::uintptr_t a : bucket.heap) {
+      for (std::uint32_t r = 0; r < 4; ++r) {
+        Bucket& bucket = bucketOf(cls, r);
+        const std::uint32_t* h = bucket.entries();
+        for (std::uint32_t k = 0; k < bucket.count; ++k) {
+          const std::uintptr_t a = addressOf(h[k]);
           std::uint32_t p;
-          if ((chosen == 0 || a < chosen) && fitsAligned(a, size, n, alignment, &p) && valid(a, cls)) {
+          if ((chosen == 0 || a < chosen) && fitsAligned(a, size, n, alignment, &p) && valid(h[k], cls)) {
             chosen = a;
             pad = p;
           }

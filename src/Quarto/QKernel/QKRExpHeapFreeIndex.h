@@ -16,10 +16,12 @@
 // or the heap is compacted: an entry counts only while its block is listed
 // with the class's size, which the index keeps in the free block's reserved
 // header bytes. So entering and leaving write no other block's header.
+// A class's four heaps keep their first entries in the class itself (two
+// cache lines, classes of neighbouring sizes side by side), so the usual
+// query and update touch no other index memory.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <memory_resource>
 #include <set>
 #include <utility>
@@ -50,7 +52,6 @@ class QKRAddressBitmap {
   std::int64_t last() const { return previous(mBits); }
 
  private:
-  std::int64_t previousAt(std::size_t level, std::uint64_t i) const;
   std::int64_t nextAt(std::size_t level, std::uint64_t i) const;
 
   std::uint64_t mBits = 0;
@@ -62,6 +63,11 @@ struct QKRExpHeap::FreeIndex {
   using Block = QKRExpHeap::CMemBlock;
   static constexpr std::uint32_t kSmallLimit = 16384;
   static constexpr std::uint32_t kClasses = kSmallLimit / 4;
+
+  FreeIndex() = default;
+  FreeIndex(const FreeIndex&) = delete;
+  FreeIndex& operator=(const FreeIndex&) = delete;
+  ~FreeIndex();
 
   // Covers the heap's range [start, start + size); a start that is not on
   // a 4-byte boundary cannot be indexed (the heap walks its list instead).
@@ -89,16 +95,31 @@ struct QKRExpHeap::FreeIndex {
 
  private:
   // The blocks of one size whose data starts at one offset in a 16-byte
-  // line: a min-heap of their addresses (with entries of blocks that have
-  // left, see valid()) and how many are listed.
+  // line: a min-heap of their addresses as word offsets from the heap's
+  // start (with entries of blocks that have left, see valid()) and how
+  // many are listed. Up to kLocal entries sit in the bucket, more in an
+  // array of its own. All zero bytes are an empty bucket.
   struct Bucket {
-    std::vector<std::uintptr_t> heap;
-    std::uint32_t live = 0;
+    static constexpr std::uint32_t kLocal = 4;
+    union {
+      std::uint32_t local[kLocal];
+      std::uint32_t* far;
+    };
+    std::uint32_t count;     // entries
+    std::uint32_t capacity;  // of `far`; 0 while the entries are local
+    std::uint32_t live;
+
+    std::uint32_t* entries() { return capacity == 0 ? local : far; }
+    // Appends an entry (not yet in heap order).
+    void append(std::uint32_t entry);
   };
-  // A class's four buckets, made when the class first holds a block.
-  struct Class {
+  // A class's four buckets.
+  struct alignas(64) Class {
     Bucket buckets[4];
   };
+  static_assert(sizeof(Class) == 128);
+  // Classes are made 64 at a time, when one of them first holds a block.
+  static constexpr std::uint32_t kChunkClasses = 64;
 
   std::uint64_t bitOf(std::uintptr_t a) const { return (a - mStart) >> 2; }
   // The entered size, kept in the listed block's header.
@@ -107,13 +128,18 @@ struct QKRExpHeap::FreeIndex {
   static bool isSmall(std::uint32_t size) { return size < kSmallLimit && (size & 3u) == 0; }
   // The block's data offset in its 16-byte line, in steps of 4.
   static std::uint32_t residueOf(std::uintptr_t a) { return static_cast<std::uint32_t>(a >> 2) & 3u; }
-  Bucket& bucketOf(std::uint32_t c, std::uint32_t residue) { return mClasses[c]->buckets[residue]; }
+  Bucket& bucketOf(std::uint32_t c, std::uint32_t residue) {
+    return mChunks[c / kChunkClasses][c % kChunkClasses].buckets[residue];
+  }
+  std::uintptr_t addressOf(std::uint32_t entry) const { return mStart + std::uintptr_t{entry} * 4; }
+  // Frees every class and its buckets' arrays.
+  void releaseClasses();
 
   // Adds or takes out the entry of a block marked as listed.
   void enter(Block* b, std::uint32_t size);
   void leave(Block* b, std::uint32_t size);
   // Whether the entry `a` of class `c` is a listed block of that size.
-  bool valid(std::uintptr_t a, std::uint32_t c) const;
+  bool valid(std::uint32_t entry, std::uint32_t c) const;
   // Drops left blocks' entries and repeats once the heap holds twice its
   // listed count.
   void compact(Bucket& bucket, std::uint32_t c);
@@ -133,7 +159,7 @@ struct QKRExpHeap::FreeIndex {
   std::uint64_t mClassBits[kClasses / 64] = {};
   std::uint64_t mClassSummary = 0;
   std::uint8_t mResidueBits[kClasses] = {};  // per class, the buckets holding listed blocks
-  std::vector<std::unique_ptr<Class>> mClasses = std::vector<std::unique_ptr<Class>>(kClasses);
+  Class* mChunks[kClasses / kChunkClasses] = {};
   std::pmr::unsynchronized_pool_resource mPool;
   std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> mLarge{&mPool};
 };
