@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/CNode.h"
@@ -157,6 +159,15 @@ class EnemyMgrBase : public GenericObjectMgr, public Container<EnemyBase>, publi
   EnemyStone::StoneInfo mStoneInfo;
 
  protected:
+  // A family whose kinds share their files takes over the model data (or
+  // the animations) of the first of the kinds' managers that holds some;
+  // false when none does.
+  bool borrowModelData(std::span<const int> kinds);
+  bool borrowAnimData(std::span<const int> kinds);
+  // A model of flags 0x80000 whose named materials record their textures
+  // per object (private display lists of `diffFlags`), its material
+  // packets locked; null without model data.
+  SysShape::Model* createDiffModel(std::initializer_list<const char*> materials, std::uint32_t diffFlags);
   // Container positions are indices.
   static void* indexPosition(int index) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(index)); }
   static int positionIndex(void* position) { return static_cast<int>(reinterpret_cast<std::intptr_t>(position)); }

@@ -41,6 +41,16 @@ class WayPoint;
 // The game frame the work-sound trackers count in.
 inline int workFrame() { return gameSystem != nullptr ? gameSystem->mFrameCounter : 0; }
 
+// A round work item's circle of `radius` about its centre, as the plant
+// creatures working it see it.
+namespace RoundWork {
+// The unit direction from the sphere's centre to the item's when farther
+// than the radius, zero within it.
+bool vectorField(const Vector3f& centre, float radius, const Sys::Sphere& sphere, Vector3f& out);
+// The distance from the sphere's centre to the circle.
+float workDistance(const Vector3f& centre, float radius, const Sys::Sphere& sphere);
+}  // namespace RoundWork
+
 template <typename Item, typename FSM, typename State>
 class WorkItem : public FSMItem<Item, FSM, State> {
  public:

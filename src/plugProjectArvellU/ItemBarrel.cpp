@@ -1,7 +1,6 @@
 // The barrels: life, break, drain and their manager.
 #include "Game/ItemBarrel.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "Game/CollPart.h"
@@ -159,20 +158,10 @@ bool Item::interactAttack(InteractAttack& attack) {
 }
 
 bool Item::getVectorField(const Sys::Sphere& sphere, Vector3f& out) {
-  const Vector3f d = mPosition - sphere.mPosition;
-  const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (distance > collisionRadius() && distance > 0.0f) {
-    out = d * (1.0f / distance);
-  } else {
-    out = Vector3f(0.0f, 0.0f, 0.0f);
-  }
-  return true;
+  return RoundWork::vectorField(mPosition, collisionRadius(), sphere, out);
 }
 
-float Item::getWorkDistance(const Sys::Sphere& sphere) {
-  const Vector3f d = mPosition - sphere.mPosition;
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - collisionRadius();
-}
+float Item::getWorkDistance(const Sys::Sphere& sphere) { return RoundWork::workDistance(mPosition, collisionRadius(), sphere); }
 
 void Item::updateBoundSphere() { mBoundingRadius = collisionRadius(); }
 

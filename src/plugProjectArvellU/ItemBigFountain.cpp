@@ -205,10 +205,7 @@ bool Item::getVectorField(const Sys::Sphere& sphere, Vector3f& out) {
   return true;
 }
 
-float Item::getWorkDistance(const Sys::Sphere& sphere) {
-  const Vector3f d = mPosition - sphere.mPosition;
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - 50.0f;
-}
+float Item::getWorkDistance(const Sys::Sphere& sphere) { return RoundWork::workDistance(mPosition, 50.0f, sphere); }
 
 void Item::updateBoundSphere() {
   if (mCollTree != nullptr && mCollTree->mPart != nullptr) mCollTree->update();

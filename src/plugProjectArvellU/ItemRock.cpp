@@ -1,7 +1,6 @@
 // The obstacle rocks: stages, regrowth, farm power and their manager.
 #include "Game/ItemRock.h"
 
-#include <cmath>
 
 #include "Game/CollPart.h"
 #include "Game/Farm.h"
@@ -309,20 +308,10 @@ bool Item::interactAttack(InteractAttack& attack) {
 }
 
 bool Item::getVectorField(const Sys::Sphere& sphere, Vector3f& out) {
-  const Vector3f d = mPosition - sphere.mPosition;
-  const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (distance > getWorkRadius() && distance > 0.0f) {
-    out = d * (1.0f / distance);
-  } else {
-    out = Vector3f(0.0f, 0.0f, 0.0f);
-  }
-  return true;
+  return RoundWork::vectorField(mPosition, getWorkRadius(), sphere, out);
 }
 
-float Item::getWorkDistance(const Sys::Sphere& sphere) {
-  const Vector3f d = mPosition - sphere.mPosition;
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - getWorkRadius();
-}
+float Item::getWorkDistance(const Sys::Sphere& sphere) { return RoundWork::workDistance(mPosition, getWorkRadius(), sphere); }
 
 void Item::updateBoundSphere() { mBoundingRadius = getWorkRadius(); }
 

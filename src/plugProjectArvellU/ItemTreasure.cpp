@@ -219,10 +219,7 @@ bool Item::getVectorField(const Sys::Sphere& sphere, Vector3f& out) {
   return true;
 }
 
-float Item::getWorkDistance(const Sys::Sphere& sphere) {
-  const Vector3f d = mPosition - sphere.mPosition;
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - getMoundRadius();
-}
+float Item::getWorkDistance(const Sys::Sphere& sphere) { return RoundWork::workDistance(mPosition, getMoundRadius(), sphere); }
 
 void Item::updateBoundSphere() {
   mBoundingRadius = getMoundRadius();

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "Game/CollPart.h"
+#include "Game/FlockItem.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemWeed.h"
 #include "Game/PlayData.h"
@@ -83,21 +83,13 @@ void DigState::exec(Item* item) {
 Item::Item() : mDummyShape(&mBaseTrMatrix) {
   mObjectTypeID = kTypeId;
   mFaceDir = 0.0f;
-  mBoundingRadius = kRadius;
-  mCollTree = new CollTree();
-  if (mCollTree != nullptr) {
-    Sys::Sphere sphere;
-    sphere.mPosition = mPosition;
-    sphere.mRadius = kRadius;
-    mCollTree->createSingleSphere(&mDummyShape, 0, sphere, nullptr);
-  }
+  FlockItem::makeSphere(*this, mDummyShape, kRadius);
   setPushable(false);
 }
 
 Item::~Item() {
   delete mFlockMgr;
-  delete mCollTree;
-  mCollTree = nullptr;
+  FlockItem::dropSphere(*this);
 }
 
 Mgr* Item::kindMgr() {
@@ -120,8 +112,7 @@ void Item::onInit(CreatureInitArg* arg) {
 }
 
 void Item::onItemSetPosition() {
-  mBaseTrMatrix.makeT(mPosition);
-  if (mCollTree != nullptr) mCollTree->update();
+  FlockItem::placeSphere(*this);
   updateBoundSphere();
   Mgr* kind = kindMgr();
   BoidParameter* sets = kind != nullptr ? &kind->mParmSets : nullptr;
@@ -142,8 +133,7 @@ void Item::onItemSetPosition() {
 }
 
 void Item::updateBoundSphere() {
-  if (mCollTree != nullptr && mCollTree->mPart != nullptr) mCollTree->mPart->mRadius = kRadius;
-  mBoundingRadius = kRadius;
+  FlockItem::setRadius(*this, kRadius);
 }
 
 void Item::driftBlend(float dt) {
@@ -166,11 +156,7 @@ void Item::driftBlend(float dt) {
 
 void Item::doAI() {
   FSMItem::doAI();
-  // The sphere follows the item's matrix; the bounding sphere takes it.
-  if (mCollTree != nullptr && mCollTree->mPart != nullptr) {
-    mCollTree->update();
-    mBoundingRadius = mCollTree->mPart->mRadius;
-  }
+  FlockItem::followSphere(*this);
   if (mFlockMgr == nullptr) {
     setAlive(false);
     return;
@@ -207,16 +193,9 @@ bool Item::interactFlockAttack(InteractFlockAttack& interaction) {
   return true;
 }
 
-bool Item::getWorkRecord(WorkRecord& record) {
-  if (mFlockMgr == nullptr) return false;
-  record.mLimit = mFlockMgr->mWorkerLimit;
-  record.mWorkers = mFlockMgr->mWorkers;
-  record.mPosition = mPosition;
-  record.mRadius = kRadius;
-  return true;
-}
+bool Item::getWorkRecord(WorkRecord& record) { return FlockItem::workRecord(mFlockMgr, mPosition, kRadius, record); }
 
-bool Item::ignoresCollisionWith(Creature* other) { return other == nullptr || !other->isTuff(); }
+bool Item::ignoresCollisionWith(Creature* other) { return FlockItem::ignoresCollisionWith(other); }
 
 void Item::drawFlock(Viewport* viewport) {
   Mgr* kind = kindMgr();
@@ -241,10 +220,7 @@ void Mgr::onLoadResources() {
   for (int i = 0; i < kModels; ++i) {
     mModels[i] = ItemFiles::loadModel(mArchive, kModelNames[i], kModelFlags[i]);
     if (mModels[i] == nullptr) continue;
-    mModels[i]->allocSharedDisplayLists(0x40000);
-    static const float kUnit[3][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
-    mModels[i]->calcJointMaterials(0, kUnit);
-    mModels[i]->makeSharedDisplayLists();
+    FlockItem::prepareDisplayLists(mModels[i]);
   }
   QKRArchive* texts = ItemFiles::mount("/user/Arvell/objects/ujamushi/texts.szs");
   if (texts == nullptr) return;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Game/CollPart.h"
+#include "Game/FlockItem.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemUjamushi.h"
 #include "Quarto/Q3D/Q3DModelData.h"
@@ -64,21 +64,13 @@ void WeedMgr::setup(const Sys::Sphere& sphere, int kind) {
 Item::Item() : mDummyShape(&mBaseTrMatrix) {
   mObjectTypeID = kTypeId;
   mFaceDir = 0.0f;
-  mBoundingRadius = kRadius;
-  mCollTree = new CollTree();
-  if (mCollTree != nullptr) {
-    Sys::Sphere sphere;
-    sphere.mPosition = mPosition;
-    sphere.mRadius = kRadius;
-    mCollTree->createSingleSphere(&mDummyShape, 0, sphere, nullptr);
-  }
+  FlockItem::makeSphere(*this, mDummyShape, kRadius);
   setPushable(false);
 }
 
 Item::~Item() {
   delete mFlockMgr;
-  delete mCollTree;
-  mCollTree = nullptr;
+  FlockItem::dropSphere(*this);
 }
 
 void Item::onInit(CreatureInitArg* arg) {
@@ -97,8 +89,7 @@ void Item::onInit(CreatureInitArg* arg) {
 }
 
 void Item::onItemSetPosition() {
-  mBaseTrMatrix.makeT(mPosition);
-  if (mCollTree != nullptr) mCollTree->update();
+  FlockItem::placeSphere(*this);
   updateBoundSphere();
   if (mFlockMgr == nullptr) return;
   Sys::Sphere sphere;
@@ -108,19 +99,14 @@ void Item::onItemSetPosition() {
 }
 
 void Item::updateBoundSphere() {
-  if (mCollTree != nullptr && mCollTree->mPart != nullptr) mCollTree->mPart->mRadius = kRadius;
-  mBoundingRadius = kRadius;
+  FlockItem::setRadius(*this, kRadius);
   // The patch is never pushed by what it touches.
   if (isPushable()) Sys::panic(kFile, 225, "ダメック\n");
 }
 
 void Item::doAI() {
   FSMItem::doAI();
-  // The sphere follows the item's matrix; the bounding sphere takes it.
-  if (mCollTree != nullptr && mCollTree->mPart != nullptr) {
-    mCollTree->update();
-    mBoundingRadius = mCollTree->mPart->mRadius;
-  }
+  FlockItem::followSphere(*this);
   if (mFlockMgr == nullptr) {
     setAlive(false);
     return;
@@ -156,16 +142,9 @@ bool Item::interactFlockAttack(InteractFlockAttack& interaction) {
   return true;
 }
 
-bool Item::getWorkRecord(WorkRecord& record) {
-  if (mFlockMgr == nullptr) return false;
-  record.mLimit = mFlockMgr->mWorkerLimit;
-  record.mWorkers = mFlockMgr->mWorkers;
-  record.mPosition = mPosition;
-  record.mRadius = kRadius;
-  return true;
-}
+bool Item::getWorkRecord(WorkRecord& record) { return FlockItem::workRecord(mFlockMgr, mPosition, kRadius, record); }
 
-bool Item::ignoresCollisionWith(Creature* other) { return other == nullptr || !other->isTuff(); }
+bool Item::ignoresCollisionWith(Creature* other) { return FlockItem::ignoresCollisionWith(other); }
 
 void Item::drawFlock(Viewport* viewport) {
   if (mFlockMgr == nullptr || mgr == nullptr) return;
@@ -193,10 +172,7 @@ void Mgr::onLoadResources() {
     if (bytes <= 0) continue;
     mModels[i] = Q3DModelLoader::loadModel(file, static_cast<std::uint32_t>(bytes), 0x20000);
     if (mModels[i] == nullptr) continue;
-    mModels[i]->allocSharedDisplayLists(0x40000);
-    static const float kUnit[3][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
-    mModels[i]->calcJointMaterials(0, kUnit);
-    mModels[i]->makeSharedDisplayLists();
+    FlockItem::prepareDisplayLists(mModels[i]);
   }
 }
 

@@ -1,6 +1,8 @@
 // The item kinds' shared files and records.
 #include "Game/BaseItem.h"
 
+#include <cmath>
+
 #include "Game/CollPart.h"
 #include "Game/MapMgr.h"
 #include "Game/Platform.h"
@@ -49,6 +51,26 @@ void ItemModelFiles::loadModelArchive(const char* path, const char* model, std::
 SysShape::Model* ItemModelFiles::createModel() {
   return mModelData != nullptr ? new SysShape::Model(mModelData, 0x20000, 2) : nullptr;
 }
+
+namespace RoundWork {
+
+bool vectorField(const Vector3f& centre, float radius, const Sys::Sphere& sphere, Vector3f& out) {
+  const Vector3f d = centre - sphere.mPosition;
+  const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (distance > radius && distance > 0.0f) {
+    out = d * (1.0f / distance);
+  } else {
+    out = Vector3f(0.0f, 0.0f, 0.0f);
+  }
+  return true;
+}
+
+float workDistance(const Vector3f& centre, float radius, const Sys::Sphere& sphere) {
+  const Vector3f d = centre - sphere.mPosition;
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - radius;
+}
+
+}  // namespace RoundWork
 
 namespace ItemFiles {
 

@@ -8,6 +8,7 @@
 #include "Game/CollPart.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyInfo.h"
+#include "Game/EnemyMaterial.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
@@ -259,6 +260,42 @@ SysShape::Model* EnemyMgrBase::createModel() {
   auto* model = new SysShape::Model(mModelData, 0x20000, mModelType);
   finishModel(model);
   return model;
+}
+
+SysShape::Model* EnemyMgrBase::createDiffModel(std::initializer_list<const char*> materials, std::uint32_t diffFlags) {
+  if (mModelData == nullptr) return nullptr;
+  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
+  for (const char* name : materials) allocEnemyDiffDisplayLists(model->mModel, name, diffFlags);
+  if (model->mModel != nullptr) model->mModel->lockMaterialPackets();
+  return model;
+}
+
+namespace {
+
+// The first manager of the kinds that already holds the data.
+EnemyMgrBase* lender(std::span<const int> kinds, bool wantModel) {
+  if (generalEnemyMgr == nullptr) return nullptr;
+  for (int type : kinds) {
+    EnemyMgrBase* mgr = generalEnemyMgr->getEnemyMgr(type);
+    if (mgr != nullptr && (wantModel ? mgr->mModelData != nullptr : mgr->mAnimMgr != nullptr)) return mgr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool EnemyMgrBase::borrowModelData(std::span<const int> kinds) {
+  EnemyMgrBase* other = lender(kinds, true);
+  if (other == nullptr) return false;
+  mModelData = other->mModelData;
+  return true;
+}
+
+bool EnemyMgrBase::borrowAnimData(std::span<const int> kinds) {
+  EnemyMgrBase* other = lender(kinds, false);
+  if (other == nullptr) return false;
+  mAnimMgr = other->mAnimMgr;
+  return true;
 }
 
 void EnemyMgrBase::finishModel(SysShape::Model* model) {

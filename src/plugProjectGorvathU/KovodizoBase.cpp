@@ -168,43 +168,21 @@ Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType)
 
 namespace {
 
+// The family's kinds, which share their model and animations.
 constexpr int kKinds[3] = {1, 44, 45};
-
-EnemyMgrBase* lender(bool wantModel) {
-  if (generalEnemyMgr == nullptr) return nullptr;
-  for (int type : kKinds) {
-    EnemyMgrBase* mgr = generalEnemyMgr->getEnemyMgr(type);
-    if (mgr != nullptr && (wantModel ? mgr->mModelData != nullptr : mgr->mAnimMgr != nullptr)) return mgr;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
 void Mgr::loadModelData() {
-  if (EnemyMgrBase* other = lender(true)) {
-    mModelData = other->mModelData;
-    return;
-  }
-  EnemyMgrBase::loadModelData();
+  if (!borrowModelData(kKinds)) EnemyMgrBase::loadModelData();
 }
 
 void Mgr::loadAnimData() {
-  if (EnemyMgrBase* other = lender(false)) {
-    mAnimMgr = other->mAnimMgr;
-    return;
-  }
-  EnemyMgrBase::loadAnimData();
+  if (!borrowAnimData(kKinds)) EnemyMgrBase::loadAnimData();
 }
 
-SysShape::Model* Mgr::createModel() {
-  if (mModelData == nullptr) return nullptr;
-  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
-  // The material that takes the kind's body texture records it per object.
-  allocEnemyDiffDisplayLists(model->mModel, "lambert4", 0x4020000);
-  if (model->mModel != nullptr) model->mModel->lockMaterialPackets();
-  return model;
-}
+// The material that takes the kind's body texture records it per object.
+SysShape::Model* Mgr::createModel() { return createDiffModel({"lambert4"}, 0x4020000); }
 
 void FSM::init(EnemyBase*) {
   create(StateID::kCount);

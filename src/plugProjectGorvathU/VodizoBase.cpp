@@ -220,17 +220,7 @@ Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType)
 
 namespace {
 
-// The first manager of the family's kinds that already holds the data.
-EnemyMgrBase* lender(const int (&types)[3], bool wantModel) {
-  if (generalEnemyMgr == nullptr) return nullptr;
-  for (int type : types) {
-    EnemyMgrBase* mgr = generalEnemyMgr->getEnemyMgr(type);
-    if (mgr == nullptr) continue;
-    if (wantModel ? mgr->mModelData != nullptr : mgr->mAnimMgr != nullptr) return mgr;
-  }
-  return nullptr;
-}
-
+// The family's kinds, which share their model and animations.
 constexpr int kKinds[3] = {2, 42, 43};
 // The difference lists of the materials that take per-object textures.
 constexpr std::uint32_t kDiffFlags = 0x4020000;
@@ -238,30 +228,15 @@ constexpr std::uint32_t kDiffFlags = 0x4020000;
 }  // namespace
 
 void Mgr::loadModelData() {
-  if (EnemyMgrBase* other = lender(kKinds, true)) {
-    mModelData = other->mModelData;
-    return;
-  }
-  EnemyMgrBase::loadModelData();
+  if (!borrowModelData(kKinds)) EnemyMgrBase::loadModelData();
 }
 
 void Mgr::loadAnimData() {
-  if (EnemyMgrBase* other = lender(kKinds, false)) {
-    mAnimMgr = other->mAnimMgr;
-    return;
-  }
-  EnemyMgrBase::loadAnimData();
+  if (!borrowAnimData(kKinds)) EnemyMgrBase::loadAnimData();
 }
 
-SysShape::Model* Mgr::createModel() {
-  if (mModelData == nullptr) return nullptr;
-  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
-  // The two materials that take the kind's textures record them per
-  // object.
-  for (const char* name : {"osiri_1_2", "atama_2"}) allocEnemyDiffDisplayLists(model->mModel, name, kDiffFlags);
-  if (model->mModel != nullptr) model->mModel->lockMaterialPackets();
-  return model;
-}
+// The two materials that take the kind's textures record them per object.
+SysShape::Model* Mgr::createModel() { return createDiffModel({"osiri_1_2", "atama_2"}, kDiffFlags); }
 
 void FSM::init(EnemyBase*) {
   create(StateID::kCount);
