@@ -3,14 +3,14 @@
 // optimisation.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Game/BaseGameSection.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectArvellU/determinism/CrowdScene.h"
 #include "support/process.h"
+#include "support/scene_run.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ TEST_F(CrowdDigestTest, SixHundredTicksRepeatInThisProcessInOthersAndWithoutOpti
   const std::vector<std::uint64_t> second = crowd_scene::run(600);
   ASSERT_EQ(first.size(), 600u);
   for (std::size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "tick " << t + 1;
-  char want[64];
-  std::snprintf(want, sizeof want, "%016" PRIx64 " %016" PRIx64 "\n", crowd_scene::fold(first), first.back());
+  const std::string want = test_support::digestLine(first);
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_CROWD_HASH_O0});
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -9,6 +9,7 @@
 #include "Game/UpdateMgr.h"
 #include "Game/BaseGameSection.h"
 #include "support/fnv1a.h"
+#include "support/scene_run.h"
 
 namespace crowd_scene {
 
@@ -150,18 +151,6 @@ std::uint64_t Crowd::digest() const {
   return test_support::fnv1a64(hash, &pass, sizeof pass);
 }
 
-std::vector<std::uint64_t> run(int ticks) {
-  std::vector<std::uint64_t> digests;
-  Crowd crowd;
-  for (int t = 0; t < ticks; ++t) {
-    crowd.tick();
-    digests.push_back(crowd.digest());
-  }
-  return digests;
-}
-
-std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
-  return test_support::fnv1a64(test_support::kFnv1a64Basis, digests.data(), digests.size() * sizeof(std::uint64_t));
-}
+std::vector<std::uint64_t> run(int ticks) { return test_support::runScene<Crowd>(ticks); }
 
 }  // namespace crowd_scene

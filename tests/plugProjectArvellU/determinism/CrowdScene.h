@@ -50,7 +50,5 @@ class Crowd {
 
 // The per-tick digests of a run of the scene.
 std::vector<std::uint64_t> run(int ticks);
-// The digests folded into one value.
-std::uint64_t fold(const std::vector<std::uint64_t>& digests);
 
 }  // namespace crowd_scene

@@ -12,6 +12,7 @@
 
 #include "Game/CellPyramid.h"
 #include "Game/MapMgr.h"
+#include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/UpdateMgr.h"
 #include "plugProjectArvellU/TuffFixtures.h"
@@ -47,6 +48,21 @@ struct FlatMap : public Game::MapMgr {
 template <typename T>
 std::uint64_t mix(std::uint64_t hash, const T& value) {
   return test_support::fnv1a64(hash, &value, sizeof value);
+}
+
+// Each live tuff's position, colour, stage, state id and alive flag, in
+// manager order.
+inline std::uint64_t mixTuffs(std::uint64_t hash, Game::TuffMgr& tuffs) {
+  for (int i = 0; i < tuffs.mMax; ++i) {
+    if (!tuffs.isLive(i)) continue;
+    Game::Tuff& tuff = tuffs.mArray[i];
+    hash = mix(hash, tuff.mPosition);
+    hash = mix(hash, tuff.mColourKind);
+    hash = mix(hash, tuff.mHappa);
+    hash = mix(hash, tuff.getStateID());
+    hash = mix(hash, tuff.Creature::isAlive());
+  }
+  return hash;
 }
 
 struct World {

@@ -4,9 +4,8 @@
 // code built without optimisation.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Game/BaseGameSection.h"
@@ -17,6 +16,7 @@
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectArvellU/determinism/SquadScene.h"
 #include "support/process.h"
+#include "support/scene_run.h"
 
 namespace {
 
@@ -33,9 +33,7 @@ TEST_F(SquadDigestTest, TheScriptedTicksRepeatInThisProcessInOthersAndWithoutOpt
     ASSERT_EQ(first[t], second[t]) << "tick " << t + 1;
     ASSERT_EQ(firstDraws[t], secondDraws[t]) << "tick " << t + 1;
   }
-  char want[80];
-  std::snprintf(want, sizeof want, "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n", squad_scene::fold(first),
-                first.back(), squad_scene::fold(firstDraws));
+  const std::string want = test_support::digestLine(first, &firstDraws);
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_SQUAD_HASH_O0});
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -24,6 +24,7 @@
 #include "plugProjectArvellU/determinism/FlatWorld.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
+#include "support/scene_run.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/Triangle.h"
@@ -293,15 +294,7 @@ void Scene::tick() {
     Game::WayPoint* wayPoint = mRoute->getNearestWayPoint(near);
     hash = flat_world::mix(hash, wayPoint != nullptr ? static_cast<int>(wayPoint->mIndex) : -1);
   }
-  for (int i = 0; i < mTuffs->mMax; ++i) {
-    if (!mTuffs->isLive(i)) continue;
-    Game::Tuff& tuff = mTuffs->mArray[i];
-    hash = flat_world::mix(hash, tuff.mPosition);
-    hash = flat_world::mix(hash, tuff.mColourKind);
-    hash = flat_world::mix(hash, tuff.mHappa);
-    hash = flat_world::mix(hash, tuff.getStateID());
-    hash = flat_world::mix(hash, tuff.Creature::isAlive());
-  }
+  hash = flat_world::mixTuffs(hash, *mTuffs);
   hash = flat_world::mix(hash, mDraws);
   hash = flat_world::mix(hash, qstl::rng::get_sim_state());
   mDigest = hash;
@@ -362,20 +355,7 @@ std::string Scene::invariants() const {
 }
 
 std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws) {
-  std::vector<std::uint64_t> digests;
-  Scene scene;
-  for (int t = 0; t < ticks; ++t) {
-    scene.tick();
-    digests.push_back(scene.digest());
-    if (draws != nullptr) draws->push_back(scene.mDraws);
-  }
-  return digests;
-}
-
-std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
-  std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (std::uint64_t d : digests) hash = flat_world::mix(hash, d);
-  return hash;
+  return test_support::runScene<Scene>(ticks, draws);
 }
 
 }  // namespace squad_scene

@@ -93,6 +93,5 @@ constexpr int kTicks = 900;
 
 // The per-tick digests and draw counts of a run.
 std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws = nullptr);
-std::uint64_t fold(const std::vector<std::uint64_t>& digests);
 
 }  // namespace squad_scene

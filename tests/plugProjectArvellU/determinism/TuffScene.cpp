@@ -16,6 +16,7 @@
 #include "sysCommonU/Triangle.h"
 #include "sysVTU/ShapeModel.h"
 #include "support/fnv1a.h"
+#include "support/scene_run.h"
 
 namespace tuff_scene {
 
@@ -92,34 +93,12 @@ void Scene::tick(bool update) {
   mDraws = after.sim - before.sim;
 
   std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (int i = 0; i < mTuffs->mMax; ++i) {
-    if (!mTuffs->isLive(i)) continue;
-    Game::Tuff& tuff = mTuffs->mArray[i];
-    hash = flat_world::mix(hash, tuff.mPosition);
-    hash = flat_world::mix(hash, tuff.mColourKind);
-    hash = flat_world::mix(hash, tuff.mHappa);
-    hash = flat_world::mix(hash, tuff.getStateID());
-    hash = flat_world::mix(hash, tuff.Creature::isAlive());
-  }
+  hash = flat_world::mixTuffs(hash, *mTuffs);
   hash = flat_world::mix(hash, mDraws);
   hash = flat_world::mix(hash, qstl::rng::get_sim_state());
   mDigest = hash;
 }
 
-std::vector<std::uint64_t> run(int ticks) {
-  std::vector<std::uint64_t> digests;
-  Scene scene;
-  for (int t = 0; t < ticks; ++t) {
-    scene.tick();
-    digests.push_back(scene.digest());
-  }
-  return digests;
-}
-
-std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
-  std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (std::uint64_t d : digests) hash = flat_world::mix(hash, d);
-  return hash;
-}
+std::vector<std::uint64_t> run(int ticks) { return test_support::runScene<Scene>(ticks); }
 
 }  // namespace tuff_scene

@@ -55,6 +55,5 @@ class Scene {
 
 // The per-tick digests of a run of 20 tuffs.
 std::vector<std::uint64_t> run(int ticks);
-std::uint64_t fold(const std::vector<std::uint64_t>& digests);
 
 }  // namespace tuff_scene

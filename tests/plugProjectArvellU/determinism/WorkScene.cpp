@@ -23,6 +23,7 @@
 #include "plugProjectArvellU/determinism/FlatWorld.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
+#include "support/scene_run.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/Triangle.h"
@@ -227,20 +228,7 @@ void Scene::tick() {
 }
 
 std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws) {
-  std::vector<std::uint64_t> digests;
-  Scene scene;
-  for (int t = 0; t < ticks; ++t) {
-    scene.tick();
-    digests.push_back(scene.digest());
-    if (draws != nullptr) draws->push_back(scene.mDraws);
-  }
-  return digests;
-}
-
-std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
-  std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (std::uint64_t d : digests) hash = flat_world::mix(hash, d);
-  return hash;
+  return test_support::runScene<Scene>(ticks, draws);
 }
 
 }  // namespace work_scene

@@ -84,6 +84,5 @@ class Scene {
 
 // The per-tick digests and draw counts of a run.
 std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws = nullptr);
-std::uint64_t fold(const std::vector<std::uint64_t>& digests);
 
 }  // namespace work_scene

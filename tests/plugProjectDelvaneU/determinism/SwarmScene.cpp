@@ -4,7 +4,6 @@
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include "qstl/os/rng.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
+#include "support/scene_run.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeAnimation.h"
@@ -189,15 +189,6 @@ Result run(int ticks) {
   return result;
 }
 
-std::string print(const Result& result) {
-  Hash fold;
-  for (std::uint64_t d : result.digests) fold.mix(&d, sizeof d);
-  std::string out;
-  for (const std::string& line : result.trace) out += line + "\n";
-  char tail[80];
-  std::snprintf(tail, sizeof tail, "%016" PRIx64 " %016" PRIx64 " panics %d\n", fold.value,
-                result.digests.empty() ? 0 : result.digests.back(), result.panics);
-  return out + tail;
-}
+std::string print(const Result& result) { return test_support::traceText(result); }
 
 }  // namespace swarm_scene

@@ -4,22 +4,14 @@
 // that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "Quarto/QKernel/QKRExpHeap.h"
-#include "Quarto/math/QMath.h"
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
 #include "plugProjectDelvaneU/determinism/SwarmScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
-#include "vesper/os/memory.h"
+#include "support/scene_run.h"
 
 int main(int argc, char** argv) {
-  static std::vector<std::uint64_t> arena((24u << 20) / 8);
-  auto* start = reinterpret_cast<char*>(arena.data());
-  vesper::os::set_arena_lo(start);
-  vesper::os::set_arena_hi(start + (24u << 20));
-  QKRHeap::makeCurrent(QKRExpHeap::createRoot(1, false));
-  QMath::buildTables();
+  QKRHeap::makeCurrent(test_support::startSceneKit(24u << 20));
   // "families": the enemy families' scene of 1800 ticks instead.
   if (argc > 1 && std::strcmp(argv[1], "families") == 0) {
     std::fputs(family_scene::print(family_scene::run(1800)).c_str(), stdout);

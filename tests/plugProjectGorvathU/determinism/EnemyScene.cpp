@@ -3,7 +3,6 @@
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +27,7 @@
 #include "plugProjectArvellU/TuffFixtures.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "support/qpa_writer.h"
+#include "support/scene_run.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/Stream.h"
@@ -308,19 +308,6 @@ Result run(int ticks, bool drawEffects) {
   return result;
 }
 
-std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
-  Hash h;
-  for (std::uint64_t d : digests) h.mix(&d, sizeof d);
-  return h.value;
-}
-
-std::string print(const Result& result) {
-  std::string out;
-  for (const std::string& line : result.trace) out += line + "\n";
-  char tail[80];
-  std::snprintf(tail, sizeof tail, "%016" PRIx64 " %016" PRIx64 " panics %d\n", fold(result.digests),
-                result.digests.empty() ? 0 : result.digests.back(), result.panics);
-  return out + tail;
-}
+std::string print(const Result& result) { return test_support::traceText(result); }
 
 }  // namespace enemy_scene

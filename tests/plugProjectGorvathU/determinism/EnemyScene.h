@@ -33,7 +33,6 @@ struct Result {
 // each tick through a viewport looking at the probe's field; drawing must
 // change nothing the digests see.
 Result run(int ticks, bool drawEffects = false);
-std::uint64_t fold(const std::vector<std::uint64_t>& digests);
 // The program's output: the trace lines, then the folded and last digest.
 std::string print(const Result& result);
 

@@ -9,19 +9,14 @@
 #include <cstdint>
 
 #include "Game/MapMgr.h"
+#include "support/fnv1a.h"
 #include "sysCommonU/Triangle.h"
 
 namespace floor_world {
 
 struct Hash {
-  std::uint64_t value = 0xCBF29CE484222325ull;
-  void mix(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      value ^= bytes[i];
-      value *= 0x100000001B3ull;
-    }
-  }
+  std::uint64_t value = test_support::kFnv1a64Basis;
+  void mix(const void* data, std::size_t size) { value = test_support::fnv1a64(value, data, size); }
   void mix(float v) { mix(&v, sizeof v); }
   void mix(std::int32_t v) { mix(&v, sizeof v); }
   void mix(const Vector3f& v) {
