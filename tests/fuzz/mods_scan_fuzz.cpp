@@ -4,13 +4,13 @@
 // archives/, symbolic links, FIFOs), which is scanned as the loader and as
 // the mods window scan it. The scan must end, keep its records consistent
 // and change nothing in the tree (nor outside it: links point out of it).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -40,10 +40,28 @@ struct Reader {
   }
 };
 
+// Writes a regular file of the tree. The tree holds FIFOs and links by now:
+// writing through a link would change what it points at (outside the tree,
+// for some), and opening a FIFO without a reader would wait forever, so
+// neither is followed or opened.
 void write(const fs::path& path, const std::string& bytes) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  for (fs::path part = path.parent_path(); !part.empty() && part != part.root_path(); part = part.parent_path()) {
+    struct stat st {};
+    if (lstat(part.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return;
+  }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+  close(fd);
 }
 
 std::string listing(const std::string& id, uint8_t mask) {
