@@ -8,15 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Game/CellPyramid.h"
 #include "Game/MapMgr.h"
+#include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
 #include "plugProjectArvellU/TuffFixtures.h"
 #include "support/fnv1a.h"
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/Triangle.h"
 #include "sysVTU/ShapeModel.h"
 
@@ -90,6 +94,27 @@ struct World {
   FlatMap* mMap = new FlatMap();
   Game::CellPyramid* mPyramid = new Game::CellPyramid();
 };
+
+// A route read from its text (the way point count, then a line a way
+// point: index, link count, links, position and radius), set as the
+// world's map's.
+inline Game::GameRouteMgr* attachRoute(World& world, std::string text) {
+  auto* route = new Game::GameRouteMgr();
+  RamStream stream(text.data(), static_cast<int>(text.size()));
+  stream.setTextMode();
+  route->read(stream);
+  world.mMap->mRouteMgr = route;
+  return route;
+}
+
+// A new tuff of the manager, walking; null when the manager is full.
+inline Game::Tuff* birthWalking(Game::TuffMgr& tuffs) {
+  Game::Tuff* tuff = tuffs.birth();
+  if (tuff == nullptr) return nullptr;
+  Game::TuffInitArg arg(Game::TUFF_Walk, nullptr);
+  tuff->init(&arg);
+  return tuff;
+}
 
 // The scene makes the models itself: the model manager's slot heaps switch
 // heaps through the System, which the scene's own process has not.

@@ -110,17 +110,12 @@ Scene::Scene(int tuffs, bool withGameSystem) {
   mPond = new Pond();
   mWorld = new flat_world::World();
   // A square of four way points, 400 apart, linked both ways round it.
-  mRoute = new Game::GameRouteMgr();
-  std::string route =
-      "4\n"
-      "{ 0 2 1 3 -200 0 -200 40 }\n"
-      "{ 1 2 0 2 200 0 -200 40 }\n"
-      "{ 2 2 1 3 200 0 200 40 }\n"
-      "{ 3 2 2 0 -200 0 200 40 }\n";
-  RamStream stream(route.data(), static_cast<int>(route.size()));
-  stream.setTextMode();
-  mRoute->read(stream);
-  mWorld->mMap->mRouteMgr = mRoute;
+  mRoute = flat_world::attachRoute(*mWorld,
+                                   "4\n"
+                                   "{ 0 2 1 3 -200 0 -200 40 }\n"
+                                   "{ 1 2 0 2 200 0 -200 40 }\n"
+                                   "{ 2 2 1 3 200 0 200 40 }\n"
+                                   "{ 3 2 2 0 -200 0 200 40 }\n");
   mNavis = new Game::NaviMgr();
   Game::naviMgr = mNavis;
   mPad = new Controller(-1);
@@ -132,10 +127,8 @@ Scene::Scene(int tuffs, bool withGameSystem) {
   }
   mTuffs = flat_world::makeTuffs(mModels);
   for (int i = 0; i < tuffs; ++i) {
-    Game::Tuff* tuff = mTuffs->birth();
+    Game::Tuff* tuff = flat_world::birthWalking(*mTuffs);
     if (tuff == nullptr) break;
-    Game::TuffInitArg arg(Game::TUFF_Walk, nullptr);
-    tuff->init(&arg);
     tuff->changeShape(i % 3);
     tuff->changeHappa((i / 3) % 3);
     // Half of them start in the first captain's formation behind him; the

@@ -36,10 +36,8 @@ Scene::Scene(int tuffs) : mCount(tuffs) {
   mNavis->birth(1);
   mTuffs = flat_world::makeTuffs(mModels);
   for (int i = 0; i < mCount; ++i) {
-    Game::Tuff* tuff = mTuffs->birth();
+    Game::Tuff* tuff = flat_world::birthWalking(*mTuffs);
     if (tuff == nullptr) break;
-    Game::TuffInitArg arg(Game::TUFF_Walk, nullptr);
-    tuff->init(&arg);
     tuff->changeShape(i % 3);
     tuff->changeHappa((i / 3) % 3);
     // The scene steers every tuff itself: no action runs.

@@ -83,19 +83,13 @@ Scene::Scene(int tuffs, int pelletCarriers) {
   Game::playData = mPlayData;
 
   // The route from the pellet to the red onyon.
-  mRoute = new Game::GameRouteMgr();
-  // Way point: index, link count, links, position and radius.
-  std::string text =
-      "5\n"
-      "{ 0 1 1 0 0 60 40 }\n"
-      "{ 1 2 0 2 0 0 260 40 }\n"
-      "{ 2 2 1 3 150 0 400 40 }\n"
-      "{ 3 2 2 4 300 0 400 40 }\n"
-      "{ 4 1 3 450 0 400 40 }\n";
-  RamStream stream(text.data(), static_cast<int>(text.size()));
-  stream.setTextMode();
-  mRoute->read(stream);
-  mWorld->mMap->mRouteMgr = mRoute;
+  mRoute = flat_world::attachRoute(*mWorld,
+                                   "5\n"
+                                   "{ 0 1 1 0 0 60 40 }\n"
+                                   "{ 1 2 0 2 0 0 260 40 }\n"
+                                   "{ 2 2 1 3 150 0 400 40 }\n"
+                                   "{ 3 2 2 4 300 0 400 40 }\n"
+                                   "{ 4 1 3 450 0 400 40 }\n");
   mFinder = new Game::Pathfinder();
   mFinder->setup(8, mRoute);
   Game::pathfinder = mFinder;
@@ -131,10 +125,8 @@ Scene::Scene(int tuffs, int pelletCarriers) {
 
   mTuffs = flat_world::makeTuffs(mModels);
   for (int i = 0; i < tuffs; ++i) {
-    Game::Tuff* tuff = mTuffs->birth();
+    Game::Tuff* tuff = flat_world::birthWalking(*mTuffs);
     if (tuff == nullptr) break;
-    Game::TuffInitArg arg(Game::TUFF_Walk, nullptr);
-    tuff->init(&arg);
     tuff->changeShape(i % 4);
     if (i < pelletCarriers) {
       const int slot = mPellet->getFreeStickSlot();
