@@ -168,7 +168,8 @@ std::vector<uint8_t> tuff_archive() {
 }
 
 // The captains' texts: the walking bodies' animation list and the
-// captain's collision, one sphere (archive names are stored in lower case;
+// captain's collision, one sphere 5 above the body's root joint (a part
+// on joint -1 would stay at the world origin; archive names are stored in lower case;
 // the kit looks them up without case).
 std::vector<uint8_t> tuff_texts() {
   std::string list = std::to_string(kMotions) + "\n";
@@ -178,7 +179,7 @@ std::vector<uint8_t> tuff_texts() {
   }
   return RarcWriter("texts")
       .add("animmgr.txt", text(list))
-      .add("navicoll.txt", text("0 8.5 vesk ____ 0 5 0 -1 0\n"))
+      .add("navicoll.txt", text("0 8.5 vesk ____ 0 5 0 0 0\n"))
       .build();
 }
 
