@@ -1,22 +1,21 @@
 // A buried treasure dug out and carried home through the real program: on
 // the boot disc whose versus cave places a half-buried crown on a room's
 // item spot (support/game_boot_files.h, buried_treasure_files), the start
-// tufflets at a nest find its mound, dig it out quarter by quarter, carry
-// the crown along the floor's routes and their nest takes it in. The mound
-// and pellet digests show it buried, dug out, carried and gone; the run
-// ends with status 0 and a second process gives the same digests. The
-// disc is kept among the test artifacts for a trace of the same run in
-// other builds.
+// tufflets at a nest, dismissed by the captain whose squad they joined at
+// his touch, find its mound, dig it out quarter by quarter, carry the
+// crown along the floor's routes and their nest takes it in. The mound and
+// pellet digests show it buried, dug out, carried and gone; the run ends
+// with status 0 and a second process and the replay of the recorded run
+// give the same digests. The disc and the pads are kept among the test
+// artifacts for a trace of the same run in other builds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
@@ -95,20 +94,16 @@ class BuriedTreasureRun : public test_support::GameRunTest {
       builder.add_file(path, std::move(bytes));
     }
     writeDisc(builder);
-    // Kept for scripts/check-tick-trace (TRACE_DISC=.../buried-treasure.iso
-    // with --vs-stage=0 --seed=12).
-    std::filesystem::copy_file(disc_, test_support::artifact_path("buried-treasure.iso"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  ProcessResult play() {
-    return run({"--headless-ticks", "--exit-after-ticks=2400", "--vs-stage=0", "--seed=" + std::to_string(kSeed),
-                "--tick-trace"});
   }
 };
 
 // A tuff starts digging when its collision sphere touches the mound's.
 TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoProcesses) {
-  const ProcessResult first = play();
+  // The captains dismiss the squads the start tufflets formed about them
+  // and stand. The disc and the pads are kept for scripts/check-tick-trace.
+  const RecordedRun recorded = recordPadRun(test_support::versus_dismiss_script(kSeed, 2400), "buried-treasure.iso",
+                                            "buried-treasure-pads.qsnl");
+  const ProcessResult& first = recorded.result;
   ASSERT_EQ(first.exit_code, 0) << tail(first.err);
   EXPECT_EQ(first.signal, 0);
   EXPECT_TRUE(test_support::problem_lines(first.err).empty()) << tail(first.err);
@@ -152,9 +147,7 @@ TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoPr
   ASSERT_GT(carriedAt, outAt) << "the dug-out crown was never carried: " << lines.back();
   ASSERT_GT(goneAt, carriedAt) << "the carried crown never reached a nest: " << lines.back();
 
-  const ProcessResult second = play();
-  ASSERT_EQ(second.exit_code, 0) << tail(second.err);
-  EXPECT_EQ(worldLines(second.out), lines);
+  expectAlikeAgainAndInReplay(recorded, lines);
 }
 
 }  // namespace

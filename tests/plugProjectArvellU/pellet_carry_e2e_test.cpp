@@ -1,19 +1,19 @@
 // Tuffs carrying pellets home through the real program: on the boot disc
 // whose versus cave places two number pellets on the rooms' item spots
 // (and whose tuffs look for pellets within 150), the start tufflets at a
-// nest pick one up, carry it along the floor's routes and their nest takes
-// it in; the pellet digest shows it lying, carried and gone, and two
-// processes give the same digests. The disc is kept among the test
-// artifacts for a trace of the same run in other builds.
+// nest, dismissed by the captain whose squad they joined at his touch,
+// pick one up, carry it along the floor's routes and their nest takes it
+// in; the pellet digest shows it lying, carried and gone, and a second
+// process and the replay of the recorded run give the same digests. The
+// disc and the pads are kept among the test artifacts for a trace of the
+// same run in other builds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
@@ -49,6 +49,29 @@ std::vector<PelletEntry> pelletsOf(const std::string& line) {
   return out;
 }
 
+// The number of tuffs running brain action `action` on a digest line
+// (" work A=N ..."; 0 the squad's formation).
+int workOf(const std::string& line, int action) {
+  const std::size_t at = line.find(" work");
+  if (at == std::string::npos) return 0;
+  std::istringstream in(line.substr(at + 5));
+  for (std::string item; in >> item;) {
+    int a = 0, n = 0;
+    if (std::sscanf(item.c_str(), "%d=%d", &a, &n) != 2) break;
+    if (a == action) return n;
+  }
+  return 0;
+}
+
+// The digest line of world tick `tick`, or empty.
+std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+  for (const std::string& line : lines) {
+    unsigned t = 0;
+    if (std::sscanf(line.c_str(), "world tick %u", &t) == 1 && t == tick) return line;
+  }
+  return "";
+}
+
 class PelletCarryRun : public test_support::GameRunTest {
  protected:
   PelletCarryRun() : GameRunTest("pellet-carry-e2e") {}
@@ -59,25 +82,25 @@ class PelletCarryRun : public test_support::GameRunTest {
     for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::pellet_carry_files())) {
       builder.add_file(path, std::move(bytes));
     }
-    disc_ = (scratch_ / "tufflet2.iso").string();
-    test_support::write_file(disc_, builder.build());
-    // Kept for scripts/check-tick-trace (TRACE_DISC=.../pellet-carry.iso
-    // with --vs-stage=0 --seed=5).
-    std::filesystem::copy_file(disc_, test_support::artifact_path("pellet-carry.iso"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  ProcessResult play() {
-    return run({"--headless-ticks", "--exit-after-ticks=1800", "--vs-stage=0", "--seed=5", "--tick-trace"});
+    writeDisc(builder);
   }
 };
 
 TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProcesses) {
-  const ProcessResult first = play();
+  // The captains dismiss the squads the start tufflets formed about them
+  // and stand at their nests. The disc and the pads are kept for
+  // scripts/check-tick-trace.
+  const RecordedRun recorded =
+      recordPadRun(test_support::versus_dismiss_script(5, 1800), "pellet-carry.iso", "pellet-carry-pads.qsnl");
+  const ProcessResult& first = recorded.result;
   ASSERT_EQ(first.exit_code, 0) << tail(first.err);
   EXPECT_EQ(first.signal, 0);
   EXPECT_TRUE(test_support::problem_lines(first.err).empty()) << tail(first.err);
   const std::vector<std::string> lines = worldLines(first.out);
   ASSERT_GE(lines.size(), 1700u) << tail(first.out);
+  // Start tufflets a captain touched follow him until he dismisses them.
+  EXPECT_GT(workOf(lineAt(lines, 59), 0), 0) << lineAt(lines, 59);
+  EXPECT_EQ(workOf(lineAt(lines, 64), 0), 0) << lineAt(lines, 64);
 
   // The number pellets (index code 0: kind 0, "number1") by tick: both lie
   // at first; one is lifted by carriers, and later it is no longer on the
@@ -114,9 +137,7 @@ TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProces
   }
   EXPECT_GE(intakeAt, goneAt) << lines[goneAt];
 
-  const ProcessResult second = play();
-  ASSERT_EQ(second.exit_code, 0) << tail(second.err);
-  EXPECT_EQ(worldLines(second.out), lines);
+  expectAlikeAgainAndInReplay(recorded, lines);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // Captains plucking sprouts through the real program: on the boot disc
 // whose versus cave has tuffs carry number pellets into their nests (and
 // whose captains reach for a sprout within 400), the nest that took a
-// pellet in spits seeds, they bury themselves and wait, and a pad script
-// pressing A now and then sends a captain to pluck those of its team's
-// colour: the sprout digest shows them waiting and then gone, the captain
-// in NukuAdjust and Nuku, one more tuff, and the digests are the same
-// in a second run and in the replay of the recorded one.
+// pellet in spits seeds, they bury themselves and wait (the captains have
+// dismissed the squads the start tufflets formed about them, and stand),
+// and a pad script pressing A now and then sends a captain to pluck those
+// of its team's colour: the sprout digest shows them waiting and then
+// gone, the captain in NukuAdjust and Nuku, one more tuff, and the digests
+// are the same in a second run and in the replay of the recorded one.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -18,7 +18,6 @@
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
-#include "support/replay_log_builder.h"
 #include "support/sprout_files.h"
 
 namespace {
@@ -92,25 +91,13 @@ class PluckRun : public test_support::GameRunTest {
     for (auto& [path, bytes] : test_support::game_boot_files_with(files)) builder.add_file(path, std::move(bytes));
     writeDisc(builder);
   }
-  // Both captains press A for one tick every 30 ticks from tick 600 on,
+  // The captains dismiss the squads the start tufflets formed about them
+  // and stand; both press A for one tick every 30 ticks from tick 600 on,
   // 2400 ticks of the versus stage.
   static std::vector<std::uint8_t> padScript() {
-    test_support::ReplayLogBuilder b;
-    b.seed = 5;
-    b.flags = 1;
-    b.start_mode = 1;
-    b.stage = 0;
-    b.captains = 2;
-    for (unsigned t = 0; t < 2400; ++t) {
-      std::array<std::uint8_t, 48> record{};
-      const std::uint16_t buttons = t >= 600 && t % 30 == 0 ? 0x0100 : 0;
-      for (int port = 0; port < 2; ++port) {
-        record[12 * port] = static_cast<std::uint8_t>(buttons);
-        record[12 * port + 1] = static_cast<std::uint8_t>(buttons >> 8);
-      }
-      b.add_record(record);
-    }
-    return b.build();
+    return test_support::versus_dismiss_script(5, 2400, 60, [](unsigned t) -> std::uint16_t {
+      return t >= 600 && t % 30 == 0 ? 0x0100 : 0;
+    });
   }
 };
 

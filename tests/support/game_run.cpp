@@ -5,6 +5,7 @@
 #include "support/game_boot_files.h"
 #include "support/replay_log_builder.h"
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -82,6 +83,27 @@ void write_press_log(const std::string& path, const std::vector<std::pair<unsign
   builder.flags = 1;
   builder.add_presses(presses, ticks);
   write_file(path, builder.build());
+}
+
+std::vector<std::uint8_t> versus_dismiss_script(std::uint32_t seed, unsigned ticks, unsigned dismissAt,
+                                                std::uint16_t (*buttons)(unsigned)) {
+  ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::uint16_t held = buttons != nullptr ? buttons(t) : 0;
+    if (t >= dismissAt && t < dismissAt + 3) held |= 0x0400;
+    std::array<std::uint8_t, 48> record{};
+    for (int port = 0; port < 2; ++port) {
+      record[12 * port] = static_cast<std::uint8_t>(held);
+      record[12 * port + 1] = static_cast<std::uint8_t>(held >> 8);
+    }
+    b.add_record(record);
+  }
+  return b.build();
 }
 
 }  // namespace test_support

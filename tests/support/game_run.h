@@ -57,6 +57,14 @@ ProcessResult run_game(const std::string& exe, const std::string& disc, std::vec
 void write_press_log(const std::string& path, const std::vector<std::pair<unsigned, std::uint16_t>>& presses,
                      unsigned ticks);
 
+// A versus run's pad script (the first stage, both captains) of `ticks`
+// records from `seed`. The start tufflets around each captain's nest join
+// his squad when he touches them; he dismisses it at tick `dismissAt` (X
+// for three ticks) and then stands, so that the free tufflets go to the
+// work they find. `buttons(t)` adds buttons on both pads at tick t.
+std::vector<std::uint8_t> versus_dismiss_script(std::uint32_t seed, unsigned ticks, unsigned dismissAt = 60,
+                                                std::uint16_t (*buttons)(unsigned) = nullptr);
+
 // A headless run with seed 7 and the per-tick trace, driven by the replay
 // log for `ticks` ticks: its "tick" and "world tick" lines in order. A
 // status other than 0 or a problem line on standard error fails the test.
