@@ -236,15 +236,16 @@ class ChallengeKeyRun : public test_support::GameRunTest {
   // the ready-go the captain turns to his fourth bud and whistles all four
   // into his squad, walks west into the middle room and south to the cap's
   // door and throws the four at the key; they carry it to the pod while he
-  // walks back. Once the geyser stands (after its scene, when the disc
-  // holds one) he whistles them again, walks west and north into the
+  // walks back, shoving him some 30 units east as they pass him, and join
+  // him again once it is in. Once the geyser stands (after its scene, when
+  // the disc holds one) he whistles, walks west and north into the
   // geyser's room and throws them at it; they beat it down, it erupts, he
   // steps in, A asks the escape menu and A answers yes.
   static std::vector<Step> script() {
     std::vector<Step> steps = {
         {130, 0, -80, -100}, {136, kB, 0, 0},  {180, 0, 0, 0},     {190, 0, 100, 0},   {257, 0, 0, 0},
         {262, 0, 0, -100},   {292, 0, 0, 0},   {400, 0, 0, 100},   {430, 0, 0, 0},     {435, 0, -100, 0},
-        {493, 0, 0, 0},      {800, kB, 0, 0},  {860, 0, 0, 0},     {870, 0, 100, 0},   {960, 0, 0, 0},
+        {493, 0, 0, 0},      {800, kB, 0, 0},  {860, 0, 0, 0},     {864, 0, 100, 0},   {960, 0, 0, 0},
         {965, 0, 0, 100},    {1007, 0, 0, 0},  {1010, 0, 85, 50},  {1013, 0, 0, 0},    {2250, 0, 80, 60},
         {2254, 0, 0, 0},
     };
