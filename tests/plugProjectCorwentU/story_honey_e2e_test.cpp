@@ -6,16 +6,17 @@
 // captain whistles the tufflets into his squad (B held) and walks them
 // over the drops: a tufflet of the squad that touches a resting yellow
 // drop drinks it (ABSORB), the drop shrinks and is gone, and the tufflet
-// blooms (GROWUP) from leaf to flower; a red or black drop is no
-// tufflet's (the boot disc's captain walks through the drops: his one
-// collision sphere names no joint). Two processes trace alike and print
-// no problem.
+// blooms (GROWUP) from leaf to flower. A red or black drop is no
+// tufflet's: the captain, walking into it first, stops and drinks it
+// (his Absorb state), then walks on over the yellow ones, which are his
+// squad's. Two processes trace alike and print no problem.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -41,6 +42,8 @@ constexpr std::uint16_t kB = 0x0200;
 constexpr int kYellow = 0;
 // Honey states: 0 fall, 1 bounce, 2 wait, 3 shrink, 4 touch, 5 demo.
 constexpr int kHoneyWait = 2, kHoneyShrink = 3, kHoneyTouch = 4;
+// The captain's states: walking and drinking a drop.
+constexpr int kNaviWalk = 0, kNaviAbsorb = 11;
 constexpr float kTuffletsX = -40.0f, kTuffletsZ = 70.0f;
 // The drops, on the captain's way forward.
 constexpr float kDropZ[] = {170.0f, 215.0f, 260.0f, 305.0f, 350.0f};
@@ -65,6 +68,7 @@ struct World {
   // Each live drop by its slot: colour and state.
   std::map<int, std::pair<int, int>> drops;
   int naviState = -1, sprays[2] = {0, 0};
+  float naviZ = 0.0f;
 };
 
 std::vector<World> worldOf(const std::vector<std::string>& trace) {
@@ -90,6 +94,7 @@ std::vector<World> worldOf(const std::vector<std::string>& trace) {
       int alive = 0;
       std::sscanf(s.c_str() + at, " navi 0 %x %x %x %x %d %d %d %d", &x, &y, &z, &life, &alive, &w.naviState,
                   &w.sprays[0], &w.sprays[1]);
+      std::memcpy(&w.naviZ, &z, sizeof z);
     }
     if (const std::size_t at = s.find(" honey "); at != std::string::npos) {
       std::istringstream in(s.substr(at + 7));
@@ -169,8 +174,8 @@ TEST_F(StoryHoneyRun, TheSquadWalkedOverAYellowDropDrinksItAndTheDrinkerBloomsAl
   // B (the whistle) held half a second, then the stick forward.
   constexpr unsigned kWhistle = 40;
   for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, kB);
-  walk_ = {day + 90, day + 200};
-  const unsigned ticks = day + 700;
+  walk_ = {day + 90, day + 300};
+  const unsigned ticks = day + 800;
   const std::vector<std::string> trace = run(presses, ticks);
   const std::string pads = pads_;
   const std::vector<World> lines = worldOf(trace);
@@ -233,20 +238,46 @@ TEST_F(StoryHoneyRun, TheSquadWalkedOverAYellowDropDrinksItAndTheDrinkerBloomsAl
     // From leaf straight to flower.
     EXPECT_EQ(w.buds, 0) << "tick " << w.tick;
     drank = std::max(drank, w.drinking + w.blooming);
-    // Nothing but a yellow drop is drunk by a tufflet.
+    // Nothing but a yellow drop is drunk by a tufflet: a red or black one
+    // shrinks only while the captain drinks it.
     for (const auto& [slot, drop] : w.drops) {
-      if (colours[slot] != kYellow) {
-        EXPECT_NE(drop.second, kHoneyShrink) << "slot " << slot << " tick " << w.tick;
+      if (colours[slot] != kYellow && drop.second == kHoneyShrink) {
+        EXPECT_EQ(w.naviState, kNaviAbsorb) << "slot " << slot << " tick " << w.tick;
       }
     }
   }
+  // The captain stops at each red or black drop on his way and drinks it,
+  // standing where he stopped, then walks on; he passes the yellow ones.
+  std::vector<std::pair<const World*, const World*>> sips;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const bool sipping = lines[i].naviState == kNaviAbsorb, sipped = lines[i - 1].naviState == kNaviAbsorb;
+    if (sipping && !sipped) sips.push_back({&lines[i], nullptr});
+    if (!sipping && sipped && !sips.empty()) sips.back().second = &lines[i];
+  }
+  int others = 0;
+  for (const auto& [slot, colour] : colours) others += colour != kYellow ? 1 : 0;
+  ASSERT_GT(others, 0) << "all the drops came out yellow (their colours are drawn)";
+  ASSERT_EQ(sips.size(), static_cast<std::size_t>(others)) << "one drink for each red or black drop";
+  for (const auto& [from, to] : sips) {
+    ASSERT_NE(to, nullptr) << "the captain still drinks at the end";
+    EXPECT_GT(from->tick, walk_.first);
+    EXPECT_LT(to->tick, walk_.second) << "he walks on within the walk";
+    EXPECT_EQ(to->naviState, kNaviWalk);
+    const World* stood = firstWorld(lines, [&](const World& w) { return w.tick >= from->tick + 10; }, from->tick);
+    for (const World& w : lines) {
+      if (w.tick > stood->tick && w.tick < to->tick) {
+        EXPECT_NEAR(w.naviZ, stood->naviZ, 1.0f) << "the drinking captain stands: tick " << w.tick;
+      }
+    }
+  }
+  EXPECT_GT(lines.back().naviZ, kDropZ[std::size(kDropZ) - 1]) << "the captain walked past the last drop";
   const World& last = lines.back();
   EXPECT_EQ(last.flowers, drank) << "every drinker's head is a flower";
   EXPECT_EQ(last.drinking + last.blooming, 0);
   EXPECT_EQ(last.work, " work 0=10") << "back in the squad";
   for (const auto& [slot, colour] : colours) {
     if (colour != kYellow) {
-      EXPECT_EQ(last.drops.count(slot), 1u) << "the red or black drop in slot " << slot << " is no tufflet's";
+      EXPECT_EQ(last.drops.count(slot), 0u) << "the captain drank the red or black drop in slot " << slot;
     }
   }
   // A squad of flowers drinks no more: the drops still lying are drunk by
