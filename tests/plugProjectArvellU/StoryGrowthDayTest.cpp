@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr int kTicks = 540;
+constexpr int kTicks = 640;
 // The tick of the day's play the onyon takes in the number pellet.
 constexpr int kDeliveryTick = 40;
 
