@@ -589,10 +589,11 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   records.resize(open, pad(0));
   for (const Step& step : steps) press(records, step.button, kGap - 3);
   records.resize(records.size() + 120, pad(0));
-  // Then B held: the whistle; then the stick.
+  // Then B held briefly: a small whistle, which reaches the nearer of the
+  // two tufflets only; then the stick.
   const unsigned whistle = static_cast<unsigned>(records.size());
-  for (int i = 0; i < 90; ++i) records.push_back(pad(kB));
-  records.resize(records.size() + 30, pad(0));
+  for (int i = 0; i < 9; ++i) records.push_back(pad(kB));
+  records.resize(records.size() + 111, pad(0));
   const unsigned walkFrom = static_cast<unsigned>(records.size());
   for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
   records.resize(records.size() + 60, pad(0));
@@ -633,7 +634,8 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   const Captain was = captains_.at(walkFrom - 1), walked = captains_.at(walkFrom + 60);
   EXPECT_GT(std::hypot(walked.x - was.x, walked.z - was.z), 100.0f) << "the captain walks";
   EXPECT_NE(tuffsAt(walkFrom + 30), tuffsAt(walkFrom - 1)) << "and the follower with him";
-  EXPECT_NE(tuffsAt(ticks - 1).find(" work 0=1"), std::string::npos) << tuffsAt(ticks - 1);
+  EXPECT_NE(tuffsAt(ticks - 1).find(" work 0=1 1=1"), std::string::npos)
+      << "the other left free: " << tuffsAt(ticks - 1);
   EXPECT_EQ(captains_.at(ticks - 1).tuffs, 2);
   const Line* left = first(lines, [](const Line& l) { return l.story != kCaveState; }, cave->tick);
   EXPECT_EQ(left, nullptr) << "the floor went on (story state " << (left != nullptr ? left->story : kCaveState) << ")";
