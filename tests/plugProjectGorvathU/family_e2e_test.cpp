@@ -3,14 +3,16 @@
 // archive each family's "enemyParm.txt" and "enemyColl.txt"), a versus
 // stage whose cave info names a Kovodizo, a pellet plant and a red Vodizo
 // lets the cave generator place them on the generated floor. A pad script
-// walks captain 0 to the Kovodizo and punches. The world digest carries the
-// enemies' count, hash and states: the Kovodizo's state trace is a golden,
-// and every digest line is the same in two runs and in the replay of a
-// recorded run. The disc and the pad script are left as artefacts for
+// walks captain 0 by the pellet plant, where he lets go the squad he took
+// up at his nest, then to the Kovodizo, and punches. The world digest
+// carries the enemies' count, hash and states: the Kovodizo's state trace
+// is a golden, and every digest line is the same in two runs and in the
+// replay of a recorded run. The disc and the pad script are left as artefacts for
 // scripts/check-tick-trace (the same run from an -O0 and an -O2 build).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -83,8 +85,12 @@ class FamilyRun : public test_support::GameRunTest {
 };
 
 // Captain 0's pad script (seed 7 lays the Kovodizo out 456 units from its
-// start, forward and to the right): the stick toward the Kovodizo for 83
-// ticks, then A (punch) pressed for 2 ticks of every 10 until tick 1800.
+// start, forward and to the right, and the pellet plant on the way): the
+// stick toward them for 16 ticks, through his ten tufflets standing at his
+// nest, who join him as he walks into them; a rest with X pressed at tick
+// 30, which lets them go near the plant; the stick toward the Kovodizo from
+// tick 35 to 106; then A (punch) pressed for 2 ticks of every 10 from tick
+// 113 until tick 1800.
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
   b.seed = 7;
@@ -98,9 +104,11 @@ std::vector<std::uint8_t> padScript() {
       record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(x));
       record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(y));
     };
-    if (t < 75) stick(-45, -89);
-    else if (t < 83) stick(-20, -98);
-    else if ((t - 83) % 10 < 2) record[1] = 0x01;  // A
+    if (t < 16) stick(-45, -89);
+    else if (t < 35) record[1] = t == 30 || t == 31 ? 0x04 : 0x00;  // X
+    else if (t < 98) stick(-45, -89);
+    else if (t < 106) stick(-20, -98);
+    else if (t >= 113 && (t - 113) % 10 < 2) record[1] = 0x01;  // A
     b.add_record(record);
   }
   return b.build();
@@ -123,15 +131,29 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_NE(first.find(" 1:wait"), std::string::npos) << first;
   EXPECT_NE(first.find(" 2:sleep"), std::string::npos) << first;
   EXPECT_NE(lines.back().find(" 2:sleep"), std::string::npos) << "nothing woke the Vodizo: " << lines.back();
-  // The Kovodizo turns to the captain coming near and walks at it, loses
-  // it turning home, and bites the captain standing in reach again and
-  // again; six of the captain's punches take its file's life of 45 (no
-  // recovery), and it dies and is killed into a carcass.
-  const std::vector<std::string> golden = {"wait", "turn", "Walk", "TurnToHome", "Attack", "dead", "demo"};
+  // The captain's ten tufflets join him as he walks into them (the other
+  // team's ten stay free), and X lets them go.
+  const auto workAt = [&lines](unsigned tick) {
+    for (const std::string& line : lines) {
+      unsigned t = 0;
+      if (std::sscanf(line.c_str(), "world tick %u", &t) == 1 && t == tick) {
+        const std::size_t at = line.find(" work ");
+        return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
+      }
+    }
+    return std::string();
+  };
+  EXPECT_EQ(workAt(29), " work 0=10 1=10") << "his squad by touch";
+  EXPECT_EQ(workAt(35), " work 1=20") << "let go";
+  // The Kovodizo turns to the captain coming near, walks at him and bites
+  // him standing in reach again and again; six of the captain's punches
+  // take its file's life of 45 (no recovery), and it dies and is killed
+  // into a carcass.
+  const std::vector<std::string> golden = {"wait", "turn", "Walk", "Attack", "dead", "demo"};
   EXPECT_EQ(kovodizoTrace(lines), golden);
   // Its bites that catch the captain take the file's attack power of 15
-  // each (100, 85, 70); once it is dead nothing hurts him.
-  const std::vector<std::string> lives = {"42c80000", "42aa0000", "428c0000"};
+  // each (100, 85, 70, 55); once it is dead nothing hurts him.
+  const std::vector<std::string> lives = {"42c80000", "42aa0000", "428c0000", "425c0000"};
   EXPECT_EQ(captainLives(lines), lives);
   // Each press of A is a punch (state 2) that ends with its motion (40
   // frames on the captain's archive) and the short end countdown: the
@@ -145,9 +167,10 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   }
   EXPECT_GE(punches, 20);
   EXPECT_LE(longest, 60) << "a punch that never ends";
-  // The plant (big from the start in versus) is beaten by the tufflets
-  // around it and dies without a carcass: its pellet is released and the
-  // plant is gone.
+  // The plant (big from the start in versus) is beaten by the tufflets let
+  // go near it (attacking: action 5) and dies without a carcass: its pellet
+  // is released and the plant is gone.
+  EXPECT_NE(workAt(60).find(" 5="), std::string::npos) << workAt(60);
   EXPECT_EQ(test_support::trace_enemies(lines.back()).rfind(" enemies 2 ", 0), 0u) << lines.back();
   EXPECT_EQ(test_support::trace_enemies(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
