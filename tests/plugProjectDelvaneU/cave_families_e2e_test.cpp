@@ -2,7 +2,8 @@
 // boot disc with the families' files, a versus stage whose cave info names
 // two UmiMushi, a ShijimiChou swarm, a TamagoMushi group, the BlackMan and
 // a Jigumo lets the cave generator place them on the generated floor. A pad script
-// walks captain 0 about the floor. The world digest carries the enemies'
+// lets go the squad captain 0 takes up at his start and walks him about
+// the floor. The world digest carries the enemies'
 // count, hash and states: the first UmiMushi's and the BlackMan's state
 // traces are goldens, and every digest line is the same in two runs and in
 // the replay of a recorded run.
@@ -70,9 +71,11 @@ class CaveFamilyRun : public test_support::GameRunTest {
 
 };
 
-// Captain 0's pad script: the stick forward, to the right, back and to the
-// left, 300 ticks each, three times, so the captain crosses the floor (seed 8
-// lays the floor out with the first UmiMushi and the group on its way).
+// Captain 0's pad script: standing for 40 ticks, while his ten start
+// tufflets, touching him, join him, and X at tick 32 lets them go by the
+// Jigumo's nest; then the stick forward, to the right, back and to the
+// left, 300 ticks each, three times, so the captain crosses the floor (seed
+// 8 lays the floor out with the first UmiMushi and the group on its way).
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
   b.seed = 8;
@@ -83,9 +86,12 @@ std::vector<std::uint8_t> padScript() {
   constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
   for (unsigned t = 0; t < 3600; ++t) {
     std::array<std::uint8_t, 48> record{};
-    const int leg = static_cast<int>(t / 300) % 4;
-    record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
-    record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
+    if (t == 32 || t == 33) record[1] = 0x04;  // X
+    if (t >= 40) {
+      const int leg = static_cast<int>((t - 40) / 300) % 4;
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
+    }
     b.add_record(record);
   }
   return b.build();
@@ -112,15 +118,15 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(countOf(first, "63"), 1) << first;
   EXPECT_EQ(countOf(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), turns after the captain and, losing it, fades (Lost) and
-  // walks on; once more it finds the captain, turns to it, follows slowly
-  // (Search) and loses it again. (The camera follows the captain, so the
+  // glows (Find), turns after the captain, follows slowly (Search), turns
+  // again and, losing it, fades (Lost) and walks on; once more it finds
+  // the captain, turns to it, follows slowly and loses it again. (The camera follows the captain, so the
   // pad's legs lead along the camera's view; the split screen's cameras
   // take the split-view parameters as the battle starts. The start
   // tufflets push one another apart from the first tick, so the creature's
   // own walk, not the captain's path, decides where they meet.)
-  const std::vector<std::string> umiGolden = {"walk", "find", "turn", "lost", "walk",
-                                              "find", "turn", "search", "lost"};
+  const std::vector<std::string> umiGolden = {"walk", "find", "turn", "search", "turn", "lost",
+                                              "walk", "find", "turn", "search", "lost", "walk"};
   EXPECT_EQ(traceOf(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.
@@ -136,12 +142,14 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_NE(std::find(tamago.begin(), tamago.end(), "walk"), tamago.end());
   EXPECT_EQ(tamago.back(), "hide");
   // The Jigumo, its nest near the captain's start, goes from Appear to
-  // Wait and Search and snaps at the tuffs there (SAttack, then SMiss: the
-  // test motions never bring its mouth onto one).
+  // Wait and Search and snaps at the tuffs there: its first snap catches
+  // one coming to the nest (SAttack, then Search), the next miss those on
+  // the nest (SAttack, then SMiss: the test motions never bring its mouth
+  // onto one).
   const std::vector<std::string> jigumo = traceOf(lines, "63");
-  ASSERT_GE(jigumo.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 5),
-            (std::vector<std::string>{"appear", "wait", "search", "sattack", "smiss"}));
+  ASSERT_GE(jigumo.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 7),
+            (std::vector<std::string>{"appear", "wait", "search", "sattack", "search", "sattack", "smiss"}));
   EXPECT_EQ(countOf(test_support::trace_enemies(lines.back()), "83"), 1) << "its nest stays while it lives";
   // The swarm's followers set off once tuffs come near.
   EXPECT_GT(countOf(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
