@@ -809,9 +809,9 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
   // The captain walks from beside the ship toward the five wild tufflets
   // by the number pellet (stick back and left), B held half a second
   // whistles them into his squad 75 short of them, and one A throws one of
-  // them at the pellet, 145 on.
+  // them at the pellet, 145 on. He sets off a second into the day.
   constexpr std::uint16_t kB = 0x0200;
-  constexpr unsigned kWalk = 40, kWhistle = 100, kThrow = 150;
+  constexpr unsigned kWalk = 60, kWhistle = 120, kThrow = 170;
   walk_ = {day + kWalk, day + kWalk + 50};
   stick_ = {-76, -65};
   for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, kB);
