@@ -13,7 +13,7 @@
 namespace bench {
 
 // With `hugePages` the arena is aligned to 2 MiB and asks the system for
-// transparent huge pages, as the emulated main memory does.
+// transparent huge pages.
 inline void give_kit_arena(std::uint32_t size, bool hugePages = false) {
   constexpr std::size_t kHuge = 2u << 20;
   const std::size_t alignment = hugePages ? kHuge : 4096;

@@ -189,12 +189,11 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
 
   // The kit heaps over a host arena; no emulated thread is needed, as the
-  // heaps' locks do nothing off emulated threads. The arena has transparent
-  // huge pages, as the emulated main memory has, unless
-  // QSTL_BENCH_SMALL_PAGES is set (scripts/bench-kit gives malloc's arenas
-  // the same through glibc's tunable).
-  const char* smallPages = std::getenv("QSTL_BENCH_SMALL_PAGES");
-  const bool hugePages = smallPages == nullptr || *smallPages == '\0' || *smallPages == '0';
+  // heaps' locks do nothing off emulated threads. With QSTL_BENCH_HUGE_PAGES
+  // set the arena asks for transparent huge pages (scripts/bench-kit
+  // --huge-pages gives malloc's arenas the same through glibc's tunable).
+  const char* huge = std::getenv("QSTL_BENCH_HUGE_PAGES");
+  const bool hugePages = huge != nullptr && *huge != '\0' && *huge != '0';
   bench::give_kit_arena(192u << 20, hugePages);
   QKRExpHeap* root = QKRExpHeap::createRoot(2, false);
   QKRExpHeap* heap = QKRExpHeap::create(160u << 20, root, false);
@@ -304,6 +303,8 @@ int main(int argc, char** argv) {
 
   std::printf("  QKRSolidHeap alloc      %8.1f ns/op  (%d allocations)\n",
               solidTime * 1e9 / solidCount, solidCount);
+  // No decode rounds: the heaps alone.
+  if (rounds <= 0) return heapOk ? 0 : 1;
 
   const std::vector<std::uint8_t> data = sampleData(4u << 20);
   const std::vector<std::uint8_t> yaz0 = test_support::yaz0_compress(data);

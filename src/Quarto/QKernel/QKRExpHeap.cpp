@@ -291,13 +291,17 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
     Block* prev = chosen->mPrev;
     Block* next = chosen->mNext;
     const std::uint32_t oldSize = chosen->mSize;
-    removeFreeBlock(chosen);
+    mIndex->drop(chosen);
     Block* used = blockAt(addr(chosen) + chosenPad);
     used->mSize = oldSize - chosenPad;
     used->mFlags = static_cast<std::uint8_t>(chosenPad);
     used->mGroupId = mCurrentGroupId;
+    // The rest takes the chosen block's place in the free list.
     if (Block* rest = splitFront(used, n, mCurrentGroupId, static_cast<std::uint8_t>(chosenPad), 0, 0)) {
       setFreeBlock(rest, prev, next);
+    } else {
+      if (prev != nullptr) prev->mNext = next; else mFreeHead = next;
+      if (next != nullptr) next->mPrev = prev; else mFreeTail = prev;
     }
     appendUsedList(used);
     return used->getData();
@@ -403,8 +407,8 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
   if (useIndex()) {
     // Head and tail lie on either side, so a block above and one below are
     // listed; one at the block's own address means the lists overlap.
-    Block* f = mIndex->contains(addr(block)) ? nullptr : mIndex->below(addr(block));
-    if (f != nullptr) {
+    Block* f = mIndex->atOrBelow(addr(block));
+    if (f != nullptr && f != block) {
       Block* next = f->mNext;
       if (next != nullptr && addr(next) > addr(block)) {
         recycleBetween(block, f, next);

@@ -51,25 +51,6 @@ void QKRAddressBitmap::clearAll() {
   std::memset(mLevels.back(), 0, mWords.back() * sizeof(std::uint64_t));
 }
 
-void QKRAddressBitmap::set(std::uint64_t i) {
-  for (std::uint64_t* level : mLevels) {
-    std::uint64_t& word = level[i >> 6];
-    const bool wasEmpty = word == 0;
-    word |= std::uint64_t{1} << (i & 63);
-    if (!wasEmpty) return;
-    i >>= 6;
-  }
-}
-
-void QKRAddressBitmap::clear(std::uint64_t i) {
-  for (std::uint64_t* level : mLevels) {
-    std::uint64_t& word = level[i >> 6];
-    word &= ~(std::uint64_t{1} << (i & 63));
-    if (word != 0) return;
-    i >>= 6;
-  }
-}
-
 std::int64_t QKRAddressBitmap::nextAt(std::size_t level, std::uint64_t i) const {
   const std::uint64_t w = i >> 6;
   if (w >= mWords[level]) return -1;
@@ -140,19 +121,26 @@ bool fitsAligned(std::uintptr_t a, std::uint32_t size, std::uint32_t n, std::uin
 
 }  // namespace
 
-void QKRExpHeap::FreeIndex::Bucket::append(std::uint32_t entry) {
+void QKRExpHeap::FreeIndex::broken() { brokenIndex(); }
+
+void QKRExpHeap::FreeIndex::Bucket::grow() {
   const std::uint32_t room = capacity == 0 ? kLocal : capacity;
-  if (count == room) {
-    const std::uint32_t grown = room * 4;
-    if (grown < room) brokenIndex();
-    auto* array = static_cast<std::uint32_t*>(std::malloc(std::size_t{grown} * sizeof(std::uint32_t)));
-    if (array == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeapFreeIndex", 150, "no memory for the heap index\n");
-    std::memcpy(array, entries(), std::size_t{count} * sizeof(std::uint32_t));
-    if (capacity != 0) std::free(far);
-    far = array;
-    capacity = grown;
-  }
-  entries()[count++] = entry;
+  const std::uint32_t grown = room * 4;
+  if (grown < room) brokenIndex();
+  auto* array = static_cast<std::uint32_t*>(std::malloc(std::size_t{grown} * sizeof(std::uint32_t)));
+  if (array == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeapFreeIndex", 150, "no memory for the heap index\n");
+  std::memcpy(array, entries(), std::size_t{count} * sizeof(std::uint32_t));
+  if (capacity != 0) std::free(far);
+  far = array;
+  capacity = grown;
+}
+
+void QKRExpHeap::FreeIndex::makeChunk(std::uint32_t c) {
+  constexpr std::size_t kBytes = sizeof(Class) * kChunkClasses;
+  Class* chunk = static_cast<Class*>(std::aligned_alloc(alignof(Class), kBytes));
+  if (chunk == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeapFreeIndex", 220, "no memory for the heap index\n");
+  std::memset(static_cast<void*>(chunk), 0, kBytes);
+  mChunks[c / kChunkClasses] = chunk;
 }
 
 QKRExpHeap::FreeIndex::~FreeIndex() { releaseClasses(); }
@@ -179,6 +167,7 @@ void QKRExpHeap::FreeIndex::reset(const void* start, std::uint32_t size) {
   std::memset(mResidueBits, 0, sizeof mResidueBits);
   mClassSummary = 0;
   mLarge.clear();
+  mLargeMin = kNoLarge;
 }
 
 void QKRExpHeap::FreeIndex::clear() {
@@ -199,16 +188,7 @@ void QKRExpHeap::FreeIndex::clear() {
   }
   mClassSummary = 0;
   mLarge.clear();
-}
-
-std::uint32_t QKRExpHeap::FreeIndex::enteredSize(const Block* b) {
-  std::uint32_t size;
-  std::memcpy(&size, b->mReserved, 4);
-  return size;
-}
-
-void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) {
-  std::memcpy(b->mReserved, &size, 4);
+  mLargeMin = kNoLarge;
 }
 
 bool QKRExpHeap::FreeIndex::valid(std::uint32_t entry, std::uint32_t c) const {
@@ -226,77 +206,14 @@ void QKRExpHeap::FreeIndex::compact(Bucket& bucket, std::uint32_t c) {
   if (bucket.count != bucket.live) brokenIndex();
 }
 
-void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
-  const std::uintptr_t a = addr(b);
-  setEnteredSize(b, size);
-  if (!isSmall(size)) {
-    mLarge.emplace(size, a);
-    return;
-  }
-  const std::uint32_t c = size / 4;
-  Class*& chunk = mChunks[c / kChunkClasses];
-  if (chunk == nullptr) {
-    constexpr std::size_t kBytes = sizeof(Class) * kChunkClasses;
-    chunk = static_cast<Class*>(std::aligned_alloc(alignof(Class), kBytes));
-    if (chunk == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeapFreeIndex", 220, "no memory for the heap index\n");
-    std::memset(static_cast<void*>(chunk), 0, kBytes);
-  }
-  const std::uint32_t r = residueOf(a);
-  Bucket& bucket = bucketOf(c, r);
-  if (bucket.live++ == 0) {
-    if (mResidueBits[c] == 0) {
-      mClassBits[c >> 6] |= std::uint64_t{1} << (c & 63);
-      mClassSummary |= std::uint64_t{1} << (c >> 6);
-    }
-    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] | 1u << r);
-  }
-  bucket.append(static_cast<std::uint32_t>(bitOf(a)));
-  std::uint32_t* h = bucket.entries();
-  std::push_heap(h, h + bucket.count, std::greater<>());
-  if (bucket.count > 2 * static_cast<std::uint64_t>(bucket.live) + 8) compact(bucket, c);
+void QKRExpHeap::FreeIndex::enterLarge(Block* b, std::uint32_t size) {
+  mLarge.emplace(size, addr(b));
+  mLargeMin = mLarge.begin()->first;
 }
 
-void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
-  const std::uintptr_t a = addr(b);
-  if (!isSmall(size)) {
-    if (mLarge.erase({size, a}) != 1) brokenIndex();
-    return;
-  }
-  const std::uint32_t c = size / 4;
-  const std::uint32_t r = residueOf(a);
-  if (mChunks[c / kChunkClasses] == nullptr || bucketOf(c, r).live == 0) brokenIndex();
-  Bucket& bucket = bucketOf(c, r);
-  if (--bucket.live == 0) {
-    bucket.count = 0;
-    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] & ~(1u << r));
-    if (mResidueBits[c] == 0) {
-      mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
-      if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
-    }
-  } else if (std::uint32_t* h = bucket.entries(); h[0] == bitOf(a)) {
-    // A block taken as the best fit is usually its bucket's top.
-    std::pop_heap(h, h + bucket.count, std::greater<>());
-    --bucket.count;
-  }
-}
-
-void QKRExpHeap::FreeIndex::put(Block* b) {
-  if (!mUsable) return;
-  if (contains(addr(b))) {
-    // Already listed: only its entry moves.
-    const std::uint32_t size = enteredSize(b);
-    if (size == b->mSize) return;
-    leave(b, size);
-  } else {
-    mStarts.set(bitOf(addr(b)));
-  }
-  enter(b, b->mSize);
-}
-
-void QKRExpHeap::FreeIndex::drop(Block* b) {
-  if (!mUsable || !contains(addr(b))) return;
-  mStarts.clear(bitOf(addr(b)));
-  leave(b, enteredSize(b));
+void QKRExpHeap::FreeIndex::leaveLarge(Block* b, std::uint32_t size) {
+  if (mLarge.erase({size, addr(b)}) != 1) brokenIndex();
+  mLargeMin = mLarge.empty() ? kNoLarge : mLarge.begin()->first;
 }
 
 std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
@@ -374,7 +291,7 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
   // Block starts are on 4-byte boundaries, so no padding exceeds this.
   const std::uint64_t widest = alignment >= 4 ? alignment - 4 : alignment;
   // Up to 16, a bucket's padding follows from its place in the line.
-  const bool byLine = alignment <= 16 && 16 % alignment == 0;
+  const bool byLine = alignment <= 16 && (alignment & (alignment - 1)) == 0;
   std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
   std::uint32_t pad = 0;
   // The large entries are searched only once one is smaller than a class
@@ -383,7 +300,7 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
   bool largeFound = false;
   for (;;) {
     const std::uint64_t classSize = c >= 0 ? static_cast<std::uint64_t>(c) * 4 : ~std::uint64_t{0};
-    if (!largeFound && !mLarge.empty() && mLarge.begin()->first < classSize) {
+    if (!largeFound && mLargeMin < classSize) {
       large = mLarge.lower_bound({n, 0});
       largeFound = true;
     }
@@ -450,8 +367,8 @@ Block* QKRExpHeap::FreeIndex::largest() {
   return blockAt(firstFit(size / 4, 0xFu, 1, &pad));
 }
 
-Block* QKRExpHeap::FreeIndex::below(std::uintptr_t a) const {
-  if (!mUsable || a <= mStart) return nullptr;
-  const std::int64_t i = mStarts.previous(bitOf(a));
+Block* QKRExpHeap::FreeIndex::atOrBelow(std::uintptr_t a) const {
+  if (!mUsable || a < mStart) return nullptr;
+  const std::int64_t i = mStarts.previous(bitOf(a) + 1);
   return i < 0 ? nullptr : blockAt(mStart + static_cast<std::uintptr_t>(i) * 4);
 }

@@ -4,7 +4,7 @@
 // questions the heap would otherwise answer by walking the list: the best
 // fit for a size (the smallest free block that is large enough, the first
 // in address order among equals), the same with an alignment, the largest
-// block, and the listed free block just below an address.
+// block, and the listed free block at or just below an address.
 //
 // Small blocks (sizes below kSmallLimit, in steps of 4) sit in one class
 // per size, split four ways by where their data falls in a 16-byte line
@@ -21,7 +21,10 @@
 // query and update touch no other index memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory_resource>
 #include <set>
 #include <utility>
@@ -90,8 +93,8 @@ struct QKRExpHeap::FreeIndex {
   // order.
   std::uint32_t largestSize() const;
   Block* largest();
-  // The listed block with the highest address below `a`, or null.
-  Block* below(std::uintptr_t a) const;
+  // The listed block with the highest address at or below `a`, or null.
+  Block* atOrBelow(std::uintptr_t a) const;
 
  private:
   // The blocks of one size whose data starts at one offset in a 16-byte
@@ -111,7 +114,12 @@ struct QKRExpHeap::FreeIndex {
 
     std::uint32_t* entries() { return capacity == 0 ? local : far; }
     // Appends an entry (not yet in heap order).
-    void append(std::uint32_t entry);
+    void append(std::uint32_t entry) {
+      if (count == (capacity == 0 ? kLocal : capacity)) grow();
+      entries()[count++] = entry;
+    }
+    // Moves the entries to an array four times as large.
+    void grow();
   };
   // A class's four buckets.
   struct alignas(64) Class {
@@ -138,6 +146,11 @@ struct QKRExpHeap::FreeIndex {
   // Adds or takes out the entry of a block marked as listed.
   void enter(Block* b, std::uint32_t size);
   void leave(Block* b, std::uint32_t size);
+  void enterLarge(Block* b, std::uint32_t size);
+  void leaveLarge(Block* b, std::uint32_t size);
+  // Makes the classes of `c`'s chunk, all empty.
+  void makeChunk(std::uint32_t c);
+  [[noreturn]] static void broken();
   // Whether the entry `a` of class `c` is a listed block of that size.
   bool valid(std::uint32_t entry, std::uint32_t c) const;
   // Drops left blocks' entries and repeats once the heap holds twice its
@@ -162,4 +175,109 @@ struct QKRExpHeap::FreeIndex {
   Class* mChunks[kClasses / kChunkClasses] = {};
   std::pmr::unsynchronized_pool_resource mPool;
   std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> mLarge{&mPool};
+  // The smallest large size, kNoLarge when there is none.
+  static constexpr std::uint64_t kNoLarge = ~std::uint64_t{0};
+  std::uint64_t mLargeMin = kNoLarge;
 };
+
+// The index's updates run on every allocation and free: they are defined
+// here so that the heap's code inlines them.
+
+inline void QKRAddressBitmap::set(std::uint64_t i) {
+  for (std::uint64_t* level : mLevels) {
+    std::uint64_t& word = level[i >> 6];
+    const bool wasEmpty = word == 0;
+    word |= std::uint64_t{1} << (i & 63);
+    if (!wasEmpty) return;
+    i >>= 6;
+  }
+}
+
+inline void QKRAddressBitmap::clear(std::uint64_t i) {
+  for (std::uint64_t* level : mLevels) {
+    std::uint64_t& word = level[i >> 6];
+    word &= ~(std::uint64_t{1} << (i & 63));
+    if (word != 0) return;
+    i >>= 6;
+  }
+}
+
+inline std::uint32_t QKRExpHeap::FreeIndex::enteredSize(const Block* b) {
+  std::uint32_t size;
+  std::memcpy(&size, b->mReserved, 4);
+  return size;
+}
+
+inline void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) {
+  std::memcpy(b->mReserved, &size, 4);
+}
+
+inline void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(b);
+  setEnteredSize(b, size);
+  if (!isSmall(size)) {
+    enterLarge(b, size);
+    return;
+  }
+  const std::uint32_t c = size / 4;
+  if (mChunks[c / kChunkClasses] == nullptr) makeChunk(c);
+  const std::uint32_t r = residueOf(a);
+  Bucket& bucket = bucketOf(c, r);
+  if (bucket.live++ == 0) {
+    if (mResidueBits[c] == 0) {
+      mClassBits[c >> 6] |= std::uint64_t{1} << (c & 63);
+      mClassSummary |= std::uint64_t{1} << (c >> 6);
+    }
+    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] | 1u << r);
+  }
+  bucket.append(static_cast<std::uint32_t>(bitOf(a)));
+  std::uint32_t* h = bucket.entries();
+  std::push_heap(h, h + bucket.count, std::greater<>());
+  if (bucket.count > 2 * static_cast<std::uint64_t>(bucket.live) + 8) compact(bucket, c);
+}
+
+inline void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(b);
+  if (!isSmall(size)) {
+    leaveLarge(b, size);
+    return;
+  }
+  const std::uint32_t c = size / 4;
+  const std::uint32_t r = residueOf(a);
+  if (mChunks[c / kChunkClasses] == nullptr || bucketOf(c, r).live == 0) broken();
+  Bucket& bucket = bucketOf(c, r);
+  if (--bucket.live == 0) {
+    bucket.count = 0;
+    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] & ~(1u << r));
+    if (mResidueBits[c] == 0) {
+      mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+      if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
+    }
+  } else if (std::uint32_t* h = bucket.entries(); h[0] == bitOf(a)) {
+    // A block taken as the best fit is usually its bucket's top.
+    std::pop_heap(h, h + bucket.count, std::greater<>());
+    --bucket.count;
+  }
+}
+
+inline void QKRExpHeap::FreeIndex::put(Block* b) {
+  if (!mUsable) return;
+  const std::uint64_t bit = bitOf(reinterpret_cast<std::uintptr_t>(b));
+  if (mStarts.test(bit)) {
+    // Already listed: only its entry moves.
+    const std::uint32_t size = enteredSize(b);
+    if (size == b->mSize) return;
+    leave(b, size);
+  } else {
+    mStarts.set(bit);
+  }
+  enter(b, b->mSize);
+}
+
+inline void QKRExpHeap::FreeIndex::drop(Block* b) {
+  if (!mUsable) return;
+  const std::uint64_t bit = bitOf(reinterpret_cast<std::uintptr_t>(b));
+  if (!mStarts.test(bit)) return;
+  mStarts.clear(bit);
+  leave(b, enteredSize(b));
+}
