@@ -11,6 +11,7 @@
 #include "Game/GeneratorCache.h"
 #include "Game/Pellet.h"
 #include "Game/TimeMgr.h"
+#include "sysCommonU/IntConversion.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
@@ -27,7 +28,8 @@ constexpr std::uint32_t kVersion00 = makeFourCharId("v0.0");
 constexpr std::uint32_t kVersion01 = makeFourCharId("v0.1");
 constexpr std::uint32_t kVersion02 = makeFourCharId("v0.2");
 
-std::int16_t truncated(float value) { return static_cast<std::int16_t>(static_cast<int>(value)); }
+// A position from the generator file may lie past the int's range.
+std::int16_t truncated(float value) { return static_cast<std::int16_t>(toIntSaturated(value)); }
 
 }  // namespace
 

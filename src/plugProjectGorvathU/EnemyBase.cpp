@@ -19,6 +19,7 @@
 #include "TSM/EnemyBase.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
+#include "sysCommonU/IntConversion.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
@@ -359,7 +360,7 @@ bool EnemyBase::isShakeOffTime(bool reset) {
   EnemyParmsBase* p = parms();
   if (p == nullptr) return false;
   const float rounded = mShakeHitCount >= 0.0f ? mShakeHitCount + 0.5f : mShakeHitCount - 0.5f;
-  const int hits = static_cast<std::uint8_t>(static_cast<int>(rounded));
+  const int hits = static_cast<std::uint8_t>(toIntSaturated(rounded));
   const EnemyParmsBase::Parms& g = p->mGeneral;
   int threshold = g.mShakeHitD();
   if (mStuckCount < g.mShakeStuck1()) {

@@ -1,10 +1,9 @@
 // Table trigonometry, angles, distances and the small solvers.
 #include "sysCommonU/SysMath.h"
 
-#include <climits>
-
 #include "Quarto/math/QMath.h"
 #include "musl_math.h"
+#include "sysCommonU/IntConversion.h"
 
 float length(const Vector3f& v) { return sqrtfSafe(v.sqrMagnitude()); }
 
@@ -25,18 +24,8 @@ constexpr float kSinCosScale = 325.9493f;
 
 int sinCosIndex(float angle) {
   const float a = (angle < 0.0f ? -angle : angle) * kSinCosScale;
-  // An angle read from a file may be infinite or not a number: the
-  // conversion saturates as the console's does (the largest int, or the
-  // smallest for NaN) instead of leaving the int's range.
-  int i = 0;
-  if (a != a) {
-    i = INT_MIN;
-  } else if (a >= 2147483648.0f) {
-    i = INT_MAX;
-  } else {
-    i = static_cast<int>(a);
-  }
-  return i & (QMath::kSinCosCount - 1);
+  // An angle read from a file may be infinite or not a number.
+  return toIntSaturated(a) & (QMath::kSinCosCount - 1);
 }
 
 }  // namespace

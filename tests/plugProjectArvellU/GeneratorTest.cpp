@@ -273,10 +273,15 @@ TEST_F(GeneratorTest, EveryRecordVersionReadsItsOwnFieldsInBothForms) {
 }
 
 TEST_F(GeneratorTest, CompactRecordsMergeTheOffsetIntoTruncatedPositionsAndRoundTrip) {
+  // A position past the int's range (one read from a file) saturates as
+  // the console converts it, then keeps its low 16 bits: the largest int
+  // gives -1, the smallest (and not a number) 0.
   const struct {
     float position, offset;
-    float stored;
-  } table[] = {{10.7f, 0.5f, 10.0f}, {-10.7f, 0.5f, -9.0f}, {3.2f, 1.9f, 4.0f}, {-0.4f, -0.7f, 0.0f}};
+    float stored, storedY;
+  } table[] = {{10.7f, 0.5f, 10.0f, 10.0f},   {-10.7f, 0.5f, -9.0f, -10.0f},  {3.2f, 1.9f, 4.0f, 3.0f},
+               {-0.4f, -0.7f, 0.0f, 0.0f},    {1.65e19f, 3.5f, 2.0f, -1.0f},  {INFINITY, 0.5f, 0.0f, -1.0f},
+               {-INFINITY, 1.5f, 1.0f, 0.0f}, {NAN, -2.5f, -2.0f, 0.0f}};
   for (const auto& row : table) {
     Generator g;
     g.mPosition = Vector3f(row.position, row.position, row.position);
@@ -299,7 +304,7 @@ TEST_F(GeneratorTest, CompactRecordsMergeTheOffsetIntoTruncatedPositionsAndRound
     Generator::sCompactMode = false;
     EXPECT_EQ(in.mPosition, out.mPosition);
     EXPECT_FLOAT_EQ(back.mPosition.x, row.stored) << row.position;
-    EXPECT_FLOAT_EQ(back.mPosition.y, std::trunc(row.position)) << row.position;
+    EXPECT_FLOAT_EQ(back.mPosition.y, row.storedY) << row.position;
     EXPECT_EQ(back.mDeathCount, 3);
     EXPECT_EQ(back.mExpiryDay, 9);
     ASSERT_NE(back.mObject, nullptr);

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "musl_math.h"
 #include "sysCommonU/BoundBox.h"
+#include "sysCommonU/IntConversion.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Matrix3f.h"
 #include "sysCommonU/Quat.h"
@@ -64,6 +67,28 @@ TEST(SysMath, SineAndCosineFollowTheTableIndexRule) {
       ASSERT_EQ(bits(cosByTable(a)), bits(t.cosine[index])) << a;
     }
   }
+}
+
+TEST(SysMath, FloatsPastTheIntsRangeSaturateAndNotANumberGivesTheSmallest) {
+  const struct {
+    float in;
+    int out;
+  } table[] = {{1.9f, 1},
+               {-1.9f, -1},
+               {2147483520.0f, 2147483520},
+               {2147483648.0f, INT_MAX},
+               {1.65e19f, INT_MAX},
+               {INFINITY, INT_MAX},
+               {-2147483648.0f, INT_MIN},
+               {-2147483904.0f, INT_MIN},
+               {-INFINITY, INT_MIN},
+               {NAN, INT_MIN}};
+  for (const auto& row : table) EXPECT_EQ(toIntSaturated(row.in), row.out) << row.in;
+  // Table angles go through it: an infinite angle takes the largest int's
+  // index, not a number the smallest's.
+  const Tables& t = tables();
+  EXPECT_EQ(bits(cosByTable(INFINITY)), bits(t.cosine[INT_MAX & 2047]));
+  EXPECT_EQ(bits(cosByTable(NAN)), bits(t.cosine[0]));
 }
 
 TEST(SysMath, ArccosineFollowsTheArcsineTable) {
