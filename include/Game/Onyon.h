@@ -117,13 +117,15 @@ class InteractGotKey : public Interaction {
   bool actItem(BaseItem* item) override;
 };
 
-// The five set-up values a positional nest sound starts with.
+// The five set-up values a positional nest sound starts with: its own
+// distance curve (full volume, the volume reached at the near distance,
+// silent from the far distance, the mode-7 near distance).
 struct NestSoundSetup {
-  int mA;
-  float mNear;
   float mVolume;
-  float mFar;
-  int mE;
+  float mNearDistance;
+  float mNearVolume;
+  float mFarDistance;
+  float mMode7Near;
 };
 
 class Onyon : public BaseItem {
@@ -134,6 +136,9 @@ class Onyon : public BaseItem {
   static constexpr int kYellow = 2;
   static constexpr int kPodKind = 3;
   static constexpr int kShipKind = 4;
+  // The ship's ambient loop (the golden ship's own).
+  static constexpr int kShipAmbientSe = 12355;
+  static constexpr int kGoldenShipAmbientSe = 12328;
   // The birth kinds of the manager (also in `mKind`).
   static constexpr int kOnyon = 0;
   static constexpr int kPod = 1;

@@ -25,6 +25,12 @@
 #include "Game/VsGameSection.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/QAI/QAIMath.h"
+#include "Quarto/QAI/QAISound.h"
+#include "TSM/ObjBase.h"
+#include "TSM/SceneMgr.h"
+#include "TSM/SeSound.h"
+#include "TSSystem/SceneMgr.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -110,7 +116,32 @@ bool jointPosition(SysShape::Joint* joint, Vector3f& out) {
 
 }  // namespace
 
-void Onyon::startSound(int id, const NestSoundSetup* /*setup*/) { soundRecord().push_back(id); }
+// Through the nest's sound object (made with the section's object list;
+// a nest without one, or without the sound scenes, stays silent). A set-up
+// becomes the started sound's own distance curve.
+void Onyon::startSound(int id, const NestSoundSetup* setup) {
+  soundRecord().push_back(id);
+  auto* object = static_cast<TSM::CreatureObj*>(mSoundObj);
+  if (object == nullptr || TSSystem::SceneMgr::sInstance == nullptr) return;
+  QAISound* started = object->play(static_cast<std::uint32_t>(id));
+  auto* handle = dynamic_cast<TSM::SeSound*>(started);
+  if (handle == nullptr) return;
+  if (setup != nullptr) {
+    TSGame::SoundTable::DistanceCurve curve;
+    curve.set(setup->mVolume, setup->mNearDistance, setup->mNearVolume, setup->mFarDistance, setup->mMode7Near);
+    handle->setDistanceCurve(curve);
+  }
+  // The ship's ambient loop swells with the game scene: a quarter at its
+  // start, full once it has run 390 frames.
+  if (id == kShipAmbientSe || id == kGoldenShipAmbientSe) {
+    TSM::SceneBase* scene = TSM::getCurrentScene();
+    if (scene != nullptr && scene->isGameScene()) {
+      const std::uint32_t n = static_cast<TSM::Scene_Game*>(scene)->mFrameCounter;
+      const float volume = n >= 390 ? 1.0f : QAInter::mapRange(static_cast<float>(n), 0.0f, 390.0f, 0.25f, 1.0f, false);
+      handle->setVolume(volume, 0, 0);
+    }
+  }
+}
 
 void Onyon::setKind(int kind) {
   mOnyonType = static_cast<std::uint16_t>(kind);
@@ -744,7 +775,7 @@ void Onyon::doAnimation() {
   updateShipParts(dt);
   if (gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayStarted)) {
     if (isPod()) startSound(goldenShip() ? 12331 : 12356, &kPodAmbientSetup);
-    if (isShip()) startSound(goldenShip() ? 12328 : 12355, &kShipAmbientSetup);
+    if (isShip()) startSound(goldenShip() ? kGoldenShipAmbientSe : kShipAmbientSe, &kShipAmbientSetup);
   }
   doItemStep(dt);
   doItemUpdate(dt);

@@ -26,6 +26,10 @@ struct SoundDiscChanges {
   // info entry, its name "s<number>.ast" in the stream table and its file
   // in "/AudioRes/Stream/" (the usual disc has no streams).
   std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> streams;
+  // Effect ids the usual table lacks: each id's category row is padded
+  // with plain one-shot entries up to the id's number (the usual entries
+  // keep their places).
+  std::vector<std::uint32_t> effects;
 };
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(const SoundDiscChanges& changes);
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files();
