@@ -43,11 +43,18 @@ float atan2ByTable(float a, float b) {
   if (a == 0.0f && b == 0.0f) return 0.0f;
   const float absA = a < 0.0f ? -a : a;
   const float absB = b < 0.0f ? -b : b;
+  // Both infinite or one not a number: the ratio is not a number, and its
+  // index is the smallest int, which the console's address arithmetic
+  // wraps round to the table's first entry.
+  auto entry = [](float ratio) {
+    const float index = ratio * 1024.0f + 0.5f;
+    return QMath::atanTable[index == index ? static_cast<int>(index) : 0];
+  };
   float base;
   if (absA <= absB) {
-    base = QMath::atanTable[static_cast<int>(absA / absB * 1024.0f + 0.5f)];
+    base = entry(absA / absB);
   } else {
-    base = kHalfPi - QMath::atanTable[static_cast<int>(absB / absA * 1024.0f + 0.5f)];
+    base = kHalfPi - entry(absB / absA);
   }
   if (a >= 0.0f) return b >= 0.0f ? base : kPi - base;
   return b < 0.0f ? base - kPi : -base;

@@ -89,6 +89,15 @@ TEST(SysMath, FloatsPastTheIntsRangeSaturateAndNotANumberGivesTheSmallest) {
   const Tables& t = tables();
   EXPECT_EQ(bits(cosByTable(INFINITY)), bits(t.cosine[INT_MAX & 2047]));
   EXPECT_EQ(bits(cosByTable(NAN)), bits(t.cosine[0]));
+  // The arctangent of two infinities or of not a number has a ratio that is
+  // not a number: its index wraps to the first entry, whatever the quadrant.
+  const struct {
+    float a, b, want;
+  } atan2s[] = {{NAN, 1.0f, -(kHalfPi - t.atan[0])},
+                {1.0f, NAN, kPi - (kHalfPi - t.atan[0])},
+                {INFINITY, -INFINITY, kPi - t.atan[0]},
+                {-INFINITY, -INFINITY, t.atan[0] - kPi}};
+  for (const auto& row : atan2s) EXPECT_EQ(bits(atan2ByTable(row.a, row.b)), bits(row.want)) << row.a << " " << row.b;
 }
 
 TEST(SysMath, ArccosineFollowsTheArcsineTable) {

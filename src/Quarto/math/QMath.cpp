@@ -73,7 +73,12 @@ void scaleMatrixColumns(const float matrix[3][4], float out[3][4], float sx, flo
   }
 }
 
+// A value that is not a number gives a table index the console computes
+// as the smallest int, whose byte offset wraps round to the first entry:
+// the arc functions read entry 0 for it (not memory before the table).
+
 float atanByTable(float ratio) {
+  if (ratio != ratio) return kHalfPi - atanTable[0];
   if (ratio < 0.0f) {
     if (ratio >= -1.0f) return -atanTable[static_cast<int>(-1024.0f * ratio + 0.5f)];
     return atanTable[static_cast<int>(-1024.0f / ratio + 0.5f)] - kHalfPi;
@@ -85,6 +90,7 @@ float atanByTable(float ratio) {
 float asinByTable(float x) {
   if (x >= 1.0f) return kHalfPi;
   if (x <= -1.0f) return -kHalfPi;
+  if (x != x) return asinTable[0];
   const float entry = asinTable[static_cast<int>(1023.5f * (x < 0.0f ? -x : x))];
   return x < 0.0f ? -entry : entry;
 }
@@ -92,6 +98,7 @@ float asinByTable(float x) {
 float acosByTable(float x) {
   if (x >= 1.0f) return 0.0f;
   if (x <= -1.0f) return 3.1415927410125732f;
+  if (x != x) return kHalfPi - asinTable[0];
   const float entry = asinTable[static_cast<int>(1023.5f * (x < 0.0f ? -x : x))];
   return x < 0.0f ? kHalfPi + entry : kHalfPi - entry;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "support/fnv1a.h"
@@ -55,6 +56,14 @@ TEST(QMath, TableArcFunctionsFoldTheirRanges) {
   EXPECT_EQ(QMath::asinByTable(1.0f), 1.5707963705062866f);
   EXPECT_EQ(QMath::asinByTable(-0.5f), -QMath::asinTable[511]);
   EXPECT_EQ(QMath::acosByTable(-2.0f), 3.1415927410125732f);
+  // Not a number (an angle from a damaged file) reads the first entry, as
+  // the console's wrapped index does, never memory before the table.
+  EXPECT_EQ(bits(QMath::atanByTable(NAN)), bits(1.5707963705062866f - QMath::atanTable[0]));
+  EXPECT_EQ(bits(QMath::asinByTable(NAN)), bits(QMath::asinTable[0]));
+  EXPECT_EQ(bits(QMath::acosByTable(NAN)), bits(1.5707963705062866f - QMath::asinTable[0]));
+  // Infinite ratios fold to the ends.
+  EXPECT_EQ(QMath::atanByTable(INFINITY), 1.5707963705062866f - QMath::atanTable[0]);
+  EXPECT_EQ(QMath::atanByTable(-INFINITY), QMath::atanTable[0] - 1.5707963705062866f);
 }
 
 TEST(QMath, FastRandomAndMatrixColumns) {
