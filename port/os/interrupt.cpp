@@ -93,13 +93,12 @@ void raise_host_interrupt(HostInterruptFn fn, void* argument) {
   s.retrace_cv.notify_all();
 }
 
-void run_pending_interrupts() {
-  HostThread* self = this_host_thread();
+void run_pending_interrupts() { run_pending_interrupts(this_host_thread()); }
+
+void run_pending_interrupts(HostThread* self) {
+  if (self == nullptr) return;
   OsState& s = os_state();
-  if (self == nullptr || !s.pending.load() ||
-      self->interrupts_enabled.load(std::memory_order_relaxed) == 0) {
-    return;
-  }
+  if (!s.pending.load() || self->interrupts_enabled.load(std::memory_order_relaxed) == 0) return;
   SchedulerLock lock(s.mutex);
   if (s.current != self) return;
   dispatch_interrupts(lock);
@@ -119,7 +118,7 @@ std::uint8_t enable_interrupts() {
   HostThread* self = this_host_thread();
   if (self == nullptr) return 0;
   const std::uint8_t previous = self->interrupts_enabled.exchange(1, std::memory_order_relaxed);
-  run_pending_interrupts();
+  run_pending_interrupts(self);
   return previous;
 }
 
@@ -128,7 +127,7 @@ std::uint8_t restore_interrupts(std::uint8_t level) {
   if (self == nullptr) return 0;
   const std::uint8_t previous =
       self->interrupts_enabled.exchange(level != 0 ? 1 : 0, std::memory_order_relaxed);
-  if (level != 0) run_pending_interrupts();
+  if (level != 0) run_pending_interrupts(self);
   return previous;
 }
 

@@ -13,4 +13,8 @@ namespace qstl::os {
 // Not re-entrant: a nested call returns at once.
 void dispatch_interrupts(SchedulerLock& lock);
 
+// The safe point for a caller that has already looked up its own record
+// (`self`, null off the emulated threads, where it does nothing).
+void run_pending_interrupts(HostThread* self);
+
 }  // namespace qstl::os

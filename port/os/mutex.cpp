@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "os/interrupt_dispatch.h"
 #include "os/scheduler.h"
 #include "qstl/os/interrupt.h"
 
@@ -20,9 +21,13 @@ Thread* me() {
 
 void init_mutex(Mutex* mutex) { std::memset(mutex, 0, sizeof *mutex); }
 
+// Off the emulated threads (the host record is null) the safe point does
+// nothing either, so both mutex calls return after one record lookup.
 void lock_mutex(Mutex* mutex) {
-  run_pending_interrupts();
-  Thread* owner = me();
+  HostThread* self = this_host_thread();
+  if (self == nullptr) return;
+  run_pending_interrupts(self);
+  Thread* owner = self->thread;  // read after the handlers ran
   if (owner == nullptr) return;
   SchedulerLock lock(os_state().mutex);
   for (;;) {
@@ -56,7 +61,8 @@ bool try_lock_mutex(Mutex* mutex) {
 }
 
 void unlock_mutex(Mutex* mutex) {
-  Thread* owner = me();
+  HostThread* self = this_host_thread();
+  Thread* owner = self != nullptr ? self->thread : nullptr;
   if (owner == nullptr) return;
   {
     SchedulerLock lock(os_state().mutex);
@@ -69,7 +75,7 @@ void unlock_mutex(Mutex* mutex) {
       reschedule(lock);
     }
   }
-  run_pending_interrupts();
+  run_pending_interrupts(self);
 }
 
 void init_cond(Cond* cond) { init_thread_queue(cond); }

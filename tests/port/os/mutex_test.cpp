@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "os_test_support.h"
+#include "qstl/os/interrupt.h"
 #include "qstl/os/sync.h"
 
 namespace qstl::os::test {
@@ -73,6 +74,47 @@ TEST_F(MutexTest, ConditionWaitWithoutTheMutexReturnsAtOnce) {
     EXPECT_FALSE(try_lock_mutex(&mutex));
   });
   EXPECT_EQ(mutex.owner, nullptr);
+}
+
+// Handler argument: notes the mutex's state at the moment the handler runs.
+struct MutexSeen {
+  std::vector<std::string>* log;
+  const Mutex* mutex;
+};
+
+void note_mutex_state(void* argument) {
+  const auto* seen = static_cast<MutexSeen*>(argument);
+  seen->log->push_back(seen->mutex->owner == nullptr
+                           ? "irq: free"
+                           : "irq: held " + std::to_string(seen->mutex->count));
+}
+
+TEST_F(MutexTest, PendingInterruptsRunBeforeTakingAndAfterFreeingOnlyOnTheOwnersThread) {
+  Mutex mutex;
+  init_mutex(&mutex);
+  MutexSeen seen{&log_, &mutex};
+  const auto raise = [&] { on_host_thread([&] { raise_host_interrupt(note_mutex_state, &seen); }); };
+  raise();
+  on_host_thread([&] {
+    lock_mutex(&mutex);  // off an emulated thread: neither a lock nor a safe point
+    unlock_mutex(&mutex);
+  });
+  EXPECT_TRUE(log_.empty());
+  lock_mutex(&mutex);  // the handler sees the mutex before it is taken
+  EXPECT_EQ(log_, (Strings{"irq: free"}));
+  raise();
+  lock_mutex(&mutex);
+  EXPECT_EQ(log_, (Strings{"irq: free", "irq: held 1"}));
+  raise();
+  unlock_mutex(&mutex);  // count 2 -> 1: still held when the handler runs
+  raise();
+  unlock_mutex(&mutex);  // freed first, then the handler
+  EXPECT_EQ(log_, (Strings{"irq: free", "irq: held 1", "irq: held 1", "irq: free"}));
+  raise();
+  unlock_mutex(&mutex);  // not the owner any more: no safe point either
+  EXPECT_EQ(log_.size(), 4u);
+  run_pending_interrupts();
+  EXPECT_EQ(log_.back(), "irq: free");
 }
 
 }  // namespace
