@@ -13,11 +13,16 @@
 #include "Game/TimeMgr.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/NaviFixture.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/QUtility/QUTNameTab.h"
 #include "TSSystem/UserCommand.h"
 #include "qstl/game/navi_rules.h"
 #include "support/game_boot_files.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/Viewport.h"
 
 namespace {
@@ -461,10 +466,27 @@ TEST_F(NaviTest, TheArchiveGivesTheMotionsAndTheCollisionDescription) {
   ASSERT_NE(Game::FakeTuff::sAnimMgr, nullptr);
   ASSERT_NE(Game::FakeTuff::sAnimMgr->getAnimInfo(30), nullptr);
   EXPECT_NE(Game::FakeTuff::sAnimMgr->getAnimInfo(30)->mAnm, nullptr);
+  navis_->loadSecondModel();
   both();
   ASSERT_NE(navi(0)->mCollTree, nullptr);
   EXPECT_NE(navi(0)->mCollTree->mPart, nullptr);
   EXPECT_TRUE(navi(0)->isMotion(Game::FakeTuff::kMotionWalk));
+  // Each captain has his own model, and his collision sphere sits 5 above
+  // his own root joint (captain 1 stands at x 200).
+  const char* const materials[2] = {"material0", "vesk3"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(navi(i)->mModel, nullptr);
+    const QUTNameTab* names = navi(i)->mModel->mModel->getModelData()->getMaterialTable().mMaterialName;
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(names->getName(0), materials[i]);
+    navi(i)->doAnimation();
+    ASSERT_NE(navi(i)->mCollTree, nullptr);
+    ASSERT_NE(navi(i)->mCollTree->mPart, nullptr);
+    const Vector3f centre = navi(i)->mCollTree->mPart->mCentre;
+    EXPECT_FLOAT_EQ(centre.x, 200.0f * static_cast<float>(i));
+    EXPECT_GT(centre.y, 0.0f);
+  }
   delete Game::FakeTuff::sAnimMgr;
   Game::FakeTuff::sAnimMgr = previous;
 }

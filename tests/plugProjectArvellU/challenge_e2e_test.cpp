@@ -236,17 +236,17 @@ class ChallengeKeyRun : public test_support::GameRunTest {
   // the ready-go the captain turns to his fourth bud and whistles all four
   // into his squad, walks west into the middle room and south to the cap's
   // door and throws the four at the key; they carry it to the pod while he
-  // walks back, shoving him some 30 units east as they pass him, and join
-  // him again once it is in. Once the geyser stands (after its scene, when
+  // walks back with the second captain following him, and join him again
+  // once it is in. Once the geyser stands (after its scene, when
   // the disc holds one) he whistles, walks west and north into the
   // geyser's room and throws them at it; they beat it down, it erupts, he
-  // steps in, A asks the escape menu and A answers yes.
+  // walks the last 60 units or so into it, A asks the escape menu and A answers yes.
   static std::vector<Step> script() {
     std::vector<Step> steps = {
         {130, 0, -80, -100}, {136, kB, 0, 0},  {180, 0, 0, 0},     {190, 0, 100, 0},   {257, 0, 0, 0},
         {262, 0, 0, -100},   {292, 0, 0, 0},   {400, 0, 0, 100},   {430, 0, 0, 0},     {435, 0, -100, 0},
         {493, 0, 0, 0},      {800, kB, 0, 0},  {860, 0, 0, 0},     {864, 0, 100, 0},   {960, 0, 0, 0},
-        {965, 0, 0, 100},    {1007, 0, 0, 0},  {1010, 0, 85, 50},  {1013, 0, 0, 0},    {2250, 0, 80, 60},
+        {965, 0, 0, 100},    {1007, 0, 0, 0},  {1010, 0, 85, 50},  {1013, 0, 0, 0},    {2243, 0, 80, 60},
         {2254, 0, 0, 0},
     };
     // The throws, and the menu's two presses: each A held for three ticks.
@@ -403,7 +403,7 @@ void ChallengeKeyRun::playThrough(const char* discArtifact, const char* padsArti
   EXPECT_LE(erupting->geyserLife, 0.0f);
   EXPECT_EQ(erupting->geyser.alive, 0);
   EXPECT_EQ(erupting->geyser.counter, 1) << "open";
-  EXPECT_LT(erupting->tick, 2250u) << "erupted before the captain steps in";
+  EXPECT_LT(erupting->tick, 2243u) << "erupted before the captain steps in";
   float life = 1000.0f;
   for (const KeyTick& t : ticks) {
     if (!t.world || t.tick < standing->tick || t.tick > erupting->tick) continue;

@@ -112,11 +112,11 @@ TEST_F(PluckRun, CaptainsPluckTheWaitingSproutsOfTheirTeamsColourAlikeInTwoProce
 
   // Before the first press the nest that took a number pellet in has
   // planted a seed of its colour; it buries itself and waits.
-  const std::vector<Sprout> before = sproutsOf(lines[590]);
-  ASSERT_FALSE(before.empty()) << lines[590];
+  const std::vector<Sprout> before = sproutsOf(lines[570]);
+  ASSERT_FALSE(before.empty()) << lines[570];
   int waitingBefore = 0;
   for (const Sprout& s : before) waitingBefore += s.state == kSproutWait ? 1 : 0;
-  ASSERT_GT(waitingBefore, 0) << lines[590];
+  ASSERT_GT(waitingBefore, 0) << lines[570];
 
   // Team 0 (captain 0) plucks colour 1, team 1 colour 0: each captain walks
   // up (NukuAdjust), pulls (Nuku) and walks on, only while a sprout of its

@@ -592,8 +592,8 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   // Then B held briefly: a small whistle, which reaches the nearer of the
   // two tufflets only; then the stick.
   const unsigned whistle = static_cast<unsigned>(records.size());
-  for (int i = 0; i < 9; ++i) records.push_back(pad(kB));
-  records.resize(records.size() + 111, pad(0));
+  for (int i = 0; i < 6; ++i) records.push_back(pad(kB));
+  records.resize(records.size() + 114, pad(0));
   const unsigned walkFrom = static_cast<unsigned>(records.size());
   for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
   records.resize(records.size() + 60, pad(0));

@@ -42,7 +42,8 @@ class WorkRun : public test_support::GameRunTest {
  protected:
   WorkRun() : GameRunTest("work-e2e") {}
   // 900 ticks of the versus stage: captain 0 whistles over [30, 45) and
-  // walks forward over [60, 160).
+  // walks forward over [60, 160); captain 1 dismisses the squad his touch
+  // made of his start tufflets over [60, 63) and stands.
   std::string script() {
     test_support::ReplayLogBuilder b;
     b.seed = 21;
@@ -57,6 +58,7 @@ class WorkRun : public test_support::GameRunTest {
       record[0] = static_cast<std::uint8_t>(buttons);
       record[1] = static_cast<std::uint8_t>(buttons >> 8);
       if (t >= 60 && t < 160) record[3] = 100;
+      if (t >= 60 && t < 63) record[13] = 0x04;
       b.add_record(record);
     }
     const std::string path = (scratch_.path() / "work.qsnl").string();
@@ -88,7 +90,8 @@ TEST_F(WorkRun, EveryDigestCountsTheTuffsActionsAlikeInARecordedRunAndItsReplay)
     }
     EXPECT_LE(sum, tuffs) << line;
   }
-  // Free from their birth; the whistle takes some into the formation.
+  // Free from their birth; the captains' touch and whistle take them into
+  // the formation, and captain 1's dismissal sets his free again.
   EXPECT_EQ(workOf(lines.front()).count(0), 0u) << lines.front();
   EXPECT_GT(seen[1], 0) << lines.front();
   EXPECT_GT(seen[0], 0) << lines.back();

@@ -118,15 +118,16 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(countOf(first, "63"), 1) << first;
   EXPECT_EQ(countOf(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), turns after the captain, follows slowly (Search), turns
-  // again and, losing it, fades (Lost) and walks on; once more it finds
-  // the captain, turns to it, follows slowly and loses it again. (The camera follows the captain, so the
-  // pad's legs lead along the camera's view; the split screen's cameras
-  // take the split-view parameters as the battle starts. The start
-  // tufflets push one another apart from the first tick, so the creature's
-  // own walk, not the captain's path, decides where they meet.)
-  const std::vector<std::string> umiGolden = {"walk", "find", "turn", "search", "turn", "lost",
-                                              "walk", "find", "turn", "search", "lost", "walk"};
+  // glows (Find), follows slowly (Search), turns after him and, losing
+  // him, fades (Lost) and walks on; once more it finds the captain, turns
+  // to him, follows slowly and catches him up: it bites at him (Attack),
+  // rests (Wait), follows again and loses him. (The camera follows the captain, so the pad's
+  // legs lead along the camera's view; the split screen's cameras take the
+  // split-view parameters as the battle starts. The creature's own walk,
+  // drawn from the run's random numbers, not the captain's path, decides
+  // where they meet.)
+  const std::vector<std::string> umiGolden = {"walk",   "find",   "search", "turn", "lost",   "walk", "find",
+                                              "turn",   "search", "attack", "wait", "search", "lost", "walk"};
   EXPECT_EQ(traceOf(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.

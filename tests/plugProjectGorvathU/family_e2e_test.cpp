@@ -132,7 +132,8 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_NE(first.find(" 2:sleep"), std::string::npos) << first;
   EXPECT_NE(lines.back().find(" 2:sleep"), std::string::npos) << "nothing woke the Vodizo: " << lines.back();
   // The captain's ten tufflets join him as he walks into them (the other
-  // team's ten stay free), and X lets them go.
+  // team's ten join their captain standing among them at his nest), and X
+  // lets captain 0's go.
   const auto workAt = [&lines](unsigned tick) {
     for (const std::string& line : lines) {
       unsigned t = 0;
@@ -143,8 +144,8 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
     }
     return std::string();
   };
-  EXPECT_EQ(workAt(29), " work 0=10 1=10") << "his squad by touch";
-  EXPECT_EQ(workAt(35), " work 1=20") << "let go";
+  EXPECT_EQ(workAt(29), " work 0=20") << "their squads by touch";
+  EXPECT_EQ(workAt(35), " work 0=10 1=10") << "his let go";
   // The Kovodizo turns to the captain coming near, walks at him and bites
   // him standing in reach again and again; six of the captain's punches
   // take its file's life of 45 (no recovery), and it dies and is killed

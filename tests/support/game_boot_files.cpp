@@ -144,7 +144,8 @@ uint16_t motion_frames(int id) { return static_cast<uint16_t>(id == 32 ? 12 : (i
 
 // The tuffs' archive: the title's resident text, the seven colour bodies
 // (joints root, 1 to 4, the leaf joints, the head and the right hand), the
-// five leaves, the captain model and the motions.
+// five leaves, the two captains' models (the same joints; the second's
+// material is named "vesk3" to tell them apart) and the motions.
 std::vector<uint8_t> tuff_archive() {
   RarcWriter archive("tuffs");
   archive.add("tuff.txt", text("tuffs\n"));
@@ -161,6 +162,9 @@ std::vector<uint8_t> tuff_archive() {
     archive.add(std::string("happa_model/") + name + ".bmd", leafFile);
   }
   archive.add("vesk_model/vesk1.bmd", bodyFile);
+  Q3DModelWriter second = body;
+  second.material_names = {"vesk3"};
+  archive.add("vesk_model/vesk3.bmd", second.build());
   for (int id = 0; id < kMotions; ++id) {
     archive.add("motion/m" + std::to_string(id) + ".bck", sample_animation("bck1", motion_frames(id)));
   }
