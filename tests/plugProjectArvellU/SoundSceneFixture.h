@@ -9,6 +9,12 @@
 // torn down.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Quarto/QAS/QASDriver.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "Quarto/QAS/QASTestEngine.h"
@@ -24,6 +30,17 @@
 #include "sysVTU/System.h"
 
 namespace sound_scene_test {
+
+// `base` with `extra`'s files in place of its files of the same names.
+inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>> withFiles(
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> base,
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra) {
+  std::erase_if(base, [&extra](const auto& file) {
+    return std::any_of(extra.begin(), extra.end(), [&file](const auto& e) { return e.first == file.first; });
+  });
+  for (auto& file : extra) base.push_back(std::move(file));
+  return base;
+}
 
 // The boot's sound system over the boot disc with the sound files, with
 // its global scene and no game scene yet: a section makes its own, as in

@@ -21,6 +21,7 @@
 #include "Game/ParticleMgr.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "plugProjectArvellU/SectionFixture.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "support/artifacts.h"
 #include "support/game_boot_files.h"
 #include "support/game_particle_files.h"
@@ -104,7 +105,12 @@ class VersusFrameGpu : public section_test::SectionTest {
  protected:
   void SetUp() override {
     SectionTest::SetUp();
-    kit().insertDisc(test_support::game_boot_files_with({{"/user/Bostrin/effect/game.qpc", whiteParticleFile()}}));
+    // The boot's sound system over the disc with the white particles: each
+    // section makes the battle's sound scene, in which the captains and
+    // the tufflets they touch sound.
+    sound_scene_test::openSoundSystem([this](const auto& boot) {
+      kit().insertDisc(sound_scene_test::withFiles(boot, {{"/user/Bostrin/effect/game.qpc", whiteParticleFile()}}));
+    });
     scene_.start(dir_.path().string());
   }
   void TearDown() override {

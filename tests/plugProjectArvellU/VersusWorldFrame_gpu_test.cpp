@@ -29,6 +29,7 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "plugProjectArvellU/SectionFixture.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "qstl/os/rng.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "support/artifacts.h"
@@ -121,7 +122,10 @@ class VersusWorldGpu : public section_test::SectionTest {
     QKRHeap* current = QKRHeap::makeCurrent(previous_);
     Game::PelletList::add(0, "number1");
     QKRHeap::makeCurrent(current);
-    kit().insertDisc(worldDisc());
+    // The boot's sound system: the section makes the battle's sound scene,
+    // in which the captains and the tufflets they touch sound.
+    sound_scene_test::openSoundSystem(
+        [this](const auto&) { kit().insertDisc(sound_scene_test::withFiles(worldDisc(), test_support::sound_scene_files())); });
     scene_.start(dir_.path().string());
   }
   void TearDown() override {
