@@ -81,6 +81,31 @@ void memoryRange(CheckState& s) {
   s.size = vesper::os::main_memory_size();
 }
 
+// The checked memory holds the kit heaps, whose free blocks a sanitizer
+// build poisons: there this file is built without the address checks and
+// copies and compares the memory byte by byte rather than through the
+// checked memcpy and memcmp.
+void copyMemory(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+#if defined(QUISTAL_KIT_HEAP_POISON)
+  volatile std::uint8_t* out = to;
+  for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+#else
+  std::memcpy(to, from, size);
+#endif
+}
+
+bool samePage(const std::uint8_t* a, const std::uint8_t* b) {
+#if defined(QUISTAL_KIT_HEAP_POISON)
+  const volatile std::uint8_t* x = a;
+  for (std::size_t i = 0; i < kPage; ++i) {
+    if (x[i] != b[i]) return false;
+  }
+  return true;
+#else
+  return std::memcmp(a, b, kPage) == 0;
+#endif
+}
+
 std::uint8_t* copyBuffer(CheckState& s) {
   if (!s.copyTried) {
     s.copyTried = true;
@@ -137,7 +162,7 @@ template <typename F>
 void forEachRun(const std::uint8_t* was, const std::uint8_t* now, std::size_t size, F&& f) {
   std::size_t i = 0;
   while (i < size) {
-    if ((i & (kPage - 1)) == 0 && i + kPage <= size && std::memcmp(was + i, now + i, kPage) == 0) {
+    if ((i & (kPage - 1)) == 0 && i + kPage <= size && samePage(was + i, now + i)) {
       i += kPage;
       continue;
     }
@@ -308,7 +333,7 @@ void runCheck(int detail, const std::function<void()>& drawFrame, std::FILE* out
   const std::uint8_t viewCalc = SysShape::Model::sViewCalcMode;
   const Q3DSys savedSys = q3dSys;
   s.volatileRanges.clear();
-  if (compare) std::memcpy(copy, s.base, s.size);
+  if (compare) copyMemory(copy, s.base, s.size);
   // Stage 0: what changes while the game thread is away.
   qstl::os::leave_for_host_work();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -327,7 +352,7 @@ void runCheck(int detail, const std::function<void()>& drawFrame, std::FILE* out
   for (int stage = 1; stage <= 2; ++stage) {
     if (compare) {
       registerRenderOnly(s);
-      std::memcpy(copy, s.base, s.size);
+      copyMemory(copy, s.base, s.size);
     }
     drawFrame();
     if (compare) stages[stage - 1] = compareStage(s, stage, copy, detail, out);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "QKRExpHeapFreeIndex.h"
+#include "QKRHeapPoison.h"
 
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/fatal.h"
@@ -91,12 +92,16 @@ void QKRExpHeap::initFreeBlock() {
   mUsedTail = nullptr;
   mIndex->clear();
   mIndex->put(block);
+  qkr_poison::markFreeBlock(block, block->mSize);
 }
 
 QKRExpHeap* QKRExpHeap::createRoot(int maxHeaps, bool errorFlag) {
   char* start = nullptr;
   std::uint32_t size = 0;
   if (!initArena(&start, &size, maxHeaps) || size < kObjectReserve + 64) return nullptr;
+  // The arena is the kit's from now on, whatever marks an earlier heap left.
+  qkr_poison::unpoison(reinterpret_cast<std::uintptr_t>(start),
+                       reinterpret_cast<std::uintptr_t>(start) + size);
   auto* heap = new (start) QKRExpHeap(start + kObjectReserve, size - kObjectReserve, nullptr,
                                       errorFlag);
   sRootHeap = heap;
@@ -206,6 +211,7 @@ void* QKRExpHeap::allocImpl(std::uint32_t size, int alignment) {
     const std::uint32_t magnitude = static_cast<std::uint32_t>(-static_cast<std::int64_t>(alignment));
     data = magnitude > 4 ? allocFromTail(size, magnitude) : allocFromTail(size);
   }
+  if (data != nullptr) qkr_poison::markUsedBlock(data, usedHeaderOf(data)->mSize, mEnd);
   if (data == nullptr) {
     QUTReport(":::cannot alloc memory (0x%x byte).\n", size);
     callErrorHandler(size, alignment);
@@ -369,6 +375,9 @@ void QKRExpHeap::freeImpl(void* data) {
   Lock lock(this);
   Block* block = usedHeaderOf(data);
   if (block == nullptr) return;
+  // Recycling moves the header down over its padding.
+  qkr_poison::markFreeBlock(reinterpret_cast<char*>(block) - block->getPadding(),
+                            block->mSize + block->getPadding());
   removeUsedBlock(block);
   recycleFreeBlock(block);
 }
@@ -523,8 +532,10 @@ std::int32_t QKRExpHeap::resizeImpl(void* data, std::uint32_t size) {
   }
   if (block->mSize - n > 32) {
     Block* rest = splitFront(block, n, block->mGroupId, block->mFlags, 0, 0);
+    qkr_poison::markFreeBlock(rest, rest->mSize);
     recycleFreeBlock(rest);
   }
+  qkr_poison::markUsedBlock(data, block->mSize, mEnd);
   return static_cast<std::int32_t>(block->mSize);
 }
 

@@ -3,13 +3,22 @@
 
 #include <new>
 
+#include "QKRHeapPoison.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/os/zero_fill.h"
 
 static_assert(sizeof(QKRSolidHeap) <= QKRSolidHeap::kObjectReserve);
 
+namespace {
+
+std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+}  // namespace
+
 QKRSolidHeap::QKRSolidHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag)
-    : QKRHeap(start, size, parent, errorFlag), mFreeSize(size), mHead(mStart), mTail(mEnd) {}
+    : QKRHeap(start, size, parent, errorFlag), mFreeSize(size), mHead(mStart), mTail(mEnd) {
+  qkr_poison::poison(addr(mStart), addr(mEnd));
+}
 
 QKRSolidHeap::~QKRSolidHeap() { disposeAll(); }
 
@@ -74,6 +83,7 @@ void* QKRSolidHeap::allocFromHead(std::uint32_t n, std::uint32_t alignment) {
   }
   mHead += need;
   mFreeSize -= static_cast<std::uint32_t>(need);
+  qkr_poison::unpoison(address, address + n);
   return reinterpret_cast<void*>(address);
 }
 
@@ -90,6 +100,7 @@ void* QKRSolidHeap::allocFromTail(std::uint32_t n, std::uint32_t alignment) {
   }
   mTail = reinterpret_cast<char*>(address);
   mFreeSize -= static_cast<std::uint32_t>(need);
+  qkr_poison::unpoison(address, address + n);
   return reinterpret_cast<void*>(address);
 }
 
@@ -103,12 +114,14 @@ void QKRSolidHeap::freeAllImpl() {
   mHead = mStart;
   mTail = mEnd;
   mFreeSize = mSize;
+  qkr_poison::poison(addr(mStart), addr(mEnd));
 }
 
 void QKRSolidHeap::freeTailImpl() {
   Lock lock(this);
   if (mTail >= mEnd) return;
   disposeRange(mTail, mEnd);
+  qkr_poison::poison(addr(mTail), addr(mEnd));
   mFreeSize += static_cast<std::uint32_t>(mEnd - mTail);
   mTail = mEnd;
 }
