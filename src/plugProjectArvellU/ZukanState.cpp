@@ -480,6 +480,9 @@ void ZukanState::unloadEntry() {
     rest->kill(nullptr);
   }
   if (mEnemyScene && tuffMgr != nullptr) tuffMgr->killAll();
+  // The shadows forget the scene's creatures before any of their heaps go:
+  // an enemy's shadow node is made on the enemy heap.
+  if (shadowMgr != nullptr) shadowMgr->forgetAll();
   // The scene's enemy manager goes: its enemies killed, its heap (in the
   // entry's) let go whole.
   if (mEnemyScene && generalEnemyMgr != nullptr) {
@@ -499,7 +502,6 @@ void ZukanState::unloadEntry() {
   // The cells forget the scene's creatures before their heap goes.
   if (cellMgr != nullptr) cellMgr->clear();
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
-  if (shadowMgr != nullptr) shadowMgr->forgetAll();
   if (rumbleMgr != nullptr) rumbleMgr->reset();
   if (mObjectHeap != nullptr) {
     mObjectHeap->freeAll();
