@@ -50,6 +50,10 @@ class SceneBase : public QKRHeapObject {
   virtual int getResult() { return -3; }
 
   void addObject(ObjBase* object, QKRArchive* archive);
+  // The objects leave the scene's list. The manager drops a scene by
+  // emptying its heap without running its destructor, while its objects
+  // (on their archive's heap) may live on and later unlink themselves.
+  void forgetObjects();
   ObjBase* searchObj(const char* name);
   bool setScene(SetSceneArg* arg);
   bool startScene(StartSceneArg* arg);

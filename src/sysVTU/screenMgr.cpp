@@ -177,7 +177,10 @@ bool Mgr::reset() {
     Sys::panic(kFile, __LINE__, "can't reset. owner[%s]  member[%s]\n", owner, member);
     return false;
   }
-  if (mScene != nullptr) mScene->mCommand.release();
+  if (mScene != nullptr) {
+    mScene->mCommand.release();
+    mScene->forgetObjects();
+  }
   mScene = nullptr;
   while (CNode* n = mActive.getChild()) giveBack(static_cast<MgrCommand*>(n));
   while (CNode* n = mHistory.getChild()) {
@@ -228,6 +231,7 @@ void Mgr::createNewScene(const SetSceneArg* arg, const cw::Screen::DispMemberBas
       }
     }
     mScene->mCommand.release();
+    mScene->forgetObjects();
     mScene = nullptr;
     mSceneHeap->freeAll();
   }

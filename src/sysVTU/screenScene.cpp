@@ -18,7 +18,9 @@ constexpr const char* kFile = "screenScene";
 
 SceneBase::SceneBase() { mDispMember = new (mDispMemberBuffer) cw::Screen::DispMemberDummy(); }
 
-SceneBase::~SceneBase() {
+SceneBase::~SceneBase() { forgetObjects(); }
+
+void SceneBase::forgetObjects() {
   while (CNode* n = mObjects.getChild()) n->remove();
 }
 

@@ -107,11 +107,24 @@ class ArchiveScene : public Screen::SceneBase {
   QKRHeap* mHeapDuringCreate = nullptr;
 };
 
+// A scene whose objects are made on another heap than the scene's, as the
+// game's may be (on the section's heap, in an archive's group).
+QKRHeap* gObjectHeap = nullptr;
+
+class OutsideScene : public TestScene {
+ public:
+  OutsideScene() : TestScene(21) {}
+  void doCreateObj(QKRArchive*) override {
+    for (int i = 0; i < 2; ++i) addObject(new (gObjectHeap, 0) TestObj(), nullptr);
+  }
+};
+
 class TestMgr : public Screen::Mgr {
  public:
   Screen::SceneBase* createScene(std::uint32_t type) override {
     gLog += "create" + std::to_string(type) + " ";
     if (type == 20) return new ArchiveScene();
+    if (type == 21) return new OutsideScene();
     return new TestScene(type);
   }
   TestScene* scene() { return static_cast<TestScene*>(getCurrentScene()); }
@@ -217,6 +230,42 @@ TEST_F(ScreenMgr, ASetWaitsForTheOldObjectsToFadeOut) {
   // A scene without history empties it.
   run(9);
   EXPECT_EQ(mgr_->getHistory().getChild(), nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(ScreenMgr, ADroppedScenesObjectsOutliveItUnlinked) {
+  // Emptying the scene heap, by a reset or for the next scene, drops the
+  // scene without its destructor and leaves objects on other heaps alive.
+  gObjectHeap = QKRHeap::getCurrentHeap();
+  ASSERT_NE(gObjectHeap, nullptr);
+  for (const bool byReset : {true, false}) {
+    SCOPED_TRACE(byReset ? "reset" : "next scene");
+    run(21);
+    ASSERT_NE(mgr_->getSceneHeap(), nullptr);
+    ASSERT_NE(mgr_->getSceneHeap(), gObjectHeap);
+    TestObj* objects[] = {mgr_->scene()->object(0), mgr_->scene()->object(1)};
+    for (TestObj* o : objects) {
+      ASSERT_NE(o, nullptr);
+      EXPECT_NE(o->getParent(), nullptr);
+    }
+    if (byReset) {
+      ASSERT_TRUE(mgr_->reset());
+    } else {
+      Screen::SetSceneArg next(8, nullptr, true);
+      ASSERT_TRUE(mgr_->setScene(&next));
+      for (int i = 0; i < 20 && mgr_->getSceneType() != 8; ++i) mgr_->update();
+      ASSERT_EQ(mgr_->getSceneType(), 8u);
+    }
+    // They no longer point into the emptied heap, so their destructors
+    // (unlinking them) touch nothing of the scene that went.
+    for (TestObj* o : objects) {
+      EXPECT_EQ(o->getParent(), nullptr);
+      EXPECT_EQ(o->getNext(), nullptr);
+      delete o;
+    }
+    mgr_->update();  // the next scene loads before the reset
+    ASSERT_TRUE(mgr_->reset());
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
