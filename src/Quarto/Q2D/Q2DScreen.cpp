@@ -356,6 +356,9 @@ bool Q2DScreen::readMaterials(QSURandomInputStream* stream, std::uint32_t size, 
                               QKRArchive* archive) {
   const std::int32_t start = stream->streamPosition();
   if (size < 24) return false;
+  // A layout has one material table, and the material panes read so far
+  // point into it: a second table is a broken file, never a replacement.
+  if (mMaterials != nullptr) return false;
   std::uint8_t* block = allocList(size, 0);  // a temporary: always the tail
   if (block == nullptr) return false;
   if (stream->read(block, static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size)) {

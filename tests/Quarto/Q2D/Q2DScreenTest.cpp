@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DWindowEx.h"
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/support/QSUInputStream.h"
 #include "support/layout_writer.h"
@@ -251,6 +252,18 @@ TEST(Q2DScreen, MalformedLayoutsAreRefused) {
     Q2DScreen screen;
     EXPECT_FALSE(load(screen, r.file, 0x10000)) << r.why;
   }
+  // A second material table after a material window: refused, and the
+  // window still points into the table the screen keeps.
+  LayoutWriter w("blo2");
+  w.info(640, 480, 0xFFFFFFFF).block(test_support::material_block({{.name = "first"}, {.name = "kept"}}));
+  w.win2({.tag = test_support::tagOf("win")}, {.contents_material = 1});
+  w.block(test_support::material_block({{.name = "second"}})).ext();
+  Q2DScreen screen;
+  EXPECT_FALSE(load(screen, w.finish(), 0x10000)) << "a second material table";
+  ASSERT_EQ(screen.getMaterialCount(), 2);
+  auto* window = static_cast<Q2DWindowEx*>(screen.findByTag(test_support::tagOf("win")));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->getContentMaterial(), screen.getMaterial(1));
 }
 
 TEST(Q2DScreen, DeepNestingIsRefusedWithoutExhaustingTheStack) {
