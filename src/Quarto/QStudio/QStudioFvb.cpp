@@ -1,6 +1,7 @@
 // The function-value block parser, its factory, objects and control.
 #include "Quarto/QStudio/QStudioFvb.h"
 
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -19,6 +20,10 @@ using qsu::host16;
 using qsu::host32;
 using qsu::hostF32;
 const float* floats(const std::uint8_t* p) { return reinterpret_cast<const float*>(p); }
+// Float tables are read in place. A block whose size is no multiple of four
+// moves every later block off the 4-byte boundary, where its tables cannot
+// be read as floats: such a table is refused.
+bool onFloatBoundary(const std::uint8_t* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(float) == 0; }
 
 // The next paragraph at `at` inside a block ending at `end`: false when its
 // header or data would leave the block.
@@ -75,7 +80,7 @@ bool TObject_transition::prepareData(const TParagraph& p, TControl*) {
 bool TObject_list::prepareData(const TParagraph& p, TControl*) {
   if (p.mSize < 8) return false;
   const std::uint32_t count = host32(p.mData + 4);
-  if (count > (p.mSize - 8) / 4) return false;
+  if (count > (p.mSize - 8) / 4 || !onFloatBoundary(p.mData + 8)) return false;
   mValue.mStep = hostF32(p.mData);
   mValue.mCount = count;
   mValue.mSamples = floats(p.mData + 8);
@@ -85,7 +90,7 @@ bool TObject_list::prepareData(const TParagraph& p, TControl*) {
 bool TObject_list_parameter::prepareData(const TParagraph& p, TControl*) {
   if (p.mSize < 4) return false;
   const std::uint32_t count = host32(p.mData);
-  if (count > (p.mSize - 4) / 8) return false;
+  if (count > (p.mSize - 4) / 8 || !onFloatBoundary(p.mData + 4)) return false;
   mValue.setData(floats(p.mData + 4), count);
   return true;
 }
@@ -96,7 +101,7 @@ bool TObject_hermite::prepareData(const TParagraph& p, TControl*) {
   const std::uint32_t count = word & 0x0FFFFFFF;
   const std::uint32_t stride = word >> 28;
   if (stride != 3 && stride != 4) return false;
-  if (count > (p.mSize - 4) / (4 * stride)) return false;
+  if (count > (p.mSize - 4) / (4 * stride) || !onFloatBoundary(p.mData + 4)) return false;
   mValue.setData(floats(p.mData + 4), count, stride);
   return true;
 }
