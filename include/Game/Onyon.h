@@ -37,18 +37,26 @@ class WayPoint;
 
 namespace efx {
 
+class TBase;
+
 // A nest's effect by its name and particle ids, with what was asked of it
 // kept in one program-wide record ("+name" made, "-name" faded, "!name"
 // played once) that the nests' checks read.
 struct NestEffect {
   NestEffect() = default;
   NestEffect(const char* name, int idA, int idB = -1) : mName(name), mIds{idA, idB} {}
+  // The particles this effect makes and fades: `effect` is created at
+  // `*position` with `type` (its "ArgType"). The nest owns the effect.
+  void bind(TBase* effect, const Vector3f* position, int type);
   void create();
   void fade();
   void play();
   const char* mName = nullptr;
   int mIds[2] = {-1, -1};
   std::uint8_t mActive = 0;
+  TBase* mEffect = nullptr;
+  const Vector3f* mPosition = nullptr;
+  std::uint16_t mType = 0;
 
   static std::vector<std::string>& record();
 };
@@ -211,6 +219,8 @@ class Onyon : public BaseItem {
   // A sound through the nest's sound object, also kept in the record.
   void startSound(int id, const NestSoundSetup* setup = nullptr);
   static std::vector<int>& soundRecord();
+  // Kills and destroys the particles the nest effects own.
+  void dropNestEffects();
   // The one re-arm flag of the ships' 14343.
   static std::uint8_t sShipPassSoundArmed;
 

@@ -23,6 +23,7 @@
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
+#include "Game/WorkItem.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/QAI/QAIMath.h"
@@ -31,6 +32,8 @@
 #include "TSM/SceneMgr.h"
 #include "TSM/SeSound.h"
 #include "TSSystem/SceneMgr.h"
+#include "efx/efxBase.h"
+#include "efx/efxTuff.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -43,15 +46,26 @@ std::vector<std::string>& NestEffect::record() {
   return entries;
 }
 
+void NestEffect::bind(TBase* effect, const Vector3f* position, int type) {
+  mEffect = effect;
+  mPosition = position;
+  mType = static_cast<std::uint16_t>(type);
+}
+
 void NestEffect::create() {
   mActive = 1;
   record().push_back(std::string("+") + mName);
+  if (mEffect != nullptr && mPosition != nullptr) {
+    ArgType arg(*mPosition, mType);
+    mEffect->create(&arg);
+  }
 }
 
 void NestEffect::fade() {
   if (mActive == 0) return;
   mActive = 0;
   record().push_back(std::string("-") + mName);
+  if (mEffect != nullptr) mEffect->fade();
 }
 
 void NestEffect::play() { record().push_back(std::string("!") + mName); }
@@ -100,8 +114,16 @@ Onyon::Onyon() {
 }
 
 Onyon::~Onyon() {
+  dropNestEffects();
   delete mModel;
   mModel = nullptr;
+}
+
+void Onyon::dropNestEffects() {
+  for (efx::NestEffect* effect : {&mNestGlow, &mNearEffect}) {
+    if (effect->mEffect != nullptr) effect->mEffect->forceKill();
+    dropItemEffect(effect->mEffect);
+  }
 }
 
 namespace {
@@ -150,8 +172,12 @@ void Onyon::setKind(int kind) {
   mColour = kind;
   if (isShip()) mObjectTypeID = 1027;
   if (isOnyon()) {
+    // The glow and the captain-near effect are the colour's particles.
+    dropNestEffects();
     mNestGlow = efx::NestEffect("Container", 261);
+    mNestGlow.bind(makeItemEffect<efx::Container>(this), &mPosition, kind);
     mNearEffect = efx::NestEffect("ContainerAct", 248, 249);
+    mNearEffect.bind(makeItemEffect<efx::ContainerAct>(this), &mPosition, kind);
   } else if (isPod()) {
     mPodOpenA = efx::NestEffect("TPodOpenA", 385);
     mPodOpenB = efx::NestEffect("TPodOpenB", 386);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "Game/Pellet.h"
 #include "Game/TuffAINest.h"
 #include "Game/VsGameSection.h"
+#include "Game/ParticleMgr.h"
+#include "efx/efxBase.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/os/rng.h"
 #include "Game/PlayData.h"
@@ -838,6 +842,59 @@ TEST(OnyonWorldReset, TheSharedPassSoundIsArmedAgain) {
   Game::Onyon::sShipPassSoundArmed = 0;
   Game::reset_world_globals();
   EXPECT_EQ(Game::Onyon::sShipPassSoundArmed, 1);
+}
+
+// An onyon's glow and its captain-near effect are particles of its colour
+// at its place: made by the nest effect and the near effect, faded by
+// them, the near effect only while the day is in play.
+TEST_F(OnyonTest, AnOnyonsGlowAndCaptainNearEffectAreItsColoursParticles) {
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : {261, 262, 263, 248, 249, 250, 251, 252, 253}) resources.push_back({id});
+  kit().insertDisc({{"/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources)}});
+  ParticleMgr::createInstance();
+  ParticleMgr* particles = ParticleMgr::sInstance;
+  particles->createHeap(0x80000);
+  particles->createMgr("user/Bostrin/effect/game.qpc", 400, 16);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  // The live emitters' resources (a faded one is handed to the clipping
+  // callback and is no longer the effect's).
+  auto live = [&]() {
+    std::multiset<std::uint16_t> ids;
+    for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* link = particles->mEmitterManager->mGroups[g].getFirst(); link != nullptr;
+           link = link->getNext()) {
+        const auto* emitter = static_cast<const QPAEmitter*>(link->getObject());
+        if (emitter->mEmitterCallBack == &efx::TCallBack_StaticClipping::sInstance) continue;
+        for (std::uint16_t id : {261, 262, 263, 248, 249, 250, 251, 252, 253}) {
+          if (emitter->mResource == particles->mResourceManager->getResource(id)) ids.insert(id);
+        }
+        EXPECT_EQ(emitter->mGlobalTranslate[0], 100.0f);
+        EXPECT_EQ(emitter->mGlobalTranslate[2], -50.0f);
+      }
+    }
+    return ids;
+  };
+  for (int colour = 0; colour < 3; ++colour) {
+    particles->mEmitterManager->deleteAllEmitters();
+    Game::Onyon* onyon = nest(0, colour);
+    const auto c = static_cast<std::uint16_t>(colour);
+    onyon->setNestEffect(true);
+    EXPECT_EQ(live(), (std::multiset<std::uint16_t>{static_cast<std::uint16_t>(261 + c)})) << colour;
+    Game::gameSystem->resetFlag(Game::GameSystem::kPlayActive);
+    onyon->setNearEffect(true);
+    EXPECT_EQ(live().size(), 1u) << "no near effect outside the day's play";
+    Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+    onyon->setNearEffect(true);
+    EXPECT_EQ(live(), (std::multiset<std::uint16_t>{static_cast<std::uint16_t>(248 + 2 * c),
+                                                    static_cast<std::uint16_t>(249 + 2 * c),
+                                                    static_cast<std::uint16_t>(261 + c)}))
+        << colour;
+    onyon->setNearEffect(false);
+    onyon->setNestEffect(false);
+    EXPECT_TRUE(live().empty()) << colour;
+  }
+  particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
 }
 
 }  // namespace
