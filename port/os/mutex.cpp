@@ -17,15 +17,10 @@ Thread* me() {
   return self != nullptr ? self->thread : nullptr;
 }
 
-}  // namespace
-
-void init_mutex(Mutex* mutex) { std::memset(mutex, 0, sizeof *mutex); }
-
-// Off the emulated threads (the host record is null) the safe point does
-// nothing either, so both mutex calls return after one record lookup.
-void lock_mutex(Mutex* mutex) {
-  HostThread* self = this_host_thread();
-  if (self == nullptr) return;
+// The locking and unlocking on an emulated thread, kept out of line so that
+// the calls off the emulated threads (the host record is null; the safe
+// point does nothing there either) return after one record lookup.
+__attribute__((noinline)) void lock_on_emulated_thread(HostThread* self, Mutex* mutex) {
   run_pending_interrupts(self);
   Thread* owner = self->thread;  // read after the handlers ran
   if (owner == nullptr) return;
@@ -42,6 +37,32 @@ void lock_mutex(Mutex* mutex) {
     }
     sleep_on(lock, &mutex->queue);
   }
+}
+
+__attribute__((noinline)) void unlock_on_emulated_thread(HostThread* self, Mutex* mutex) {
+  Thread* owner = self->thread;
+  if (owner == nullptr) return;
+  {
+    SchedulerLock lock(os_state().mutex);
+    if (mutex->owner != owner) return;
+    const std::int32_t previous = mutex->count--;
+    if (previous <= 1) {
+      mutex->count = 0;
+      mutex->owner = nullptr;
+      wake_all(lock, &mutex->queue);
+      reschedule(lock);
+    }
+  }
+  run_pending_interrupts(self);
+}
+
+}  // namespace
+
+void init_mutex(Mutex* mutex) { std::memset(mutex, 0, sizeof *mutex); }
+
+void lock_mutex(Mutex* mutex) {
+  HostThread* self = this_host_thread();
+  if (self != nullptr) lock_on_emulated_thread(self, mutex);
 }
 
 bool try_lock_mutex(Mutex* mutex) {
@@ -62,20 +83,7 @@ bool try_lock_mutex(Mutex* mutex) {
 
 void unlock_mutex(Mutex* mutex) {
   HostThread* self = this_host_thread();
-  Thread* owner = self != nullptr ? self->thread : nullptr;
-  if (owner == nullptr) return;
-  {
-    SchedulerLock lock(os_state().mutex);
-    if (mutex->owner != owner) return;
-    const std::int32_t previous = mutex->count--;
-    if (previous <= 1) {
-      mutex->count = 0;
-      mutex->owner = nullptr;
-      wake_all(lock, &mutex->queue);
-      reschedule(lock);
-    }
-  }
-  run_pending_interrupts(self);
+  if (self != nullptr) unlock_on_emulated_thread(self, mutex);
 }
 
 void init_cond(Cond* cond) { init_thread_queue(cond); }

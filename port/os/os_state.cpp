@@ -6,11 +6,11 @@
 #include "os/host_clock.h"
 
 namespace qstl::os {
-namespace {
+namespace detail {
 
-thread_local HostThread* t_this_host_thread = nullptr;
+constinit thread_local HostThread* t_this_host_thread = nullptr;
 
-}  // namespace
+}  // namespace detail
 
 OsState& os_state() {
   // Never destroyed: blocked host threads keep using it until the process ends.
@@ -24,9 +24,7 @@ OsState& os_state() {
 
 HostClock& host_clock() { return *os_state().clock.load(std::memory_order_acquire); }
 
-HostThread* this_host_thread() { return t_this_host_thread; }
-
-void set_this_host_thread(HostThread* record) { t_this_host_thread = record; }
+void set_this_host_thread(HostThread* record) { detail::t_this_host_thread = record; }
 
 HostThread* new_host_record(const SchedulerLock& lock) {
   assert_scheduler_locked(lock);

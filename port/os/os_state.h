@@ -115,9 +115,16 @@ OsState& os_state();
 // The clock the emulation times itself with.
 HostClock& host_clock();
 
+namespace detail {
+// Set only by its own host thread; constant-initialised so that reading it
+// needs no initialisation call.
+extern constinit thread_local HostThread* t_this_host_thread;
+}  // namespace detail
+
 // The calling host thread's own record; null on host threads that are not
-// emulated threads (audio, render, network, the retrace thread).
-HostThread* this_host_thread();
+// emulated threads (audio, render, network, the retrace thread). Inline: the
+// mutex and interrupt calls ask for it on every call.
+inline HostThread* this_host_thread() { return detail::t_this_host_thread; }
 void set_this_host_thread(HostThread* record);
 
 // A new host record, kept for the rest of the process.
