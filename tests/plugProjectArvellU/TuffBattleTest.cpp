@@ -44,6 +44,10 @@ class TuffBattleTest : public tuff_test::TuffWorldTest {
     cellMgr = cells_;
   }
   void TearDown() override {
+    // The tuffs leave their cells before the cells go.
+    delete tuffs_;
+    tuffs_ = nullptr;
+    Game::tuffMgr = nullptr;
     delete cells_;
     cellMgr = nullptr;
     TuffWorldTest::TearDown();

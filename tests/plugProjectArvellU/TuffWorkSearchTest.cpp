@@ -72,6 +72,10 @@ class TuffWorkSearchTest : public tuff_test::TuffWorldTest {
       cells_->removeLegs(*c);
       delete c;
     }
+    // The tuffs leave their cells before the cells go.
+    delete tuffs_;
+    tuffs_ = nullptr;
+    Game::tuffMgr = nullptr;
     delete cells_;
     cellMgr = nullptr;
     TuffWorldTest::TearDown();
