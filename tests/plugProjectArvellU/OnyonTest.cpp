@@ -850,11 +850,7 @@ TEST(OnyonWorldReset, TheSharedPassSoundIsArmedAgain) {
 TEST_F(OnyonTest, AnOnyonsGlowAndCaptainNearEffectAreItsColoursParticles) {
   std::vector<efx_test::Res> resources;
   for (std::uint16_t id : {261, 262, 263, 248, 249, 250, 251, 252, 253}) resources.push_back({id});
-  kit().insertDisc({{"/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources)}});
-  ParticleMgr::createInstance();
-  ParticleMgr* particles = ParticleMgr::sInstance;
-  particles->createHeap(0x80000);
-  particles->createMgr("user/Bostrin/effect/game.qpc", 400, 16);
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
   ASSERT_NE(particles->mEmitterManager, nullptr);
   // The live emitters' resources (a faded one is handed to the clipping
   // callback and is no longer the effect's).

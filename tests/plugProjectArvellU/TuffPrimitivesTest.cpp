@@ -178,11 +178,7 @@ TEST_F(TuffPrimitivesTest, EachStrikeKindShowsItsSparksAtTheLeafTip) {
   const std::vector<std::uint16_t> ids = {328, 329, 118, 119, 122, 123, 431, 16};
   std::vector<efx_test::Res> resources;
   for (std::uint16_t id : ids) resources.push_back({id});
-  kit().insertDisc({{"/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources)}});
-  ParticleMgr::createInstance();
-  ParticleMgr* particles = ParticleMgr::sInstance;
-  particles->createHeap(0x80000);
-  particles->createMgr("user/Bostrin/effect/game.qpc", 400, 16);
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
   ASSERT_NE(particles->mEmitterManager, nullptr);
   const struct {
     std::uint8_t kind;

@@ -226,11 +226,7 @@ TEST_F(TuffStateMovedTest, OnlyAFlowerGlidesAfterTheApexWithTheGlideScaleBitForB
 TEST_F(TuffStateMovedTest, AFlightTrailsTheColoursBlurAndTheBlackDiveSwapsItForTheDiveTrail) {
   std::vector<efx_test::Res> resources;
   for (std::uint16_t id : {330, 370, 371, 372, 373, 374}) resources.push_back({id});
-  kit().insertDisc({{"/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources)}});
-  ParticleMgr::createInstance();
-  ParticleMgr* particles = ParticleMgr::sInstance;
-  particles->createHeap(0x80000);
-  particles->createMgr("user/Bostrin/effect/game.qpc", 400, 16);
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
   ASSERT_NE(particles->mEmitterManager, nullptr);
   auto idOf = [](const QPAEmitter* emitter) { return emitter != nullptr ? int(emitter->mResource->mId) : -1; };
   auto registered = [](const CNode& context) { return context.mParent != nullptr; };

@@ -38,6 +38,19 @@ inline test_support::QpaBytes particleFile(const std::vector<Res>& list) {
   return test_support::qpa_container(resources);
 }
 
+// The game's particle manager over these resources on the test disc that
+// `kit` inserts, with room for `emitters` emitters and `particles`
+// particles; callers check its emitter manager.
+template <typename Kit>
+ParticleMgr* startParticles(Kit& kit, const std::vector<Res>& resources, int emitters = 16, int particles = 400) {
+  constexpr const char* kPath = "user/Bostrin/effect/game.qpc";
+  kit.insertDisc({{std::string("/") + kPath, particleFile(resources)}});
+  ParticleMgr::createInstance();
+  ParticleMgr::sInstance->createHeap(0x80000);
+  ParticleMgr::sInstance->createMgr(kPath, particles, emitters);
+  return ParticleMgr::sInstance;
+}
+
 struct PanicSite {
   std::string file, message;
   int line;
@@ -54,11 +67,7 @@ class EffectTest : public system_test::SystemTest {
 
   // The manager over these resources with room for `emitters` emitters.
   void start(const std::vector<Res>& resources, int emitters = 16, int particles = 400) {
-    kit().insertDisc({{std::string("/") + kPath, particleFile(resources)}});
-    ParticleMgr::createInstance();
-    mgr()->createHeap(0x80000);
-    mgr()->createMgr(kPath, particles, emitters);
-    ASSERT_NE(mgr()->mEmitterManager, nullptr);
+    ASSERT_NE(startParticles(kit(), resources, emitters, particles)->mEmitterManager, nullptr);
   }
   void TearDown() override {
     if (kept_) Sys::setPanicHook(previous_);
