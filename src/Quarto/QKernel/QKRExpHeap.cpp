@@ -29,6 +29,13 @@ std::uint32_t padTo(std::uintptr_t a, std::uint32_t alignment) {
   return rest == 0 ? 0 : static_cast<std::uint32_t>(alignment - rest);
 }
 
+// Joins prev and next in a free list over the block between them (a null
+// prev makes next the head, a null next makes prev the tail).
+void linkFreeNeighbours(Block*& head, Block*& tail, Block* prev, Block* next) {
+  if (prev != nullptr) prev->mNext = next; else head = next;
+  if (next != nullptr) next->mPrev = prev; else tail = prev;
+}
+
 }  // namespace
 
 namespace {
@@ -175,10 +182,7 @@ void QKRExpHeap::setFreeBlock(Block* block, Block* prev, Block* next, bool enter
 }
 
 void QKRExpHeap::removeFreeBlock(Block* block) {
-  Block* prev = block->mPrev;
-  Block* next = block->mNext;
-  if (prev != nullptr) prev->mNext = next; else mFreeHead = next;
-  if (next != nullptr) next->mPrev = prev; else mFreeTail = prev;
+  linkFreeNeighbours(mFreeHead, mFreeTail, block->mPrev, block->mNext);
   mIndex->drop(block);
 }
 
@@ -294,6 +298,7 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
   }
   if (chosenPad > 0) {
     // The header moves forward; the padding in front of it belongs to it.
+    // The moved header overwrites the chosen one's links: they are kept.
     Block* prev = chosen->mPrev;
     Block* next = chosen->mNext;
     const std::uint32_t oldSize = chosen->mSize;
@@ -306,8 +311,7 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
     if (Block* rest = splitFront(used, n, mCurrentGroupId, static_cast<std::uint8_t>(chosenPad), 0, 0)) {
       setFreeBlock(rest, prev, next);
     } else {
-      if (prev != nullptr) prev->mNext = next; else mFreeHead = next;
-      if (next != nullptr) next->mPrev = prev; else mFreeTail = prev;
+      linkFreeNeighbours(mFreeHead, mFreeTail, prev, next);
     }
     appendUsedList(used);
     return used->getData();
