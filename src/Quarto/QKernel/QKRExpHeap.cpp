@@ -432,7 +432,10 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
   for (Block* f = useIndex() ? nullptr : mFreeHead; f != nullptr; f = f->mNext) {
     Block* next = f->mNext;
     if (addr(f) < addr(block) && next != nullptr && addr(next) > addr(block)) {
-      recycleBetween(block, f, next);
+      // The plain steps, which the index's one step must match.
+      setFreeBlock(block, f, next, false);
+      joinTwoBlocks(block, false);
+      if (!joinTwoBlocks(f)) mIndex->put(block);
       return;
     }
   }
@@ -442,11 +445,44 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
 }
 
 void QKRExpHeap::recycleBetween(Block* block, Block* prev, Block* next) {
-  // The block enters the index once, at its final size, and not at all
-  // when it joins the block before it.
-  setFreeBlock(block, prev, next, false);
-  joinTwoBlocks(block, false);
-  if (!joinTwoBlocks(prev)) mIndex->put(block);
+  // As linking the block in and joining it with next and then prev with
+  // it, in one step: each block's links are written once, and the block
+  // enters the index once, at its final size, or not at all when it joins
+  // the block before it. The block's padding is 0 by now.
+  const std::uintptr_t end = addr(block->getData()) + block->mSize;
+  const std::uintptr_t prevEnd = addr(prev->getData()) + prev->mSize;
+  // Paddings are below 128 bytes: a successor further away neither touches
+  // nor overlaps, and its header is not read.
+  const bool nearNext = addr(next) <= end + 0x7F;
+  const std::uintptr_t nextStart = nearNext ? addr(next) - next->getPadding() : 0;
+  if ((nearNext && end > nextStart) || prevEnd > addr(block)) {
+    // Overlapping blocks: the plain steps report them.
+    setFreeBlock(block, prev, next, false);
+    joinTwoBlocks(block, false);
+    joinTwoBlocks(prev);
+    return;
+  }
+  std::uint32_t size = block->mSize;
+  Block* after = next;
+  if (nearNext && end == nextStart) {
+    mIndex->drop(next);
+    size += next->getPadding() + next->mSize + 32;
+    after = next->mNext;
+  }
+  block->mMagic = 0;
+  if (prevEnd == addr(block)) {
+    prev->mSize += size + 32;
+    prev->mNext = after;
+    if (after != nullptr) after->mPrev = prev; else mFreeTail = prev;
+    mIndex->put(prev);
+    return;
+  }
+  block->mSize = size;
+  block->mPrev = prev;
+  block->mNext = after;
+  prev->mNext = block;
+  if (after != nullptr) after->mPrev = block; else mFreeTail = block;
+  mIndex->put(block);
 }
 
 bool QKRExpHeap::joinTwoBlocks(Block* block, bool enter) {

@@ -203,7 +203,8 @@ void QKRExpHeap::FreeIndex::compact(Bucket& bucket, std::uint32_t c) {
   end = std::unique(h, end);
   bucket.count = static_cast<std::uint32_t>(end - h);
   // Sorted addresses are a min-heap; every listed block has one entry.
-  if (bucket.count != bucket.live) brokenIndex();
+  if (bucket.count != bucket.live || bucket.count == 0) brokenIndex();
+  bucket.top = h[0];
 }
 
 void QKRExpHeap::FreeIndex::enterLarge(Block* b, std::uint32_t size) {
@@ -253,7 +254,7 @@ std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t fi
       const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
       Bucket& bucket = cls.buckets[r];
       if (bucket.count == 0) brokenIndex();
-      const std::uint32_t top = bucket.entries()[0];
+      const std::uint32_t top = bucket.top;
       if (top < lowest) {
         lowest = top;
         from = r;
@@ -263,10 +264,7 @@ std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t fi
       *padOut = padTo(4 * from, alignment);
       return addressOf(lowest);
     }
-    Bucket& bucket = cls.buckets[from];
-    std::uint32_t* h = bucket.entries();
-    std::pop_heap(h, h + bucket.count, std::greater<>());
-    --bucket.count;
+    cls.buckets[from].popTop();
   }
 }
 
@@ -293,6 +291,22 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
   // Up to 16, a bucket's padding follows from its place in the line.
   const bool byLine = alignment <= 16 && (alignment & (alignment - 1)) == 0;
   std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
+  if (byLine && mLargeMin >= kSmallLimit) {
+    // Every large block is larger than every class (the usual case): the
+    // first class with a block that fits after its padding holds the best
+    // fit, and without one the first large block that fits is it.
+    for (; c >= 0; c = nextClass(static_cast<std::uint32_t>(c) + 1)) {
+      const std::uint32_t slack = static_cast<std::uint32_t>(c) * 4 - n;
+      const std::uintptr_t chosen = firstFit(static_cast<std::uint32_t>(c),
+                                             fittingBuckets(slack < 12 ? slack : 12, alignment),
+                                             alignment, padOut);
+      if (chosen != 0) return blockAt(chosen);
+    }
+    for (auto it = mLarge.lower_bound({n, 0}); it != mLarge.end(); ++it) {
+      if (fitsAligned(it->second, it->first, n, alignment, padOut)) return blockAt(it->second);
+    }
+    return nullptr;
+  }
   std::uint32_t pad = 0;
   // The large entries are searched only once one is smaller than a class
   // (most are larger than every class).
@@ -369,6 +383,6 @@ Block* QKRExpHeap::FreeIndex::largest() {
 
 Block* QKRExpHeap::FreeIndex::atOrBelow(std::uintptr_t a) const {
   if (!mUsable || a < mStart) return nullptr;
-  const std::int64_t i = mStarts.previous(bitOf(a) + 1);
+  const std::int64_t i = mStarts.previousNear(bitOf(a) + 1);
   return i < 0 ? nullptr : blockAt(mStart + static_cast<std::uintptr_t>(i) * 4);
 }

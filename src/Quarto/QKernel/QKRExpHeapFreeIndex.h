@@ -22,6 +22,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -49,6 +50,9 @@ class QKRAddressBitmap {
   }
   // The highest set bit below `i`, or -1.
   std::int64_t previous(std::uint64_t i) const;
+  // The same, looking first in the two lowest levels' words around `i`
+  // (where a block's free neighbour usually is).
+  std::int64_t previousNear(std::uint64_t i) const;
   // The lowest set bit at or above `i`, or -1.
   std::int64_t next(std::uint64_t i) const;
   // The highest set bit, or -1.
@@ -111,6 +115,7 @@ struct QKRExpHeap::FreeIndex {
     std::uint32_t count;     // entries
     std::uint32_t capacity;  // of `far`; 0 while the entries are local
     std::uint32_t live;
+    std::uint32_t top;       // the heap's first entry while it has any
 
     std::uint32_t* entries() { return capacity == 0 ? local : far; }
     // Appends an entry (not yet in heap order).
@@ -120,6 +125,12 @@ struct QKRExpHeap::FreeIndex {
     }
     // Moves the entries to an array four times as large.
     void grow();
+    // Takes out the first entry.
+    void popTop() {
+      std::uint32_t* h = entries();
+      std::pop_heap(h, h + count, std::greater<>());
+      if (--count != 0) top = h[0];
+    }
   };
   // A class's four buckets.
   struct alignas(64) Class {
@@ -193,6 +204,23 @@ inline void QKRAddressBitmap::set(std::uint64_t i) {
   }
 }
 
+inline std::int64_t QKRAddressBitmap::previousNear(std::uint64_t i) const {
+  if (i == 0 || i > mBits || mLevels.size() < 2) return previous(i);
+  const std::uint64_t j = i - 1;
+  const std::uint64_t* bits = mLevels[0];
+  // Bits 0..(j & 63) of j's word; the shift wraps to all ones at bit 63.
+  const std::uint64_t m = bits[j >> 6] & ((std::uint64_t{2} << (j & 63)) - 1);
+  if (m != 0) return static_cast<std::int64_t>((j | 63) - static_cast<std::uint64_t>(std::countl_zero(m)));
+  const std::uint64_t w = j >> 6;
+  if (w == 0) return -1;
+  // The words below j's word that hold any, within one word of the level above.
+  const std::uint64_t k = w - 1;
+  const std::uint64_t words = mLevels[1][k >> 6] & ((std::uint64_t{2} << (k & 63)) - 1);
+  if (words == 0) return previous(i);
+  const std::uint64_t word = (k | 63) - static_cast<std::uint64_t>(std::countl_zero(words));
+  return static_cast<std::int64_t>(word * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(bits[word])));
+}
+
 inline void QKRAddressBitmap::clear(std::uint64_t i) {
   for (std::uint64_t* level : mLevels) {
     std::uint64_t& word = level[i >> 6];
@@ -230,9 +258,16 @@ inline void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
     }
     mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] | 1u << r);
   }
-  bucket.append(static_cast<std::uint32_t>(bitOf(a)));
-  std::uint32_t* h = bucket.entries();
-  std::push_heap(h, h + bucket.count, std::greater<>());
+  const auto entry = static_cast<std::uint32_t>(bitOf(a));
+  bucket.append(entry);
+  if (bucket.count == 1 || entry < bucket.top) {
+    std::uint32_t* h = bucket.entries();
+    std::push_heap(h, h + bucket.count, std::greater<>());
+    bucket.top = entry;
+  } else if (std::uint32_t* h = bucket.entries(); entry < h[(bucket.count - 2) / 2]) {
+    // Below its parent: it rises, though not to the top.
+    std::push_heap(h, h + bucket.count, std::greater<>());
+  }
   if (bucket.count > 2 * static_cast<std::uint64_t>(bucket.live) + 8) compact(bucket, c);
 }
 
@@ -253,10 +288,9 @@ inline void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
       mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
       if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
     }
-  } else if (std::uint32_t* h = bucket.entries(); h[0] == bitOf(a)) {
+  } else if (bucket.top == bitOf(a)) {
     // A block taken as the best fit is usually its bucket's top.
-    std::pop_heap(h, h + bucket.count, std::greater<>());
-    --bucket.count;
+    bucket.popTop();
   }
 }
 

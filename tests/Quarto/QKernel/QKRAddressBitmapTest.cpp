@@ -27,6 +27,7 @@ void expectSearchesMatch(const QKRAddressBitmap& bitmap, const std::set<std::uin
     const auto atOrAbove = bits.lower_bound(p);
     const std::int64_t wantNext = atOrAbove == bits.end() ? -1 : static_cast<std::int64_t>(*atOrAbove);
     EXPECT_EQ(bitmap.previous(p), wantPrevious) << "previous(" << p << ")";
+    EXPECT_EQ(bitmap.previousNear(p), wantPrevious) << "previousNear(" << p << ")";
     EXPECT_EQ(bitmap.next(p), p < size ? wantNext : -1) << "next(" << p << ")";
     EXPECT_EQ(bitmap.test(p), bits.contains(p)) << "test(" << p << ")";
   }
