@@ -93,7 +93,8 @@ class QPAKeyBlock {
 
 class QPATexture {
  public:
-  QPATexture(const std::uint8_t* entry, std::uint32_t imageSize);
+  // The image's palette, if it has one, is made in `heap`.
+  QPATexture(const std::uint8_t* entry, std::uint32_t imageSize, QKRHeap* heap);
   virtual ~QPATexture();
   const char* getName() const { return reinterpret_cast<const char*>(mEntry + 12); }
   QUTTexture mTexture;

@@ -5,7 +5,8 @@
 // with a palette object for colour-indexed images. It can also own an
 // image buffer and fill it from the rendered frame. The header is read in
 // place (fields are swapped on reading; the resource is not converted).
-// The owner calls `releaseOwned` when the texture goes away. The thread
+// The owner calls `releaseOwned` when the texture goes away, or drops the
+// heaps the texture and its palette live in. The thread
 // that loads and draws; nothing is locked.
 #pragma once
 
@@ -29,8 +30,12 @@ class QUTTexture {
   // Sets up from an image header; nothing for a null header or a slot of
   // 16 or more. With `size` (bytes from the header on) given, a header
   // whose image or palette lies outside is refused (reported) and nothing
-  // changes.
-  void storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size = kUnchecked);
+  // changes. A colour-indexed image's palette object, when the texture
+  // has none of its own yet, is made in `heap` (null: the current kit
+  // heap) and goes with that heap; without memory for it the texture is
+  // left without an image (reported).
+  void storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size = kUnchecked,
+                  QKRHeap* heap = nullptr);
   // An owned, empty image of that size and format.
   void createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format);
   // The same in a kit heap (cleared; it goes with its heap): main memory,

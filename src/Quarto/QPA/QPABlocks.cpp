@@ -144,8 +144,8 @@ void QPAFieldBlock::refresh() {
   mMagnitude = mData->magnitude;
 }
 
-QPATexture::QPATexture(const std::uint8_t* entry, std::uint32_t imageSize) : mEntry(entry) {
-  mTexture.storeImage(entry + 32, 0, imageSize);
+QPATexture::QPATexture(const std::uint8_t* entry, std::uint32_t imageSize, QKRHeap* heap) : mEntry(entry) {
+  mTexture.storeImage(entry + 32, 0, imageSize, heap);
 }
 
 QPATexture::~QPATexture() { mTexture.releaseOwned(); }

@@ -305,7 +305,7 @@ void QPAResourceManager::load(void* container, std::uint32_t size) {
   at = host32(data + 12);
   for (std::uint32_t t = 0; t < textures && !failed; ++t) {
     const std::uint32_t size = host32(data + at + 4);
-    auto* texture = new (mHeap, 4) QPATexture(data + at, size - 32);
+    auto* texture = new (mHeap, 4) QPATexture(data + at, size - 32, mHeap);
     failed = texture == nullptr;
     if (!failed) registerTexture(texture);
     at += size;
@@ -333,7 +333,7 @@ const void* QPAResourceManager::swapTexture(const void* header, const char* name
     QPATexture* texture = mTextures[i];
     if (std::strcmp(texture->getName(), name) == 0) {
       const void* previous = texture->mTexture.getHeader();
-      texture->mTexture.storeImage(header, 0);
+      texture->mTexture.storeImage(header, 0, QUTTexture::kUnchecked, mHeap);
       return previous;
     }
   }

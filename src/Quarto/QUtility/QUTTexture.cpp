@@ -84,7 +84,7 @@ void QUTTexture::initIndexed(std::uint8_t slot) {
   setUpLod();
 }
 
-void QUTTexture::storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size) {
+void QUTTexture::storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size, QKRHeap* heap) {
   if (header == nullptr || paletteSlot >= 16) return;
   const auto* h = static_cast<const std::uint8_t*>(header);
   if (size != kUnchecked && !fits(h, size)) {
@@ -104,7 +104,15 @@ void QUTTexture::storeImage(const void* header, std::uint8_t paletteSlot, std::u
   const std::uint8_t slot =
       count <= 256 ? paletteSlot : static_cast<std::uint8_t>((paletteSlot & 3) | 0x10);
   if ((mFlags & kOwnsPalette) == 0 || mOwnPalette == nullptr) {
-    mOwnPalette = new QUTPalette();
+    mOwnPalette = new (heap, 4) QUTPalette();
+    if (mOwnPalette == nullptr) {
+      QUTReport("QUTTexture: no memory for the palette of a colour-indexed image\n");
+      mFlags &= static_cast<std::uint8_t>(~kOwnsPalette);
+      mHeader = nullptr;
+      mImage = nullptr;
+      mTexObj = {};
+      return;
+    }
     mFlags |= kOwnsPalette;
   }
   mOwnPalette->storeTLUT(slot, h[kPaletteFormat], h[kTransparency], count,
@@ -129,7 +137,7 @@ void QUTTexture::replaceImage(const void* header, QUTPalette* palette, std::uint
   mHeader = static_cast<const std::uint8_t*>(header);
   mImage = imageOf(mHeader);
   if ((mFlags & kOwnsPalette) != 0) {
-    delete mOwnPalette;
+    QKRDelete(mOwnPalette);
     mFlags &= static_cast<std::uint8_t>(~kOwnsPalette);
   }
   mOwnPalette = palette;
@@ -211,7 +219,7 @@ void QUTTexture::releaseOwned() {
     mImage = nullptr;
   }
   if ((mFlags & kOwnsPalette) != 0 && mOwnPalette != nullptr) {
-    delete mOwnPalette;
+    QKRDelete(mOwnPalette);
     mOwnPalette = nullptr;
     mPalette = nullptr;
   }

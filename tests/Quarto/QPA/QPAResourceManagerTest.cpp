@@ -10,8 +10,10 @@
 
 #include "Quarto/QPA/QPAField.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QUtility/QUTPalette.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/qpa_writer.h"
+#include "support/resource_builders.h"
 
 namespace {
 
@@ -168,6 +170,40 @@ TEST_F(QPAResourceManagerTest, SwapTextureReplacesByNameAndReturnsTheImageInUse)
   EXPECT_EQ(m->mTextures[1]->mTexture.getHeader(), mine);
   EXPECT_EQ(m->swapTexture(original, "spark"), mine);
   EXPECT_EQ(m->mTextures[1]->mTexture.getHeader(), original);
+}
+
+// An 8x4 colour-indexed image (8-bit indices) with 16 palette entries
+// behind it.
+QpaBytes indexedImage() {
+  BeWriter h;
+  h.u8(9).u8(0).u16(8).u16(4).u8(0).u8(0).u8(1).u8(1).u16(16).u32(64);
+  h.pad_to(20);
+  h.u8(1).u8(1).u8(0).u8(0).u8(1).u8(0).u16(0).u32(0);  // image right after the header
+  h.pad_to(64 + 2 * 16);
+  return h.data();
+}
+
+TEST_F(QPAResourceManagerTest, PalettesOfIndexedTexturesLiveInTheManagersHeap) {
+  QKRExpHeap* particles = QKRExpHeap::create(64u << 10, heap_, false);
+  ASSERT_NE(particles, nullptr);
+  ASSERT_EQ(QKRHeap::getCurrentHeap(), heap_);  // the manager's heap is not the current one
+  QpaBytes file = qpa_container({basic(1)}, {{"plain"}, {"indexed", indexedImage()}});
+  auto* m = new (particles, 4) QPAResourceManager(file.data(), static_cast<std::uint32_t>(file.size()), particles);
+  ASSERT_EQ(m->getTextureCount(), 2);
+  EXPECT_EQ(m->mTextures[0]->mTexture.getPalette(), nullptr);
+  const QUTPalette* palette = m->mTextures[1]->mTexture.getPalette();
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(palette), particles);
+  EXPECT_EQ(palette->getCount(), 16);
+
+  // An indexed image put in place of a direct one gets its palette there
+  // too, so dropping the heap whole takes every palette with it.
+  const std::uint8_t* indexed = m->mTextures[1]->mTexture.getHeader();
+  ASSERT_NE(m->swapTexture(indexed, "plain"), nullptr);
+  ASSERT_NE(m->mTextures[0]->mTexture.getPalette(), nullptr);
+  EXPECT_NE(m->mTextures[0]->mTexture.getPalette(), palette);
+  EXPECT_EQ(QKRHeap::findFromRoot(m->mTextures[0]->mTexture.getPalette()), particles);
+  particles->destroy();
 }
 
 struct Refusal {

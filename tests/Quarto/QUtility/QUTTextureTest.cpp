@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTPalette.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/resource_builders.h"
@@ -77,6 +78,7 @@ TEST_F(QUTTextureTest, PaletteSlotsAndIgnoredCalls) {
     EXPECT_EQ(tex.getPaletteSlot(), row.expected);
     EXPECT_EQ(tex.getPalette()->getData(), file.data() + 64);
     EXPECT_EQ(tex.getFlags(), QUTTexture::kOwnsPalette);
+    EXPECT_EQ(QKRHeap::findFromRoot(tex.getPalette()), heap_);  // no heap given: the current one
     EXPECT_EQ(vesper::vx::get_tex_obj_tlut(&tex.getTexObj()), row.expected);
     tex.releaseOwned();
     EXPECT_EQ(tex.getOwnPalette(), nullptr);
