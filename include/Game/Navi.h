@@ -271,6 +271,8 @@ class Navi : public FakeTuff, public PelletView {
   NaviWhistle* mWhistle = nullptr;
   SysShape::Model* mCursorModel = nullptr;
   SysShape::Model* mMarkerModel = nullptr;
+  // 1 when the last draw entry entered the cursor model.
+  std::uint8_t mCursorDrawn = 0;
   // Where the cursor and marker models stand.
   Matrix34 mCursorMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   // The colour animations of the cursor's ring (forward and back) and

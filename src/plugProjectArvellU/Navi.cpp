@@ -361,12 +361,16 @@ void Navi::doAnimation() {
 void Navi::doEntry() {
   FakeTuff::doEntry();
   if (!isAlive() && mHiddenWhenDead != 0) mLod &= static_cast<std::uint8_t>(~0x34u);
+  mCursorDrawn = 0;
   // Only the captain the player steers shows his cursor.
   if (mController == nullptr) return;
   const bool shown = (mDisplayFlags & 0x01) == 0;
   mRingAnimator.animate(10.0f);
   mArrowAnimator.animate(0.0f);
-  if (shown && mCursorModel != nullptr && mCursorModel->mModel != nullptr) mCursorModel->mModel->entry();
+  if (shown && mCursorModel != nullptr && mCursorModel->mModel != nullptr) {
+    mCursorModel->mModel->entry();
+    mCursorDrawn = 1;
+  }
   if (mMarkerModel == nullptr || mMarkerModel->mModel == nullptr) return;
   // The marker takes the colour of the tufflet he would throw next.
   Q3DModel* marker = mMarkerModel->mModel;

@@ -31,6 +31,7 @@
 #include "Game/Pellet.h"
 #include "Game/BirthMgr.h"
 #include "Game/Navi.h"
+#include "Game/NaviWhistle.h"
 #include "Game/Onyon.h"
 #include "Game/Radar.h"
 #include "Game/TimeMgr.h"
@@ -518,6 +519,21 @@ void t2_tick_checksum() {
                              navi->mNaviIndex, bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(navi->mLife),
                              navi->isAlive() ? 1 : 0, navi->getStateID(), navi->mSprays[0], navi->mSprays[1]);
   }
+  // The cursors, only on a disc with the cursor model: each captain's
+  // cursor point and whether this tick's draw entered his cursor.
+  char cursors[224] = "";
+  written = 0;
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || navi->mCursorModel == nullptr || navi->mWhistle == nullptr || written < 0 ||
+        written >= static_cast<int>(sizeof cursors)) {
+      continue;
+    }
+    const Vector3f c = navi->mWhistle->mPosition;
+    written += std::snprintf(cursors + written, sizeof cursors - static_cast<std::size_t>(written),
+                             " cursor %d %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %d", navi->mNaviIndex, bitsOf(c.x),
+                             bitsOf(c.y), bitsOf(c.z), navi->mCursorDrawn);
+  }
   char music[48];
   enemyMusicDigest(music, sizeof music);
   // A generated cave floor: its serialised hash.
@@ -551,8 +567,8 @@ void t2_tick_checksum() {
   char stats[96];
   statisticsDigest(stats, sizeof stats);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, grown, drink, work, captains, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
+                   tuffHash, grown, drink, work, captains, cursors, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
                    stats, enemies, versus);
 }

@@ -491,4 +491,69 @@ TEST_F(NaviTest, TheArchiveGivesTheMotionsAndTheCollisionDescription) {
   Game::FakeTuff::sAnimMgr = previous;
 }
 
+// The second captain's model by bit 0 of play-data byte 87: the
+// president's "syatyou.bmd" with it set (whatever the byte's other bits),
+// else "vesk3.bmd"; the first captain keeps "vesk1.bmd" either way.
+TEST_F(NaviTest, TheSecondCaptainWearsThePresidentsModelWhenBitZeroOfByte87IsSet) {
+  kit().insertDisc(test_support::game_boot_files());
+  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = nullptr;
+  navis_->loadResources();
+  const struct {
+    std::uint8_t byte87;
+    const char* second;
+  } table[] = {{0x00, "vesk3"}, {0x01, "syatyou"}, {0x02, "vesk3"}, {0xFF, "syatyou"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(static_cast<int>(row.byte87));
+    Game::playData->mByte87 = row.byte87;
+    navis_->loadSecondModel();
+    navis_->killAll();
+    both();
+    const char* const expected[2] = {"material0", row.second};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_NE(navi(i)->mModel, nullptr) << i;
+      const QUTNameTab* names = navi(i)->mModel->mModel->getModelData()->getMaterialTable().mMaterialName;
+      ASSERT_NE(names, nullptr);
+      EXPECT_STREQ(names->getName(0), expected[i]) << i;
+    }
+  }
+  delete Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = previous;
+}
+
+// A disc with the cursor folder: the cursor and marker models, and each
+// kind's ring and arrow animation from its own file (the fixture's files
+// are 40, 41, 60 and 61 frames long), which each captain takes by kind.
+TEST_F(NaviTest, TheCursorFolderGivesTheCursorModelsAndEachKindsRingAndArrow) {
+  kit().insertDisc(test_support::game_boot_files_with(test_support::cursor_files()));
+  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = nullptr;
+  navis_->loadResources();
+  navis_->loadSecondModel();
+  ASSERT_NE(navis_->mCursorModel, nullptr);
+  ASSERT_NE(navis_->mMarkerModel, nullptr);
+  const QUTNameTab* ring = navis_->mCursorModel->getMaterialTable().mMaterialName;
+  const QUTNameTab* marker = navis_->mMarkerModel->getMaterialTable().mMaterialName;
+  ASSERT_TRUE(ring != nullptr && marker != nullptr);
+  EXPECT_STREQ(ring->getName(0), "wakka");
+  EXPECT_STREQ(marker->getName(0), "marker");
+  const float rings[2] = {40.0f, 41.0f};
+  const float arrows[2] = {60.0f, 61.0f};
+  both();
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(navis_->mRingAnims[kind], nullptr);
+    ASSERT_NE(navis_->mArrowAnims[kind], nullptr);
+    EXPECT_FLOAT_EQ(navis_->mRingAnims[kind]->getFrameMax(), rings[kind]);
+    EXPECT_FLOAT_EQ(navis_->mArrowAnims[kind]->getFrameMax(), arrows[kind]);
+    EXPECT_EQ(navi(kind)->mRingAnimator.mAnimation, navis_->mRingAnims[kind]);
+    EXPECT_EQ(navi(kind)->mArrowAnimator.mAnimation, navis_->mArrowAnims[kind]);
+    ASSERT_NE(navi(kind)->mCursorModel, nullptr);
+    ASSERT_NE(navi(kind)->mMarkerModel, nullptr);
+    EXPECT_EQ(navi(kind)->mCursorModel->mModel->getModelData(), navis_->mCursorModel);
+  }
+  delete Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = previous;
+}
+
 }  // namespace

@@ -142,11 +142,35 @@ constexpr int kMotions = 67;
 constexpr int kDrinkMotion = 55;
 uint16_t motion_frames(int id) { return static_cast<uint16_t>(id == 32 ? 12 : (id == 1 ? 20 : 40)); }
 
+// The captain's cursor: the ring, a flat magenta square of 24 by 24 on
+// the ground, unlit, drawn from both sides; the marker, a small triangle
+// (material "marker"); the ring's and the arrow's colour animations of
+// both kinds, each of its own length (40, 41, 60 and 61 frames).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_folder() {
+  Q3DModelWriter ring;
+  ring.vertices = 4;
+  ring.positions = {{{-12.0f, 0.0f, -12.0f}}, {{12.0f, 0.0f, -12.0f}}, {{-12.0f, 0.0f, 12.0f}}, {{12.0f, 0.0f, 12.0f}}};
+  ring.material_names = {"wakka"};
+  ring.material_colour = 0xFF00FFFF;
+  ring.cull_mode = 0;
+  Q3DModelWriter marker;
+  marker.material_names = {"marker"};
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  files.emplace_back("cursor/cursor.bmd", ring.build());
+  files.emplace_back("cursor/marker.bmd", marker.build());
+  files.emplace_back("cursor/wakka_vesk.brk", sample_animation("brk1", 40));
+  files.emplace_back("cursor/wakka_vorn.brk", sample_animation("brk1", 41));
+  files.emplace_back("cursor/arrow_vesk.brk", sample_animation("brk1", 60));
+  files.emplace_back("cursor/arrow_vorn.brk", sample_animation("brk1", 61));
+  return files;
+}
+
 // The tuffs' archive: the title's resident text, the seven colour bodies
 // (joints root, 1 to 4, the leaf joints, the head and the right hand), the
-// five leaves, the two captains' models (the same joints; the second's
-// material is named "vesk3" to tell them apart) and the motions.
-std::vector<uint8_t> tuff_archive() {
+// five leaves, the captains' models (the same joints; the second's
+// material is named "vesk3" and the president's "syatyou" to tell them
+// apart) and the motions; with `cursor`, the cursor folder too.
+std::vector<uint8_t> tuff_archive_with(bool cursor) {
   RarcWriter archive("tuffs");
   archive.add("tuff.txt", text("tuffs\n"));
   Q3DModelWriter body;
@@ -165,11 +189,19 @@ std::vector<uint8_t> tuff_archive() {
   Q3DModelWriter second = body;
   second.material_names = {"vesk3"};
   archive.add("vesk_model/vesk3.bmd", second.build());
+  Q3DModelWriter president = body;
+  president.material_names = {"syatyou"};
+  archive.add("vesk_model/syatyou.bmd", president.build());
+  if (cursor) {
+    for (auto& [name, bytes] : cursor_folder()) archive.add(name, std::move(bytes));
+  }
   for (int id = 0; id < kMotions; ++id) {
     archive.add("motion/m" + std::to_string(id) + ".bck", sample_animation("bck1", motion_frames(id)));
   }
   return archive.build();
 }
+
+std::vector<uint8_t> tuff_archive() { return tuff_archive_with(false); }
 
 // The captains' texts: the walking bodies' animation list and the
 // captain's collision, one sphere 5 above the body's root joint (a part
@@ -515,6 +547,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
   auto out = game_boot_files(replaced);
   for (auto& file : files) out.push_back(std::move(file));
   return out;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_files() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  files.emplace_back("/user/Arvell/tuff/tuffs.szs", tuff_archive_with(true));
+  return files;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files() {
