@@ -31,7 +31,11 @@ std::int64_t take_slew_step() {
   }
 }
 
-// The earlier of the next retrace and the next alarm, in host ns.
+// The earlier of the next retrace and the next alarm, in host ns. An alarm
+// already due while a thread is current is that thread's to deliver at its
+// next safe point, so it does not end the wait: were it counted, the wait
+// would end at once on every pass and this thread would keep the scheduler
+// lock for ever, shutting out the current thread that is to deliver it.
 std::int64_t next_deadline(const SchedulerLock& lock, HostClock& clock) {
   assert_scheduler_locked(lock);
   OsState& s = os_state();
@@ -41,6 +45,7 @@ std::int64_t next_deadline(const SchedulerLock& lock, HostClock& clock) {
   const std::int64_t now = clock.now_ns();
   for (const Alarm* alarm : s.alarms) {
     const std::int64_t ticks = alarm->fire_time - now_ticks;
+    if (ticks < 1 && s.current != nullptr) continue;
     const std::int64_t wait =
         ticks < 1 ? 0 : static_cast<std::int64_t>(static_cast<double>(ticks) * kNsPerTick);
     deadline = std::min(deadline, now + wait);

@@ -89,6 +89,9 @@ void switch_thread(SchedulerLock& lock, HostThread* waiter) {
     } else {
       HostThread* next = pick_next_thread(lock);
       s.current = next;
+      // Interrupts left to the thread that was current now fall to the
+      // retrace thread, which is woken for them rather than at its deadline.
+      if (next == nullptr && s.pending.load()) s.retrace_cv.notify_all();
       if (next != nullptr) {
         next->state = HostState::Running;
         s.last_scheduled.store(next);

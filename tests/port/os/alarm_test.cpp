@@ -116,5 +116,37 @@ TEST_F(AlarmTest, RetraceThreadWakesForTheAlarmBeforeTheRetrace) {
   EXPECT_LT(clock_.now_ns() - start, kRetracePeriodNs);
 }
 
+// A due alarm is the current thread's to deliver at its next safe point:
+// the retrace thread then waits for its next retrace instead of ending every
+// wait at once (which kept the scheduler lock from the current thread for
+// ever). With nobody current, it runs the alarm itself without waiting.
+TEST_F(AlarmTest, DueAlarmEndsTheRetraceWaitOnlyWhenNoThreadIsCurrent) {
+  for (const bool current : {true, false}) {
+    SCOPED_TRACE(current ? "a thread is current" : "nobody is current");
+    testing::reset(&clock_);
+    log_.clear();
+    Alarm alarm{};
+    actions[&alarm] = [&](Alarm*) { note("alarm"); };
+    const std::int64_t start = clock_.now_ns();
+    set_alarm(&alarm, vesper::os::kTicksPerSecond / 200, handler);  // 5 ms
+    retrace_pass_on_host_thread();  // wakes at the alarm's time; it is due now
+    const std::int64_t due = clock_.now_ns();
+    ASSERT_LT(due - start, kRetracePeriodNs);
+    EXPECT_EQ(log_, Strings{}) << "the boot thread is current: it delivers";
+    if (!current) leave_for_host_work();
+    retrace_pass_on_host_thread();
+    if (current) {
+      EXPECT_EQ(clock_.now_ns(), start + kRetracePeriodNs) << "the wait went on to the retrace";
+      EXPECT_EQ(testing::pending_retraces(), 1u);
+      EXPECT_EQ(log_, Strings{});
+      run_pending_interrupts();
+    } else {
+      EXPECT_EQ(clock_.now_ns(), due) << "the alarm ran without a wait";
+      return_from_host_work();
+    }
+    EXPECT_EQ(log_, (Strings{"alarm"}));
+  }
+}
+
 }  // namespace
 }  // namespace qstl::os::test
