@@ -1,9 +1,8 @@
 // The uniform XZ grid of map collision and its "grid.bin" reader.
 #include "sysCommonU/GridDivider.h"
 
-#include <climits>
-
 #include "Quarto/QUtility/QUTConsole.h"
+#include "sysCommonU/IntConversion.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -14,10 +13,7 @@ namespace {
 
 // Truncation toward zero; values beyond the int range (and NaN) land far
 // outside every grid instead of being undefined.
-int truncToCell(float v) {
-  if (v >= -2147483520.0f && v <= 2147483520.0f) return static_cast<int>(v);
-  return v > 0.0f ? INT_MAX : INT_MIN;
-}
+int truncToCell(float v) { return toIntSaturated(v); }
 
 constexpr float kNoHeightLow = 328000.0f;
 constexpr float kNoHeightHigh = -328000.0f;

@@ -1,7 +1,6 @@
 // Animation lists, key events and the animators.
 #include "sysVTU/ShapeAnimation.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
+#include "sysCommonU/IntConversion.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -23,11 +23,7 @@ constexpr const char* kAnimationFile = "sysShapeAnimation";
 constexpr int kNoKeyFrame = 128000;
 
 // Truncation toward zero, held inside the int range.
-int wholeFrame(float frame) {
-  if (frame >= 2147483520.0f) return INT_MAX;
-  if (frame <= -2147483520.0f || frame != frame) return INT_MIN;
-  return static_cast<int>(frame);
-}
+int wholeFrame(float frame) { return toIntSaturated(frame); }
 
 }  // namespace
 
