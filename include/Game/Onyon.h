@@ -12,8 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "Game/BaseItem.h"
 #include "Game/Interaction.h"
@@ -39,26 +37,18 @@ namespace efx {
 
 class TBase;
 
-// A nest's effect by its name and particle ids, with what was asked of it
-// kept in one program-wide record ("+name" made, "-name" faded, "!name"
-// played once) that the nests' checks read.
+// A nest's lasting effect and whether the nest has it switched on. The
+// effect is made at `*position` when a position is bound (with the type as
+// its "ArgType" when one is given), else without an argument (it follows
+// its own target). The nest owns the effect.
 struct NestEffect {
-  NestEffect() = default;
-  NestEffect(const char* name, int idA, int idB = -1) : mName(name), mIds{idA, idB} {}
-  // The particles this effect makes and fades: `effect` is created at
-  // `*position` with `type` (its "ArgType"). The nest owns the effect.
-  void bind(TBase* effect, const Vector3f* position, int type);
+  void bind(TBase* effect, const Vector3f* position = nullptr, int type = -1);
   void create();
   void fade();
-  void play();
-  const char* mName = nullptr;
-  int mIds[2] = {-1, -1};
   std::uint8_t mActive = 0;
   TBase* mEffect = nullptr;
   const Vector3f* mPosition = nullptr;
-  std::uint16_t mType = 0;
-
-  static std::vector<std::string>& record();
+  std::int16_t mType = -1;
 };
 
 // The landing spot: a model effect kept in the particle manager's list,
@@ -216,11 +206,14 @@ class Onyon : public BaseItem {
   void doItemUpdate(float frameTime);
   void updateShipParts(float frameTime);
 
-  // A sound through the nest's sound object, also kept in the record.
+  // A sound through the nest's sound object.
   void startSound(int id, const NestSoundSetup* setup = nullptr);
-  static std::vector<int>& soundRecord();
   // Kills and destroys the particles the nest effects own.
   void dropNestEffects();
+  // The world matrix of a joint of the nest's model (null without one).
+  Matrix34* jointMatrix(const char* name);
+  // Whether the level-of-detail pass found the nest in view.
+  bool seen() const { return (mLod & 0x04) != 0; }
   // The one re-arm flag of the ships' 14343.
   static std::uint8_t sShipPassSoundArmed;
 

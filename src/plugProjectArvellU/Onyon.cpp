@@ -33,6 +33,7 @@
 #include "TSM/SeSound.h"
 #include "TSSystem/SceneMgr.h"
 #include "efx/efxBase.h"
+#include "efx/efxOnyon.h"
 #include "efx/efxTuff.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -41,22 +42,22 @@
 
 namespace efx {
 
-std::vector<std::string>& NestEffect::record() {
-  static std::vector<std::string> entries;
-  return entries;
-}
-
 void NestEffect::bind(TBase* effect, const Vector3f* position, int type) {
   mEffect = effect;
   mPosition = position;
-  mType = static_cast<std::uint16_t>(type);
+  mType = static_cast<std::int16_t>(type);
 }
 
 void NestEffect::create() {
   mActive = 1;
-  record().push_back(std::string("+") + mName);
-  if (mEffect != nullptr && mPosition != nullptr) {
-    ArgType arg(*mPosition, mType);
+  if (mEffect == nullptr) return;
+  if (mPosition == nullptr) {
+    mEffect->create(nullptr);
+  } else if (mType >= 0) {
+    ArgType arg(*mPosition, static_cast<std::uint16_t>(mType));
+    mEffect->create(&arg);
+  } else {
+    Arg arg(*mPosition);
     mEffect->create(&arg);
   }
 }
@@ -64,11 +65,8 @@ void NestEffect::create() {
 void NestEffect::fade() {
   if (mActive == 0) return;
   mActive = 0;
-  record().push_back(std::string("-") + mName);
   if (mEffect != nullptr) mEffect->fade();
 }
-
-void NestEffect::play() { record().push_back(std::string("!") + mName); }
 
 }  // namespace efx
 
@@ -88,8 +86,19 @@ bool storyMode() { return gameSystem != nullptr && gameSystem->isMode(kModeStory
 bool moviePlaying() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
 BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }
 
-// One effect of a nest that plays once (its own object is not kept).
-void playOnce(const char* name, int idA, int idB = -1) { efx::NestEffect(name, idA, idB).play(); }
+// A one-shot effect at a position, or at a matrix (none without one).
+template <class Effect>
+void playAt(const Vector3f& position) {
+  Effect effect;
+  efx::Arg arg(position);
+  effect.create(&arg);
+}
+template <class Effect>
+void playAt(const Matrix34* matrix) {
+  if (matrix == nullptr) return;
+  Effect effect(matrix);
+  effect.create(nullptr);
+}
 
 constexpr NestSoundSetup kBreathSetup{1, 200.0f, 0.2f, 400.0f, 0};
 constexpr NestSoundSetup kPuffSetup{1, 250.0f, 0.8f, 500.0f, 0};
@@ -103,11 +112,6 @@ bool goldenShip() { return playData != nullptr && playData->mGoldenShip; }
 
 std::uint8_t Onyon::sShipPassSoundArmed = 1;
 
-std::vector<int>& Onyon::soundRecord() {
-  static std::vector<int> entries;
-  return entries;
-}
-
 Onyon::Onyon() {
   mObjectTypeID = 1026;
   mBoundingRadius = 100.0f;
@@ -120,10 +124,18 @@ Onyon::~Onyon() {
 }
 
 void Onyon::dropNestEffects() {
-  for (efx::NestEffect* effect : {&mNestGlow, &mNearEffect}) {
-    if (effect->mEffect != nullptr) effect->mEffect->forceKill();
+  for (efx::NestEffect* effect : {&mNestGlow, &mNearEffect, &mPodOpenA, &mPodOpenB, &mPodSpot, &mPodKira, &mUfoSpot,
+                                  &mUfoSpotAct, &mUfoPodOpen, &mUfoPodOpenSuck, &mUfoGasIn, &mUfoGasOut}) {
+    // Once the particle manager is gone its emitters went with it.
+    if (effect->mEffect != nullptr && ParticleMgr::sInstance != nullptr) effect->mEffect->forceKill();
     dropItemEffect(effect->mEffect);
+    *effect = efx::NestEffect();
   }
+}
+
+Matrix34* Onyon::jointMatrix(const char* name) {
+  SysShape::Joint* joint = mModel != nullptr ? mModel->getJoint(name) : nullptr;
+  return joint != nullptr ? joint->getWorldMatrix() : nullptr;
 }
 
 namespace {
@@ -142,7 +154,6 @@ bool jointPosition(SysShape::Joint* joint, Vector3f& out) {
 // a nest without one, or without the sound scenes, stays silent). A set-up
 // becomes the started sound's own distance curve.
 void Onyon::startSound(int id, const NestSoundSetup* setup) {
-  soundRecord().push_back(id);
   auto* object = static_cast<TSM::CreatureObj*>(mSoundObj);
   if (object == nullptr || TSSystem::SceneMgr::sInstance == nullptr) return;
   QAISound* started = object->play(static_cast<std::uint32_t>(id));
@@ -171,29 +182,41 @@ void Onyon::setKind(int kind) {
   // The nest kind as the older callers read it (3 the pod, 4 the ship).
   mColour = kind;
   if (isShip()) mObjectTypeID = 1027;
+  dropNestEffects();
   if (isOnyon()) {
     // The glow and the captain-near effect are the colour's particles.
-    dropNestEffects();
-    mNestGlow = efx::NestEffect("Container", 261);
     mNestGlow.bind(makeItemEffect<efx::Container>(this), &mPosition, kind);
-    mNearEffect = efx::NestEffect("ContainerAct", 248, 249);
     mNearEffect.bind(makeItemEffect<efx::ContainerAct>(this), &mPosition, kind);
   } else if (isPod()) {
-    mPodOpenA = efx::NestEffect("TPodOpenA", 385);
-    mPodOpenB = efx::NestEffect("TPodOpenB", 386);
-    mPodSpot = efx::NestEffect("TPodSpot", 387, 388);
-    mPodKira = efx::NestEffect("TPodKira", 384);
+    // A pod model without its centre joint is broken; without any model
+    // (none was loaded) the joint's effects are left out.
+    Matrix34* centre = jointMatrix("pot_ctr");
+    if (mModel != nullptr && centre == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+    mPodOpenA.bind(makeItemEffect<efx::TPodOpenA>(this), &mPosition);
+    mPodSpot.bind(makeItemEffect<efx::TPodSpot>(this, &mPosition, &mFaceDir));
+    if (centre != nullptr) {
+      mPodOpenB.bind(makeItemEffect<efx::TPodOpenB>(this, centre));
+      mPodKira.bind(makeItemEffect<efx::TPodKira>(this, centre));
+    }
     mPodKira.create();
     mPodOpenB.create();
     mPodSpot.create();
     mPodOpenA.create();
   } else {
-    mUfoSpot = efx::NestEffect("TUfoSpot", 460, 461);
-    mUfoPodOpenSuck = efx::NestEffect("TUfoPodOpenSuck", 456);
-    mUfoSpotAct = efx::NestEffect("TUfoSpotact_ver01", 458, 459);
-    mUfoPodOpen = efx::NestEffect("TUfoPodOpen", 454, 455);
-    mUfoGasIn = efx::NestEffect("TUfoGasIn", 450);
-    mUfoGasOut = efx::NestEffect("TUfoGasOut", 451);
+    Matrix34* start = jointMatrix("start1");
+    Matrix34* hatch = jointMatrix("pmotion3");
+    Matrix34* in = jointMatrix("in1");
+    Matrix34* out = jointMatrix("out");
+    if (mModel != nullptr && in == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+    if (mModel != nullptr && out == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+    if (start != nullptr) {
+      mUfoSpot.bind(makeItemEffect<efx::TUfoSpot>(this, start));
+      mUfoPodOpenSuck.bind(makeItemEffect<efx::TUfoPodOpenSuck>(this, start));
+      mUfoSpotAct.bind(makeItemEffect<efx::TUfoSpotact_ver01>(this, start));
+    }
+    if (hatch != nullptr) mUfoPodOpen.bind(makeItemEffect<efx::TUfoPodOpen>(this, hatch));
+    if (in != nullptr) mUfoGasIn.bind(makeItemEffect<efx::TUfoGasIn>(this, in));
+    if (out != nullptr) mUfoGasOut.bind(makeItemEffect<efx::TUfoGasOut>(this, out));
     mPartCount = 3;
   }
 }
@@ -377,14 +400,14 @@ void Onyon::setNearEffect(bool on) {
 
 void Onyon::startSuckEffect() {
   if (isOnyon()) {
-    playOnce("TOnyonEatC", 256);
+    playAt<efx::TOnyonEatC>(&mBaseTrMatrix);
     startSound(14340);
   } else if (isShip()) {
     startSound(14365);
     mUfoPodOpenSuck.create();
   } else {
     startSound(14365);
-    playOnce("TPodSuck", 389, 390);
+    playAt<efx::TPodSuck>(mPosition);
   }
 }
 
@@ -510,7 +533,7 @@ void Onyon::onNestKeyEvent(const SysShape::KeyEvent& event) {
       }
       return;
     case 100:
-      if (a == 2) playOnce("TOnyonPuffKira", 259);
+      if (a == 2 && seen()) playAt<efx::TOnyonPuffKira>(jointMatrix("flow"));
       return;
     case SysShape::KeyEvent::kAnimationEnd:
       if (mSeedsPending > 0) {
@@ -568,7 +591,7 @@ bool Onyon::spitOne() {
 
 void Onyon::launchSeed(ItemTuffhead::Item* seed, bool fixedHeading) {
   startSound(10262);
-  playOnce("TOnyonLay", 257, 258);
+  playAt<efx::TOnyonLay>(mPosition);
   seed->setPosition(mPosition + Vector3f(0.0f, 110.0f, 0.0f), false);
   if (!versusMode() && moviePlayer != nullptr && moviePlayer->isPlaying("x18_exp_pellet")) {
     seed->movie_begin(false);
@@ -729,11 +752,13 @@ void Onyon::doItemUpdate(float dt) {
   if (isOnyon() && getAnimationId() == 2) {
     startSound(8212, &kBreathSetup);
     if (random01() <= 0.05f) {
-      // One of the three puff joints; the model gives their places.
+      // One of the three puff joints, when the model has it and the nest
+      // is in view.
       static constexpr const char* kJoints[3] = {"kasi1jnt1", "kass2jnt1", "kasi3jnt1"};
       const int joint = static_cast<int>(random01() * 3.0f);
-      if (mModel != nullptr && joint >= 0 && joint < 3 && kJoints[joint] != nullptr) {
-        playOnce("TOnyonPuffPuff", 260);
+      Matrix34* at = joint >= 0 && joint < 3 ? jointMatrix(kJoints[joint]) : nullptr;
+      if (at != nullptr && seen()) {
+        playAt<efx::TOnyonPuffPuff>(at);
         startSound(14385, &kPuffSetup);
       }
     }
@@ -928,7 +953,7 @@ void Onyon::onMovieEnd(bool) {
 
 bool InteractSuckArrive::actOnyon(Onyon* onyon) {
   if (!onyon->isShip()) return false;
-  playOnce("TUfoPodSuck", 457);
+  playAt<efx::TUfoPodSuck>(onyon->jointMatrix("pmotion3"));
   onyon->mShipHoldTimer = 0.0f;
   switch (onyon->mShipState) {
     case Onyon::kClosed:
@@ -980,7 +1005,7 @@ bool InteractSuckDone::actOnyon(Onyon* onyon) {
   } else if (onyon->isPod()) {
     onyon->startAnimation(2, true);
     onyon->startSound(14341);
-    playOnce("TPodGepu", 382, 383);
+    playAt<efx::TPodGepu>(onyon->getPosition());
   } else {
     onyon->startAnimation(0, true);
     onyon->mAnimator.setFrameByKeyType(0);
@@ -988,10 +1013,10 @@ bool InteractSuckDone::actOnyon(Onyon* onyon) {
     onyon->mAnimSpeed = 30.0f;
     onyon->startSound(14341);
     onyon->mShipHoldTimer = 0.0f;
-    playOnce("TUfoPodGepu", 452, 453);
+    playAt<efx::TUfoPodGepu>(onyon->jointMatrix("pmotion3"));
   }
   (void)valuable;
-  if (onyon->isOnyon()) playOnce("TOnyonEatAB", 254, 255);
+  if (onyon->isOnyon()) playAt<efx::TOnyonEatAB>(onyon->jointMatrix("body_1"));
   if (challengeMode() && nameIs(pellet, "key")) {
     InteractGotKey key(onyon);
     if (ItemBigFountain::mgr != nullptr) ItemBigFountain::mgr->forEach([&](ItemBigFountain::Item& f) { f.stimulate(key); });

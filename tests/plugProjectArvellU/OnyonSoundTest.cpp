@@ -1,12 +1,15 @@
 // The nests' sounds through their own sound object: a start with a set-up
 // sounds with that set-up as its own distance curve, one without keeps its
 // category's, a nest without a sound object stays silent, and the ship's
-// ambient loop swells with the game scene.
+// ambient loop swells with the game scene and, started every frame of
+// play, stays one sound.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "Game/GameSystem.h"
 #include "Game/Onyon.h"
+#include "Game/PlayData.h"
 #include "Quarto/QAI/QAIObject.h"
 #include "Quarto/QAI/QAISe.h"
 #include "TSM/ObjBase.h"
@@ -21,14 +24,19 @@ namespace {
 constexpr std::uint32_t kBreathSe = 8212;
 constexpr std::uint32_t kDeliverySe = 14341;
 constexpr std::uint32_t kPodAmbientSe = 12356;
+// The ship opening and closing, the golden ship's and the plain one's.
+constexpr std::uint32_t kGoldenOpenSe = 14383;
+constexpr std::uint32_t kOpenSe = 14390;
+constexpr std::uint32_t kGoldenCloseSe = 14382;
+constexpr std::uint32_t kCloseSe = 14389;
 
 class OnyonSound : public sound_test::SoundObjectsTest {
  protected:
   // The boot disc with the nests' ids in its sound table.
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
     test_support::SoundDiscChanges changes;
-    changes.effects = {kBreathSe, kDeliverySe, kPodAmbientSe, Game::Onyon::kShipAmbientSe,
-                       Game::Onyon::kGoldenShipAmbientSe};
+    changes.effects = {kBreathSe,      kDeliverySe, kPodAmbientSe,  Game::Onyon::kShipAmbientSe,
+                       Game::Onyon::kGoldenShipAmbientSe, kGoldenOpenSe, kOpenSe, kGoldenCloseSe, kCloseSe};
     auto files = test_support::sound_scene_files();
     for (auto& file : test_support::sound_disc_files(changes)) {
       if (file.first == "/AudioRes/TSound.aaf") files.push_back(file);
@@ -116,6 +124,48 @@ TEST_F(OnyonSound, TheShipsAmbientLoopSwellsWithTheGameSceneFromAQuarterToFull) 
   pod->startSound(static_cast<int>(kPodAmbientSe), &ambient);
   ASSERT_NE(playing(pod, kPodAmbientSe), nullptr);
   EXPECT_FLOAT_EQ(playing(pod, kPodAmbientSe)->move(QAISe::kVolume, 0).target, 1.0f);
+}
+
+TEST_F(OnyonSound, TheShipOpensAndClosesWithTheGoldenShipsSoundsOnlyWhenItIsGolden) {
+  Game::PlayData play;
+  Game::playData = &play;
+  struct Case {
+    bool golden;
+    std::uint32_t open, close, other;
+  };
+  for (const Case& c : {Case{false, kOpenSe, kCloseSe, kGoldenOpenSe}, Case{true, kGoldenOpenSe, kGoldenCloseSe, kOpenSe}}) {
+    play.mGoldenShip = c.golden;
+    Game::Onyon* ship = nest(Game::Onyon::kShipKind);
+    EXPECT_FALSE(ship->isIntakeReady()) << "a closed ship starts opening";
+    EXPECT_NE(playing(ship, c.open), nullptr) << c.golden;
+    EXPECT_EQ(playing(ship, c.other), nullptr) << c.golden;
+    ship->mShipState = Game::Onyon::kHolding;
+    ship->doItemUpdate(3.5f);
+    ASSERT_EQ(ship->mShipState, Game::Onyon::kClosing);
+    EXPECT_NE(playing(ship, c.close), nullptr) << c.golden;
+  }
+  Game::playData = nullptr;
+}
+
+// The ambient loop is asked for on every frame the play has started: the
+// same sound plays on, nothing new is started beside it.
+TEST_F(OnyonSound, TheShipsAmbientLoopAskedForEveryFrameOfPlayIsOneSound) {
+  Game::gameSystem = new Game::GameSystem(nullptr);
+  Game::gameSystem->init();
+  Game::Onyon* ship = nest(Game::Onyon::kShipKind);
+  auto* object = static_cast<TSM::CreatureObj*>(ship->mSoundObj);
+  ASSERT_NE(object, nullptr);
+  for (int frame = 0; frame < 10; ++frame) ship->doAnimation();
+  EXPECT_EQ(object->countLiveHandles(), 0) << "nothing before the play starts";
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayStarted);
+  ship->doAnimation();
+  TSM::SeSound* loop = playing(ship, Game::Onyon::kShipAmbientSe);
+  ASSERT_NE(loop, nullptr);
+  for (int frame = 0; frame < 120; ++frame) ship->doAnimation();
+  EXPECT_EQ(playing(ship, Game::Onyon::kShipAmbientSe), loop);
+  EXPECT_EQ(object->countLiveHandles(), 1);
+  delete Game::gameSystem;
+  Game::gameSystem = nullptr;
 }
 
 }  // namespace

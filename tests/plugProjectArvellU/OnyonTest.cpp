@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,10 +48,9 @@ class OnyonTest : public TuffWorldTest {
     stream.setTextMode();
     nests_->mCollFactory[0] = new Game::CollPartFactory();
     nests_->mCollFactory[0]->readText(stream);
+    nests_->mModelData[1] = tuff_test::loadPodModel();
     nests_->mModelData[2] = tuff_test::loadShipModel();
     Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
-    efx::NestEffect::record().clear();
-    Game::Onyon::soundRecord().clear();
     Game::cutSceneRequests().clear();
   }
   void TearDown() override {
@@ -322,7 +322,6 @@ TEST_F(OnyonTest, TheShipOpensTakesInHoldsThreeSecondsAndClosesWhilePelletsWait)
   // A readiness check opens the closed ship but does not let the pellet in.
   EXPECT_FALSE(ship->isIntakeReady());
   EXPECT_EQ(ship->mShipState, Game::Onyon::kOpening);
-  EXPECT_EQ(Game::Onyon::soundRecord().back(), 14390);
   keyEvent(ship, 0);
   EXPECT_EQ(ship->mShipState, Game::Onyon::kOpen);
   EXPECT_TRUE(ship->isIntakeReady());
@@ -335,7 +334,6 @@ TEST_F(OnyonTest, TheShipOpensTakesInHoldsThreeSecondsAndClosesWhilePelletsWait)
   EXPECT_EQ(ship->mShipState, Game::Onyon::kHolding) << "3.0 s is not above 3.0 s";
   ship->doItemUpdate(0.01f);
   EXPECT_EQ(ship->mShipState, Game::Onyon::kClosing);
-  EXPECT_EQ(Game::Onyon::soundRecord().back(), 14389);
   // While it closes pellets wait; an arrival forced through is refused.
   EXPECT_TRUE(ship->isIntakeWaiting());
   EXPECT_FALSE(ship->isIntakeReady());
@@ -890,6 +888,205 @@ TEST_F(OnyonTest, AnOnyonsGlowAndCaptainNearEffectAreItsColoursParticles) {
     EXPECT_TRUE(live().empty()) << colour;
   }
   particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// An emitter of the particle manager: its resource id, whether an effect
+// still holds it (a one-shot's or a faded one's belongs to the clipping
+// callback) and where it stands.
+struct Shown {
+  std::uint16_t id;
+  bool held;
+  Vector3f at;
+  bool operator<(const Shown& o) const { return id != o.id ? id < o.id : held < o.held; }
+};
+
+std::vector<Shown> shown(ParticleMgr* particles, std::uint16_t from, std::uint16_t to) {
+  std::vector<Shown> list;
+  for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+    for (QSUPtrLink* link = particles->mEmitterManager->mGroups[g].getFirst(); link != nullptr;
+         link = link->getNext()) {
+      const auto* emitter = static_cast<const QPAEmitter*>(link->getObject());
+      for (std::uint16_t id = from; id <= to; ++id) {
+        if (emitter->mResource != particles->mResourceManager->getResource(id)) continue;
+        const bool held = emitter->mEmitterCallBack != &efx::TCallBack_StaticClipping::sInstance;
+        list.push_back({id, held,
+                        Vector3f(emitter->mGlobalTranslate[0], emitter->mGlobalTranslate[1],
+                                 emitter->mGlobalTranslate[2])});
+      }
+    }
+  }
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+std::vector<efx_test::Res> resourcesFrom(std::uint16_t from, std::uint16_t to) {
+  std::vector<efx_test::Res> list;
+  for (std::uint16_t id = from; id <= to; ++id) list.push_back({id});
+  return list;
+}
+
+// The held emitters' ids, and every emitter's place keyed by id.
+std::vector<std::uint16_t> heldIds(const std::vector<Shown>& list) {
+  std::vector<std::uint16_t> ids;
+  for (const Shown& s : list) {
+    if (s.held) ids.push_back(s.id);
+  }
+  return ids;
+}
+
+void expectAt(const std::vector<Shown>& list, std::uint16_t id, const Vector3f& at, bool held) {
+  bool found = false;
+  for (const Shown& s : list) {
+    if (s.id != id || s.held != held) continue;
+    found = true;
+    EXPECT_NEAR(length(s.at - at), 0.0f, 1e-3f) << id << " at " << s.at.x << ", " << s.at.y << ", " << s.at.z;
+  }
+  EXPECT_TRUE(found) << id << (held ? " held" : " one-shot");
+}
+
+// The pod (at (100, 0, -50), its centre joint 55 above it): its sparkle
+// and opening on the centre joint, the opening glow and its light where
+// it stands; the light, glow and opening fade with the nest effect, the
+// sparkle stays. A pellet drawn in and one swallowed show at its place.
+TEST_F(OnyonTest, ThePodsEffectsAreItsParticlesOnItsCentreJointAndWhereItStands) {
+  ParticleMgr* particles = efx_test::startParticles(kit(), resourcesFrom(382, 390), 32);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  Game::Onyon* pod = nest(1);
+  // All four are made at birth; the story's placement fades all but the
+  // sparkle.
+  pod->doAnimation();
+  particles->update();
+  EXPECT_EQ(heldIds(shown(particles, 382, 390)), (std::vector<std::uint16_t>{384}));
+  const Vector3f centre(100.0f, 55.0f, -50.0f);
+  const Vector3f ground(100.0f, 0.0f, -50.0f);
+  expectAt(shown(particles, 382, 390), 384, centre, true);
+  pod->setNestEffect(true);
+  particles->update();
+  std::vector<Shown> on = shown(particles, 382, 390);
+  EXPECT_EQ(heldIds(on), (std::vector<std::uint16_t>{384, 385, 386, 387, 388}));
+  expectAt(on, 386, centre, true);
+  expectAt(on, 385, ground, true);
+  expectAt(on, 387, ground, true);
+  expectAt(on, 388, ground, true);
+  pod->setNestEffect(false);
+  EXPECT_EQ(heldIds(shown(particles, 382, 390)), (std::vector<std::uint16_t>{384}));
+  // Drawing a pellet in and swallowing it: one-shots at the pod.
+  pod->mPodKira.mEffect->forceKill();
+  particles->mEmitterManager->deleteAllEmitters();
+  pod->startSuckEffect();
+  deliver(pod, pellet(3, 0, "x", 0, 0, 0));
+  std::vector<Shown> once = shown(particles, 382, 390);
+  ASSERT_EQ(once.size(), 4u);
+  for (std::uint16_t id : {382, 383, 389, 390}) expectAt(once, id, ground, false);
+  EXPECT_EQ(panics_.only(), "");
+  // A pod model without its centre joint is refused.
+  nests_->mModelData[1] = tuff_test::loadShipModel();
+  Game::Onyon* broken = nests_->birth(1, 0);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
+  for (Game::Onyon* n : {pod, broken}) n->dropNestEffects();
+  ParticleMgr::deleteInstance();
+}
+
+// The ship at (100, 0, -50) facing +x: "start1" (235, 0, -50), "pmotion3"
+// (100, 20, -50), "in1" (160, 40, -50), "out" (170, 0, -50). Its light
+// and captain-near ring at "start1" with the switches; an arrival plays its
+// intake once at "pmotion3" and opens the hatch there; the beam at
+// "start1" runs from the suck start until the hold ends; the gas at "in1"
+// and "out" runs while it holds white or black plant creatures.
+TEST_F(OnyonTest, TheShipsEffectsAreItsParticlesOnItsJoints) {
+  ParticleMgr* particles = efx_test::startParticles(kit(), resourcesFrom(450, 461), 32);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  Game::Onyon* ship = nest(2);
+  const Vector3f start(235.0f, 0.0f, -50.0f);
+  const Vector3f hatch(100.0f, 20.0f, -50.0f);
+  auto frame = [&]() {
+    ship->doAnimation();
+    particles->update();
+    return shown(particles, 450, 461);
+  };
+  EXPECT_TRUE(frame().empty()) << "nothing is started at birth";
+  ship->setNestEffect(true);
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  ship->setNearEffect(true);
+  std::vector<Shown> lit = frame();
+  EXPECT_EQ(heldIds(lit), (std::vector<std::uint16_t>{458, 459, 460, 461}));
+  for (std::uint16_t id : {458, 459, 460, 461}) expectAt(lit, id, start, true);
+  ship->setNearEffect(false);
+  ship->setNestEffect(false);
+  EXPECT_TRUE(heldIds(frame()).empty());
+  particles->mEmitterManager->deleteAllEmitters();
+
+  // The readiness check opens it: the intake once, the hatch open.
+  EXPECT_FALSE(ship->isIntakeReady());
+  std::vector<Shown> opening = frame();
+  expectAt(opening, 457, hatch, false);
+  expectAt(opening, 454, hatch, true);
+  expectAt(opening, 455, hatch, true);
+  keyEvent(ship, 0);
+  ship->startSuckEffect();
+  deliver(ship, pellet(3, 0, "x", 0, 0, 0));
+  std::vector<Shown> taking = frame();
+  EXPECT_EQ(heldIds(taking), (std::vector<std::uint16_t>{454, 455, 456}));
+  expectAt(taking, 456, start, true);
+  expectAt(taking, 452, hatch, false);
+  expectAt(taking, 453, hatch, false);
+  keyEvent(ship, 1);
+  ship->doItemUpdate(3.5f);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kClosing);
+  EXPECT_TRUE(heldIds(frame()).empty()) << "the hold's end fades the beam and the hatch";
+  // The day's end closes it the same way.
+  ship->mUfoPodOpen.create();
+  ship->startSuckEffect();
+  ship->closeShip();
+  EXPECT_TRUE(heldIds(frame()).empty());
+
+  // Gas while white or black plant creatures are inside.
+  playData_->mContainer.getCount(3, 0) = 2;
+  ship->startIdleAnimation();
+  std::vector<Shown> gas = frame();
+  EXPECT_EQ(heldIds(gas), (std::vector<std::uint16_t>{450, 451}));
+  expectAt(gas, 450, Vector3f(160.0f, 40.0f, -50.0f), true);
+  expectAt(gas, 451, Vector3f(170.0f, 0.0f, -50.0f), true);
+  playData_->mContainer.getCount(3, 0) = 0;
+  ship->startIdleAnimation();
+  EXPECT_TRUE(heldIds(frame()).empty());
+  EXPECT_EQ(panics_.only(), "");
+  // A ship model without "in1" and "out" is refused.
+  nests_->mModelData[2] = tuff_test::loadPodModel();
+  Game::Onyon* broken = nests_->birth(2, 0);
+  EXPECT_EQ(panics_.messages(), (std::vector<std::string>{"T2Assert", "T2Assert"}));
+  panics_.messages().clear();
+  for (Game::Onyon* n : {ship, broken}) n->dropNestEffects();
+  ParticleMgr::deleteInstance();
+}
+
+// An onyon drawing a pellet in shows it at its own matrix, and each seed
+// it spits leaves with a launch puff at its place.
+TEST_F(OnyonTest, AnOnyonsSuckAndSeedLaunchAreOneShotsAtItsPlace) {
+  ParticleMgr* particles = efx_test::startParticles(kit(), resourcesFrom(254, 260), 32);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  Game::Onyon* onyon = nest(0, 1);
+  onyon->doAnimation();
+  onyon->startSuckEffect();
+  std::vector<Shown> suck = shown(particles, 254, 260);
+  ASSERT_EQ(suck.size(), 1u);
+  expectAt(suck, 256, Vector3f(100.0f, 0.0f, -50.0f), false);
+  particles->mEmitterManager->deleteAllEmitters();
+  onyon->mSeedsPending = 2;
+  onyon->startAnimation(1, true);
+  keyEvent(onyon, 1);
+  std::vector<Shown> lay = shown(particles, 254, 260);
+  EXPECT_EQ(lay.size(), 2u) << "one seed of two, one launch";
+  expectAt(lay, 257, Vector3f(100.0f, 0.0f, -50.0f), false);
+  expectAt(lay, 258, Vector3f(100.0f, 0.0f, -50.0f), false);
+  EXPECT_EQ(panics_.only(), "");
+  onyon->dropNestEffects();
   ParticleMgr::deleteInstance();
 }
 

@@ -117,4 +117,12 @@ inline Q3DModelData* loadShipModel() {
   return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x21020030);
 }
 
+// The pod's model (its centre joint "pot_ctr", see test_support::pod_model).
+inline Q3DModelData* loadPodModel() {
+  const std::vector<std::uint8_t> file = test_support::pod_model();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x30);
+}
+
 }  // namespace tuff_test

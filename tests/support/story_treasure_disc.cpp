@@ -86,7 +86,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_fil
   files.emplace_back(std::string("/") + kStoryTreasureCourse + "/defaultgen.txt",
                      story_treasure_generators(crownX, crownZ));
   files.emplace_back("/user/Arvell/ufo/arc.szs", RarcWriter("ufo")
-                                                     .add("ufo.bmd", Q3DModelWriter{}.build())
+                                                     .add("ufo.bmd", ship_model(false))
                                                      .add("open.bck", sample_animation("bck1", 40))
                                                      .build());
   files.emplace_back("/user/Arvell/ufo/texts.szs",

@@ -174,13 +174,22 @@ std::string nest_collision_text(bool withFoot1) {
   return text;
 }
 
-std::vector<uint8_t> ship_model() {
+std::vector<uint8_t> ship_model(bool goal) {
   Q3DModelWriter model;
   model.joint_names = {"root", "in1", "out", "goal", "start1", "pmotion1", "pmotion2", "pmotion3"};
   model.joint_translations = {{0.0f, 0.0f, 0.0f},   {0.0f, 40.0f, 60.0f},  {0.0f, 0.0f, 70.0f},
                               {0.0f, 30.0f, 0.0f},  {0.0f, 0.0f, 135.0f},  {-20.0f, 50.0f, 0.0f},
                               {20.0f, 50.0f, 0.0f}, {0.0f, 20.0f, 0.0f}};
+  if (!goal) model.joint_names[3] = "body";
   model.joints = static_cast<uint16_t>(model.joint_names.size());
+  return model.build();
+}
+
+std::vector<uint8_t> pod_model() {
+  Q3DModelWriter model;
+  model.joint_names = {"root", "pot_ctr"};
+  model.joint_translations = {{0.0f, 0.0f, 0.0f}, {0.0f, 55.0f, 0.0f}};
+  model.joints = 2;
   return model.build();
 }
 
@@ -208,7 +217,7 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   for (const char* pod : {"pod", "pod_gold"}) {
     if (!has(pod)) continue;
     files.push_back({std::string("/user/Arvell/") + pod + "/arc.szs",
-                     RarcWriter(pod).add("pot.bmd", Q3DModelWriter{}.build()).build()});
+                     RarcWriter(pod).add("pot.bmd", pod_model()).build()});
   }
   for (const char* ufo : {"ufo", "ufo_gold"}) {
     if (!has(ufo)) continue;

@@ -52,8 +52,11 @@ DiscFiles nest_files(const std::vector<std::string>& with);
 // The ship's "ufo.bmd": a root and the joints the ship reads, each at its
 // own place in the ship's frame (the ship faces +z): "in1" (0, 40, 60),
 // "out" (0, 0, 70), "goal" (0, 30, 0), "start1" (0, 0, 135), "pmotion1"
-// to "pmotion3" (-20, 50, 0), (20, 50, 0), (0, 20, 0).
-std::vector<uint8_t> ship_model();
+// to "pmotion3" (-20, 50, 0), (20, 50, 0), (0, 20, 0). Without `goal` the
+// ship draws pellets in to its own place.
+std::vector<uint8_t> ship_model(bool goal = true);
+// The pod's "pot.bmd": a root and its centre joint "pot_ctr" (0, 55, 0).
+std::vector<uint8_t> pod_model();
 // A map unit of a generated cave floor: `size_x` x `size_z` cells of 170
 // units, its floor a flat square at height 0 centred on the unit's origin
 // (the generator places a unit by its centre). Door k (facing 0: the low-z
