@@ -159,10 +159,18 @@ std::uint32_t QKRHeap::childHeapSize(std::uint32_t size, QKRHeap* parent) {
 QKRHeap* QKRHeap::find(const void* address) {
   const auto* p = static_cast<const char*>(address);
   if (p < mStart || p >= mEnd) return nullptr;
-  for (QSUPtrLink* link = mChildren.getFirst(); link != nullptr; link = link->getNext()) {
-    if (QKRHeap* found = static_cast<QKRHeap*>(link->getObject())->find(address)) return found;
+  // Down the tree through the first child holding the address at each level.
+  QKRHeap* heap = this;
+  for (QSUPtrLink* link = heap->mChildren.getFirst(); link != nullptr;) {
+    auto* child = static_cast<QKRHeap*>(link->getObject());
+    if (p >= child->mStart && p < child->mEnd) {
+      heap = child;
+      link = child->mChildren.getFirst();
+    } else {
+      link = link->getNext();
+    }
   }
-  return this;
+  return heap;
 }
 
 QKRHeap* QKRHeap::findFromRoot(const void* address) {

@@ -65,6 +65,10 @@ TEST_F(QKRHeapTest, BlocksAreFreedByTheInnermostHeap) {
   void* p = QKRHeap::alloc(100, 0, child);
   EXPECT_EQ(QKRHeap::findFromRoot(p), child);
   EXPECT_EQ(QKRHeap::findFromRoot(child), system);  // the object lies in its parent
+  // A later sibling is found past the first child's range.
+  QKRExpHeap* sibling = QKRExpHeap::create(16 << 10, system, false);
+  ASSERT_NE(sibling, nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(QKRHeap::alloc(40, 0, sibling)), sibling);
   const std::uint32_t systemFree = system->getTotalFreeSize();
   QKRHeap::freeFromAnyHeap(p);
   EXPECT_EQ(child->getTotalFreeSize(), before);
