@@ -240,7 +240,7 @@ inline void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) 
   std::memcpy(b->mReserved, &size, 4);
 }
 
-inline void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
+[[gnu::always_inline]] inline void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
   const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(b);
   setEnteredSize(b, size);
   if (!isSmall(size)) {
@@ -271,7 +271,7 @@ inline void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
   if (bucket.count > 2 * static_cast<std::uint64_t>(bucket.live) + 8) compact(bucket, c);
 }
 
-inline void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
+[[gnu::always_inline]] inline void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
   const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(b);
   if (!isSmall(size)) {
     leaveLarge(b, size);
@@ -294,7 +294,7 @@ inline void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
   }
 }
 
-inline void QKRExpHeap::FreeIndex::put(Block* b) {
+[[gnu::always_inline]] inline void QKRExpHeap::FreeIndex::put(Block* b) {
   if (!mUsable) return;
   const std::uint64_t bit = bitOf(reinterpret_cast<std::uintptr_t>(b));
   if (mStarts.test(bit)) {
@@ -308,7 +308,7 @@ inline void QKRExpHeap::FreeIndex::put(Block* b) {
   enter(b, b->mSize);
 }
 
-inline void QKRExpHeap::FreeIndex::drop(Block* b) {
+[[gnu::always_inline]] inline void QKRExpHeap::FreeIndex::drop(Block* b) {
   if (!mUsable) return;
   const std::uint64_t bit = bitOf(reinterpret_cast<std::uintptr_t>(b));
   if (!mStarts.test(bit)) return;
