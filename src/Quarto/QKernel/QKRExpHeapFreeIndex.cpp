@@ -191,7 +191,7 @@ void QKRExpHeap::FreeIndex::clear() {
   mLargeMin = kNoLarge;
 }
 
-bool QKRExpHeap::FreeIndex::valid(std::uint32_t entry, std::uint32_t c) const {
+[[gnu::always_inline]] inline bool QKRExpHeap::FreeIndex::valid(std::uint32_t entry, std::uint32_t c) const {
   return mStarts.test(entry) && enteredSize(blockAt(addressOf(entry))) == c * 4;
 }
 
@@ -217,7 +217,7 @@ void QKRExpHeap::FreeIndex::leaveLarge(Block* b, std::uint32_t size) {
   mLargeMin = mLarge.empty() ? kNoLarge : mLarge.begin()->first;
 }
 
-std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
+[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
   if (c >= kClasses) return -1;
   std::uint32_t w = c >> 6;
   std::uint64_t m = mClassBits[w] & (~std::uint64_t{0} << (c & 63));
@@ -239,8 +239,9 @@ std::uint32_t QKRExpHeap::FreeIndex::fittingBuckets(std::uint32_t slack, std::ui
   return 0xFu;
 }
 
-std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t fitting,
-                                               std::uint32_t alignment, std::uint32_t* padOut) {
+// The queries' inner steps are inlined into them.
+[[gnu::always_inline]] inline std::uintptr_t QKRExpHeap::FreeIndex::firstFit(
+    std::uint32_t c, std::uint32_t fitting, std::uint32_t alignment, std::uint32_t* padOut) {
   fitting &= mResidueBits[c];
   if (fitting == 0) return 0;
   // The lowest entry of the fitting buckets, when its block is listed, is
