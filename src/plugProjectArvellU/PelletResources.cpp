@@ -38,6 +38,16 @@ bool namesFile(const StringTagParm& parm) {
   return parm.mData != nullptr && parm.mData[0] != '\0' && std::strcmp(parm.mData, "null") != 0;
 }
 
+// Whether the list plays an animation file (read in place from the archive
+// that held it).
+bool playsFiles(const SysShape::AnimMgr* mgr) {
+  for (SysShape::AnimInfo* info = mgr != nullptr ? mgr->getFirstInfo() : nullptr; info != nullptr;
+       info = info->getNextInfo()) {
+    if (info->mAnm != nullptr) return true;
+  }
+  return false;
+}
+
 // The folder and a name joined by one "/".
 void joinPath(char* out, int capacity, const char* folder, const char* name) {
   const std::size_t length = std::strlen(folder);
@@ -167,6 +177,7 @@ void BasePelletMgr::loadUsedResources(const char* textsName) {
   PelletConfigList* list = getConfigList();
   // The texts archive is mounted once a used config reads a file from it.
   QKRArchive* texts = nullptr;
+  bool animated = false;
   for (int i = 0; list != nullptr && i < mConfigCount; ++i) {
     if (mUsed[i] == 0) continue;
     PelletConfig* config = list->getConfig(i);
@@ -184,8 +195,11 @@ void BasePelletMgr::loadUsedResources(const char* textsName) {
       archive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
     }
     loadUsedConfig(i, archive, texts);
+    if (config->mParms.mAnimMgr.mData != nullptr && playsFiles(mAnimMgrs[i])) animated = true;
   }
-  if (texts != nullptr) texts->dismount();
+  // The animations play their files where the texts archive holds them: an
+  // archive that gave one stays mounted and goes with its heap.
+  if (texts != nullptr && !animated) texts->dismount();
 }
 
 void BasePelletMgr::loadUsedConfig(int index, QKRArchive* archive, QKRArchive* texts) {

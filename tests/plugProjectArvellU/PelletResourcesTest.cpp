@@ -22,6 +22,7 @@
 #include "Quarto/Q3D/Q3DTexMtx.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/QUtility/QUTTexture.h"
+#include "Quarto/QKernel/QKRFileLoader.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "plugProjectArvellU/PelletSectionFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -138,6 +139,7 @@ TEST_F(PelletResourcesTest, AUsedTreasureHasItsModelAndCollisionPartsAndAnUnused
   ASSERT_EQ(materials.getMaterialNum(), 2);
   for (std::uint16_t i = 0; i < 2; ++i) EXPECT_EQ(materials.getMaterialNodePointer(i)->mMode & 0xF000u, 0x2000u);
   ASSERT_NE(PelletOtakara::mgr->getCollFactory(0), nullptr) << "from \"crown/coll.txt\" of the texts archive";
+  EXPECT_EQ(QKRFileLoader::findResource("coll.txt", nullptr), nullptr) << "without animations the texts archive goes";
 
   Pellet* withModel = treasure("crown");
   ASSERT_NE(withModel, nullptr);
@@ -450,6 +452,8 @@ TEST_F(PelletResourcesTest, ATreasuresExtraJointAnimationDrivesItsPmotionJointOn
   setUp({0});
   ASSERT_EQ(panics_.only(), "");
   ASSERT_NE(PelletOtakara::mgr->getAnimMgr(0), nullptr);
+  // The animations play their files where the texts archive holds them.
+  EXPECT_NE(QKRFileLoader::findResource("a.bck", nullptr), nullptr) << "the texts archive stays mounted";
   Pellet* pellet = treasure("lamp");
   ASSERT_NE(pellet, nullptr);
   ASSERT_NE(pellet->mModel, nullptr);
