@@ -215,6 +215,8 @@ TEST_F(CreatureTest, KillEndsItsStickThenLeavesThenReleasesStickersAndTellsTheGe
     rider.clearStick();
   }
   EXPECT_EQ(panics_.only(), "");
+  // The creatures leave their cells before the cells go.
+  for (Kind* k : {&holder, &victim, &rider}) k->exitCell();
   delete Game::cellMgr;
   Game::cellMgr = nullptr;
   Game::updateMgr = nullptr;

@@ -25,17 +25,28 @@ class SoundScene : public sound_test::SoundTest {
   }
 };
 
+// What a sequence was told, kept outside it: the sequence goes with its
+// scene.
+struct SeqTally {
+  int stopFrames = -1;
+  int frames = 0;
+};
+
+SeqTally& unwatched() {
+  static SeqTally tally;
+  return tally;
+}
+
 // A sequence that plays until told otherwise and whose loads never end.
 class EndlessBgm : public TSSystem::BgmSeq {
  public:
-  EndlessBgm() : BgmSeq(nullptr, TSSystem::otherSeqInfo()) {}
+  explicit EndlessBgm(SeqTally& counts = unwatched()) : BgmSeq(nullptr, TSSystem::otherSeqInfo()), tally(counts) {}
   bool isPlaying() override { return playing; }
-  void stopSeq(std::uint32_t frames) override { stopFrames = static_cast<int>(frames); }
-  void exec() override { ++frames; }
+  void stopSeq(std::uint32_t frames) override { tally.stopFrames = static_cast<int>(frames); }
+  void exec() override { ++tally.frames; }
   void loadSeqAsync(TSSystem::LoadStatus* status) override { status->add(1); }
+  SeqTally& tally;
   bool playing = true;
-  int stopFrames = -1;
-  int frames = 0;
 };
 
 TEST_F(SoundScene, DeletingWithoutACurrentSceneDoesNothingAndStoppedSequencesDoNotWait) {
@@ -59,8 +70,8 @@ TEST_F(SoundScene, DeletingWithoutACurrentSceneDoesNothingAndStoppedSequencesDoN
 
 TEST_F(SoundScene, ASequenceThatNeverStopsEndsTheDeletionAtItsCapWithTheSoundStepRunning) {
   TSSystem::Scene* scene = hang(2, 255);
-  auto* seq = new EndlessBgm();
-  scene->appendSeq(seq);
+  SeqTally tally;
+  scene->appendSeq(new EndlessBgm(tally));
   // A child scene goes first.
   TSSystem::Scene* child = scenes()->newSceneObj(255, TSGame::SceneInfo().clone());
   scene->setChild(child);
@@ -68,9 +79,9 @@ TEST_F(SoundScene, ASequenceThatNeverStopsEndsTheDeletionAtItsCapWithTheSoundSte
   testing::internal::CaptureStdout();
   scenes()->deleteCurrentScene();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(seq->stopFrames, 10) << "every sequence fades out over 10 frames";
+  EXPECT_EQ(tally.stopFrames, 10) << "every sequence fades out over 10 frames";
   EXPECT_EQ(waits(), TSSystem::SceneMgr::kDeleteWaitCap);
-  EXPECT_EQ(seq->frames, TSSystem::SceneMgr::kDeleteWaitCap) << "the sound step ran each frame";
+  EXPECT_EQ(tally.frames, TSSystem::SceneMgr::kDeleteWaitCap) << "the sound step ran each frame";
   EXPECT_NE(out.find("sequences still playing after 600 frames"), std::string::npos) << out;
   EXPECT_EQ(scenes()->getCurrentScene(), nullptr);
   EXPECT_EQ(panics_.only(), "");

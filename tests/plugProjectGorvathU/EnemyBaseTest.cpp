@@ -128,10 +128,8 @@ TEST_F(EnemyTest, TheCreatureCollisionPassFallsBetweenTheViewCalculationAndTheSi
     tree->createSingleSphere(nullptr, -1, sphere, nullptr);
     enemy->mCollTree = tree;
   }
-  Game::CellPyramid cells;
   const float area[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
-  cells.create(area, 108.0f);
-  Game::cellMgr = &cells;
+  Game::CellPyramid& cells = *cellPyramid(area, 108.0f);
   // A section's first pass pairs every leg (later ones only the objects
   // the update manager schedules, and there is none here).
   Game::CellPyramid::resetPassMethod();
@@ -153,7 +151,6 @@ TEST_F(EnemyTest, TheCreatureCollisionPassFallsBetweenTheViewCalculationAndTheSi
             "0:collisionCallback 1:collisionCallback 0:doSimulation 1:doSimulation 0:doDirectDraw 1:doDirectDraw");
   EXPECT_EQ(enemies[0]->mCollEvent.mCollidingCreature, enemies[1]);
   EXPECT_EQ(enemies[1]->mCollEvent.mCollidingCreature, enemies[0]);
-  Game::cellMgr = nullptr;
   for (Game::EnemyBase* enemy : enemies) {
     delete enemy->mCollTree;
     enemy->mCollTree = nullptr;

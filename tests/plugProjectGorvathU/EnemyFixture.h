@@ -6,6 +6,7 @@
 // general manager that allocates one probe manager of a given size.
 #pragma once
 
+#include "Game/CellPyramid.h"
 #include "Game/EnemyMgr.h"
 #include "Game/MapMgr.h"
 #include "TSM/ObjBase.h"
@@ -72,6 +73,11 @@ class EnemyTest : public world_test::WorldTest {
       delete general_;
     }
     Game::generalEnemyMgr = nullptr;
+    // The enemies have left their cells; the pyramid's cells live on the
+    // kit's heap, which goes with the world.
+    Game::cellMgr = nullptr;
+    delete pyramid_;
+    pyramid_ = nullptr;
     delete map_;
     Game::mapMgr = nullptr;
     Game::GeneralEnemyMgr::clearCreators();
@@ -98,6 +104,14 @@ class EnemyTest : public world_test::WorldTest {
     general()->allocateEnemys(0, -1);
     return static_cast<Probe::Mgr*>(general()->getEnemyMgr(1));
   }
+  // A cell pyramid over the rectangle (published), kept until the enemies
+  // are gone.
+  Game::CellPyramid* cellPyramid(const float rect[4], float cellSize) {
+    if (pyramid_ == nullptr) pyramid_ = new Game::CellPyramid();
+    pyramid_->create(rect, cellSize);
+    Game::cellMgr = pyramid_;
+    return pyramid_;
+  }
   FlatMap* flatMap() {
     if (map_ == nullptr) {
       map_ = new FlatMap();
@@ -119,6 +133,7 @@ class EnemyTest : public world_test::WorldTest {
 
   Game::GeneralEnemyMgr* general_ = nullptr;
   FlatMap* map_ = nullptr;
+  Game::CellPyramid* pyramid_ = nullptr;
   TSM::ObjMgr* sounds_ = nullptr;
   TSGame::SeMgr* guards_ = nullptr;
 };

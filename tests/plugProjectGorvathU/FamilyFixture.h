@@ -89,9 +89,7 @@ class FamilyTest : public EnemyServiceTest {
     flatMap();
   }
   void TearDown() override {
-    for (Game::EnemyMgrBase* mgr : animated_) {
-      for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->setAnimMgr(nullptr);
-    }
+    forgetMotions();
     // Tuffs and captains stuck to an enemy come off it first: the enemies
     // are killed after they are gone and would walk their stickers.
     if (Game::tuffMgr != nullptr) {
@@ -154,6 +152,22 @@ class FamilyTest : public EnemyServiceTest {
     general()->addEnemyNum(type, static_cast<std::uint8_t>(count), nullptr);
     general()->allocateEnemys(0, -1);
     return general()->getEnemyMgr(type);
+  }
+  // The enemies' heap released and the general manager gone, with the
+  // managers it held (a later general() makes a new one).
+  void dropEnemies() {
+    forgetMotions();
+    general()->releaseHeap();
+    delete general_;
+    general_ = nullptr;
+    Game::generalEnemyMgr = nullptr;
+  }
+  // The animated managers' objects let go of the test motions.
+  void forgetMotions() {
+    for (Game::EnemyMgrBase* mgr : animated_) {
+      for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->setAnimMgr(nullptr);
+    }
+    animated_.clear();
   }
   // Gives the manager and its objects the motions.
   void animate(Game::EnemyMgrBase* mgr, MotionSet& motions) {

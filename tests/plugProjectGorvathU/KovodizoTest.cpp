@@ -244,10 +244,7 @@ TEST_F(KovodizoTest, TheThreeKindsShareOneModelAndNeedTheJawAndTheMouth) {
   } models[] = {{{"root", "ago", "kamu"}, ""}, {{"root", "kamu"}, "no joint \"ago\"\n"},
                 {{"root", "ago"}, "no joint \"kamu\"\n"}};
   for (const auto& m : models) {
-    general()->releaseHeap();
-    delete general_;
-    general_ = nullptr;
-    Game::generalEnemyMgr = nullptr;
+    dropEnemies();
     insertModels({{"Kovodizo", m.joints}});
     panics_.messages().clear();
     makeKinds({{1, 1}});
@@ -290,10 +287,7 @@ TEST_F(KovodizoTest, EachKindRecordsItsOwnBodyTextureIntoItsOwnBodyMaterialList)
   EXPECT_EQ(enemy_test::firstShapeDiffList(red), redList);
 
   // Another material name: no difference list, nothing recorded.
-  general()->releaseHeap();
-  delete general_;
-  general_ = nullptr;
-  Game::generalEnemyMgr = nullptr;
+  dropEnemies();
   writer.material_names = {"lambert5"};
   kit().insertDisc({{"/enemy/data/Kovodizo/model.szs", modelFile(writer)}});
   makeKinds({{1, 1}});

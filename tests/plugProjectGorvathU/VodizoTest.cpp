@@ -48,15 +48,7 @@ class VodizoTest : public FamilyTest {
     FamilyTest::SetUp();
     insertModels({{"Vodizo", kJoints}});
     const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
-    pyramid_ = new Game::CellPyramid();
-    pyramid_->create(rect, 100.0f);
-    Game::cellMgr = pyramid_;
-  }
-  void TearDown() override {
-    // The pyramid lives on the kit's heap, which goes with the fixture.
-    Game::cellMgr = nullptr;
-    delete pyramid_;
-    FamilyTest::TearDown();
+    cellPyramid(rect, 100.0f);
   }
   // Managers of the kinds (type, count), with the motions.
   void makeKinds(std::initializer_list<std::pair<int, int>> kinds) {
@@ -75,7 +67,6 @@ class VodizoTest : public FamilyTest {
   }
 
   MotionSet motions_{kMotionList, {30, 20, 20, 20, 100, 10, 10, 12, 20}};
-  Game::CellPyramid* pyramid_ = nullptr;
 };
 
 TEST_F(VodizoTest, ABornVodizoSleepsFromFrame70AndEachKindWakesItsOwnWay) {
@@ -299,10 +290,7 @@ TEST_F(VodizoTest, TheJawIsRequiredAndTheOtherJointsMayBeAbsent) {
   EXPECT_EQ(v->mSleepEffectStarts, 2) << "loop starts at ticks 2 and 26";
 
   insertModels({{"Vodizo", {"root", "head"}}});
-  general()->releaseHeap();
-  delete general_;
-  general_ = nullptr;
-  Game::generalEnemyMgr = nullptr;
+  dropEnemies();
   makeKinds({{2, 1}});
   panics_.messages().clear();
   vodizo();
@@ -359,10 +347,7 @@ TEST_F(VodizoTest, TheTwoTexturedMaterialsRecordEachKindsOwnImagesPerObject) {
       EXPECT_TRUE(redList.empty()) << m.material;
       EXPECT_TRUE(blueList.empty()) << m.material;
     }
-    general()->releaseHeap();
-    delete general_;
-    general_ = nullptr;
-    Game::generalEnemyMgr = nullptr;
+    dropEnemies();
   }
   EXPECT_EQ(panics_.only(), "");
 }
