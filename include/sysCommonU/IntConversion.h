@@ -6,12 +6,7 @@
 // plain cast would leave the range.
 #pragma once
 
-#include <climits>
+#include "Quarto/math/QMathTrunc.h"
 
 // f truncated towards zero, saturating.
-inline int toIntSaturated(float f) {
-  if (f != f) return INT_MIN;
-  if (f >= 2147483648.0f) return INT_MAX;
-  if (f < -2147483648.0f) return INT_MIN;
-  return static_cast<int>(f);
-}
+inline int toIntSaturated(float f) { return QMath::truncInt32(f, QMath::kTruncSaturate); }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "Quarto/math/QMathTrunc.h"
+
 namespace {
 
 std::uint16_t host16(const std::uint8_t* p) {
@@ -21,11 +23,8 @@ float hostF32(const std::uint8_t* p) {
 }
 
 // Truncation towards zero, defined for every float (NaN and values out of
-// range give INT32_MIN, as the console's conversion does).
-std::int32_t trunc32(float v) {
-  if (v > -2147483648.0f && v < 2147483648.0f) return static_cast<std::int32_t>(v);
-  return INT32_MIN;
-}
+// range give INT32_MIN).
+std::int32_t trunc32(float v) { return QMath::truncInt32(v, QMath::kTruncOutsideToMin); }
 
 Q2DKeyTrack keyTrack(const std::uint8_t* entry, std::uint32_t n, bool big = false) {
   const std::uint8_t* p = entry + 6 * n;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Quarto/math/QMathTrunc.h"
 #include "support/QSUBytes.h"
 
 namespace q3d_anm {
@@ -26,10 +27,7 @@ inline std::int16_t hostS16(const std::uint8_t* p) { return static_cast<std::int
 inline void putHost16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
 
 // Truncation towards zero; values outside the 32-bit range and NaN give
-// INT32_MIN, as the console's conversion instruction does.
-inline std::int32_t trunc32(float v) {
-  if (v > -2147483648.0f && v < 2147483648.0f) return static_cast<std::int32_t>(v);
-  return INT32_MIN;
-}
+// INT32_MIN.
+inline std::int32_t trunc32(float v) { return QMath::truncInt32(v, QMath::kTruncOutsideToMin); }
 
 }  // namespace q3d_anm

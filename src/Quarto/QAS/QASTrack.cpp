@@ -12,6 +12,7 @@
 #include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QAS/QASVoice.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/math/QMathTrunc.h"
 
 namespace {
 
@@ -529,8 +530,8 @@ std::int32_t QASTrack::gateToFrames(std::int32_t length, std::int32_t gate) cons
   } else {
     frames = mTimebase != 0 ? g * (120.0f / static_cast<float>(mTimebase)) * (7.0f / 10.0f) : 0.0f;
   }
-  if (!(frames < 2147483520.0f)) return 0x7FFFFFFF;
-  return static_cast<std::int32_t>(frames);
+  constexpr QMath::TruncLimits kLimits{INT32_MAX, INT32_MAX, 2147483520.0};
+  return QMath::truncInt32(frames, kLimits);
 }
 
 bool QASTrack::isSlotIdle(std::uint32_t slot) const {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Quarto/math/QMath.h"
+#include "Quarto/math/QMathTrunc.h"
 #include "musl_math.h"
 
 namespace QPAMath {
@@ -62,11 +63,10 @@ float unit(std::uint32_t x) {
 float sin16(std::uint32_t angle) { return QMath::sinCosTable[(angle & 0xFFFF) >> 5][0]; }
 float cos16(std::uint32_t angle) { return QMath::sinCosTable[(angle & 0xFFFF) >> 5][1]; }
 
+// Saturating from the largest float below 2^31 on; NaN gives 0.
 std::int32_t truncInt(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<std::int32_t>(v);
+  constexpr QMath::TruncLimits kLimits{0, INT32_MAX, 2147483520.0};
+  return QMath::truncInt32(v, kLimits);
 }
 
 std::int16_t truncS16(float v) {

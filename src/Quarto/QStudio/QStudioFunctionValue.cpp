@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Quarto/math/QMathTrunc.h"
 #include "musl_math.h"
 
 namespace QStudio {
@@ -36,12 +37,7 @@ double outsideClamp(double r, double length) {
 }
 
 // A float to a 32-bit integer that saturates; NaN gives 0.
-std::int64_t toInt32(double v) {
-  if (!(v == v)) return 0;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  if (v >= 2147483647.0) return 2147483647;
-  return static_cast<std::int64_t>(v);
-}
+std::int64_t toInt32(double v) { return QMath::truncInt32(v, QMath::kTruncSaturateNanZero); }
 
 std::int64_t positiveMod(std::int64_t a, std::int64_t m) {
   const std::int64_t r = a % m;

@@ -7,6 +7,7 @@
 #include "QUTFontBlocks.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/math/QMathTrunc.h"
 #include "qstl/sdk/sdk.h"
 #include "vesper/vx/texture_object.h"
 
@@ -139,10 +140,12 @@ float QUTRomFont::drawGlyph(float x, float y, float width, float height, int cod
   const int offset = mFixed ? mFixedWidth - glyphWidth : 0;
   x += static_cast<float>(offset) * scaleX * 0.5f;
   // Truncated to a whole 16-bit value; out-of-range positions wrap as the
-  // 16-bit store would, without overflowing a wider conversion first.
+  // 16-bit store would, without overflowing a wider conversion first: past
+  // the int range they hold at its ends (the largest float below 2^31 at
+  // the top).
   auto whole = [](float v) {
-    const float limited = v < -2147483648.0f ? -2147483648.0f : v > 2147483520.0f ? 2147483520.0f : v;
-    return static_cast<float>(static_cast<std::int16_t>(static_cast<std::int32_t>(limited)));
+    constexpr QMath::TruncLimits kLimits{INT32_MIN, 2147483520, 2147483648.0};
+    return static_cast<float>(static_cast<std::int16_t>(QMath::truncInt32(v, kLimits)));
   };
   const float x1 = whole(x);
   const float x2 = whole(x + static_cast<float>(glyphWidth) * scaleX);
