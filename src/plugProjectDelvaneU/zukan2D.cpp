@@ -14,23 +14,16 @@
 #include "T2QME/windowMessage.h"
 #include "musl_math.h"
 #include "sysCommonU/SysPanic.h"
+#include "zukanPanes.h"
 
 namespace Delvane {
 
 namespace {
 
-constexpr const char* kFile = "src/plugProjectDelvaneU/zukan2D";
-constexpr float kTwoPi = 6.2831855f;
-
-Q2DPane* required(T2DScreen::Mgr* screen, const char* tag, int line) {
-  Q2DPane* pane = screen != nullptr ? screen->findByTag(Q2DTag(tag)) : nullptr;
-  if (pane == nullptr) Sys::panic(kFile, line, "T2Assert");
-  return pane;
-}
-
-Q2DPane* optional(T2DScreen::Mgr* screen, const char* tag) {
-  return screen != nullptr ? screen->findByTag(Q2DTag(tag)) : nullptr;
-}
+using zukan::kFile;
+using zukan::kTwoPi;
+using zukan::required;
+using zukan::optional;
 
 void setTevColour(Q2DPane* pane, std::uint32_t slot, const std::int16_t colour[4]) {
   if (pane == nullptr || pane->getTypeId() != Q2DPicture::kTypeId) return;

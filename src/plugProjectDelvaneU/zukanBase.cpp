@@ -25,23 +25,16 @@
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
 #include "vesper/vi/vi.h"
+#include "zukanPanes.h"
 
 namespace Delvane {
 
 namespace {
 
-constexpr const char* kFile = "src/plugProjectDelvaneU/zukan2D";
-constexpr float kTwoPi = 6.2831855f;
-
-Q2DPane* required(T2DScreen::Mgr* screen, const char* tag, int line) {
-  Q2DPane* pane = screen != nullptr ? screen->findByTag(Q2DTag(tag)) : nullptr;
-  if (pane == nullptr) Sys::panic(kFile, line, "T2Assert");
-  return pane;
-}
-
-Q2DPane* optional(T2DScreen::Mgr* screen, const char* tag) {
-  return screen != nullptr ? screen->findByTag(Q2DTag(tag)) : nullptr;
-}
+using zukan::kFile;
+using zukan::kTwoPi;
+using zukan::required;
+using zukan::optional;
 
 T2DScreen::Mgr_tuning* layoutOf(TScreenBase* screen) { return screen != nullptr ? screen->mScreen : nullptr; }
 

@@ -8,33 +8,22 @@
 #include "Delvane/zukan2D.h"
 #include "Game/EnemyInfo.h"
 #include "Game/PelletList.h"
-#include "Game/PlayCommonData.h"
 #include "Game/PlayData.h"
-#include "sysVTU/CommonSaveData.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "T2DScreen/T2DScreen.h"
 #include "cw/DispMembers.h"
 #include "sysCommonU/SysPanic.h"
-#include "sysVTU/System.h"
+#include "zukanPanes.h"
 
 namespace Delvane {
 
 namespace {
 
-constexpr const char* kFile = "src/plugProjectDelvaneU/zukan2D";
-
-Q2DPane* required(T2DScreen::Mgr* screen, const char* tag, int line) {
-  Q2DPane* pane = screen != nullptr ? screen->findByTag(Q2DTag(tag)) : nullptr;
-  if (pane == nullptr) Sys::panic(kFile, line, "T2Assert");
-  return pane;
-}
-
-std::uint8_t commonFlags() {
-  const Game::PlayCommonData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr;
-  return data != nullptr ? data->mCompletionFlags : 0;
-}
+using zukan::kFile;
+using zukan::required;
+using zukan::commonFlags;
 
 Game::TekiStat::TekiInfo* statsOf(int id) {
   return Game::playData != nullptr ? Game::playData->mTekiStat.getTekiInfo(id) : nullptr;

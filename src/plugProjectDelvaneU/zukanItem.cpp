@@ -18,27 +18,17 @@
 #include "hd/ScreenUtil.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/SysPanic.h"
-#include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
-#include "sysVTU/System.h"
+#include "zukanPanes.h"
 
 namespace Delvane {
 
 namespace {
 
-constexpr const char* kFile = "src/plugProjectDelvaneU/zukan2D";
-
-Q2DPane* required(T2DScreen::Mgr* screen, const char* tag, int line) {
-  Q2DPane* pane = screen != nullptr ? screen->findByTag(Q2DTag(tag)) : nullptr;
-  if (pane == nullptr) Sys::panic(kFile, line, "T2Assert");
-  return pane;
-}
-
-std::uint8_t commonFlags() {
-  const Game::PlayCommonData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr;
-  return data != nullptr ? data->mCompletionFlags : 0;
-}
+using zukan::kFile;
+using zukan::required;
+using zukan::commonFlags;
 
 const std::int16_t kPage1Frame[4] = {165, 0, 0, 255};
 const std::int16_t kPage1Icon0[4] = {255, 40, 40, 0};
