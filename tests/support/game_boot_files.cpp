@@ -376,11 +376,17 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
   return archive.build();
 }
 
-std::vector<uint8_t> enemy_parms() {
+// The shared parameter archive; the family in folder `folder` (if any)
+// takes `parms` as its "enemyParm.txt".
+std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view parms = {}) {
   RarcWriter archive("enemyParms");
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
-    if (family.parms != nullptr) archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
+    if (!folder.empty() && folder == family.folder) {
+      archive.add(lower(family.folder) + "/enemyparm.txt", text(parms));
+    } else if (family.parms != nullptr) {
+      archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
+    }
     if (family.coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(family.coll));
   }
   return archive.build();
@@ -632,11 +638,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_key_files() 
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
+  return enemy_family_files_with_parms({}, {});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
+                                                                                      std::string_view parms) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The Jigumo's lair is read from auxiliary memory only.
   files.emplace_back("/enemy/enemyResList.txt",
                      text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
-  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms());
+  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(folder, parms));
   for (const EnemyFamily& family : enemy_families()) {
     const std::string folder = std::string("/enemy/data/") + family.folder;
     files.emplace_back(folder + "/model.szs", enemy_model(family));

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_files(i
 // the family needs) and motions: the pellet plant, the Kovodizo and the
 // Vodizo. The preload list replaces the boot files' own.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files();
+// The same with the family of folder `folder` ("Kovodizo") reading `parms`
+// as its "enemyParm.txt".
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
+                                                                                      std::string_view parms);
 
 // A picture file of `width` x `height` 8-bit intensity pixels, all `fill`,
 // with its 32-byte header.
