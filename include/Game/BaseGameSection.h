@@ -22,6 +22,7 @@
 #include "sysVTU/Delegate.h"
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/StandInSections.h"
+#include "sysVTU/Wipe.h"
 
 class Graphics;
 class QKRExpHeap;
@@ -74,13 +75,6 @@ class BaseGameSection : public BaseHIOSection {
   static constexpr int kPlayerModeWord = 2;
   // The box the map widens; untouched it is inverted.
   static constexpr float kUntouchedBoxExtent = 12800000.0f;
-  enum Fader : std::int32_t {
-    kNoFader = -1,
-    kWipeOutFader = 0,
-    kWipeInFader = 1,
-    kWipeOutInFader = 2,
-    kBlackFader = 3,
-  };
   enum ViewMode : std::int32_t { kViewFirst = 0, kViewSecond = 1, kViewSplit = 2 };
 
   // What the section reaches outside its own objects: the disc thread and
@@ -183,12 +177,16 @@ class BaseGameSection : public BaseHIOSection {
   virtual void onClearFloatMap() {}
 
   // The faders: each starts its fader with the duration and makes it the
-  // current one; the black fader runs 999 s, forward (opaque) or backward.
+  // current one, which the section's frame draws at its end; the black
+  // fader runs 999 s, forward (opaque) or backward.
   virtual void startWipeOutFader(float duration);
   virtual void startWipeInFader(float duration);
   virtual void startWipeOutInFader(float duration);
   virtual void setBlackFaderOpaque(float duration);
   virtual void setBlackFaderTransparent(float duration);
+  // The black wipe of the story's menus, loads and results: the black
+  // fader made current and started with the duration, its direction kept.
+  void startBlackWipe(float duration);
 
   // Selects buffer `index` of the opaque and translucent sets for the next
   // model entries (the kit's current buffers); above 9 stops with
@@ -209,7 +207,7 @@ class BaseGameSection : public BaseHIOSection {
 
   // Cut scenes: whether the current fader already covers the screen, the
   // appraisal display, and the index of the current course (-1: none).
-  virtual bool isFaderDark() const { return mCurrentFader == kBlackFader && mBlackOpaque != 0; }
+  virtual bool isFaderDark() const { return mCurrentFader != nullptr && mCurrentFader->isCovered(); }
   // The cut scene's special actor asks for the appraisal display.
   virtual void openAppraisal() { openAppraisalDisplay(); }
   virtual int getCurrentCourseIndex() const { return -1; }
@@ -352,10 +350,25 @@ class BaseGameSection : public BaseHIOSection {
   QUTTexture* mExtraCaptureTexture = nullptr;
   std::int32_t mExtraCapturePos[2] = {0, 0};
 
-  // The faders as the states started them.
-  std::int32_t mCurrentFader = kNoFader;
-  float mFaderDuration = 0.0f;
-  std::uint8_t mBlackOpaque = 0;
+  // The four screen faders and the one started last (none at first).
+  BlackFader mBlackFader;
+  WipeInFader mWipeInFader;
+  WipeOutFader mWipeOutFader;
+  WipeOutInFader mWipeOutInFader;
+  WipeBase* mCurrentFader = nullptr;
+  // What the section's frame draws at its end: the current fader, updated
+  // once a frame. It counts as running while it draws something (a black
+  // fader made transparent runs on but shows nothing).
+  class FaderDraw : public SectionFadeObject {
+   public:
+    explicit FaderDraw(BaseGameSection* section) : mSection(section) {}
+    void draw(Graphics& graphics) override;
+    bool isRunning() const override;
+
+   private:
+    BaseGameSection* mSection;
+  };
+  FaderDraw mFaderDraw{this};
   std::int32_t mDrawBufferIndex = 0;
   // The money the nests took in today above ground.
   std::int32_t mMoneyCount = 0;

@@ -20,6 +20,9 @@ class SectionFadeObject {
  public:
   virtual ~SectionFadeObject();
   virtual void draw(Graphics& graphics) = 0;
+  // Whether it still changes the picture (frames between ticks do not
+  // draw it, so none is presented meanwhile).
+  virtual bool isRunning() const { return false; }
 };
 
 class ISection : public QKRDisposer {

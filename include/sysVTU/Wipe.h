@@ -14,8 +14,9 @@
 
 class WipeBase : public CNode {
  public:
-  // Where the faders' fills go: the whole frame in one colour (a test may
-  // record them instead).
+  // Where the faders' fills go: the whole frame in one colour through the
+  // orthographic graph of System's graphics (a test may record them
+  // instead).
   using FillFunction = void (*)(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
   static FillFunction setFillFunction(FillFunction fill);
 
@@ -28,8 +29,8 @@ class WipeBase : public CNode {
   virtual void update();
   // While active, one step at the progress; stops after drawing 1.
   virtual void draw();
-  virtual bool isShown() { return false; }
-  virtual bool isCovered() { return false; }
+  virtual bool isShown() const { return false; }
+  virtual bool isCovered() const { return false; }
   virtual void onStart() {}
   virtual void drawStep(float /*progress*/) {}
 
@@ -49,8 +50,8 @@ class WipeInFader : public WipeBase {
  public:
   // 255 for the first fifth, then falling to 0.
   static int alphaAt(float progress);
-  bool isShown() override { return mProgress > 0.5f; }
-  bool isCovered() override { return mProgress < 0.5f; }
+  bool isShown() const override { return mProgress > 0.5f; }
+  bool isCovered() const override { return mProgress < 0.5f; }
   void drawStep(float progress) override;
 
   std::uint8_t mColour[3] = {0, 0, 0};
@@ -60,8 +61,8 @@ class WipeOutFader : public WipeBase {
  public:
   // Rising to 255 at 0.8, then 255.
   static int alphaAt(float progress);
-  bool isShown() override { return mProgress < 0.5f; }
-  bool isCovered() override { return mProgress > 0.5f; }
+  bool isShown() const override { return mProgress < 0.5f; }
+  bool isCovered() const override { return mProgress > 0.5f; }
   void drawStep(float progress) override;
 
   std::uint8_t mColour[3] = {0, 0, 0};
@@ -69,8 +70,8 @@ class WipeOutFader : public WipeBase {
 
 class BlackFader : public WipeBase {
  public:
-  bool isShown() override { return !mCovered; }
-  bool isCovered() override { return mCovered; }
+  bool isShown() const override { return !mCovered; }
+  bool isCovered() const override { return mCovered; }
   void drawStep(float progress) override;
 
   std::uint8_t mColour[3] = {0, 0, 0};
@@ -81,8 +82,8 @@ class WipeOutInFader : public WipeBase {
  public:
   static constexpr float kCoverTime = 0.1f;
 
-  bool isShown() override;
-  bool isCovered() override { return !isShown(); }
+  bool isShown() const override;
+  bool isCovered() const override { return !isShown(); }
   void onStart() override;
   void drawStep(float progress) override;
 

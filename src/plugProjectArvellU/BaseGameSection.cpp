@@ -221,6 +221,7 @@ BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSecti
   installNPlayerLink();
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
+  mFadeObject = &mFaderDraw;
   // Frames between ticks draw the play sections only, and only while they play.
   usePresentableSection();
 }
@@ -1090,30 +1091,45 @@ void BaseGameSection::onMovieCommand(int command) {
 }
 
 void BaseGameSection::startWipeOutFader(float duration) {
-  mCurrentFader = kWipeOutFader;
-  mFaderDuration = duration;
+  mCurrentFader = &mWipeOutFader;
+  mWipeOutFader.start(duration);
 }
 
 void BaseGameSection::startWipeInFader(float duration) {
-  mCurrentFader = kWipeInFader;
-  mFaderDuration = duration;
+  mCurrentFader = &mWipeInFader;
+  mWipeInFader.start(duration);
 }
 
 void BaseGameSection::startWipeOutInFader(float duration) {
-  mCurrentFader = kWipeOutInFader;
-  mFaderDuration = duration;
+  mCurrentFader = &mWipeOutInFader;
+  mWipeOutInFader.start(duration);
 }
 
 void BaseGameSection::setBlackFaderOpaque(float duration) {
-  mCurrentFader = kBlackFader;
-  mFaderDuration = duration;
-  mBlackOpaque = 1;
+  mCurrentFader = &mBlackFader;
+  mBlackFader.mCovered = true;
+  mBlackFader.start(duration);
 }
 
 void BaseGameSection::setBlackFaderTransparent(float duration) {
-  mCurrentFader = kBlackFader;
-  mFaderDuration = duration;
-  mBlackOpaque = 0;
+  mCurrentFader = &mBlackFader;
+  mBlackFader.mCovered = false;
+  mBlackFader.start(duration);
+}
+
+void BaseGameSection::startBlackWipe(float duration) {
+  mCurrentFader = &mBlackFader;
+  mBlackFader.start(duration);
+}
+
+void BaseGameSection::FaderDraw::draw(Graphics&) {
+  if (mSection->mCurrentFader != nullptr) mSection->mCurrentFader->update();
+}
+
+bool BaseGameSection::FaderDraw::isRunning() const {
+  const WipeBase* fader = mSection->mCurrentFader;
+  if (fader == nullptr || !fader->isActive()) return false;
+  return fader != &mSection->mBlackFader || mSection->mBlackFader.mCovered;
 }
 
 void BaseGameSection::setSplit(bool split) {

@@ -62,6 +62,7 @@ Section* presentableSection() {
   if (QUTGamePad::mResetOccurred != 0 || section->mIsResetRequested != 0) return nullptr;
   if (section->mIsMainActive == 0 || section->mDisplay == nullptr) return nullptr;
   if (section->mFader != nullptr && section->mFader->mStatus != QUTFader::kClear) return nullptr;
+  if (section->mFadeObject != nullptr && section->mFadeObject->isRunning()) return nullptr;
   // A frame capture the next 2D pass serves.
   if ((section->mCaptureFlags & 3) != 0 || section->mExtraCaptureTexture != nullptr) return nullptr;
   if (auto* floor = dynamic_cast<Cave::GeneratedRandMapMgr*>(Cave::randMapMgr); floor != nullptr && floor->mRadarRequest) {

@@ -54,7 +54,7 @@ void FileState::init(SingleGameSection& section, void*) {
   if (moviePlayer != nullptr) moviePlayer->stop();
   mFirstFrame = true;
   mStarted = false;
-  section.startWipeOutFader(1.0f);
+  section.startBlackWipe(1.0f);
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->reset();
   setFrameRate(1);
   if (playData != nullptr) playData->mNaviDownFlags = 0;
@@ -134,7 +134,7 @@ void FileState::resume(SingleGameSection& section) {
       transit(section, kSelectState, nullptr);
       break;
     case 2: {
-      section.startWipeOutFader(4.0f);
+      section.startBlackWipe(4.0f);
       section.mCourseInfo = playData->getCurrentCourseInfo();
       if (section.mCourseInfo == nullptr) {
         Sys::panic(kFile, __LINE__, "T2Assert");

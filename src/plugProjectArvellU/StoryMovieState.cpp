@@ -62,7 +62,7 @@ void MovieState::exec(SingleGameSection& section) {
   const bool skipped = mPad != nullptr && (mPad->mButton.mTrigger & kStartButton) != 0;
   if (!skipped && !mPlayer->isFinished()) return;
   leaveMovieFrames();
-  section.startWipeOutFader(4.0f);
+  section.startBlackWipe(4.0f);
   section.mCourseInfo = stageList != nullptr ? stageList->getCourseInfo(0) : nullptr;
   LoadArg load(0, 1, 0, 5);
   transit(section, kLoadState, &load);

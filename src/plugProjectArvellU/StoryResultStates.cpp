@@ -424,7 +424,7 @@ void CaveResultState::loadJob() {
 void CaveResultState::openResult(SingleGameSection& section) {
   mTimer = 1.0f;
   mStage = kOpening;
-  section.startWipeOutFader(1.0f);
+  section.startBlackWipe(1.0f);
   PlayData* data = playData;
   int collected = 0;
   int total = 0;

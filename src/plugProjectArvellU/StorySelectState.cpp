@@ -102,7 +102,7 @@ void SelectState::setup(SingleGameSection& section) {
   mWorldMap->init(arg);
   section.mWorldMapShown = true;
 
-  section.startWipeOutFader(1.0f);
+  section.startBlackWipe(1.0f);
   if (mPad != nullptr) mPad->mButton.setRepeat(kRepeatButtons, 30, 1);
   section.mLoadRequest.mState = DvdThreadRequest::kQueued;
   BaseGameSection::Hooks::get().runOnDiscThread(&section.mLoadRequest, &mLoadJob);
@@ -174,7 +174,7 @@ void SelectState::run(SingleGameSection& section) {
           playData->markPelletsSeen();
           playData->mTekiStat.markAllAnnounced();
         }
-        section.startWipeOutFader(4.0f);
+        section.startBlackWipe(4.0f);
         section.mCourseInfo = course;
         LoadArg load(0, 1, 0, 0);
         transit(section, kLoadState, &load);

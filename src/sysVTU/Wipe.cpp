@@ -1,16 +1,36 @@
 // Wipes and faders.
 #include "sysVTU/Wipe.h"
 
+#include "Quarto/Q2D/Q2DGrafContext.h"
 #include "ScreenFill.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "vesper/vi/vi.h"
 
 namespace {
-WipeBase::FillFunction gFill = &SysScreen::fill;
+
+// The render mode's whole frame buffer in System's orthographic graph (the
+// system screens' own graph when no section made one).
+void graphFill(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+  if (graphics == nullptr) {
+    SysScreen::fill(r, g, b, a);
+    return;
+  }
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  Q2DOrthoGraph& graph = graphics->mOrthoGraph;
+  graph.setPort();
+  graph.setColor(std::uint32_t{r} << 24 | std::uint32_t{g} << 16 | std::uint32_t{b} << 8 | a);
+  graph.fillBox(Q2DBox{0.0f, 0.0f, static_cast<float>(mode->fb_width), static_cast<float>(mode->efb_height)});
+}
+
+WipeBase::FillFunction gFill = &graphFill;
+
 }  // namespace
 
 WipeBase::FillFunction WipeBase::setFillFunction(FillFunction fill) {
   FillFunction previous = gFill;
-  gFill = fill != nullptr ? fill : &SysScreen::fill;
+  gFill = fill != nullptr ? fill : &graphFill;
   return previous;
 }
 
@@ -56,7 +76,7 @@ void WipeOutFader::drawStep(float progress) {
 
 void BlackFader::drawStep(float) { fill(mColour[0], mColour[1], mColour[2], mCovered ? 255 : 0); }
 
-bool WipeOutInFader::isShown() { return mCovering ? mProgress < 0.5f : mProgress > 0.5f; }
+bool WipeOutInFader::isShown() const { return mCovering ? mProgress < 0.5f : mProgress > 0.5f; }
 
 void WipeOutInFader::onStart() {
   mCovering = true;

@@ -284,22 +284,29 @@ TEST_F(WorldTest, FadesDrawBuffersAndTheLightManagerGoToTheSectionAndNothingHapp
   struct Case {
     const char* name;
     void (*call)(Game::GameSystem&);
-    int fader;
+    WipeBase& (*fader)(Game::BaseGameSection&);
     float duration;
-    int black;
+    bool covered;
   };
+  using S = Game::BaseGameSection;
   const Case cases[] = {
-      {"wipe out", [](Game::GameSystem& g) { g.startWipeOut(0.5f); }, Game::BaseGameSection::kWipeOutFader, 0.5f, 0},
-      {"wipe in", [](Game::GameSystem& g) { g.startWipeIn(0.75f); }, Game::BaseGameSection::kWipeInFader, 0.75f, 0},
-      {"wipe out-in", [](Game::GameSystem& g) { g.startWipeOutIn(1.25f); }, Game::BaseGameSection::kWipeOutInFader, 1.25f, 0},
-      {"black", [](Game::GameSystem& g) { g.setBlackScreen(); }, Game::BaseGameSection::kBlackFader, 999.0f, 1},
-      {"clear black", [](Game::GameSystem& g) { g.clearBlackScreen(); }, Game::BaseGameSection::kBlackFader, 999.0f, 0},
+      {"wipe out", [](Game::GameSystem& g) { g.startWipeOut(0.5f); },
+       [](S& s) -> WipeBase& { return s.mWipeOutFader; }, 0.5f, false},
+      {"wipe in", [](Game::GameSystem& g) { g.startWipeIn(0.75f); },
+       [](S& s) -> WipeBase& { return s.mWipeInFader; }, 0.75f, true},
+      {"wipe out-in", [](Game::GameSystem& g) { g.startWipeOutIn(1.25f); },
+       [](S& s) -> WipeBase& { return s.mWipeOutInFader; }, 1.25f, false},
+      {"black", [](Game::GameSystem& g) { g.setBlackScreen(); },
+       [](S& s) -> WipeBase& { return s.mBlackFader; }, 999.0f, true},
+      {"clear black", [](Game::GameSystem& g) { g.clearBlackScreen(); },
+       [](S& s) -> WipeBase& { return s.mBlackFader; }, 999.0f, false},
   };
   for (const Case& c : cases) {
     c.call(*gs);
-    EXPECT_EQ(section->mCurrentFader, c.fader) << c.name;
-    EXPECT_FLOAT_EQ(section->mFaderDuration, c.duration) << c.name;
-    EXPECT_EQ(section->mBlackOpaque, c.black) << c.name;
+    EXPECT_EQ(section->mCurrentFader, &c.fader(*section)) << c.name;
+    EXPECT_TRUE(section->mCurrentFader->isActive()) << c.name;
+    EXPECT_FLOAT_EQ(section->mCurrentFader->mDuration, c.duration) << c.name;
+    EXPECT_EQ(section->isFaderDark(), c.covered) << c.name << ": just started";
   }
   gs->setDrawBuffer(9);
   EXPECT_EQ(section->mDrawBufferIndex, 9);

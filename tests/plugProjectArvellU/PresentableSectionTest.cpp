@@ -97,6 +97,8 @@ class PresentableStory : public story_test::StoryTest {
     if (sys->mDvdStatus != nullptr) sys->mDvdStatus->mFader = nullptr;
     section_->mCaptureFlags = 0;
     section_->mExtraCaptureTexture = nullptr;
+    // The load's wipe has run out (no frame here draws it).
+    section_->mCurrentFader = nullptr;
   }
 
   QFWDisplay* display_ = nullptr;
@@ -159,6 +161,13 @@ TEST_F(PresentableStory, TheDayAndTheCavePresentUntilAnythingHoldsThem) {
   Game::gameSystem->mIsPaused = 1;
   Game::gameSystem->mPauseDelay = 3;
   EXPECT_EQ(Game::presentableSection(), section_);
+  // A screen fader holds them while it changes the picture (frames between
+  // ticks do not draw it); a transparent black fader runs on unseen.
+  play(Game::SingleGame::kCaveState);
+  section_->startWipeOutFader(1.0f);
+  EXPECT_EQ(Game::presentableSection(), nullptr) << "a running wipe";
+  section_->setBlackFaderTransparent(999.0f);
+  EXPECT_EQ(Game::presentableSection(), section_) << "a transparent black fader";
 }
 
 // The versus section presents in its battle state while the battle's

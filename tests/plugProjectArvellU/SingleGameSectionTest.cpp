@@ -31,6 +31,7 @@
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Wipe.h"
 
 namespace {
 
@@ -648,8 +649,8 @@ TEST_F(StoryDay, TheCaveDayEndWipesWhilePausedThenStartsTheNextDayAtTheWorldMap)
   EXPECT_TRUE(Game::gameSystem->paused());
   EXPECT_STREQ(Game::gameSystem->mPauseReason, "cavedayend");
   EXPECT_EQ(Game::gameSystem->mPauseDelay, 3);
-  EXPECT_EQ(section_->mCurrentFader, Game::BaseGameSection::kWipeOutFader);
-  EXPECT_FLOAT_EQ(section_->mFaderDuration, 2.5f);
+  EXPECT_EQ(section_->mCurrentFader, &section_->mWipeOutFader);
+  EXPECT_FLOAT_EQ(section_->mWipeOutFader.mDuration, 2.5f);
   EXPECT_EQ(section_->mSoundFadeTicks, 75) << "2.5 s over ticks of 2/60 s";
 
   const int ticks = static_cast<int>(2.5f / sys->mDeltaTime + 0.5f);
@@ -667,6 +668,50 @@ TEST_F(StoryDay, TheCaveDayEndWipesWhilePausedThenStartsTheNextDayAtTheWorldMap)
   EXPECT_EQ(section_->mFloatHeap, nullptr) << "the day's memory is gone";
   EXPECT_FALSE(Game::gameSystem->paused()) << "lifted by the state's clean-up";
   EXPECT_STREQ(Game::gameSystem->mPauseReason, "cavedayend");
+}
+
+// The frames of the cave's day end as the section's loop draws them (its
+// fader at each frame's end, then the tick): black rising from 0 over the
+// 2.5 s, full from four fifths on, while the world waits for its countdown.
+TEST_F(StoryDay, TheCaveDayEndCoversTheScreenOverItsTwoAndAHalfSeconds) {
+  static std::vector<int> alphas;
+  static int colourSum = 0;
+  alphas.clear();
+  colourSum = 0;
+  WipeBase::FillFunction previous =
+      WipeBase::setFillFunction([](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        colourSum += r + g + b;
+        alphas.push_back(a);
+      });
+  enter(Game::SingleGame::kCaveState);
+  section_->mFsm->transit(*section_, Game::SingleGame::kCaveDayEndState, nullptr);
+  std::vector<bool> dark;
+  int frames = 0;
+  while (section_->mCurrentState->mId == Game::SingleGame::kCaveDayEndState && frames < 200) {
+    const std::size_t before = alphas.size();
+    section_->mFadeObject->draw(*section_->mGraphics);
+    EXPECT_EQ(alphas.size(), before + 1) << "one fill in frame " << frames;
+    dark.push_back(section_->isFaderDark());
+    section_->doUpdate();
+    ++frames;
+  }
+  WipeBase::setFillFunction(previous);
+  // 2.5 s of ticks of 2/60 s; the float countdown may need one more.
+  EXPECT_GE(frames, 75);
+  EXPECT_LE(frames, 76);
+  ASSERT_EQ(alphas.size(), static_cast<std::size_t>(frames));
+  EXPECT_EQ(colourSum, 0) << "black";
+  EXPECT_EQ(alphas.front(), 0);
+  EXPECT_EQ(alphas[30], 127) << "int(1.25 x 30/75 x 255)";
+  for (std::size_t i = 1; i < alphas.size(); ++i) EXPECT_GE(alphas[i], alphas[i - 1]) << i;
+  const auto full = std::find(alphas.begin(), alphas.end(), 255) - alphas.begin();
+  EXPECT_GE(full, 60);
+  EXPECT_LE(full, 61);
+  EXPECT_EQ(alphas.back(), 255) << "covered when the next day starts";
+  // Covered past half the wipe.
+  EXPECT_FALSE(dark[36]);
+  EXPECT_TRUE(dark[39]);
+  EXPECT_TRUE(dark.back());
 }
 
 }  // namespace

@@ -113,6 +113,11 @@ TEST_F(StoryResults, TheDaysResultListsTodaysCropOpensThePagesAndLeavesByTheirAn
   Game::gameSystem->mTimeMgr->mDayCount = 6;
   auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
   EXPECT_TRUE(Game::gameSystem->isFlag(Game::GameSystem::kNoCollision));
+  // The result's wipe: the wipe-in held black for 999 s, so the result's
+  // cut scene starts on a covered screen.
+  EXPECT_EQ(section_->mCurrentFader, &section_->mWipeInFader);
+  EXPECT_FLOAT_EQ(section_->mWipeInFader.mDuration, 999.0f);
+  EXPECT_TRUE(section_->isFaderDark());
   // The fixture's disc thread ran the load at once.
   EXPECT_EQ(rows(state->mResults), (std::vector<std::string>{"4/0", "1/0", "7/0", "5/0c"}));
   EXPECT_EQ(play_.mPelletsDelivered, 10 + 4 + 1 + 7 + 5);
@@ -319,8 +324,11 @@ TEST_F(StoryResults, TheCavesResultMovesItsCropIntoTodaysListsItsLossesAndLoadsA
   EXPECT_EQ(section_->caveRecord->mLostSum, 5);
   EXPECT_EQ(section_->caveRecord->mHeap, state->mHeap);
   EXPECT_EQ(play_.mSaveFlag, 2);
-  // A second of the opening, then the screen; its answer 1 loads above
-  // ground with the cave's reason.
+  // A second of black over the opening (the black fader as made: covered),
+  // then the screen; its answer 1 loads above ground with the cave's reason.
+  EXPECT_EQ(section_->mCurrentFader, &section_->mBlackFader);
+  EXPECT_FLOAT_EQ(section_->mBlackFader.mDuration, 1.0f);
+  EXPECT_TRUE(section_->mBlackFader.mCovered);
   exec(61);
   EXPECT_EQ(state->mStage, CaveResultState::kScreen);
   exec();

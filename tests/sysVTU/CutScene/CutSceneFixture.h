@@ -53,12 +53,10 @@ class RecordingSection : public Game::BaseGameSection {
   }
   void setBlackFaderOpaque(float d) override {
     BaseGameSection::setBlackFaderOpaque(d);
-    mBlackOpaque = 1;
     if (log.empty() || log.back() != "black") log.push_back("black");
   }
   void setBlackFaderTransparent(float d) override {
     BaseGameSection::setBlackFaderTransparent(d);
-    mBlackOpaque = 0;
     log.push_back("clear");
   }
   bool isFaderDark() const override { return dark; }
