@@ -293,6 +293,9 @@ void tick() {
   qstl::test::drive_set();
   qstl::test::drive_input_script();
   qstl::ui::update_documents();
+  // The update destroys the documents that closed, the start menu among
+  // them once its launch has finished: nothing below may reach it then.
+  forget_closed_start_menu();
   integration::update();
   scene::update();
   live::tick();

@@ -1,7 +1,8 @@
 // What a new user meets on the first runs of the program: no display at
 // all, a disc of another game, a file that is no disc, the window's first
-// picture, the lines a normal run prints, the files it leaves and the size
-// of its first window. Each runs the program as a user would.
+// picture, Play on the start menu in front of the booting game, the lines
+// a normal run prints, the files it leaves and the size of its first
+// window. Each runs the program as a user would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +217,33 @@ TEST_F(FirstRunTest, WindowShowsTheFirstFrameWhileTheProgramRuns) {
   EXPECT_NE(r.err.find("API: Vulkan"), std::string::npos) << "not on lavapipe:\n" << r.err;
   EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
   EXPECT_EQ(black, 1280u * 960u) << "pixels of the cleared picture on screen\n" << r.err;
+}
+
+// A disc on the command line starts the game behind the start menu; the
+// user presses Play (south on the test gamepad), the menu plays its launch
+// and closes while the game goes on. The run must go on after the menu's
+// document is gone, to its tick limit.
+TEST_F(FirstRunTest, PlayOnTheMenuBeforeACommandLineDiscHandsOverToTheGame) {
+  test_support::XvfbServer server(1280, 1024);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  const std::filesystem::path pad = home_ / "pad.txt";
+  std::ofstream(pad) << "150 press south\n153 release south\n";
+  ProcessOptions options = user_options();
+  options.env_set["DISPLAY"] = server.display();
+  options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+  options.env_set["QSTL_UPDATE_MOCK"] = "uptodate";
+  options.env_set["QSTL_TEST_INPUT"] = pad.string();
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_RESUME"};
+  options.timeout_seconds = 240;
+  // A preset was chosen on an earlier run, so no chooser covers the menu;
+  // 1,500 ticks last well past the launch's end, about 11 s after start.
+  const ProcessResult r =
+      run({disc, "--cvar", "interface.presetChosen=true", "--exit-after-ticks=1500"}, options);
+  EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
+  EXPECT_NE(r.err.find("qstl: start menu: done at "), std::string::npos) << "Play did not launch\n" << r.err;
+  EXPECT_EQ(problem_lines(r.err), "");
+  EXPECT_EQ(r.out, kGameStartLines);
 }
 
 TEST_F(FirstRunTest, NormalRunsPrintNoWarningOrError) {
