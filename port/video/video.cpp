@@ -170,12 +170,25 @@ void set_window_aspect(uint32_t width, uint32_t height) {
   if (s.initialized) apply_aspect();
 }
 
+namespace {
+
+// Whether the window is one on a screen: the off-screen and dummy video
+// drivers give a window of their own fixed size that nobody sees, which
+// says nothing of the size the next window on a display should have.
+bool window_on_screen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+}
+
+}  // namespace
+
 void window_resized(const VesperEvent& event) {
   VesperWindowSize size;
   std::memcpy(&size, event.payload, sizeof size);
   set_window_aspect(static_cast<uint32_t>(size.native_width), static_cast<uint32_t>(size.native_height));
   Settings& settings = qstl::settings();
   if (vesper::window::get_window_flags() || size.width == 0 || size.height == 0) return;
+  if (!window_on_screen()) return;
   if (settings.video.windowWidth.layer() != nullptr || settings.video.windowHeight.layer() != nullptr) {
     return;
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -300,6 +301,62 @@ TEST_F(FirstRunTest, ImGuiKeepsNoFileInTheWorkingFolder) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(work / "imgui.ini")) << "data folder " << data_folder;
     EXPECT_FALSE(std::filesystem::exists(work / "imgui.log")) << "data folder " << data_folder;
+  }
+}
+
+// The settings keep the size of the last window on a screen, for the next
+// start: a run off screen or on the dummy driver, whose window nobody sees,
+// keeps none, so the next window on a display is fitted to it as a first
+// one is; a window on a display keeps its size.
+TEST_F(FirstRunTest, OnlyAWindowOnAScreenLeavesItsSizeForTheNextStart) {
+  // Large enough for the default 1280 x 960: a smaller kept size shows.
+  test_support::XvfbServer screen(1920, 1080);
+  ASSERT_TRUE(screen.ok()) << "Xvfb did not start";
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  struct Case {
+    const char* what;
+    const char* driver;  // SDL_VIDEO_DRIVER, or null for the display
+    bool display;
+    const char* kept;    // the size in the settings file afterwards, or null
+  };
+  const Case cases[] = {
+      {"no display", nullptr, false, nullptr},
+      {"dummy driver", "dummy", false, nullptr},
+      {"display", nullptr, true, "1280x960"},
+  };
+  int run_number = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path data = home_ / ("kept-" + std::to_string(run_number++));
+    ProcessOptions options = user_options();
+    options.env_set["XDG_DATA_HOME"] = data.string();
+    if (c.driver != nullptr) options.env_set["SDL_VIDEO_DRIVER"] = c.driver;
+    if (c.display) {
+      options.env_set["DISPLAY"] = screen.display();
+      options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+    }
+    const ProcessResult first = run({disc, "--play", kTickLimit}, options);
+    EXPECT_EQ(first.exit_code, 0) << c.what << "\n" << first.err;
+    std::ifstream file(data / "qstl" / "config.json");
+    const std::string config((std::istreambuf_iterator<char>(file)), {});
+    if (c.kept == nullptr) {
+      EXPECT_EQ(config.find("video.window"), std::string::npos) << c.what << "\n" << config;
+    } else {
+      const std::string kept = c.kept;
+      const std::string width = kept.substr(0, kept.find('x')), height = kept.substr(kept.find('x') + 1);
+      EXPECT_NE(config.find("\"video.windowWidth\": " + width), std::string::npos) << c.what << "\n" << config;
+      EXPECT_NE(config.find("\"video.windowHeight\": " + height), std::string::npos) << c.what << "\n" << config;
+    }
+    // The next start on the display: the default size, as on a first run
+    // (an off-screen run's 1024 x 768 kept would show here).
+    options.env_unset.push_back("SDL_VIDEO_DRIVER");
+    options.env_set.erase("SDL_VIDEO_DRIVER");
+    options.env_set["DISPLAY"] = screen.display();
+    options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+    const ProcessResult next = run({disc, "--play", kTickLimit}, options);
+    int width = 0, height = 0;
+    ASSERT_TRUE(framebuffer_size(next.err, width, height)) << c.what << "\n" << next.err;
+    EXPECT_EQ(width, 1280) << c.what;
+    EXPECT_EQ(height, 960) << c.what;
   }
 }
 
