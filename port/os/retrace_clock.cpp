@@ -36,6 +36,9 @@ std::int64_t take_slew_step() {
 // next safe point, so it does not end the wait: were it counted, the wait
 // would end at once on every pass and this thread would keep the scheduler
 // lock for ever, shutting out the current thread that is to deliver it.
+// Only an alarm already marked pending is left so: one that came due
+// unmarked (while this thread ran the interrupts itself, say, before handing
+// the processor on) still ends the wait, so that the pass marks it.
 std::int64_t next_deadline(const SchedulerLock& lock, HostClock& clock) {
   assert_scheduler_locked(lock);
   OsState& s = os_state();
@@ -45,7 +48,7 @@ std::int64_t next_deadline(const SchedulerLock& lock, HostClock& clock) {
   const std::int64_t now = clock.now_ns();
   for (const Alarm* alarm : s.alarms) {
     const std::int64_t ticks = alarm->fire_time - now_ticks;
-    if (ticks < 1 && s.current != nullptr) continue;
+    if (ticks < 1 && s.current != nullptr && s.pending.load()) continue;
     const std::int64_t wait =
         ticks < 1 ? 0 : static_cast<std::int64_t>(static_cast<double>(ticks) * kNsPerTick);
     deadline = std::min(deadline, now + wait);

@@ -148,5 +148,43 @@ TEST_F(AlarmTest, DueAlarmEndsTheRetraceWaitOnlyWhenNoThreadIsCurrent) {
   }
 }
 
+// An alarm that comes due while the retrace thread itself runs the
+// interrupts (here a slow retrace callback) is left to the thread it then
+// hands the processor to; the next pass must still mark it pending at once
+// instead of waiting for the following retrace.
+TEST_F(AlarmTest, AlarmDueDuringTheRetraceThreadsDispatchIsPendingForTheNextThread) {
+  static FakeHostClock* slow_clock;
+  slow_clock = &clock_;
+  constexpr std::int64_t kMs = 1'000'000;
+  set_retrace_callback([](std::uint32_t) { slow_clock->advance(3 * kMs); });
+  std::atomic<bool> woke{false}, release{false};
+  EmuThread waiter;
+  waiter.create(10, [&] {
+    wait_for_retrace();
+    woke.store(true);
+    while (!release.load()) std::this_thread::yield();  // game code: no safe point
+    run_pending_interrupts();
+  });
+  resume_thread(&waiter.thread);  // runs and waits for the retrace
+  leave_for_host_work();
+
+  Alarm alarm{};
+  actions[&alarm] = [&](Alarm*) { note("alarm"); };
+  const std::int64_t start = clock_.now_ns();
+  set_alarm(&alarm, vesper::os::ns_to_ticks(kRetracePeriodNs + 2 * kMs), handler);
+  retrace_pass_on_host_thread();  // the callback runs past the alarm's time
+  while (!woke.load()) std::this_thread::yield();
+  const std::int64_t after_dispatch = clock_.now_ns();
+  EXPECT_EQ(after_dispatch, start + kRetracePeriodNs + 3 * kMs);
+  EXPECT_TRUE(log_.empty());
+
+  retrace_pass_on_host_thread();
+  EXPECT_EQ(clock_.now_ns(), after_dispatch) << "the due alarm must end the wait";
+  EXPECT_EQ(testing::pending_retraces(), 0u);
+  release.store(true);
+  return_from_host_work();  // after the waiter has run the alarm and ended
+  EXPECT_EQ(log_, (Strings{"alarm"}));
+}
+
 }  // namespace
 }  // namespace qstl::os::test
