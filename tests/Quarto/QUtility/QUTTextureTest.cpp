@@ -93,6 +93,29 @@ TEST_F(QUTTextureTest, PaletteSlotsAndIgnoredCalls) {
   EXPECT_EQ(tex.getFlags(), 0);
 }
 
+TEST_F(QUTTextureTest, PalettesComeFromTheHeapGivenAndAFullOneLeavesNoImage) {
+  Bytes file = texture({.format = 9, .paletteFlag = 1, .paletteCount = 16, .paletteOffset = 64}, 96);
+  QKRExpHeap* own = QKRExpHeap::create(16u << 10, heap_, false);
+  ASSERT_NE(own, nullptr);
+  QUTTexture tex;
+  tex.storeImage(file.data(), 3, static_cast<std::uint32_t>(file.size()), own);
+  ASSERT_NE(tex.getPalette(), nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(tex.getPalette()), own);
+  const std::uint32_t used = own->getTotalFreeSize();
+  tex.releaseOwned();
+  EXPECT_GT(own->getTotalFreeSize(), used);  // the palette went back to its heap
+
+  kit().captureReports();
+  ASSERT_NE(QKRHeap::alloc(own->getFreeSize(), 4, own), nullptr);  // nothing left
+  QUTTexture full;
+  full.storeImage(file.data(), 3, static_cast<std::uint32_t>(file.size()), own);
+  EXPECT_EQ(full.getHeader(), nullptr);
+  EXPECT_EQ(full.getPalette(), nullptr);
+  EXPECT_EQ(full.getFlags(), 0);
+  EXPECT_NE(kit().reports().find("QUTTexture: no memory for the palette"), std::string::npos);
+  own->destroy();
+}
+
 TEST_F(QUTTextureTest, HeadersNamingBytesOutsideTheTextureAreRefused) {
   kit().captureReports();
   struct Row { const char* why; Bytes file; };
