@@ -204,6 +204,10 @@ class Onyon : public BaseItem {
   // One tick of the nest's own steps (the item base's animation step).
   void doItemStep(float frameTime);
   void doItemUpdate(float frameTime);
+  // The ship's three part animators: animations 1 to 3 of its list, each
+  // posing its joint ("pmotion1" to "pmotion3") at its own speed. A list
+  // without one of them leaves that part still.
+  void setupPartAnimators();
   void updateShipParts(float frameTime);
 
   // A sound through the nest's sound object.
@@ -245,8 +249,9 @@ class Onyon : public BaseItem {
   std::uint8_t mShipState = kClosed;
   float mShipHoldTimer = 0.0f;
   // Ship part animators.
+  static constexpr const char* kPartJoints[3] = {"pmotion1", "pmotion2", "pmotion3"};
   int mPartCount = 0;
-  float mPartFrames[3] = {};
+  SysShape::Animator mPartAnimators[3];
   float mPartSpeeds[3] = {30.0f, 0.0f, 30.0f};
   float mThirdSpeedRate = 0.0f;
   // The body animation (an animation list of the kind, or none).

@@ -217,7 +217,15 @@ void Onyon::setKind(int kind) {
     if (hatch != nullptr) mUfoPodOpen.bind(makeItemEffect<efx::TUfoPodOpen>(this, hatch));
     if (in != nullptr) mUfoGasIn.bind(makeItemEffect<efx::TUfoGasIn>(this, in));
     if (out != nullptr) mUfoGasOut.bind(makeItemEffect<efx::TUfoGasOut>(this, out));
-    mPartCount = 3;
+  }
+}
+
+void Onyon::setupPartAnimators() {
+  mPartCount = 3;
+  for (int i = 0; i < mPartCount; ++i) {
+    SysShape::Animator& part = mPartAnimators[i];
+    part.mMgr = mAnimator.mMgr;
+    if (part.mMgr != nullptr && part.mMgr->getAnimInfo(i + 1) != nullptr) part.startAnim(i + 1, nullptr);
   }
 }
 
@@ -802,10 +810,20 @@ void Onyon::updateShipParts(float dt) {
       mThirdSpeedRate = 0.0f;
     }
   }
-  for (int i = 0; i < mPartCount && i < 3; ++i) mPartFrames[i] += mPartSpeeds[i] * dt;
+  for (int i = 0; i < mPartCount && i < 3; ++i) {
+    SysShape::Animator& part = mPartAnimators[i];
+    part.animate(mPartSpeeds[i] * dt);
+    if (part.mCurrentAnim == nullptr || mModel == nullptr) continue;
+    SysShape::Joint* joint = mModel->getJoint(kPartJoints[i]);
+    if (joint == nullptr || joint->mKitJoint == nullptr) {
+      Sys::panic(kFile, __LINE__, "no joint (%s)\n", kPartJoints[i]);
+      continue;
+    }
+    joint->mKitJoint->mMtxCalc = part.getCalc();
+  }
   if (mPartSpeeds[1] > 0.0f) {
     startSound(8224, &kShipHumSetup);
-    const float frame = mPartFrames[1];
+    const float frame = mPartAnimators[1].mFrame;
     if (sShipPassSoundArmed != 0 && frame > 5.0f && frame < 8.0f) {
       startSound(14343, &kShipPassSetup);
       sShipPassSoundArmed = 0;

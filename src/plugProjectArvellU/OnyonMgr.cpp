@@ -154,6 +154,7 @@ Onyon* Mgr::birth(int kind, int index) {
     if (onyon->mCollTree != nullptr) onyon->mCollTree->createFromFactory(nullptr, mCollFactory[table], nullptr);
   }
   if (kind == 0) onyon->markLegParts();
+  if (kind == 2) onyon->setupPartAnimators();
   onyon->startIdleAnimation();
   if (kind == 0 && gameSystem != nullptr && gameSystem->isMode(kModeStory) && playData != nullptr &&
       !playData->hasBootContainer(index)) {

@@ -25,6 +25,9 @@
 #include "qstl/os/rng.h"
 #include "Game/PlayData.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "support/obstacle_files.h"
+#include "support/q3d_anim_writer.h"
+#include "support/q3d_model_writer.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 
@@ -100,6 +103,58 @@ class OnyonTest : public TuffWorldTest {
     auto* copy = static_cast<char*>(QKRHeap::alloc(static_cast<std::uint32_t>(n), 4, nullptr));
     std::memcpy(copy, text, n);
     return copy;
+  }
+  // The ship's animation list: a still body (0) and the parts `parts` (1
+  // to 3), part i sliding its joint "pmotion<i>" (joint 4 + i of the ship
+  // model) from its rest place along its own axis (1: y, 2: x, 3: z) one
+  // unit a frame over 100 frames.
+  static SysShape::AnimMgr* shipAnimations(Q3DModelData* data, std::initializer_list<int> parts) {
+    auto* list = new SysShape::AnimMgr();
+    auto add = [&](int id, const std::vector<std::uint8_t>& file) {
+      auto* info = new SysShape::AnimInfo();
+      info->mId = id;
+      info->mMgr = list;
+      auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+      std::memcpy(image, file.data(), file.size());
+      SysShape::AnimMgr::attach(*info, data, image, static_cast<std::uint32_t>(file.size()));
+      list->mAnims.add(info);
+    };
+    add(0, test_support::still_animation(40));
+    for (int part : parts) add(part, partAnimation(part));
+    return list;
+  }
+  static std::vector<std::uint8_t> partAnimation(int part) {
+    constexpr float kRest[3][3] = {{-20.0f, 50.0f, 0.0f}, {20.0f, 50.0f, 0.0f}, {0.0f, 20.0f, 0.0f}};
+    constexpr int kAxis[3] = {1, 0, 2};
+    const int joint = 4 + part;
+    const float* rest = kRest[part - 1];
+    test_support::AnimBlock b("ANK1");
+    b.u8(8, 0).u8(9, 0).u16(10, 100).u16(12, static_cast<std::uint16_t>(joint + 1)).u16(14, 1).u16(16, 1);
+    // Tracks (count, first value, tangent mode) per joint and axis: scale,
+    // rotation, translation; the moving axis has two keys (frame, value,
+    // tangent) with the tangent of the slide, so it moves linearly.
+    test_support::BeWriter tracks;
+    std::vector<float> values;
+    for (int j = 0; j <= joint; ++j) {
+      for (int axis = 0; axis < 3; ++axis) {
+        tracks.u16(0).u16(0).u16(0);
+        tracks.u16(0).u16(0).u16(0);
+        if (j != joint) {
+          tracks.u16(0).u16(0).u16(0);
+        } else if (axis == kAxis[part - 1]) {
+          tracks.u16(2).u16(static_cast<std::uint16_t>(values.size())).u16(0);
+          values.insert(values.end(), {0.0f, rest[axis], 1.0f, 100.0f, rest[axis] + 100.0f, 1.0f});
+        } else {
+          tracks.u16(1).u16(static_cast<std::uint16_t>(values.size())).u16(0);
+          values.push_back(rest[axis]);
+        }
+      }
+    }
+    b.u16(18, static_cast<std::uint16_t>(values.size()));
+    test_support::BeWriter translations;
+    for (float v : values) translations.f32(v);
+    b.table(20, tracks).table(24, test_support::f32s({1.0f})).table(28, test_support::s16s({0})).table(32, translations);
+    return test_support::anim_file("bck1", {b.finish()});
   }
   bool deliver(Game::Onyon* onyon, Game::Pellet* p) {
     Game::InteractSuckDone done(p);
@@ -355,8 +410,8 @@ TEST_F(OnyonTest, TheShipOpensTakesInHoldsThreeSecondsAndClosesWhilePelletsWait)
 // second up or down; 20 away from 30 it is put back at 30 and the change
 // ends. The pod and onyons ignore them.
 TEST_F(OnyonTest, TheShipsThirdPartSpeedChangesByTwentyASecondAndReturnsToThirty) {
+  nests_->mAnimMgr[2] = shipAnimations(nests_->mModelData[2], {1, 2, 3});
   Game::Onyon* ship = nest(2);
-  ship->mPartCount = 3;
   const struct {
     int command;
     float afterHalf;
@@ -365,15 +420,88 @@ TEST_F(OnyonTest, TheShipsThirdPartSpeedChangesByTwentyASecondAndReturnsToThirty
     ship->movieCommand(c.command, nullptr);
     ship->updateShipParts(0.5f);
     EXPECT_FLOAT_EQ(ship->mPartSpeeds[2], c.afterHalf) << c.command;
-    EXPECT_FLOAT_EQ(ship->mPartFrames[2], 0.5f * c.afterHalf) << c.command;
+    EXPECT_FLOAT_EQ(ship->mPartAnimators[2].mFrame, 0.5f * c.afterHalf) << c.command;
     ship->updateShipParts(0.5f);
     EXPECT_FLOAT_EQ(ship->mPartSpeeds[2], 30.0f) << c.command << ": back at 30";
     EXPECT_FLOAT_EQ(ship->mThirdSpeedRate, 0.0f) << c.command;
-    ship->mPartFrames[2] = 0.0f;
+    ship->mPartAnimators[2].setCurrFrame(0.0f);
   }
   Game::Onyon* onyon = nest(0, 1);
   onyon->movieCommand(103, nullptr);
   EXPECT_FLOAT_EQ(onyon->mThirdSpeedRate, 0.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Each part animator plays its animation of the ship's list on its joint at
+// its own speed: the first and third at 30, the second only while the ship
+// holds white or black plant creatures. The ship at (100, 0, -50) facing +x
+// puts a part at local (x, y, z) on (100 + z, y, -50 - x).
+TEST_F(OnyonTest, TheShipsPartAnimatorsPoseTheirJointsAtTheirSpeeds) {
+  nests_->mAnimMgr[2] = shipAnimations(nests_->mModelData[2], {1, 2, 3});
+  Game::Onyon* ship = nest(2);
+  ASSERT_EQ(ship->mPartCount, 3);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(ship->mPartAnimators[i].mCurrentAnim, nullptr);
+    EXPECT_EQ(ship->mPartAnimators[i].mCurrentAnim->mId, i + 1);
+  }
+  const auto near = [](const Vector3f& a, const Vector3f& b) { return length(a - b) < 1e-3f; };
+  const auto at = [&](const char* joint) { return ship->jointMatrix(joint)->getColumn(3); };
+  const auto whole = [&](int part) { return static_cast<float>(static_cast<int>(ship->mPartAnimators[part].mFrame)); };
+  for (int tick = 0; tick < 40; ++tick) ship->doAnimation();
+  const float f = whole(0);
+  ASSERT_GT(f, 5.0f);
+  EXPECT_FLOAT_EQ(ship->mPartAnimators[2].mFrame, ship->mPartAnimators[0].mFrame);
+  EXPECT_FLOAT_EQ(ship->mPartAnimators[1].mFrame, 0.0f) << "no white or black inside";
+  EXPECT_PRED2(near, at("pmotion1"), Vector3f(100.0f, 50.0f + f, -30.0f));
+  EXPECT_PRED2(near, at("pmotion2"), Vector3f(100.0f, 50.0f, -70.0f));
+  EXPECT_PRED2(near, at("pmotion3"), Vector3f(100.0f + f, 20.0f, -50.0f));
+  EXPECT_PRED2(near, at("in1"), Vector3f(160.0f, 40.0f, -50.0f)) << "the other joints keep their places";
+
+  playData_->mContainer.getCount(4, 1) = 2;
+  ship->startIdleAnimation();
+  for (int tick = 0; tick < 40; ++tick) ship->doAnimation();
+  const float g = whole(1);
+  EXPECT_FLOAT_EQ(g, f);
+  EXPECT_PRED2(near, at("pmotion1"), Vector3f(100.0f, 50.0f + whole(0), -30.0f));
+  EXPECT_PRED2(near, at("pmotion2"), Vector3f(100.0f, 50.0f, -70.0f - g));
+  EXPECT_PRED2(near, at("pmotion3"), Vector3f(100.0f + whole(2), 20.0f, -50.0f));
+  EXPECT_EQ(panics_.only(), "");
+  ship->dropNestEffects();
+}
+
+// A part joint missing from the ship's model stops the game with its name;
+// a list without a part's animation leaves that part at rest.
+TEST_F(OnyonTest, AShipPartJointMissingFromTheModelIsReportedByName) {
+  test_support::Q3DModelWriter writer;
+  writer.joint_names = {"root", "in1", "out", "pmotion1", "pmotion3"};
+  writer.joint_translations = {
+      {0.0f, 0.0f, 0.0f}, {0.0f, 40.0f, 60.0f}, {0.0f, 0.0f, 70.0f}, {-20.0f, 50.0f, 0.0f}, {0.0f, 20.0f, 0.0f}};
+  writer.joints = 5;
+  const std::vector<std::uint8_t> file = writer.build();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  Q3DModelData* lacking = Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x21020030);
+  ASSERT_NE(lacking, nullptr);
+  nests_->mModelData[2] = lacking;
+  nests_->mAnimMgr[2] = shipAnimations(lacking, {1, 2, 3});
+  Game::Onyon* broken = nest(2);
+  broken->doAnimation();
+  EXPECT_EQ(panics_.only(), "no joint (pmotion2)\n");
+  panics_.messages().clear();
+  broken->dropNestEffects();
+
+  delete nests_->mAnimMgr[2];
+  nests_->mModelData[2] = tuff_test::loadShipModel();
+  nests_->mAnimMgr[2] = shipAnimations(nests_->mModelData[2], {1, 3});
+  Game::Onyon* ship = nest(2);
+  EXPECT_EQ(ship->mPartAnimators[1].mCurrentAnim, nullptr);
+  for (int tick = 0; tick < 20; ++tick) ship->doAnimation();
+  EXPECT_EQ(panics_.only(), "");
+  const auto near = [](const Vector3f& a, const Vector3f& b) { return length(a - b) < 1e-3f; };
+  EXPECT_PRED2(near, ship->jointMatrix("pmotion2")->getColumn(3), Vector3f(100.0f, 50.0f, -70.0f));
+  EXPECT_PRED2(near, ship->jointMatrix("pmotion3")->getColumn(3),
+               Vector3f(100.0f + static_cast<float>(static_cast<int>(ship->mPartAnimators[2].mFrame)), 20.0f, -50.0f));
+  ship->dropNestEffects();
 }
 
 TEST_F(OnyonTest, TheShipCallsWhitesOutBeforeBlacksAndEachColourHighestStageFirst) {
