@@ -53,7 +53,10 @@ Section::Section(QFWDisplay* display, QKRHeap* parentHeap, bool makeDisplay) {
       mFader = display->mFader;
     } else {
       const vesper::vi::VideoMode* mode = System::getRenderModeObj();
-      mDisplay = QFWDisplay::createManager(nullptr, mHeap, 2, 0);
+      // The frame buffer keeps destination alpha: the shadow volumes count in
+      // it and the screens' masks cut by it; without it every alpha copy
+      // reads opaque and the shadow pass darkens the whole view.
+      mDisplay = QFWDisplay::createManager(nullptr, mHeap, 2, 1);
       const QUTFader::Color black{0, 0, 0, 0};
       mFader = new (mHeap, 4) QUTFader(0.0f, 0.0f, mode->fb_width, mode->efb_height, black);
       mDisplay->mFader = mFader;

@@ -16,6 +16,7 @@
 #include "Game/Navi.h"
 #include "Game/NaviWhistle.h"
 #include "Game/ParticleMgr.h"
+#include "Quarto/framework/QFWDisplay.h"
 #include "plugProjectArvellU/SectionFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "qstl/os/rng.h"
@@ -36,8 +37,9 @@ namespace {
 
 using test_support::Rgb;
 
+// With its own display, whose pixel format each frame starts with.
 struct Versus : public Game::VsGameSection {
-  explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+  explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, true) {}
 };
 
 // The boot disc with the cursor folder, its versus floor lit by a
@@ -80,8 +82,10 @@ ScreenPoint project(Viewport& viewport, const Vector3f& at) {
   return {(r.x0 + r.x1) * 0.5f + nx * (r.x1 - r.x0) * 0.5f, (r.y0 + r.y1) * 0.5f - ny * (r.y1 - r.y0) * 0.5f};
 }
 
-// The ring's hue, however the frame shades it; the floor is grey.
+// The ring's hue; the floor is grey.
 bool magenta(Rgb c) { return c.r > 100 && c.b > 100 && c.g * 3 < c.r && std::abs(c.r - c.b) < 30; }
+// The ring's own colour, unlit and unshaded: 255, 0, 255.
+bool ringColour(Rgb c) { return c.r >= 253 && c.g <= 2 && c.b >= 253; }
 
 class CursorFrameGpu : public section_test::SectionTest {
  protected:
@@ -108,6 +112,7 @@ TEST_F(CursorFrameGpu, TheSteeredCaptainsCursorRingIsDrawnOnHisCursorPoint) {
   section->init();
   section_test::intoPlay(section);
   ASSERT_NE(section->mGraphics, nullptr);
+  ASSERT_NE(section->mDisplay, nullptr);
   Graphics& graphics = *section->mGraphics;
   Viewport* first = graphics.getViewport(0);
   ASSERT_TRUE(first != nullptr && first->mCamera != nullptr && first->isVisible());
@@ -122,6 +127,7 @@ TEST_F(CursorFrameGpu, TheSteeredCaptainsCursorRingIsDrawnOnHisCursorPoint) {
     section->doUpdate();
     vesper::vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
     return scene_.draw([&] {
+      section->mDisplay->setupPixelFormat();
       section->draw3D(graphics);
       vesper::vx::flush_and_publish();
     });
@@ -141,21 +147,25 @@ TEST_F(CursorFrameGpu, TheSteeredCaptainsCursorRingIsDrawnOnHisCursorPoint) {
   };
   // Around the cursor point, 6 units off it on the ground (inside the
   // ring's 12 whichever way it is turned, clear of the marker's unit
-  // triangle): magenta.
+  // triangle): the ring's material colour as it is (the frame buffer keeps
+  // destination alpha, so the shadow pass leaves the unshadowed ring alone;
+  // without it the whole view came out half towards the shadow colour,
+  // 143, 16, 143).
   const Vector3f cursor = captain->mWhistle->mPosition;
   for (const Vector3f& off : {Vector3f(6.0f, 0.0f, 0.0f), Vector3f(-6.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 6.0f),
                               Vector3f(0.0f, 0.0f, -6.0f)}) {
     const Rgb c = pixel(Vector3f(cursor.x + off.x, cursor.y, cursor.z + off.z));
-    EXPECT_TRUE(magenta(c)) << "ring at " << off.x << ", " << off.z << ": " << test_support::colour_text(c);
+    EXPECT_TRUE(ringColour(c)) << "ring at " << off.x << ", " << off.z << ": " << test_support::colour_text(c);
   }
-  // 30 units beyond the cursor, away from the captain: the lit floor.
+  // 30 units beyond the cursor, away from the captain: the lit floor, at
+  // its full light (about 112; 72 when the shadow pass darkened it).
   const Vector3f from = captain->getPosition();
   Vector3f away(cursor.x - from.x, 0.0f, cursor.z - from.z);
   const float length = std::hypot(away.x, away.z);
   ASSERT_GT(length, 1.0f);
   const Rgb beyond = pixel(Vector3f(cursor.x + away.x * 30.0f / length, cursor.y - 1.0f, cursor.z + away.z * 30.0f / length));
   EXPECT_FALSE(magenta(beyond)) << test_support::colour_text(beyond);
-  EXPECT_GT(beyond.r, 40) << test_support::colour_text(beyond);
+  EXPECT_GT(beyond.r, 95) << test_support::colour_text(beyond);
 
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
   section->clearFloatMemory();
