@@ -248,10 +248,12 @@ class Onyon : public BaseItem {
   WayPoint* mNearestWayPoint = nullptr;
   std::uint8_t mShipState = kClosed;
   float mShipHoldTimer = 0.0f;
-  // Ship part animators.
+  // Ship part animators and the joints they pose, found when they are set
+  // up (null without a model or for a joint the model lacks).
   static constexpr const char* kPartJoints[3] = {"pmotion1", "pmotion2", "pmotion3"};
   int mPartCount = 0;
   SysShape::Animator mPartAnimators[3];
+  SysShape::Joint* mPartJoints[3] = {};
   float mPartSpeeds[3] = {30.0f, 0.0f, 30.0f};
   float mThirdSpeedRate = 0.0f;
   // The body animation (an animation list of the kind, or none).

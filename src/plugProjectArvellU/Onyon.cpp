@@ -226,6 +226,7 @@ void Onyon::setupPartAnimators() {
     SysShape::Animator& part = mPartAnimators[i];
     part.mMgr = mAnimator.mMgr;
     if (part.mMgr != nullptr && part.mMgr->getAnimInfo(i + 1) != nullptr) part.startAnim(i + 1, nullptr);
+    mPartJoints[i] = mModel != nullptr ? mModel->getJoint(kPartJoints[i]) : nullptr;
   }
 }
 
@@ -814,7 +815,7 @@ void Onyon::updateShipParts(float dt) {
     SysShape::Animator& part = mPartAnimators[i];
     part.animate(mPartSpeeds[i] * dt);
     if (part.mCurrentAnim == nullptr || mModel == nullptr) continue;
-    SysShape::Joint* joint = mModel->getJoint(kPartJoints[i]);
+    SysShape::Joint* joint = mPartJoints[i];
     if (joint == nullptr || joint->mKitJoint == nullptr) {
       Sys::panic(kFile, __LINE__, "no joint (%s)\n", kPartJoints[i]);
       continue;
