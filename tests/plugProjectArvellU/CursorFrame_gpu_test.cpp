@@ -16,22 +16,17 @@
 #include "Game/Navi.h"
 #include "Game/NaviWhistle.h"
 #include "Game/ParticleMgr.h"
-#include "Quarto/framework/QFWDisplay.h"
-#include "plugProjectArvellU/SectionFixture.h"
+#include "plugProjectArvellU/SectionFrameFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "qstl/os/rng.h"
 #include "support/artifacts.h"
 #include "support/game_boot_files.h"
 #include "support/picture_probes.h"
-#include "support/q3d_model_writer.h"
-#include "support/rarc_writer.h"
-#include "support/scratch_dir.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vesper/gpu/vx_scene.h"
-#include "vx/state.h"
 
 namespace {
 
@@ -41,30 +36,6 @@ using test_support::Rgb;
 struct Versus : public Game::VsGameSection {
   explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, true) {}
 };
-
-// The boot disc with the cursor folder, its versus floor lit by a
-// flashlight-area light file and each map unit's view a white floor.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cursorDisc() {
-  std::string light = "0001\r\n1\r\n";
-  for (int i = 0; i < 20; ++i) light += "{_eof}\r\n";
-  test_support::Q3DModelWriter floor;
-  floor.vertices = 4;
-  floor.positions = {{{-2000.0f, 0.0f, -2000.0f}}, {{2000.0f, 0.0f, -2000.0f}}, {{-2000.0f, 0.0f, 2000.0f}},
-                     {{2000.0f, 0.0f, 2000.0f}}};
-  floor.normals = true;
-  floor.normal = {0.0f, 1.0f, 0.0f};
-  floor.channel = {1, 0, 0xFF, 2, 2, 0};
-  floor.cull_mode = 0;
-  const std::vector<std::uint8_t> view = test_support::RarcWriter("arc").add("view.bmd", floor.build()).build();
-  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::cursor_files();
-  files.emplace_back("/user/Tresh/cave/light.ini", std::vector<std::uint8_t>(light.begin(), light.end()));
-  for (const auto& file : test_support::game_boot_files()) {
-    if (file.first.rfind("/user/Jossi/mapunits/arc/", 0) == 0 && file.first.find("/arc.szs") != std::string::npos) {
-      files.emplace_back(file.first, view);
-    }
-  }
-  return test_support::game_boot_files_with(files);
-}
 
 // Where a world point lands on the 640 x 480 screen of a viewport.
 struct ScreenPoint {
@@ -87,22 +58,17 @@ bool magenta(Rgb c) { return c.r > 100 && c.b > 100 && c.g * 3 < c.r && std::abs
 // The ring's own colour, unlit and unshaded: 255, 0, 255.
 bool ringColour(Rgb c) { return c.r >= 253 && c.g <= 2 && c.b >= 253; }
 
-class CursorFrameGpu : public section_test::SectionTest {
+class CursorFrameGpu : public section_test::SectionFrameTest {
  protected:
+  CursorFrameGpu() : SectionFrameTest("cursor-frame-gpu") {}
   void SetUp() override {
     SectionTest::SetUp();
-    sound_scene_test::openSoundSystem([this](const auto&) {
-      kit().insertDisc(sound_scene_test::withFiles(cursorDisc(), test_support::sound_scene_files()));
+    // The boot disc with the cursor folder on the lit floor.
+    openFrames([this](const auto&) {
+      kit().insertDisc(sound_scene_test::withFiles(section_test::litFloorDisc(test_support::cursor_files()),
+                                                   test_support::sound_scene_files()));
     });
-    scene_.start(dir_.path().string());
   }
-  void TearDown() override {
-    if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
-    scene_.stop();
-    SectionTest::TearDown();
-  }
-  test_support::ScratchDir dir_{"cursor-frame-gpu"};
-  vesper::test::VxScene scene_;
 };
 
 TEST_F(CursorFrameGpu, TheSteeredCaptainsCursorRingIsDrawnOnHisCursorPoint) {
@@ -123,16 +89,7 @@ TEST_F(CursorFrameGpu, TheSteeredCaptainsCursorRingIsDrawnOnHisCursorPoint) {
   ASSERT_NE(captain->mCursorModel, nullptr) << "the disc's cursor model";
   ASSERT_NE(captain->mWhistle, nullptr);
 
-  auto tick = [&] {
-    section->doUpdate();
-    vesper::vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
-    return scene_.draw([&] {
-      section->mDisplay->setupPixelFormat();
-      section->draw3D(graphics);
-      vesper::vx::flush_and_publish();
-    });
-  };
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(tick());
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(drawTick(section));
   EXPECT_EQ(panics_.only(), "");
   EXPECT_EQ(captain->mCursorDrawn, 1);
 
@@ -167,11 +124,7 @@ TEST_F(CursorFrameGpu, TheSteeredCaptainsCursorRingIsDrawnOnHisCursorPoint) {
   EXPECT_FALSE(magenta(beyond)) << test_support::colour_text(beyond);
   EXPECT_GT(beyond.r, 95) << test_support::colour_text(beyond);
 
-  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
-  section->clearFloatMemory();
-  delete section_;
-  section_ = nullptr;
-  QKRHeap::makeCurrent(previous_);
+  closeSection();
 }
 
 }  // namespace

@@ -20,19 +20,17 @@
 
 #include "Game/ParticleMgr.h"
 #include "Quarto/QPA/QPAEmitter.h"
-#include "plugProjectArvellU/SectionFixture.h"
+#include "plugProjectArvellU/SectionFrameFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "support/artifacts.h"
 #include "support/game_boot_files.h"
 #include "support/game_particle_files.h"
 #include "support/qpa_writer.h"
-#include "support/scratch_dir.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vesper/gpu/vx_scene.h"
-#include "vx/state.h"
 
 namespace {
 
@@ -101,25 +99,16 @@ ScreenPoint project(Viewport& viewport, const float at[3]) {
 
 bool white(Rgb c) { return c.r > 200 && c.r == c.g && c.g == c.b; }
 
-class VersusFrameGpu : public section_test::SectionTest {
+class VersusFrameGpu : public section_test::SectionFrameTest {
  protected:
+  VersusFrameGpu() : SectionFrameTest("versus-frame-gpu") {}
   void SetUp() override {
     SectionTest::SetUp();
-    // The boot's sound system over the disc with the white particles: each
-    // section makes the battle's sound scene, in which the captains and
-    // the tufflets they touch sound.
-    sound_scene_test::openSoundSystem([this](const auto& boot) {
+    // The boot disc with the white particles.
+    openFrames([this](const auto& boot) {
       kit().insertDisc(sound_scene_test::withFiles(boot, {{"/user/Bostrin/effect/game.qpc", whiteParticleFile()}}));
     });
-    scene_.start(dir_.path().string());
   }
-  void TearDown() override {
-    if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
-    scene_.stop();
-    SectionTest::TearDown();
-  }
-  test_support::ScratchDir dir_{"versus-frame-gpu"};
-  vesper::test::VxScene scene_;
 };
 
 TEST_F(VersusFrameGpu, TheFramesParticlesShowInTheirOwnViewAndTheSingleViewGroupOnlyForOnePlayer) {
@@ -149,18 +138,8 @@ TEST_F(VersusFrameGpu, TheFramesParticlesShowInTheirOwnViewAndTheSingleViewGroup
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->isVisible(), c.split);
 
-    // Each tick's frame as the section loop draws it: the 3D pass empties
-    // the draw buffers the tick's view calculation filled.
-    auto tick = [&] {
-      section->doUpdate();
-      vesper::vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
-      return scene_.draw([&] {
-        section->draw3D(graphics);
-        vesper::vx::flush_and_publish();
-      });
-    };
     // A few ticks for the cameras to settle behind the captains.
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(drawTick(section));
     const Matrix34& view = *first->getMatrix(true);
     QPAEmitter* plain = particles->create(kPlainId, inView(view, 0.0f, 0.0f, 200.0f));
     QPAEmitter* single = particles->create(test_support::kDrawnParticleId, inView(view, -40.0f, 0.0f, 200.0f));
@@ -168,7 +147,7 @@ TEST_F(VersusFrameGpu, TheFramesParticlesShowInTheirOwnViewAndTheSingleViewGroup
     ASSERT_NE(single, nullptr) << "the section counts one view when it sets the particles' views up";
     EXPECT_EQ(plain->mGroupId, 2);
     EXPECT_EQ(single->mGroupId, 0);
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(tick());
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(drawTick(section));
     ASSERT_GT(plain->getParticleCount(), 0u);
     ASSERT_GT(single->getParticleCount(), 0u);
     EXPECT_EQ(panics_.only(), "");
@@ -194,11 +173,7 @@ TEST_F(VersusFrameGpu, TheFramesParticlesShowInTheirOwnViewAndTheSingleViewGroup
     }
     EXPECT_FALSE(white(at({first->mActual.x0 + 4.0f, first->mActual.y0 + 4.0f}))) << "the view's corner";
 
-    particles->killAll();
-    section->clearFloatMemory();
-    delete section_;
-    section_ = nullptr;
-    QKRHeap::makeCurrent(previous_);
+    closeSection();
   }
 }
 

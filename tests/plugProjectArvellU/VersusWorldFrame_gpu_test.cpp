@@ -28,22 +28,18 @@
 #include "Game/PelletMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
-#include "plugProjectArvellU/SectionFixture.h"
+#include "plugProjectArvellU/SectionFrameFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "qstl/os/rng.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "support/artifacts.h"
 #include "support/game_boot_files.h"
 #include "support/picture_probes.h"
-#include "support/q3d_model_writer.h"
-#include "support/rarc_writer.h"
-#include "support/scratch_dir.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vesper/gpu/vx_scene.h"
-#include "vx/state.h"
 
 namespace {
 
@@ -63,31 +59,6 @@ struct EnemyStandIn : public world_test::TestCreature {
   }
   float ratio = 1.0f;
 };
-
-// The disc: the boot disc, its versus floor lit by a flashlight-area
-// light file, each map unit's view a white floor (a quad facing up, wide
-// enough for any unit) whose colour the lights make.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> worldDisc() {
-  std::string light = "0001\r\n1\r\n";
-  for (int i = 0; i < 20; ++i) light += "{_eof}\r\n";
-  test_support::Q3DModelWriter floor;
-  floor.vertices = 4;
-  floor.positions = {{{-2000.0f, 0.0f, -2000.0f}}, {{2000.0f, 0.0f, -2000.0f}}, {{-2000.0f, 0.0f, 2000.0f}},
-                     {{2000.0f, 0.0f, 2000.0f}}};
-  floor.normals = true;
-  floor.normal = {0.0f, 1.0f, 0.0f};
-  floor.channel = {1, 0, 0xFF, 2, 2, 0};
-  floor.cull_mode = 0;
-  const std::vector<std::uint8_t> view = test_support::RarcWriter("arc").add("view.bmd", floor.build()).build();
-  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::pellet_carry_files();
-  files.emplace_back("/user/Tresh/cave/light.ini", std::vector<std::uint8_t>(light.begin(), light.end()));
-  for (const auto& file : test_support::game_boot_files()) {
-    if (file.first.rfind("/user/Jossi/mapunits/arc/", 0) == 0 && file.first.find("/arc.szs") != std::string::npos) {
-      files.emplace_back(file.first, view);
-    }
-  }
-  return test_support::game_boot_files_with(files);
-}
 
 // Where a point given in a view's own space lands on the 640 x 480 screen.
 struct ScreenPoint {
@@ -111,8 +82,9 @@ ScreenPoint project(Viewport& viewport, const Vector3f& at, float dx = 0.0f, flo
   return projectView(viewport, v);
 }
 
-class VersusWorldGpu : public section_test::SectionTest {
+class VersusWorldGpu : public section_test::SectionFrameTest {
  protected:
+  VersusWorldGpu() : SectionFrameTest("versus-world-gpu") {}
   void SetUp() override {
     SectionTest::SetUp();
     // The floor's number pellets, registered beside the treasures on the
@@ -122,19 +94,12 @@ class VersusWorldGpu : public section_test::SectionTest {
     QKRHeap* current = QKRHeap::makeCurrent(previous_);
     Game::PelletList::add(0, "number1");
     QKRHeap::makeCurrent(current);
-    // The boot's sound system: the section makes the battle's sound scene,
-    // in which the captains and the tufflets they touch sound.
-    sound_scene_test::openSoundSystem(
-        [this](const auto&) { kit().insertDisc(sound_scene_test::withFiles(worldDisc(), test_support::sound_scene_files())); });
-    scene_.start(dir_.path().string());
+    // The boot disc with the carried pellet's files on the lit floor.
+    openFrames([this](const auto&) {
+      kit().insertDisc(sound_scene_test::withFiles(section_test::litFloorDisc(test_support::pellet_carry_files()),
+                                                   test_support::sound_scene_files()));
+    });
   }
-  void TearDown() override {
-    if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
-    scene_.stop();
-    SectionTest::TearDown();
-  }
-  test_support::ScratchDir dir_{"versus-world-gpu"};
-  vesper::test::VxScene scene_;
 };
 
 TEST_F(VersusWorldGpu, TheLitFloorACarriedPelletsNumbersAndAnEnemysGaugeAreDrawn) {
@@ -154,15 +119,7 @@ TEST_F(VersusWorldGpu, TheLitFloorACarriedPelletsNumbersAndAnEnemysGaugeAreDrawn
   ASSERT_TRUE(Game::naviMgr != nullptr && Game::tuffMgr != nullptr && Game::pelletMgr != nullptr);
   ASSERT_TRUE(Game::carryNumberMgr != nullptr && Game::lifeGaugeMgr != nullptr);
 
-  auto tick = [&] {
-    section->doUpdate();
-    vesper::vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
-    return scene_.draw([&] {
-      section->draw3D(graphics);
-      vesper::vx::flush_and_publish();
-    });
-  };
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(drawTick(section));
 
   int nests = 0;
   ASSERT_NE(Game::ItemOnyon::mgr, nullptr);
@@ -208,7 +165,7 @@ TEST_F(VersusWorldGpu, TheLitFloorACarriedPelletsNumbersAndAnEnemysGaugeAreDrawn
   ASSERT_NE(Game::lifeGaugeMgr->addEnemy(&enemy), nullptr);
   Game::lifeGaugeMgr->activeLifeGauge(&enemy, enemy.ratio);
 
-  for (int i = 0; i < 12; ++i) ASSERT_TRUE(tick());
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(drawTick(section));
   EXPECT_EQ(panics_.only(), "");
   Game::CarryInfoList* numbers = pellet->mCarryInfo;
   ASSERT_NE(numbers, nullptr) << "still carried";
@@ -244,11 +201,7 @@ TEST_F(VersusWorldGpu, TheLitFloorACarriedPelletsNumbersAndAnEnemysGaugeAreDrawn
                                                                  << test_support::colour_text(f);
 
   Game::lifeGaugeMgr->inactiveLifeGauge(&enemy);
-  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
-  section->clearFloatMemory();
-  delete section_;
-  section_ = nullptr;
-  QKRHeap::makeCurrent(previous_);
+  closeSection();
 }
 
 }  // namespace
