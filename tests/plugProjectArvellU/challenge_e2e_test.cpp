@@ -258,13 +258,7 @@ class ChallengeKeyRun : public test_support::GameRunTest {
     return steps;
   }
   static std::vector<std::uint8_t> padScript() {
-    test_support::ReplayLogBuilder b;
-    b.version = 5;
-    b.seed = 7;
-    b.flags = 1;
-    b.start_mode = 2;
-    b.stage = 0;
-    b.captains = 2;
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     const std::vector<Step> steps = script();
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};

@@ -94,13 +94,7 @@ class CursorRun : public test_support::GameRunTest {
                             kSwitch = 330, kOtherUp = 380, kOtherEnd = 420;
 
   static std::vector<std::uint8_t> padScript() {
-    test_support::ReplayLogBuilder b;
-    b.version = 5;
-    b.seed = 7;
-    b.flags = 1;
-    b.start_mode = 2;
-    b.stage = 0;
-    b.captains = 2;
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       std::int8_t x = 0, y = 0;

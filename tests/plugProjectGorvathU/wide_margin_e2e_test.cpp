@@ -52,13 +52,7 @@ class MarginWindowRun : public test_support::GameRunTest {
   // The challenge's pad: the stick down (toward the camera) over
   // [140, 152), L over [170, 173).
   static std::vector<std::uint8_t> padScript() {
-    test_support::ReplayLogBuilder b;
-    b.version = 5;
-    b.seed = 7;
-    b.flags = 1;
-    b.start_mode = 2;
-    b.stage = 0;
-    b.captains = 2;
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       if (t >= 140 && t < 152) record[3] = static_cast<std::uint8_t>(-100);

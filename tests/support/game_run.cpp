@@ -85,6 +85,17 @@ void write_press_log(const std::string& path, const std::vector<std::pair<unsign
   write_file(path, builder.build());
 }
 
+ReplayLogBuilder challenge_script_builder() {
+  ReplayLogBuilder b;
+  b.version = 5;
+  b.seed = 7;
+  b.flags = 1;
+  b.start_mode = 2;
+  b.stage = 0;
+  b.captains = 2;
+  return b;
+}
+
 std::vector<std::uint8_t> versus_dismiss_script(std::uint32_t seed, unsigned ticks, unsigned dismissAt,
                                                 std::uint16_t (*buttons)(unsigned)) {
   ReplayLogBuilder b;

@@ -18,6 +18,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/process.h"
+#include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
 
 namespace test_support {
@@ -56,6 +57,10 @@ ProcessResult run_game(const std::string& exe, const std::string& disc, std::vec
 // for three ticks from its tick on, `ticks` long.
 void write_press_log(const std::string& path, const std::vector<std::pair<unsigned, std::uint16_t>>& presses,
                      unsigned ticks);
+
+// A challenge run's pad script before its records: a synthetic version 5
+// log of seed 7 starting the first course with two captains.
+ReplayLogBuilder challenge_script_builder();
 
 // A versus run's pad script (the first stage, both captains) of `ticks`
 // records from `seed`. The start tufflets around each captain's nest join
