@@ -76,6 +76,9 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     const char* eq = std::strchr(*e, '=');
     if (eq != nullptr) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
   }
+  // The child is never a shard of the parent's test run: a test program
+  // run again with one test's filter would run nothing outside shard 0.
+  for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.erase(name);
   for (const auto& name : env_unset) env.erase(name);
   for (const auto& [name, value] : env_set) env[name] = value;
   std::vector<std::string> env_texts;
