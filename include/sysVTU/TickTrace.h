@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class WipeBase;
+
 namespace TickTrace {
 
 struct Fields {
@@ -42,6 +44,13 @@ struct Fields {
   // The world map's state and selected course, -1 without the map.
   std::int32_t worldMapState = -1;
   std::int32_t worldMapCourse = -1;
+  // The game section's current screen fader: 0 black, 1 wipe-in, 2
+  // wipe-out, 3 out-in (-1 without one), its progress (the float's bits),
+  // whether it runs and whether it covers the screen.
+  std::int32_t fader = -1;
+  std::uint32_t faderProgress = 0;
+  std::int32_t faderActive = 0;
+  std::int32_t faderCovered = 0;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
@@ -51,7 +60,9 @@ struct Fields {
 // " 2d 10014" while the game 2D manager exists and by " two 1" while the
 // two-player section runs and by " story 4" while the story section runs
 // and by " save 6/0" while a save prompt exists (its state, its card
-// dialog's); answers the length, cut to fit `size` like snprintf.
+// dialog's) and by " fader 2 3f000000 1 0" while a game section has a
+// current screen fader (its kind, progress bits, running, covering);
+// answers the length, cut to fit `size` like snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states, the
 // generator's and the 2D manager's scene.
@@ -85,5 +96,8 @@ extern std::int32_t sSaveState;
 extern std::int32_t sSaveCard;
 extern std::int32_t sWorldMapState;
 extern std::int32_t sWorldMapCourse;
+// Set by a game section to its current-fader slot while it exists; null
+// otherwise.
+extern WipeBase* const* sCurrentFader;
 
 }  // namespace TickTrace

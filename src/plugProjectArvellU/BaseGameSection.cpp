@@ -84,6 +84,7 @@
 #include "sysVTU/SectionHooks.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TickTrace.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/vi/vi.h"
 #include "vesper/vx/pixel.h"
@@ -222,11 +223,13 @@ BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSecti
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
   mFadeObject = &mFaderDraw;
+  TickTrace::sCurrentFader = &mCurrentFader;
   // Frames between ticks draw the play sections only, and only while they play.
   usePresentableSection();
 }
 
 BaseGameSection::~BaseGameSection() {
+  if (TickTrace::sCurrentFader == &mCurrentFader) TickTrace::sCurrentFader = nullptr;
   // A section left during a day or floor lets its float memory go first,
   // so no program-wide pointer outlives it.
   if (mFloatHeap != nullptr) clearFloatMemory();

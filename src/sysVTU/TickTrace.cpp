@@ -10,6 +10,7 @@
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/GameFlow.h"
+#include "sysVTU/Wipe.h"
 
 namespace TickTrace {
 
@@ -27,10 +28,26 @@ std::int32_t sSaveState = -1;
 std::int32_t sSaveCard = -1;
 std::int32_t sWorldMapState = -1;
 std::int32_t sWorldMapCourse = -1;
+WipeBase* const* sCurrentFader = nullptr;
+
+namespace {
+
+// The kind of a section fader as the line shows it: -1 for none, 4 for
+// one of no section kind (the ball fader).
+std::int32_t faderKind(const WipeBase* fader) {
+  if (fader == nullptr) return -1;
+  if (dynamic_cast<const BlackFader*>(fader) != nullptr) return 0;
+  if (dynamic_cast<const WipeInFader*>(fader) != nullptr) return 1;
+  if (dynamic_cast<const WipeOutFader*>(fader) != nullptr) return 2;
+  if (dynamic_cast<const WipeOutInFader*>(fader) != nullptr) return 3;
+  return 4;
+}
+
+}  // namespace
 
 int format(char* out, std::size_t size, const Fields& f) {
   char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "", save[32] = "",
-       map[40] = "";
+       map[40] = "", fader[48] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -46,10 +63,14 @@ int format(char* out, std::size_t size, const Fields& f) {
   if (f.worldMapState >= 0) {
     std::snprintf(map, sizeof map, " map %" PRId32 " course %" PRId32, f.worldMapState, f.worldMapCourse);
   }
+  if (f.fader >= 0) {
+    std::snprintf(fader, sizeof fader, " fader %" PRId32 " %08" PRIx32 " %" PRId32 " %" PRId32, f.fader,
+                  f.faderProgress, f.faderActive, f.faderCovered);
+  }
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s%s",
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s%s%s",
                        f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
-                       scene2d, two, story, save, map);
+                       scene2d, two, story, save, map, fader);
 }
 
 Fields current() {
@@ -73,6 +94,12 @@ Fields current() {
   f.saveCard = sSaveCard;
   f.worldMapState = sWorldMapState;
   f.worldMapCourse = sWorldMapCourse;
+  if (const WipeBase* wipe = sCurrentFader != nullptr ? *sCurrentFader : nullptr) {
+    f.fader = faderKind(wipe);
+    std::memcpy(&f.faderProgress, &wipe->mProgress, sizeof f.faderProgress);
+    f.faderActive = wipe->isActive() ? 1 : 0;
+    f.faderCovered = wipe->isCovered() ? 1 : 0;
+  }
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;
@@ -85,8 +112,8 @@ void emit() {
   // Frames outside the game's ticks (loads, movies) run for as long as the
   // host takes: of their lines only those that change are printed, so the
   // trace is the same however fast the disc or the movie went.
-  static char last[256] = "";
-  char line[256];
+  static char last[384] = "";
+  char line[384];
   format(line, sizeof line, current());
   sTitleChoice = -1;
   if (t2_net_nonsim_depth() > 0 && std::strcmp(line, last) == 0) return;

@@ -7,13 +7,17 @@
 // manager, the file-select screen and the card dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,6 +219,63 @@ TEST_F(StoryFileRun, ADamagedCardAnsweredNoIsLeftAsItWas) {
   std::ifstream in(image(), std::ios::binary);
   const std::vector<std::uint8_t> now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(now == card) << "the damaged image was changed";
+}
+
+// The file screen's black wipe in a window: "Ngame" starts the story,
+// whose file screen makes the black fader current and starts it for a
+// second (60 frames at its frame rate). The section's end step advances it
+// once a frame, through the section's fade-in (frames outside the ticks)
+// and then once a tick, until it stops covered. A run mode that skipped
+// or doubled that step on some frames would trace otherwise in a window,
+// behind the start menu or with the game in it; each traces tick for tick
+// as headless. Only with QUISTAL_WINDOW_RUNS set.
+class StoryFileWindowRun : public StoryFileRun {};
+
+TEST_F(StoryFileWindowRun, TheFileScreensBlackWipeAdvancesOnceAFrameAsWithoutAWindow) {
+  const char* asked = std::getenv("QUISTAL_WINDOW_RUNS");
+  if (asked == nullptr || asked[0] == '\0' || std::strcmp(asked, "0") == 0) {
+    GTEST_SKIP() << "set QUISTAL_WINDOW_RUNS=1 to run it";
+  }
+  const std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
+  const unsigned ticks = presses.back().first + 110;
+  run(presses, ticks);
+  const std::vector<std::string> headless = trace_;
+  // The fader's lines: each a frame's step of 1/60 further than the last,
+  // to 1; then it stops and stays covered.
+  unsigned lines = 0, stopped = 0;
+  float progress = -1.0f;
+  for (const std::string& line : headless) {
+    const std::size_t at = line.find(" fader ");
+    if (at == std::string::npos) continue;
+    int kind = -1, active = -1, covered = -1;
+    std::uint32_t bits = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, " fader %d %x %d %d", &kind, &bits, &active, &covered), 4) << line;
+    float now;
+    std::memcpy(&now, &bits, sizeof now);
+    EXPECT_EQ(kind, 0) << "the black fader: " << line;
+    EXPECT_EQ(covered, 1) << line;
+    const float expected = progress < 0.0f ? 0.0f : std::min(progress + 1.0f / 60.0f, 1.0f);
+    if (progress == 1.0f) {
+      EXPECT_EQ(now, 1.0f) << line;
+      EXPECT_EQ(active, 0) << "stopped once it drew its last step: " << line;
+      ++stopped;
+    } else {
+      ASSERT_EQ(now, expected) << "one step since the last line: " << line;
+      EXPECT_EQ(active, 1) << line;
+    }
+    progress = now;
+    ++lines;
+  }
+  EXPECT_EQ(lines - stopped, 62u) << "0 to 1 in steps of 1/60, the last cut to 1";
+  EXPECT_GE(stopped, 5u) << "the run goes on past the wipe";
+  // Behind the start menu (which draws frames of its own between the
+  // ticks) and with the game in the window from the start.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--play"}}) {
+    const std::optional<std::vector<std::string>> windowed =
+        test_support::run_traced_in_window(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path(), args);
+    ASSERT_TRUE(windowed.has_value()) << "no virtual display (Xvfb) for the window's run";
+    EXPECT_TRUE(*windowed == headless) << "a window traces as headless" << (args.empty() ? "" : " (--play)");
+  }
 }
 
 }  // namespace

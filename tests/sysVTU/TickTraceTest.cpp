@@ -7,6 +7,7 @@
 
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/TickTrace.h"
+#include "sysVTU/Wipe.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // On the world map: its state and the course chosen, last.
       {{1400, 22, -1, -1, 44, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 0, -1, 5, -1, -1, 4, 2},
        "tick 1400 flag 22 boot -1 title -1 draws 44 rng 00c0ffee 2d 0 story 5 map 4 course 2"},
+      // With a current screen fader: its kind, progress bits, running and
+      // covering flags, last.
+      {{1500, 22, -1, -1, 45, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, -1, -1, -1, 2, 0x3F400000u, 1, 0},
+       "tick 1500 flag 22 boot -1 title -1 draws 45 rng 00c0ffee 2d 0 story 3 fader 2 3f400000 1 0"},
   };
   for (const auto& c : cases) {
     char line[224];
@@ -64,6 +69,39 @@ TEST(TickTrace, TheCurrentFieldsFollowTheFlowAndTheSections) {
   TickTrace::sBootState = -1;
   TickTrace::sTitleMode = -1;
   GameFlow::mActiveSectionFlag = flag;
+  // The section's current fader, each kind by its number.
+  BlackFader black;
+  WipeInFader in;
+  WipeOutFader out;
+  WipeOutInFader outIn;
+  black.mCovered = false;
+  in.mProgress = 0.25f;
+  in.mActive = true;
+  out.mProgress = 0.375f;
+  outIn.mCovering = true;
+  outIn.mProgress = 0.5f;
+  const struct {
+    WipeBase* fader;
+    TickTrace::Fields expected;
+  } faders[] = {
+      {nullptr, {.fader = -1}},
+      {&black, {.fader = 0, .faderProgress = 0x00000000u, .faderActive = 0, .faderCovered = 0}},
+      {&in, {.fader = 1, .faderProgress = 0x3E800000u, .faderActive = 1, .faderCovered = 1}},
+      {&out, {.fader = 2, .faderProgress = 0x3EC00000u, .faderActive = 0, .faderCovered = 0}},
+      {&outIn, {.fader = 3, .faderProgress = 0x3F000000u, .faderActive = 0, .faderCovered = 1}},
+  };
+  WipeBase* slot = nullptr;
+  TickTrace::sCurrentFader = &slot;
+  for (const auto& c : faders) {
+    slot = c.fader;
+    const TickTrace::Fields f = TickTrace::current();
+    EXPECT_EQ(f.fader, c.expected.fader);
+    EXPECT_EQ(f.faderProgress, c.expected.faderProgress) << f.fader;
+    EXPECT_EQ(f.faderActive, c.expected.faderActive) << f.fader;
+    EXPECT_EQ(f.faderCovered, c.expected.faderCovered) << f.fader;
+  }
+  TickTrace::sCurrentFader = nullptr;
+  EXPECT_EQ(TickTrace::current().fader, -1) << "no game section";
   // No harness run asked for the trace here: nothing is printed.
   testing::internal::CaptureStdout();
   TickTrace::emit();
