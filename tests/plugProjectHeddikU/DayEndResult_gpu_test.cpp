@@ -6,7 +6,9 @@
 // last are cut by the window: a row icon (red) shows inside the scissor
 // box and not just outside it, and the today counter (2800 after seven
 // rows) shows the only 8 of the page. A list of three leaves the window's
-// other three rows blank. The mail page shows the day's icon.
+// other three rows blank. The mail page shows the day's icon. The title
+// page's cut-out panes show only as far as its fade lowered the alpha it
+// wrote.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "sysVTU/Graphics.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vesper/gpu/vx_scene.h"
+#include "vesper/vx/pixel.h"
 #include "vx/state.h"
 
 namespace {
@@ -217,6 +220,78 @@ TEST_F(DayEndGpu, TheMailPageShowsTheDaysIcon) {
   const Rgb c = picture.at(static_cast<std::uint32_t>(screenX(160.0f) * scale),
                            static_cast<std::uint32_t>(screenY(180.0f) * scale));
   EXPECT_TRUE(near(c, 0x206090FF)) << test_support::colour_text(c);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The title page over a frame whose alpha the clear left at 0 (as a
+// section's clear leaves it): the page writes alpha 255 over the whole
+// frame first, and its band drawn at the screen's alpha a leaves
+// a·a + (1 − a) there, so its cut-out panes (white, yellow and green,
+// blending by the destination alpha) show by a·(1 − a) over the band: a
+// quarter half way into the fade-in, a little at the held 240, not at all
+// at the 255 of the first fade-out frame. The frame around the band keeps
+// the clear colour.
+TEST_F(DayEndGpu, TheTitlesCutOutPanesShowOnlyWhereItsFadeLeftTheAlphaBelowFull) {
+  ASSERT_TRUE(scene_.started());
+  fill(record_, 3);
+  ASSERT_TRUE(screens_->openDayEndResult(record_));
+  settle();
+  ASSERT_EQ(mgr()->getSceneType(), 20010u);
+  auto* title = page<hd::Screen::ObjDayEndResultTitl>("ObjDayEndResultTitl");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->mScreen, nullptr);
+  test_support::give_layout_stages(title->mScreen);
+  const Rgb clear{51, 102, 153};
+  const auto check = [&](const char* name, int alpha) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(title->mScreen->getAlpha(), alpha);
+    vesper::vx::state().clear_color = {0.2f, 0.4f, 0.6f, 0.0f};
+    ASSERT_TRUE(scene_.draw([&] {
+      VXSetPixelFmt(1, 0);
+      screens_->draw(*graphics_);
+      vesper::vx::flush_and_publish();
+    }));
+    const vesper::test::ScenePicture p = scene_.read();
+    EXPECT_TRUE(vesper::test::write_png(test_support::artifact_path(name), p.pixels, static_cast<int>(p.width),
+                                        static_cast<int>(p.height)));
+    const float scale = static_cast<float>(p.width) / 640.0f;
+    const auto at = [&](float x, float y) {
+      return p.at(static_cast<std::uint32_t>(screenX(x) * scale), static_cast<std::uint32_t>(screenY(y) * scale));
+    };
+    const Rgb outside = at(60.0f, 60.0f), band = at(140.0f, 300.0f);
+    EXPECT_TRUE(test_support::colours_near(outside, clear, 4)) << test_support::colour_text(outside);
+    const float a = static_cast<float>(alpha) / 255.0f;
+    const auto mix = [&](int under, int over) { return under + (1.0f - a) * static_cast<float>(over - under); };
+    const Rgb expectedBand{static_cast<std::uint8_t>(mix(0, clear.r) + 0.5f),
+                           static_cast<std::uint8_t>(mix(0, clear.g) + 0.5f),
+                           static_cast<std::uint8_t>(mix(255, clear.b) + 0.5f)};
+    EXPECT_TRUE(test_support::colours_near(band, expectedBand, 4)) << test_support::colour_text(band);
+    const float shows = a * (1.0f - a);
+    const struct {
+      const char* pane;
+      Rgb seen, colour;
+    } cutOuts[] = {{"nuki_tex", at(210.0f, 230.0f), {255, 255, 255}},
+                   {"efect_00", at(330.0f, 230.0f), {255, 255, 0}},
+                   {"efect_01", at(410.0f, 230.0f), {0, 255, 0}}};
+    for (const auto& c : cutOuts) {
+      const auto over = [&](int b, int pane) {
+        return static_cast<std::uint8_t>(static_cast<float>(b) + shows * static_cast<float>(pane - b) + 0.5f);
+      };
+      const Rgb expected{over(band.r, c.colour.r), over(band.g, c.colour.g), over(band.b, c.colour.b)};
+      EXPECT_TRUE(test_support::colours_near(c.seen, expected, 4))
+          << c.pane << ": " << test_support::colour_text(c.seen) << ", not " << test_support::colour_text(expected);
+    }
+  };
+  for (int f = 0; f < 40 && title->mScreen->getAlpha() < 128; ++f) frame();
+  ASSERT_EQ(title->getState(), Screen::ObjBase::kFadeIn);
+  check("dayend_title_fading.png", 128);
+  for (int f = 0; f < 40 && title->getState() == Screen::ObjBase::kFadeIn; ++f) frame();
+  ASSERT_EQ(title->getState(), Screen::ObjBase::kMain);
+  check("dayend_title.png", 240);
+  frame(0, 0x100);
+  frame();
+  ASSERT_EQ(title->getState(), Screen::ObjBase::kFadeOut);
+  check("dayend_title_leaving.png", 255);
   EXPECT_EQ(panics_.only(), "");
 }
 
