@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "Game/BaseGameSection.h"
 #include "Game/BaseItem.h"
@@ -215,7 +216,7 @@ void MoviePlayer::loadStep() {
     if (void* jpc = mArchive->loadByPath("efx.jpc")) {
       const std::int32_t size = mArchive->dataSize(jpc);
       if (size > 0) {
-        mParticleResource = new QPAResourceManager(jpc, static_cast<std::uint32_t>(size), mWorkHeap);
+        mParticleResource = new (mWorkHeap, 4) QPAResourceManager(jpc, static_cast<std::uint32_t>(size), mWorkHeap);
         if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->setDemoResource(mParticleResource);
       }
     }
@@ -522,9 +523,13 @@ void MoviePlayer::destroyScene() {
   mObjectSystem = nullptr;
   delete mMessageControl;
   mMessageControl = nullptr;
+  // The scene's effects, their textures and palettes all live in the work
+  // heap and go with it in stop(); only the emitters made from them, which
+  // live in the game particles' own heap, go first. Dropping the manager
+  // with its heap is sound only while it has nothing to destroy.
+  static_assert(std::is_trivially_destructible_v<QPAResourceManager>);
   if (mParticleResource != nullptr) {
     if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->clearDemoResource();
-    delete mParticleResource;
     mParticleResource = nullptr;
   }
   if (mDemo != nullptr) mDemo->end();

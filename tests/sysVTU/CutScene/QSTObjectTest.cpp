@@ -359,7 +359,9 @@ TEST_F(QSTObjectTest, ParticleCourseMasks) {
 
 // The scene's own effects ("efx.jpc") go to the game particles' cut-scene
 // slot while it plays: a particle actor emits from them in the group its
-// shape value names, and the stop removes what is left of them.
+// shape value names, and the stop removes what is left of them. The effects
+// are made in the player's work heap and go with it: the slot is empty after
+// the stop, and the scene plays again from a fresh copy.
 TEST_F(QSTObjectTest, AParticleActorEmitsTheScenesOwnEffectThroughTheGameParticles) {
   test_support::QpaEmitter emitter;
   emitter.rate = 1.0f;
@@ -378,6 +380,8 @@ TEST_F(QSTObjectTest, AParticleActorEmitsTheScenesOwnEffectThroughTheGameParticl
   release();
   ASSERT_EQ(play("sparks"), 0);
   until(Game::MoviePlayer::kPlaying);
+  ASSERT_NE(player().mParticleResource, nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(player().mParticleResource), player().mWorkHeap);
   {
     Game::T2QST::ObjectParticleActor particle("@fx", &player(), nullptr);
     particle.setTranslation({10, 20, 30});
@@ -393,6 +397,26 @@ TEST_F(QSTObjectTest, AParticleActorEmitsTheScenesOwnEffectThroughTheGameParticl
     EXPECT_GT(particle.mEmitter->getParticleCount(), 0u);
   }
   EXPECT_EQ(particles->mEmitterManager->getEmitterCount(3), 1u) << "a faded emitter ends with its particles";
+  player().stop();
+  EXPECT_EQ(particles->mEmitterManager->getEmitterCount(3), 0u);
+  EXPECT_EQ(player().mParticleResource, nullptr);
+  EXPECT_EQ(player().mWorkHeap->getTotalFreeSize(), player().mWorkHeapFree);
+  const float at[3] = {1, 2, 3};
+  EXPECT_EQ(particles->mEmitterManager->createEmitter(at, 42, 3, ParticleMgr::kMovieSlot, nullptr, nullptr),
+            nullptr)
+      << "the stopped scene's effects are gone from the slot";
+
+  ASSERT_EQ(play("sparks"), 0);
+  until(Game::MoviePlayer::kPlaying);
+  {
+    Game::T2QST::ObjectParticleActor particle("@fx", &player(), nullptr);
+    particle.setTranslation({10, 20, 40});
+    particle.setShape(0x03000000 | 42);
+    particle.update();
+    ASSERT_NE(particle.mEmitter, nullptr) << "the second play reads the effects again";
+    for (int i = 0; i < 5; ++i) particles->update();
+    EXPECT_GT(particle.mEmitter->getParticleCount(), 0u);
+  }
   player().stop();
   EXPECT_EQ(particles->mEmitterManager->getEmitterCount(3), 0u);
   ParticleMgr::deleteInstance();
