@@ -108,6 +108,16 @@ std::string webgpu_message_line(std::string_view message) {
     while (!part.empty() && (part.back() == ' ' || part.back() == '\t' || part.back() == '\r')) part.remove_suffix(1);
     if (part.empty()) continue;
     if (!line.empty()) line += ' ';
+    // A source location ("at Function (path/File.cpp:211)") keeps only the
+    // file's name: the folders are those of the machine Dawn was built on.
+    const size_t open = part.rfind('(');
+    if (part.starts_with("at ") && part.back() == ')' && open != std::string_view::npos) {
+      const size_t folder = part.find_last_of("/\\");
+      if (folder != std::string_view::npos && folder > open) {
+        line += part.substr(0, open + 1);
+        part.remove_prefix(folder + 1);
+      }
+    }
     line += part;
   }
   return line;

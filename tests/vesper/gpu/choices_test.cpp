@@ -132,13 +132,19 @@ TEST(DeviceChoices, WebGpuMessageLevels) {
 }
 
 // Dawn's messages carry their contexts and source location on lines of
-// their own; the log takes them as one line.
+// their own; the log takes them as one line, the location's file without
+// the folders of Dawn's build machine.
 TEST(DeviceChoices, WebGpuMessagesBecomeOneLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"Vulkan shaderUniform*ArrayDynamicIndexing required.\n - While initializing adapter (backend=Vulkan)\n"
-       "    at InitializeImpl (PhysicalDeviceVk.cpp:211)\n\n",
+       "    at InitializeImpl (/__w/dawn/dawn/src/dawn/native/vulkan/PhysicalDeviceVk.cpp:211)\n\n",
        "Vulkan shaderUniform*ArrayDynamicIndexing required. - While initializing adapter (backend=Vulkan) "
        "at InitializeImpl (PhysicalDeviceVk.cpp:211)"},
+      {"Error.\n    at operator() (C:\\dawn\\src\\dawn\\native\\Device.cpp:42)", "Error. at operator() (Device.cpp:42)"},
+      {"    at Validate (Queue.cpp:7)", "at Validate (Queue.cpp:7)"},
+      // Only a location line loses folders; a message naming a path keeps it.
+      {"Cannot load (/opt/icd/lvp.json)\n - While loading (/opt/icd)",
+       "Cannot load (/opt/icd/lvp.json) - While loading (/opt/icd)"},
       {"one line", "one line"},
       {"  indented\r\n\tand tabbed \n", "indented and tabbed"},
       {"\n\n", ""},

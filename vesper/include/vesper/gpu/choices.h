@@ -55,7 +55,8 @@ int32_t webgpu_message_level(uint32_t logging_type, std::string_view message);
 
 // A WebGPU message as one log line: its lines (the message, then one per
 // context it arose in and the source location) joined by single spaces,
-// their indentation and the empty ones dropped.
+// their indentation and the empty ones dropped, and the source location's
+// path cut to the file's name.
 std::string webgpu_message_line(std::string_view message);
 
 // Names of WebGPU values for log lines; "" outside their tables.
