@@ -13,7 +13,9 @@
 #include "Game/TimeMgr.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/NaviFixture.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/QUtility/QUTNameTab.h"
@@ -551,6 +553,38 @@ TEST_F(NaviTest, TheCursorFolderGivesTheCursorModelsAndEachKindsRingAndArrow) {
     ASSERT_NE(navi(kind)->mCursorModel, nullptr);
     ASSERT_NE(navi(kind)->mMarkerModel, nullptr);
     EXPECT_EQ(navi(kind)->mCursorModel->mModel->getModelData(), navis_->mCursorModel);
+  }
+  delete Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = previous;
+}
+
+// Each kind's ring animation plays on the ring's own material: its colour
+// register 1 follows the keys (0 at frame 0, 200 from frame 10) on the
+// cursor model the captain draws.
+TEST_F(NaviTest, EachKindsRingAnimationColoursTheRingsMaterial) {
+  kit().insertDisc(test_support::game_boot_files_with(test_support::cursor_files()));
+  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = nullptr;
+  navis_->loadResources();
+  navis_->loadSecondModel();
+  both();
+  ASSERT_NE(navis_->mCursorModel, nullptr);
+  Q3DMaterial* ring = navis_->mCursorModel->getMaterialTable().getMaterialNodePointer(0);
+  ASSERT_TRUE(ring != nullptr && ring->mTevBlock != nullptr && ring->mTevBlock->getTevColor(1) != nullptr);
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind);
+    Game::Navi* captain = navi(kind);
+    ASSERT_TRUE(captain->mCursorModel != nullptr && captain->mCursorModel->mModel != nullptr);
+    for (const auto& [frame, value] : {std::pair{10.0f, 200}, std::pair{0.0f, 0}, std::pair{20.0f, 200}}) {
+      captain->mRingAnimator.setCurrFrame(frame);
+      captain->mRingAnimator.animate(0.0f);
+      captain->mCursorModel->mModel->calcMaterial();
+      const Q3DColorS10& c = *ring->mTevBlock->getTevColor(1);
+      EXPECT_EQ(c.r, value) << frame;
+      EXPECT_EQ(c.g, value) << frame;
+      EXPECT_EQ(c.b, value) << frame;
+      EXPECT_EQ(c.a, value) << frame;
+    }
   }
   delete Game::FakeTuff::sAnimMgr;
   Game::FakeTuff::sAnimMgr = previous;

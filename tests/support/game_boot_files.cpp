@@ -145,7 +145,8 @@ uint16_t motion_frames(int id) { return static_cast<uint16_t>(id == 32 ? 12 : (i
 // The captain's cursor: the ring, a flat magenta square of 24 by 24 on
 // the ground, unlit, drawn from both sides; the marker, a small triangle
 // (material "marker"); the ring's and the arrow's colour animations of
-// both kinds, each of its own length (40, 41, 60 and 61 frames).
+// both kinds, each of its own length (40, 41, 60 and 61 frames), the
+// ring's on its material "wakka".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_folder() {
   Q3DModelWriter ring;
   ring.vertices = 4;
@@ -158,8 +159,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_folder() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   files.emplace_back("cursor/cursor.bmd", ring.build());
   files.emplace_back("cursor/marker.bmd", marker.build());
-  files.emplace_back("cursor/wakka_vesk.brk", sample_animation("brk1", 40));
-  files.emplace_back("cursor/wakka_vorn.brk", sample_animation("brk1", 41));
+  files.emplace_back("cursor/wakka_vesk.brk", sample_material_animation("brk1", 40, "wakka"));
+  files.emplace_back("cursor/wakka_vorn.brk", sample_material_animation("brk1", 41, "wakka"));
   files.emplace_back("cursor/arrow_vesk.brk", sample_animation("brk1", 60));
   files.emplace_back("cursor/arrow_vorn.brk", sample_animation("brk1", 61));
   return files;

@@ -51,8 +51,9 @@ std::vector<uint8_t> pellet_lists_of(const std::string& numbers, const std::stri
 // "cursor/cursor.bmd" (a flat magenta square of 24 by 24, unlit), the
 // marker "cursor/marker.bmd" and the ring's and arrow's colour animations
 // of both kinds ("wakka_vesk.brk", "wakka_vorn.brk", "arrow_vesk.brk",
-// "arrow_vorn.brk"). It replaces the boot file of its path
-// (game_boot_files_with); the boot disc itself has no cursor.
+// "arrow_vorn.brk"; the ring's play on its material "wakka"). It replaces
+// the boot file of its path (game_boot_files_with); the boot disc itself
+// has no cursor.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_files();
 
 // The files that turn the boot disc's versus stage into one where the

@@ -127,7 +127,7 @@ BeWriter& full(BeWriter& w, uint16_t count, uint16_t first) { return w.u16(count
 // Two s16 keys 0 -> 0 at frame 0 and 200 at frame 10, tangent 0.
 BeWriter colourKeys() { return s16s({0, 0, 0, 10, 200, 0}); }
 
-std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames) {
+std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames, std::string_view material = "mat0") {
   const std::string_view tag = anim_block_tag(kind);
   AnimBlock b(tag);
   b.u8(8, 2);
@@ -157,13 +157,13 @@ std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames) {
     for (int c = 0; c < 4; ++c) k ? key(tracks, 2, 0) : full(tracks, 2, 0);
     b.u16(12, frames).u16(14, 1);
     if (k) b.u16(16, 6).u16(18, 6).u16(20, 6).u16(22, 6);
-    b.table(24, tracks).table(28, u16s({0})).table(32, name_table({"mat0"}));
+    b.table(24, tracks).table(28, u16s({0})).table(32, name_table({material}));
     for (int c = 0; c < 4; ++c) b.table(36 + 4 * c, k ? colourKeys() : u8s({10, 250}));
   } else if (tag == "TPT1") {
     BeWriter slots;
     full(slots, 3, 0).u32(0);
     b.u16(10, frames).u16(12, 1).u16(14, 3);
-    b.table(16, slots).table(20, u16s({4, 5, 6})).table(24, u16s({0})).table(28, name_table({"mat0"}));
+    b.table(16, slots).table(20, u16s({4, 5, 6})).table(24, u16s({0})).table(28, name_table({material}));
   } else if (tag == "TTK1") {
     BeWriter tracks;
     for (int t = 0; t < 3; ++t) {
@@ -172,7 +172,7 @@ std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames) {
       key(tracks, 1, 0);
     }
     b.u8(9, 1).u16(10, frames).u16(12, 3).u16(14, 1).u16(16, 1).u16(18, 1);
-    b.table(20, tracks).table(24, u16s({0})).table(28, name_table({"mat0"}));
+    b.table(20, tracks).table(24, u16s({0})).table(28, name_table({material}));
     b.table(32, u8s({0})).table(36, f32s({0.5f, 0.5f, 0})).table(40, f32s({2}));
     b.table(44, s16s({0x100})).table(48, f32s({0.25f})).u32(92, 1);
   } else if (tag == "TRK1") {
@@ -182,7 +182,7 @@ std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames) {
     b.u16(10, frames).u16(12, 1).u16(14, 1);
     for (int i = 0; i < 8; ++i) b.u16(16 + 2 * i, 6);
     b.table(32, entries).table(36, entries).table(40, u16s({0})).table(44, u16s({0}));
-    b.table(48, name_table({"mat0"})).table(52, name_table({"mat0"}));
+    b.table(48, name_table({material})).table(52, name_table({material}));
     for (int i = 0; i < 8; ++i) b.table(56 + 4 * i, colourKeys());
   } else if (tag == "VAF1") {
     BeWriter shapes;
@@ -218,6 +218,10 @@ std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames, ui
   std::vector<uint8_t> block = sampleBlock(kind, frames);
   block[8] = mode;
   return anim_file(kind, {block});
+}
+
+std::vector<uint8_t> sample_material_animation(std::string_view kind, uint16_t frames, std::string_view material) {
+  return anim_file(kind, {sampleBlock(kind, frames, material)});
 }
 
 }  // namespace test_support

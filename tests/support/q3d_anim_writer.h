@@ -55,6 +55,9 @@ std::vector<uint8_t> anim_file(std::string_view kind,
 std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames = 20);
 // The same with the block's play mode byte set (0 plays once, 2 loops).
 std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames, uint8_t mode);
+// The same naming `material` where the kinds that play on materials name
+// "mat0".
+std::vector<uint8_t> sample_material_animation(std::string_view kind, uint16_t frames, std::string_view material);
 // The block tag a kind reads.
 std::string_view anim_block_tag(std::string_view kind);
 // The twelve kinds.
