@@ -17,10 +17,12 @@ Thread* me() {
   return self != nullptr ? self->thread : nullptr;
 }
 
+}  // namespace
+
 // The locking and unlocking on an emulated thread, kept out of line so that
 // the calls off the emulated threads (the host record is null; the safe
 // point does nothing there either) return after one record lookup.
-__attribute__((noinline)) void lock_on_emulated_thread(HostThread* self, Mutex* mutex) {
+void detail::lock_on_emulated_thread(HostThread* self, Mutex* mutex) {
   run_pending_interrupts(self);
   Thread* owner = self->thread;  // read after the handlers ran
   if (owner == nullptr) return;
@@ -39,7 +41,7 @@ __attribute__((noinline)) void lock_on_emulated_thread(HostThread* self, Mutex* 
   }
 }
 
-__attribute__((noinline)) void unlock_on_emulated_thread(HostThread* self, Mutex* mutex) {
+void detail::unlock_on_emulated_thread(HostThread* self, Mutex* mutex) {
   Thread* owner = self->thread;
   if (owner == nullptr) return;
   {
@@ -56,14 +58,7 @@ __attribute__((noinline)) void unlock_on_emulated_thread(HostThread* self, Mutex
   run_pending_interrupts(self);
 }
 
-}  // namespace
-
 void init_mutex(Mutex* mutex) { std::memset(mutex, 0, sizeof *mutex); }
-
-void lock_mutex(Mutex* mutex) {
-  HostThread* self = this_host_thread();
-  if (self != nullptr) lock_on_emulated_thread(self, mutex);
-}
 
 bool try_lock_mutex(Mutex* mutex) {
   Thread* owner = me();
@@ -79,11 +74,6 @@ bool try_lock_mutex(Mutex* mutex) {
     return true;
   }
   return false;
-}
-
-void unlock_mutex(Mutex* mutex) {
-  HostThread* self = this_host_thread();
-  if (self != nullptr) unlock_on_emulated_thread(self, mutex);
 }
 
 void init_cond(Cond* cond) { init_thread_queue(cond); }

@@ -38,16 +38,31 @@ struct MessageQueue {
 // Flags bit 0 of the message operations: block while full or empty.
 inline constexpr std::int32_t kMessageBlock = 1;
 
+struct HostThread;
+
+namespace detail {
+// The calling host thread's emulation record, null off the emulated threads.
+extern constinit thread_local HostThread* t_this_host_thread;
+void lock_on_emulated_thread(HostThread* self, Mutex* mutex);
+void unlock_on_emulated_thread(HostThread* self, Mutex* mutex);
+}  // namespace detail
+
 void init_mutex(Mutex* mutex);
 // Takes the mutex, or raises the count when the caller owns it already;
-// sleeps while another thread owns it. Runs the safe point first.
-void lock_mutex(Mutex* mutex);
+// sleeps while another thread owns it. Runs the safe point first. Inline:
+// off the emulated threads (where it does nothing) it costs one record
+// lookup, and the kit's heaps take their lock on every block operation.
+inline void lock_mutex(Mutex* mutex) {
+  if (HostThread* self = detail::t_this_host_thread) detail::lock_on_emulated_thread(self, mutex);
+}
 // True when it took the mutex or raised its own count; never sleeps.
 bool try_lock_mutex(Mutex* mutex);
 // Lowers the owner's count; at 0 the mutex is free and its waiters may run.
 // A thread that does not own the mutex changes nothing. Runs the safe point
 // afterwards.
-void unlock_mutex(Mutex* mutex);
+inline void unlock_mutex(Mutex* mutex) {
+  if (HostThread* self = detail::t_this_host_thread) detail::unlock_on_emulated_thread(self, mutex);
+}
 
 void init_cond(Cond* cond);
 // Frees the mutex (whatever its count), sleeps on the condition, then takes
