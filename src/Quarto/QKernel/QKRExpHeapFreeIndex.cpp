@@ -34,6 +34,8 @@ void QKRAddressBitmap::reset(std::uint64_t bits) {
     if (words == 1) break;
     n = words;
   }
+  mBits0 = mLevels[0];
+  mBits1 = mLevels.size() > 1 ? mLevels[1] : nullptr;
 }
 
 void QKRAddressBitmap::clearAll() {

@@ -46,7 +46,7 @@ class QKRAddressBitmap {
   void set(std::uint64_t i);
   void clear(std::uint64_t i);
   bool test(std::uint64_t i) const {
-    return i < mBits && (mLevels[0][i >> 6] >> (i & 63) & 1u) != 0;
+    return i < mBits && (mBits0[i >> 6] >> (i & 63) & 1u) != 0;
   }
   // The highest set bit below `i`, or -1.
   std::int64_t previous(std::uint64_t i) const;
@@ -62,6 +62,10 @@ class QKRAddressBitmap {
   std::int64_t nextAt(std::size_t level, std::uint64_t i) const;
 
   std::uint64_t mBits = 0;
+  // The two lowest levels' words (mBits1 null with one level), which every
+  // query and update reads first.
+  std::uint64_t* mBits0 = nullptr;
+  std::uint64_t* mBits1 = nullptr;
   std::vector<std::uint64_t*> mLevels;  // calloc'd words, level 0 first
   std::vector<std::uint64_t> mWords;    // words per level
 };
@@ -195,19 +199,23 @@ struct QKRExpHeap::FreeIndex {
 // here so that the heap's code inlines them.
 
 inline void QKRAddressBitmap::set(std::uint64_t i) {
-  for (std::uint64_t* level : mLevels) {
-    std::uint64_t& word = level[i >> 6];
-    const bool wasEmpty = word == 0;
-    word |= std::uint64_t{1} << (i & 63);
-    if (!wasEmpty) return;
+  std::uint64_t& word = mBits0[i >> 6];
+  const bool wasEmpty = word == 0;
+  word |= std::uint64_t{1} << (i & 63);
+  if (!wasEmpty) return;
+  for (std::size_t k = 1; k < mLevels.size(); ++k) {
     i >>= 6;
+    std::uint64_t& upper = mLevels[k][i >> 6];
+    const bool upperWasEmpty = upper == 0;
+    upper |= std::uint64_t{1} << (i & 63);
+    if (!upperWasEmpty) return;
   }
 }
 
 inline std::int64_t QKRAddressBitmap::previousNear(std::uint64_t i) const {
-  if (i == 0 || i > mBits || mLevels.size() < 2) return previous(i);
+  if (i == 0 || i > mBits || mBits1 == nullptr) return previous(i);
   const std::uint64_t j = i - 1;
-  const std::uint64_t* bits = mLevels[0];
+  const std::uint64_t* bits = mBits0;
   // Bits 0..(j & 63) of j's word; the shift wraps to all ones at bit 63.
   const std::uint64_t m = bits[j >> 6] & ((std::uint64_t{2} << (j & 63)) - 1);
   if (m != 0) return static_cast<std::int64_t>((j | 63) - static_cast<std::uint64_t>(std::countl_zero(m)));
@@ -215,18 +223,21 @@ inline std::int64_t QKRAddressBitmap::previousNear(std::uint64_t i) const {
   if (w == 0) return -1;
   // The words below j's word that hold any, within one word of the level above.
   const std::uint64_t k = w - 1;
-  const std::uint64_t words = mLevels[1][k >> 6] & ((std::uint64_t{2} << (k & 63)) - 1);
+  const std::uint64_t words = mBits1[k >> 6] & ((std::uint64_t{2} << (k & 63)) - 1);
   if (words == 0) return previous(i);
   const std::uint64_t word = (k | 63) - static_cast<std::uint64_t>(std::countl_zero(words));
   return static_cast<std::int64_t>(word * 64 + 63 - static_cast<std::uint64_t>(std::countl_zero(bits[word])));
 }
 
 inline void QKRAddressBitmap::clear(std::uint64_t i) {
-  for (std::uint64_t* level : mLevels) {
-    std::uint64_t& word = level[i >> 6];
-    word &= ~(std::uint64_t{1} << (i & 63));
-    if (word != 0) return;
+  std::uint64_t& word = mBits0[i >> 6];
+  word &= ~(std::uint64_t{1} << (i & 63));
+  if (word != 0) return;
+  for (std::size_t k = 1; k < mLevels.size(); ++k) {
     i >>= 6;
+    std::uint64_t& upper = mLevels[k][i >> 6];
+    upper &= ~(std::uint64_t{1} << (i & 63));
+    if (upper != 0) return;
   }
 }
 
