@@ -34,12 +34,13 @@ class BaseHIOSection : public ::Section {
   bool doUpdate() override { return true; }
 
   // Makes the node (a new root for this section when null) the root of the
-  // debug tree.
+  // debug tree, and switches off the kit's frame-time and memory bars.
   virtual void initHIO(CNode* node);
   virtual void refreshHIO() {}
   // Attaches a display to a section made without one: a full-screen fader
-  // for it and the section, the system's current display and frame rate.
-  // A missing display, or one already set, stops the game.
+  // for it and the section, the system's current display and frame rate;
+  // the kit's frame-time and memory bars switched off. A missing display,
+  // or one already set, stops the game.
   void setDisplay(QFWDisplay* display, int frameRate);
   // Appends the node under the root (nothing without a root).
   void addToDebugTree(CNode* node);

@@ -3,6 +3,7 @@
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFader.h"
+#include "Quarto/QUtility/QUTFrameTimeBar.h"
 #include "Quarto/framework/QFWDisplay.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/AramMgr.h"
@@ -15,6 +16,15 @@ namespace Game {
 
 namespace {
 constexpr const char* kHioFile = "baseHIOSection";
+
+// The kit's frame-time bar and its memory bar are debug overlays the
+// display draws over every frame: a game section switches both off.
+void hideTimeBars() {
+  if (QUTFrameTimeBar* bar = QUTFrameTimeBar::get()) {
+    bar->mVisible = false;
+    bar->mMemoryBarVisible = false;
+  }
+}
 }  // namespace
 
 BaseHIOSection::BaseHIOSection(QFWDisplay* display, QKRHeap* heap, bool makeDisplay)
@@ -38,6 +48,7 @@ BaseHIOSection::~BaseHIOSection() {
 
 void BaseHIOSection::initHIO(CNode* node) {
   mRootNode = node != nullptr ? node : new HIORootNode(this);
+  hideTimeBars();
 }
 
 void BaseHIOSection::setDisplay(QFWDisplay* display, int frameRate) {
@@ -53,6 +64,7 @@ void BaseHIOSection::setDisplay(QFWDisplay* display, int frameRate) {
   mOwnsDisplay = 1;
   sys->setDisplay(mDisplay);
   sys->setFrameRate(frameRate);
+  hideTimeBars();
 }
 
 void BaseHIOSection::addToDebugTree(CNode* node) {
