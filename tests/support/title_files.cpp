@@ -4,6 +4,7 @@
 
 #include "support/front_end_files.h"
 #include "support/layout_writer.h"
+#include "support/movie_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
@@ -241,6 +242,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> title_files() {
   for (int s = 0; s < 4; ++s) files.emplace_back(std::string("/user/Bostrin/title/bg_") + seasons[s] + ".szs",
                                                  title_background_archive(s));
   for (auto& file : front_end_files()) files.push_back(std::move(file));
+  // What the title's idle demo plays (its openings come with the story's files).
+  for (auto& file : demo_movie_files()) files.push_back(std::move(file));
   return files;
 }
 

@@ -2,7 +2,8 @@
 // (the menu, press-start, backdrop and logo layouts with their
 // animations), the scene's "user/Bostrin/title/title.szs" (parameter
 // texts, logo tables, the Tufflet and creature models and animations) and
-// the four season backgrounds. Layouts carry
+// the four season backgrounds, and what the idle demo plays
+// (support/movie_files.h). Layouts carry
 // exactly the panes the title screens look up; every item of the menu has
 // two pictures and its two icons.
 #pragma once

@@ -345,7 +345,7 @@ TEST_F(TitleTest, DemosPlayTheirRowsInTurnAtThirtyFramesASecond) {
   EXPECT_FLOAT_EQ(sys->mDeltaTime, 1.0f / 30.0f);
   demo->startLoading();
   EXPECT_STREQ(demo->mPlayer->mMoviePath, Game::VMFPlayer::kMovies[10].movie);
-  panics_.messages().clear();  // no movies on the test disc
+  EXPECT_EQ(panics_.only(), "") << "the load is only queued";
   demo->onExit();
   EXPECT_EQ(Demo::Section::sDemoIndex, 7);
   demo->onExit();

@@ -13,6 +13,8 @@
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/movie_files.h"
 #include "support/story_files.h"
 #include "support/obstacle_files.h"
 #include "support/world_writers.h"
@@ -140,6 +142,20 @@ TEST_F(GameBoot, TheBootEndsOnTheTitleWhichTheStageRunLeavesForVersus) {
   EXPECT_EQ(titleFrames, 30);
 }
 
+// Left alone on the title for 43 seconds, the game plays its idle demo (a
+// movie under the demo's logo) and comes back to the title when the movie
+// ends; the boot disc carries what the demo reads, so the run ends at its
+// limit with nothing to report.
+TEST_F(GameBoot, LeftOnTheTitleTheIdleDemoPlaysAMovieAndComesBack) {
+  const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=3000", "--seed=3", "--tick-trace"});
+  ASSERT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+  const std::size_t demo = r.out.find(" flag 23 ");
+  ASSERT_NE(demo, std::string::npos) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+  EXPECT_NE(r.out.find(" flag 22 ", demo), std::string::npos) << "back on the title after the movie";
+  EXPECT_NE(r.out.find("tick 3000 "), std::string::npos);
+}
+
 // Every file the boot reads, left out in turn, ends the run with that
 // file's own line and a failure status, never a hang. The enemy list is
 // optional: without it the preload lists the rest.
@@ -226,6 +242,8 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
   // The world map's particle file and archive, the final result's image, the course's
   // map and the opening movie: read by the story only.
   for (const auto& file : test_support::story_files()) all.emplace_back(file.first, "");
+  // The idle demo's movies and logo: read after 43 idle seconds on the title.
+  for (const auto& file : test_support::demo_movie_files()) all.emplace_back(file.first, "");
   ASSERT_EQ(all.size(), test_support::game_boot_manifest().size());
   for (const auto& [path, line] : all) {
     SCOPED_TRACE(path);
