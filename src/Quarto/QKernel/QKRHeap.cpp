@@ -115,8 +115,10 @@ int QKRHeap::clampAlignment(int alignment) {
 
 void* QKRHeap::allocBlock(std::uint32_t size, int alignment) {
   void* block = allocImpl(size, clampAlignment(alignment));
-  if (block != nullptr) qstl::os::zero_fill_allocation(block, size);
-  return block;
+  // A failed allocation still spends the thread's zero-fill limit (the fill
+  // leaves a null block alone): a heap creation that found no room must not
+  // leave its header-sized limit to the caller's next block.
+  return qstl::os::zero_fill_allocation(block, size);
 }
 
 void QKRHeap::callErrorHandler(std::uint32_t size, int alignment) {

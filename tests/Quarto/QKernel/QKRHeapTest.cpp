@@ -98,6 +98,34 @@ TEST_F(QKRHeapTest, ChildHeapsDoubleWhenTheParentOffersFourTimesAsMuch) {
   EXPECT_EQ(QKRHeap::scaleHeapSize(100, nullptr), 100u);
 }
 
+// A heap that could not be made leaves the next block cleared whole: the
+// limit its creation set for the new heap's header is spent by the failed
+// allocation, not by the caller's next one.
+TEST_F(QKRHeapTest, AFailedHeapCreationLeavesTheNextBlockClearedWhole) {
+  const struct {
+    const char* kind;
+    bool (*create)(QKRHeap* parent);
+  } rows[] = {
+      {"expandable", [](QKRHeap* parent) { return QKRExpHeap::create(64u << 20, parent, false) != nullptr; }},
+      {"solid", [](QKRHeap* parent) { return QKRSolidHeap::create(64u << 20, parent, false) != nullptr; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.kind);
+    kit_test::KitHarness fresh;
+    QKRExpHeap* parent = fresh.exactExpHeap(1u << 20);
+    void* dirty = QKRHeap::allocFrom(1024, 0, parent);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xAB, 1024);
+    QKRHeap::free(dirty, parent);
+    ASSERT_FALSE(row.create(parent)) << "64 MiB does not fit in 1 MiB";
+    auto* block = static_cast<unsigned char*>(QKRHeap::allocFrom(1024, 0, parent));
+    ASSERT_EQ(block, dirty) << "the same place again, so its old bytes would show";
+    int dirtyBytes = 0;
+    for (int i = 0; i < 1024; ++i) dirtyBytes += block[i] != 0;
+    EXPECT_EQ(dirtyBytes, 0);
+  }
+}
+
 TEST_F(QKRHeapTest, RolesFollowConstructionAndDestruction) {
   QKRExpHeap* root = kit().createRoot();
   EXPECT_EQ(QKRHeap::getRootHeap(), root);
