@@ -119,6 +119,11 @@ bool initialize(const char* path) {
   if (!rebuild_file_table()) {
     return impl::fail_open("the disc's file table could not be read");
   }
+  // A cut-off image would only show when the game reads the missing part
+  // of a file and gets fewer bytes than the table promised.
+  if (const std::string file = impl::file_past_image_end(nod_disc_size(disc)); !file.empty()) {
+    return impl::fail_open("disc image is truncated: '" + file + "' ends past the image's end");
+  }
   {
     impl::TableState& table = impl::table_state();
     std::lock_guard lock(table.mutex);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/disc_container_writers.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/process.h"
@@ -144,6 +145,44 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("could not open"), std::string::npos) << r.err;
+  }
+}
+
+// A boot disc cut off inside its last file passes the probe (its header is
+// whole) but is refused before the game starts, instead of the game
+// stopping on a short read of that file.
+TEST_F(ProgramTest, TruncatedDiscIsRefusedBeforeTheGameStarts) {
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  test_support::add_game_boot_files(builder);
+  builder.add_file("/user/Kando/title.szs", std::vector<uint8_t>(3000, 0x22));
+  test_support::DiscLayout layout;
+  std::vector<uint8_t> iso = builder.build(&layout);
+  const test_support::DiscLayout::File& last = layout.files.back();
+  iso.resize(last.offset + last.size / 2);
+  test_support::WiaOptions rvz;
+  rvz.rvz = true;
+  rvz.compression = test_support::WiaCompression::zstd;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"cut.iso", iso},
+      {"cut.rvz", test_support::write_wia(iso, rvz)},
+  };
+  for (const Case& c : cases) {
+    const std::string image = (data_home_ / c.name).string();
+    test_support::write_file(image, c.bytes);
+    const ProcessResult r = run({image, "--exit-after-ticks=30"});
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.signal, 0) << c.name;
+    EXPECT_NE(r.err.find("qstl: could not open disc image '" + image +
+                         "'\nqstl: disc image is truncated: '" + last.path +
+                         "' ends past the image's end\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("bootup"), std::string::npos) << r.out;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dvd_fixture.h"
+#include "support/disc_container_writers.h"
 #include "support/fifo_guard.h"
 #include "support/scratch_dir.h"
 #include "vesper/dvd/file_table.h"
@@ -86,6 +87,72 @@ TEST(Disc, InitializeRefusesAFifoWithoutWaitingForAWriter) {
   EXPECT_FALSE(fifo.unblocked_a_reader()) << "the open waited on the FIFO";
   EXPECT_EQ(vesper::dvd::get_drive_status(), 4);
   EXPECT_FALSE(vesper::dvd::initialize("/dev/zero"));
+}
+
+// An image cut short, as a plain file or inside a container that declares
+// the short size, is refused at the open and names the first file it cuts;
+// a file that ends exactly at the image's end still opens. (CISO has no
+// size field: a console disc in it always reads at full size.)
+TEST(Disc, InitializeRefusesAnImageThatEndsBeforeItsFiles) {
+  test_support::DiscImageBuilder builder;
+  builder.set_header_id(dvd_test::kHeaderId)
+      .add_file("/sys/early.bin", dvd_test::pattern(0x300, 1))
+      .add_file("/sys/deep/cut.bin", dvd_test::pattern(0x9000, 2))
+      .add_file("/late.bin", dvd_test::pattern(0x200, 3));
+  test_support::DiscLayout layout;
+  const std::vector<uint8_t> full = builder.build(&layout);
+  ASSERT_EQ(layout.files.size(), 3u);
+  const test_support::DiscLayout::File& cut = layout.files[1];
+  const test_support::DiscLayout::File& late = layout.files[2];
+  // Ends 0x10 bytes into the middle file, so the last one lies wholly past it.
+  const std::vector<uint8_t> short_image(full.begin(),
+                                         full.begin() + static_cast<ptrdiff_t>(cut.offset + 0x10));
+  const std::vector<uint8_t> exact(full.begin(),
+                                   full.begin() + static_cast<ptrdiff_t>(late.offset + late.size));
+  ASSERT_LT(late.offset + late.size, full.size());  // the exact cut drops a padded tail
+
+  using Bytes = std::span<const uint8_t>;
+  struct Case {
+    const char* format;
+    std::vector<uint8_t> (*encode)(Bytes);  // the container declares the image's size
+  };
+  const Case cases[] = {
+      {"ISO", [](Bytes i) { return std::vector<uint8_t>(i.begin(), i.end()); }},
+      {"GCZ", [](Bytes i) { return test_support::write_gcz(i); }},
+      {"WIA", [](Bytes i) { return test_support::write_wia(i, {}); }},
+      {"RVZ",
+       [](Bytes i) {
+         test_support::WiaOptions rvz;
+         rvz.rvz = true;
+         rvz.compression = test_support::WiaCompression::zstd;
+         return test_support::write_wia(i, rvz);
+       }},
+      {"TGC", [](Bytes i) { return test_support::write_tgc(i); }},
+  };
+  test_support::ScratchDir scratch("dvd-truncated");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string cut_path = (scratch / (std::string("cut.") + c.format)).string();
+    ASSERT_TRUE(test_support::write_file(cut_path, c.encode(short_image)));
+    EXPECT_FALSE(vesper::dvd::initialize(cut_path.c_str()));
+    EXPECT_EQ(vesper::dvd::open_error(),
+              "disc image is truncated: '/sys/deep/cut.bin' ends past the image's end");
+    EXPECT_EQ(vesper::dvd::get_drive_status(), 4);
+    EXPECT_EQ(vesper::dvd::convert_path_to_entry("/late.bin"), -1);
+
+    const std::string exact_path = (scratch / (std::string("exact.") + c.format)).string();
+    ASSERT_TRUE(test_support::write_file(exact_path, c.encode(exact)));
+    ASSERT_TRUE(vesper::dvd::initialize(exact_path.c_str())) << vesper::dvd::open_error();
+    EXPECT_EQ(vesper::dvd::open_error(), "");
+    vesper::dvd::FileInfo file{};
+    ASSERT_TRUE(vesper::dvd::open("/late.bin", &file));
+    std::vector<uint8_t> bytes(late.size);
+    EXPECT_EQ(vesper::dvd::read_prio(&file, bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 2),
+              static_cast<int32_t>(late.size));
+    EXPECT_EQ(bytes, dvd_test::pattern(0x200, 3));
+    vesper::dvd::close(&file);
+    vesper::dvd::shutdown();
+  }
 }
 
 TEST_F(DiscTest, OpeningAnotherDiscReplacesTheFirst) {
