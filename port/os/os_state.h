@@ -17,6 +17,7 @@
 #include "qstl/os/alarm.h"
 #include "qstl/os/interrupt.h"
 #include "qstl/os/retrace.h"
+#include "qstl/os/sync.h"
 #include "qstl/os/thread.h"
 
 namespace qstl::os {
@@ -115,15 +116,10 @@ OsState& os_state();
 // The clock the emulation times itself with.
 HostClock& host_clock();
 
-namespace detail {
-// Set only by its own host thread; constant-initialised so that reading it
-// needs no initialisation call.
-extern constinit thread_local HostThread* t_this_host_thread;
-}  // namespace detail
-
-// The calling host thread's own record; null on host threads that are not
-// emulated threads (audio, render, network, the retrace thread). Inline: the
-// mutex and interrupt calls ask for it on every call.
+// The calling host thread's own record (detail::t_this_host_thread, declared
+// beside the inline mutex calls in qstl/os/sync.h); null on host threads that
+// are not emulated threads (audio, render, network, the retrace thread).
+// Inline: the mutex and interrupt calls ask for it on every call.
 inline HostThread* this_host_thread() { return detail::t_this_host_thread; }
 void set_this_host_thread(HostThread* record);
 

@@ -42,6 +42,8 @@ struct HostThread;
 
 namespace detail {
 // The calling host thread's emulation record, null off the emulated threads.
+// Set only by its own host thread; constant-initialised so that reading it
+// needs no initialisation call.
 extern constinit thread_local HostThread* t_this_host_thread;
 void lock_on_emulated_thread(HostThread* self, Mutex* mutex);
 void unlock_on_emulated_thread(HostThread* self, Mutex* mutex);
