@@ -20,6 +20,7 @@
 #include "qstl/ui/ui.h"
 #include "port/settings/settings_fixture.h"
 #include "support/disc_image_builder.h"
+#include "video/video_testing.h"
 
 namespace {
 
@@ -197,6 +198,9 @@ class LauncherWithUi : public LauncherTest {
   void TearDown() override {
     launcher::shutdown_ui();
     qstl::ui::shutdown();
+    // The UI's start brings the video module up, which stays up for the
+    // process and follows the settings later tests change.
+    qstl::video::testing::reset();
     context_.reset();
     LauncherTest::TearDown();
   }

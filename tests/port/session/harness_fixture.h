@@ -15,6 +15,7 @@
 #include "os/rng_testing.h"
 #include "qstl/session/game_thread.h"
 #include "qstl/session/harness_options.h"
+#include "qstl/session/test_aids.h"
 #include "session/harness_testing.h"
 
 namespace harness_test {
@@ -43,7 +44,8 @@ inline const char* const kHarnessVariables[] = {"QSTL_RECORD",
                                                 "QSTL_NET_TEST_SLEW_NS",
                                                 "QSTL_RNG_STRICT",
                                                 "QSTL_RNG_PERTURB",
-                                                "QSTL_RNG_AUDIT"};
+                                                "QSTL_RNG_AUDIT",
+                                                "QSTL_PERF"};
 
 // Sets variables for one test and restores what was there.
 class EnvGuard {
@@ -162,6 +164,8 @@ class HarnessTest : public testing::Test {
   void TearDown() override { clean(); }
   static void clean() {
     qstl::harness::testing::reset();
+    // The perf sampler reads its switch once and keeps what it sampled.
+    qstl::harness::reset_perf_for_test();
     qstl::rng::testing::reset();
     qstl::session::install(nullptr);
   }

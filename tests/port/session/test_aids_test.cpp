@@ -28,7 +28,6 @@ qstl::harness::RngOps pres_ignores_perturbation() {
 class TestAids : public HarnessTest {
  protected:
   void TearDown() override {
-    qstl::harness::reset_perf_for_test();
     qstl::frame::set_host_clock(nullptr);
     HarnessTest::TearDown();
   }

@@ -21,6 +21,7 @@
 #include "qstl/ui/settings_window.h"
 #include "qstl/ui/window.h"
 #include "vesper/input/bindings.h"
+#include "video/video_testing.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -333,7 +334,17 @@ TEST_F(InGameUi, HoldShowsPausedOnlyOnChange) {
 
 // The start-menu layer brings the in-game documents up with the UI, routes
 // the menu key to the bar and hands the hold of the game to the bar.
-TEST_F(HeadlessUi, StartMenuLayerInstallsAndDrivesTheInGameUi) {
+class StartMenuLayer : public HeadlessUi {
+ protected:
+  // The UI's start brings the video module up, which would stay up for the
+  // process and follow the settings later tests change.
+  void TearDown() override {
+    qstl::video::testing::reset();
+    HeadlessUi::TearDown();
+  }
+};
+
+TEST_F(StartMenuLayer, InstallsAndDrivesTheInGameUi) {
   const bool pause_in_menu = qstl::settings().game.pauseInMenu.get();
   ASSERT_TRUE(qstl::launcher::init_ui());
   MenuBar* bar = MenuBar::instance();

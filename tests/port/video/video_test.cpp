@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qstl/settings_enums.h"
+#include "video/video_testing.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(VideoAspect, FixedShapesHoldAndTheStartMenu) {
 }
 
 TEST(VideoModule, DoesNothingBeforeInit) {
+  qstl::video::testing::reset();  // an earlier test in the process may have brought it up
   EXPECT_FALSE(qstl::video::initialized());
   EXPECT_FALSE(qstl::video::apply_msaa_live(8));
   qstl::video::apply_settings();  // no runtime calls before init
