@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace test_support {
@@ -23,14 +24,28 @@ std::vector<std::string> world_lines(const std::string& out) {
 
 std::string text_tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
 
+bool is_problem_line(std::string_view line) {
+  // The runtime's "[warning] ..." form, the support library's "[WARNING |
+  // module] ..." form and any library's or the port's own "warning:" /
+  // "error:" word ("qstl: net: warning: ...").
+  static const std::regex kLogged(R"(\[(warning|error|fatal)\]|\[(WARNING|ERROR|FATAL) \||(^|\s)(error|warning):)",
+                                  std::regex::icase);
+  // The port's area lines that are complaints by their form: a mod's issue
+  // ("qstl: mods: warning <mod>: ..."), a settings file or host value that
+  // was refused, a fatal end.
+  static const std::regex kPort(R"(^qstl: [a-z ]+: (warning|error) |^qstl: (net: )?settings: |; exiting 2$)");
+  // The settings window's own notice after a relaunch.
+  static const std::regex kNotice(R"(^qstl: settings: restored tab=)");
+  const std::string text(line);
+  if (text.find("PANIC") != std::string::npos || std::regex_search(text, kLogged)) return true;
+  return std::regex_search(text, kPort) && !std::regex_search(text, kNotice);
+}
+
 std::vector<std::string> problem_lines(const std::string& err) {
   std::vector<std::string> lines;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) {
-    if (line.find("[warning]") != std::string::npos || line.find("[error]") != std::string::npos ||
-        line.find("PANIC") != std::string::npos) {
-      lines.push_back(line);
-    }
+    if (is_problem_line(line)) lines.push_back(line);
   }
   return lines;
 }

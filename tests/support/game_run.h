@@ -29,8 +29,17 @@ std::vector<std::string> world_lines(const std::string& out);
 // The last 3,000 characters of a text, for failure messages.
 std::string text_tail(const std::string& text);
 
-// The lines of a run's standard error that tell of a fault: the log's
-// "[warning]" and "[error]" lines and panics. A normal run has none.
+// Whether a line of a run's standard error tells of a fault: the log's
+// "[warning]", "[error]" and "[fatal]" lines (in the runtime's and the
+// support library's forms), a "warning:" or "error:" word after a prefix,
+// the port's complaints ("qstl: net: warning: ...", a mod's "qstl: mods:
+// warning <mod>: ...", "qstl: settings: ..." but for the relaunch notice,
+// a fatal "...; exiting 2") and panics. Notices ("[info]", "qstl: launcher
+// UI unavailable", the harness's summary lines) are not.
+bool is_problem_line(std::string_view line);
+
+// The lines of a run's standard error that tell of a fault (above). A
+// normal run has none.
 std::vector<std::string> problem_lines(const std::string& err);
 
 // The synthetic disc's builder with the game's code, title and banner.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/disc_image_builder.h"
+#include "support/game_run.h"
 #include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -35,21 +36,10 @@ constexpr const char* kTickLimit = "--exit-after-ticks=30";
 constexpr const char* kGameStartLines =
     "bootup -----------------------\nsizeof(PlayerInfo): 49152 BLOCKSIZE 49152 padding:60 \n";
 
-// Every line of standard error that reports a warning or an error, by the
-// runtime's form ("[warning] ...", "[error] ..."), the support library's or
-// any library's own "error:" / "warning:" prefix.
+// Every line of standard error that reports a warning or an error.
 std::string problem_lines(const std::string& text) {
-  static const std::regex kProblem(R"(\[(warning|error|fatal)\]|\[(WARNING|ERROR|FATAL) \||(^|\s)(error|warning):)",
-                                   std::regex::icase);
   std::string found;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (std::regex_search(line, kProblem)) found += line + "\n";
-    start = end + 1;
-  }
+  for (const std::string& line : test_support::problem_lines(text)) found += line + "\n";
   return found;
 }
 
