@@ -215,8 +215,11 @@ TEST_F(FlowHooks, StatsAreOffUnlessTheSwitchIsExactlyOne) {
 TEST_F(FlowHooks, MenuQuestionsAskTheGame) {
   EXPECT_FALSE(qstl::game_hooks::game_in_progress());
   EXPECT_FALSE(qstl::game_hooks::game_menu_open());
-  static int scene = 10024;
-  static bool playing = true;
+  // Static for the captureless hooks; set here so a repeated run starts alike.
+  static int scene;
+  static bool playing;
+  scene = 10024;
+  playing = true;
   qstl::game_hooks::FlowOps ops;
   ops.game_in_progress = [] { return playing; };
   ops.current_scene = [] { return scene; };
