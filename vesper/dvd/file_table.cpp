@@ -12,6 +12,7 @@
 #include "dvd/disc_context.h"
 #include "dvd/dvd_log.h"
 #include "dvd/file_table_state.h"
+#include "dvd/nod/byte_order.h"
 #include "vesper/dvd/file_table.h"
 #include "vesper/dvd/nod.h"
 #include "skellan/text/ascii.h"
@@ -227,18 +228,14 @@ std::string file_past_image_end(uint64_t image_size) {
       meta.fst.data == nullptr || meta.fst.len < 12) {
     return {};
   }
-  auto be32 = [](const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-  };
   // 12-byte records: kind, name offset (3 bytes), disc offset, length; the
   // root's length is the record count.
   const uint8_t* fst = meta.fst.data;
-  const uint64_t count = std::min<uint64_t>(be32(fst + 8), meta.fst.len / 12);
+  const uint64_t count = std::min<uint64_t>(nod::load_be32(fst + 8), meta.fst.len / 12);
   for (uint64_t i = 1; i < count; ++i) {
     const uint8_t* e = fst + i * 12;
-    const uint64_t length = be32(e + 8);
-    if (e[0] == 1 || length == 0 || be32(e + 4) + length <= image_size) {
+    const uint64_t length = nod::load_be32(e + 8);
+    if (e[0] == 1 || length == 0 || nod::load_be32(e + 4) + length <= image_size) {
       continue;
     }
     const int32_t index = index_of_entry_locked(state, static_cast<int32_t>(i));
