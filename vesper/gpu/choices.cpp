@@ -20,6 +20,41 @@ bool offered(const uint32_t* values, size_t count, uint32_t value) {
   return std::find(values, values + count, value) != values + count;
 }
 
+// The length of a source location's folders: `inside` is the text between
+// one pair of brackets, and a source location ("path/File.cpp:211") has at
+// least one folder and ends in a colon and a line number. Returns 0 for any
+// other text, so a path the message names for the user stays whole.
+size_t source_folders_length(std::string_view inside) {
+  const size_t colon = inside.rfind(':');
+  if (colon == std::string_view::npos || colon + 1 == inside.size()) return 0;
+  for (size_t i = colon + 1; i < inside.size(); ++i) {
+    if (inside[i] < '0' || inside[i] > '9') return 0;
+  }
+  const size_t folder = inside.substr(0, colon).find_last_of("/\\");
+  return folder == std::string_view::npos ? 0 : folder + 1;
+}
+
+// Appends `part`, every source location in it ("at Function
+// (path/File.cpp:211)", at the start or mid-line) keeping only the file's
+// name: the folders are those of the machine Dawn was built on.
+void append_without_source_folders(std::string& line, std::string_view part) {
+  size_t open = std::string_view::npos;
+  size_t copied = 0;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '(') {
+      open = i;
+    } else if (part[i] == ')' && open != std::string_view::npos) {
+      const size_t folders = source_folders_length(part.substr(open + 1, i - open - 1));
+      if (folders != 0) {
+        line += part.substr(copied, open + 1 - copied);
+        copied = open + 1 + folders;
+      }
+      open = std::string_view::npos;
+    }
+  }
+  line += part.substr(copied);
+}
+
 }  // namespace
 
 uint32_t backend_type_for(uint32_t backend) {
@@ -108,17 +143,7 @@ std::string webgpu_message_line(std::string_view message) {
     while (!part.empty() && (part.back() == ' ' || part.back() == '\t' || part.back() == '\r')) part.remove_suffix(1);
     if (part.empty()) continue;
     if (!line.empty()) line += ' ';
-    // A source location ("at Function (path/File.cpp:211)") keeps only the
-    // file's name: the folders are those of the machine Dawn was built on.
-    const size_t open = part.rfind('(');
-    if (part.starts_with("at ") && part.back() == ')' && open != std::string_view::npos) {
-      const size_t folder = part.find_last_of("/\\");
-      if (folder != std::string_view::npos && folder > open) {
-        line += part.substr(0, open + 1);
-        part.remove_prefix(folder + 1);
-      }
-    }
-    line += part;
+    append_without_source_folders(line, part);
   }
   return line;
 }

@@ -131,9 +131,9 @@ TEST(DeviceChoices, WebGpuMessageLevels) {
   }
 }
 
-// Dawn's messages carry their contexts and source location on lines of
-// their own; the log takes them as one line, the location's file without
-// the folders of Dawn's build machine.
+// Dawn's messages carry their contexts and source locations on lines of
+// their own or inline; the log takes them as one line, each location's file
+// without the folders of Dawn's build machine.
 TEST(DeviceChoices, WebGpuMessagesBecomeOneLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"Vulkan shaderUniform*ArrayDynamicIndexing required.\n - While initializing adapter (backend=Vulkan)\n"
@@ -142,9 +142,17 @@ TEST(DeviceChoices, WebGpuMessagesBecomeOneLine) {
        "at InitializeImpl (PhysicalDeviceVk.cpp:211)"},
       {"Error.\n    at operator() (C:\\dawn\\src\\dawn\\native\\Device.cpp:42)", "Error. at operator() (Device.cpp:42)"},
       {"    at Validate (Queue.cpp:7)", "at Validate (Queue.cpp:7)"},
-      // Only a location line loses folders; a message naming a path keeps it.
+      // Inline, mid-line, one or more to a line.
+      {"Buffer is destroyed. at ValidateCopy (/__w/dawn/dawn/src/dawn/native/CommandEncoder.cpp:1234) - "
+       "While encoding [CommandEncoder]",
+       "Buffer is destroyed. at ValidateCopy (CommandEncoder.cpp:1234) - While encoding [CommandEncoder]"},
+      {"Lost at operator() (/b/x/Device.cpp:5) after Tick (D:\\w\\Queue.h:77)",
+       "Lost at operator() (Device.cpp:5) after Tick (Queue.h:77)"},
+      // Only a source location loses folders; a message naming a path keeps it.
       {"Cannot load (/opt/icd/lvp.json)\n - While loading (/opt/icd)",
        "Cannot load (/opt/icd/lvp.json) - While loading (/opt/icd)"},
+      {"Bad (/opt/icd/lvp.json:x) (lvp.json:3) (/opt/icd:) (C:\\icd\\lvp.json)",
+       "Bad (/opt/icd/lvp.json:x) (lvp.json:3) (/opt/icd:) (C:\\icd\\lvp.json)"},
       {"one line", "one line"},
       {"  indented\r\n\tand tabbed \n", "indented and tabbed"},
       {"\n\n", ""},

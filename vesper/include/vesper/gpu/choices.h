@@ -55,8 +55,9 @@ int32_t webgpu_message_level(uint32_t logging_type, std::string_view message);
 
 // A WebGPU message as one log line: its lines (the message, then one per
 // context it arose in and the source location) joined by single spaces,
-// their indentation and the empty ones dropped, and the source location's
-// path cut to the file's name.
+// their indentation and the empty ones dropped, and every source location
+// ("(path/File.cpp:211)", on a line of its own or mid-line) cut to the
+// file's name and line.
 std::string webgpu_message_line(std::string_view message);
 
 // Names of WebGPU values for log lines; "" outside their tables.
