@@ -121,8 +121,8 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  char pattern[] = "/tmp/mods-scan-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 0;
+  std::string pattern = (fs::temp_directory_path() / "mods-scan-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 0;
   const fs::path root(pattern);
   const fs::path mods = root / "mods";
   Reader in{data, size};

@@ -777,7 +777,8 @@ class StoryGrowthRun : public StoryTreasureRun {
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
     // Short enough for the display's socket names.
-    const std::filesystem::path runtime = "/tmp/qstl-gr-" + std::to_string(::getpid());
+    const std::filesystem::path runtime =
+        std::filesystem::temp_directory_path() / ("qstl-gr-" + std::to_string(::getpid()));
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const std::map<std::string, std::string> env{{"SDL_AUDIO_DRIVER", "dummy"},

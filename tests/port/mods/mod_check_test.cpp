@@ -4,6 +4,7 @@
 // mod and nothing else, and none of them changing a file.
 #include "qstl/mods/mod_check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -185,10 +186,13 @@ TEST_F(ModCheckTest, HostileListedFiles) {
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string sock_path = (dir / "files/sock.bin").string();
-  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", sock_path.c_str());
+  // Bound through the folder's descriptor: the folder's own path may be
+  // longer than a socket address holds.
+  const int files_fd = open((dir / "files").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(files_fd, 0);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/sock.bin", files_fd);
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(files_fd);
   test_support::FifoGuard fifo(dir / "files/fifo.bin");
   ASSERT_TRUE(fifo.created());
 

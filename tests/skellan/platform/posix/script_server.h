@@ -31,7 +31,7 @@ struct ScriptServer {
 // False with `failure` set when it could not be started or printed nothing.
 inline bool start_script_server(const char* script, const char* prefix, ScriptServer& server,
                                 std::string& first_line, std::string& failure) {
-  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) return failure = "mkdtemp failed", false;
   server.scratch = pattern;
   int in[2], out[2];
