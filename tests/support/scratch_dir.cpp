@@ -11,6 +11,8 @@ namespace test_support {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string folder_name(std::string_view prefix, long pid) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(prefix) + "-" + std::to_string(pid);
@@ -23,12 +25,32 @@ std::string folder_name(std::string_view prefix, long pid) {
   return name;
 }
 
+// Gives `path` and every folder under it their owner's read, write and
+// search bits back, so that what a test made read-only can be removed.
+void make_removable(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(path, error))) return;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error);
+  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+}
+
+// The folder that holds the scratch folders of a process's death-test
+// children.
+fs::path children_folder(long pid) {
+  return fs::temp_directory_path() / ("scratch-children-" + std::to_string(pid));
+}
+
 // What remove_at_exit was given; removed by the destructor of the static.
 struct ExitRemovals {
-  std::vector<std::filesystem::path> paths;
+  std::vector<fs::path> paths;
   ~ExitRemovals() {
-    std::error_code ignored;
-    for (const auto& path : paths) std::filesystem::remove_all(path, ignored);
+    for (const auto& path : paths) remove_tree(path);
   }
 };
 
@@ -37,33 +59,39 @@ ExitRemovals& exit_removals() {
   return removals;
 }
 
+// A death test's child ends without cleaning up, and its folder need not
+// have a counterpart in its parent (a folder made once per process and
+// first asked for in a child started anew through the program): the
+// parent removes all of its children's folders when it ends. A child ends
+// without running this.
+struct ChildFolders {
+  ~ChildFolders() { remove_tree(children_folder(static_cast<long>(::getpid()))); }
+} child_folders;
+
 }  // namespace
 
 bool in_death_test_child() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
 
-void ScratchDir::remove_at_exit(const std::filesystem::path& path) {
-  exit_removals().paths.push_back(path);
+void remove_tree(const fs::path& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+  if (!error) return;
+  make_removable(path);
+  fs::remove_all(path, error);
 }
+
+void ScratchDir::remove_at_exit(const fs::path& path) { exit_removals().paths.push_back(path); }
 
 ScratchDir::ScratchDir(std::string_view prefix) {
-  const std::filesystem::path temp = std::filesystem::temp_directory_path();
   if (in_death_test_child()) {
-    // A death test's child process ends without cleaning up: its folder
-    // goes inside the one its parent (the test process) made for the same
-    // test, which the parent removes.
-    path_ = temp / folder_name(prefix, static_cast<long>(::getppid())) /
-            ("child-" + std::to_string(::getpid()));
+    path_ = children_folder(static_cast<long>(::getppid())) / folder_name(prefix, static_cast<long>(::getpid()));
   } else {
-    path_ = temp / folder_name(prefix, static_cast<long>(::getpid()));
+    path_ = fs::temp_directory_path() / folder_name(prefix, static_cast<long>(::getpid()));
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-  std::filesystem::create_directories(path_);
+  remove_tree(path_);
+  fs::create_directories(path_);
 }
 
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+ScratchDir::~ScratchDir() { remove_tree(path_); }
 
 }  // namespace test_support

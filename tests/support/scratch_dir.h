@@ -1,8 +1,9 @@
 // A private folder for one test: created empty under the system's
-// temporary folder, named after the process and the running test so that
-// tests running in parallel never share one, and removed afterwards. In
-// the child process of a death test it lies inside its parent's folder for
-// the same test, since the child ends without removing it.
+// temporary folder (TMPDIR), named after the process and the running test
+// so that tests running in parallel never share one, and removed
+// afterwards, folders the test made read-only too. In the child process of
+// a death test it lies inside a folder its parent (the test process)
+// removes when it ends, since the child ends without removing it.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,10 @@ namespace test_support {
 // Whether this process is the child a death test started to run its
 // statement, which ends without cleaning up.
 bool in_death_test_child();
+
+// Removes a file or a folder and all it holds, giving read-only folders in
+// it their write bit back first; quiet when there is nothing to remove.
+void remove_tree(const std::filesystem::path& path);
 
 class ScratchDir {
  public:

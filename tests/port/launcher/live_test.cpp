@@ -20,7 +20,6 @@
 #include "qstl/ui/settings_window.h"
 #include "qstl/video/video.h"
 #include "support/disc_image_builder.h"
-#include "support/scratch_dir.h"
 #include "video/video_testing.h"
 
 namespace qstl::ui::test {
@@ -32,7 +31,7 @@ class LiveMode : public StartMenu {
  protected:
   void SetUp() override {
     qstl::testing_support::reset_all_settings();
-    qstl::load_settings(config_);
+    settings_file_.load();
     StartMenu::SetUp();
     settle();
     qstl::launcher::testing::set_ui_up(true);
@@ -76,14 +75,14 @@ class LiveMode : public StartMenu {
     return ::testing::internal::GetCapturedStderr();
   }
 
-  test_support::ScratchDir scratch_{"qstl-live"};
-  const std::string config_ = (scratch_.path() / "config.json").string();
+  qstl::testing_support::ScratchSettingsFile settings_file_{"qstl-live"};
+  const std::filesystem::path& scratch_dir_ = settings_file_.dir();
   uint64_t wall_ms_ = 1700000000000ull;
   std::vector<int> restarts_seen_;
 };
 
 TEST_F(LiveMode, EachChangeIsLoggedWithItsKind) {
-  const std::string disc = (scratch_.path() / "tufflet2.iso").string();
+  const std::string disc = (scratch_dir_ / "tufflet2.iso").string();
   test_support::DiscImageBuilder builder;
   builder.game_code("ZTKE99").title("Tufflet 2");
   builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
@@ -126,7 +125,7 @@ TEST_F(LiveMode, EachChangeIsLoggedWithItsKind) {
       // The log names the setting's kind; back at its start value it pends nothing.
       {[&] { s.audio.enabled.set(true); }, "qstl: live: audio.enabled -> relaunch\n", false},
       // An unusable disc stays listed but pends nothing.
-      {[&] { s.backend.discPath.set((scratch_.path() / "missing.iso").string()); },
+      {[&] { s.backend.discPath.set((scratch_dir_ / "missing.iso").string()); },
        "qstl: live: backend.discPath -> nothing\n", false},
       {[&] { s.backend.discPath.set(disc); }, "qstl: live: backend.discPath -> relaunch\n", true},
       {[&] { s.video.allowCpuAdapter.set(true); }, "qstl: live: video.allowCpuAdapter -> relaunch\n", true},

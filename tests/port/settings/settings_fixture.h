@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/overrides.h"
@@ -25,18 +26,42 @@ inline void reset_all_settings() {
   for (const SettingBinding& binding : settings_env_overrides()) binding.var->reset();
 }
 
+// Points the store at no settings file: a later save (a window's hide, the
+// launcher's, the program's exit) writes nothing.
+inline void forget_settings_file() { load_settings(""); }
+
+// A settings file in a test's private folder. The store is pointed at no
+// file once it ends, so that no save after the test writes the removed
+// folder back.
+class ScratchSettingsFile {
+ public:
+  explicit ScratchSettingsFile(std::string_view prefix) : scratch_(prefix) {}
+  ~ScratchSettingsFile() { forget_settings_file(); }
+  ScratchSettingsFile(const ScratchSettingsFile&) = delete;
+  ScratchSettingsFile& operator=(const ScratchSettingsFile&) = delete;
+
+  const std::filesystem::path& dir() const { return scratch_.path(); }
+  const std::string& path() const { return path_; }
+  // Points the store at the file (a missing one too).
+  skellan::config::Result load() const { return load_settings(path_); }
+
+ private:
+  test_support::ScratchDir scratch_;
+  std::string path_ = (scratch_.path() / "config.json").string();
+};
+
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_all_settings();
     // Loading a missing file points the store at this folder.
-    load_settings(path_);
+    settings_file_.load();
   }
   void TearDown() override { reset_all_settings(); }
 
-  test_support::ScratchDir scratch_{"qstl-settings"};
-  const std::filesystem::path& dir_ = scratch_.path();
-  const std::string path_ = (dir_ / "config.json").string();
+  ScratchSettingsFile settings_file_{"qstl-settings"};
+  const std::filesystem::path& dir_ = settings_file_.dir();
+  const std::string& path_ = settings_file_.path();
 };
 
 }  // namespace qstl::testing_support

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "port/settings/settings_fixture.h"
 #include "port/ui/start_menu_fixture.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/ui/preset_window.h"
 #include "qstl/ui/widgets.h"
-#include "support/scratch_dir.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -108,9 +108,9 @@ TEST_F(Presets, KeysMoveBetweenChoicesAndTheToggleAndBackLeavesTheSettings) {
 }
 
 TEST_F(Presets, TheFirstRunChoiceIsSavedAtOnce) {
-  test_support::ScratchDir scratch("qstl-presets");
-  const std::string path = (scratch.path() / "config.json").string();
-  qstl::load_settings(path);  // a missing file points the store there
+  qstl::testing_support::ScratchSettingsFile settings_file("qstl-presets");
+  const std::string& path = settings_file.path();
+  settings_file.load();  // a missing file points the store there
   auto* w = static_cast<PresetWindow*>(push_document(std::make_unique<PresetWindow>(true), true));
   frame();
   w->choose(Preset::original);

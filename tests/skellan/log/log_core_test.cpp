@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 namespace skellan::log::detail {
 namespace {
 
@@ -78,16 +80,11 @@ class LogCoreTest : public ::testing::Test {
   LogCoreTest() {
     out_ = std::tmpfile();
     err_ = std::tmpfile();
-    folder_ = fs::temp_directory_path() /
-              ("skellan-log-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
   }
   ~LogCoreTest() override {
     core_.reset();
     std::fclose(out_);
     std::fclose(err_);
-    fs::remove_all(folder_);
   }
 
   LogCore& core(bool terminal = false) {
@@ -112,7 +109,9 @@ class LogCoreTest : public ::testing::Test {
 
   std::FILE* out_;
   std::FILE* err_;
-  fs::path folder_;
+  test_support::ScratchDir scratch_{"skellan-log"};
+  // Not made yet.
+  fs::path folder_ = scratch_ / "logs";
   std::unique_ptr<LogCore> core_;
 };
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 namespace skellan::log::detail {
 namespace {
 
@@ -53,16 +55,10 @@ TEST(LogFileName, RecognisesOnlyExactOldLogNames) {
 class PruneTest : public ::testing::Test {
  protected:
   PruneTest() {
-    folder_ = fs::temp_directory_path() /
-              ("skellan-prune-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     report_ = std::tmpfile();
   }
   ~PruneTest() override {
     std::fclose(report_);
-    fs::remove_all(folder_);
   }
 
   void make(const std::string& name, size_t bytes = 0) {
@@ -78,7 +74,8 @@ class PruneTest : public ::testing::Test {
     return result;
   }
 
-  fs::path folder_;
+  test_support::ScratchDir scratch_{"skellan-prune"};
+  const fs::path& folder_ = scratch_.path();
   std::FILE* report_;
 };
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <optional>
 
+#include "port/settings/settings_fixture.h"
 #include "port/ui/ui_fixture.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/ui/gallery.h"
-#include "support/scratch_dir.h"
 #include "ui/gallery/gallery.h"
 
 namespace qstl::ui::test {
@@ -213,9 +213,9 @@ TEST_F(GalleryUi, ControlsShowTheirSamples) {
 }
 
 TEST_F(GalleryUi, InterfaceRowsChangeTheLiveInterfaceAndTheSettingsFile) {
-  test_support::ScratchDir scratch("qstl-gallery");
-  const std::string path = (scratch.path() / "config.json").string();
-  qstl::load_settings(path);
+  qstl::testing_support::ScratchSettingsFile settings_file("qstl-gallery");
+  const std::string& path = settings_file.path();
+  settings_file.load();
   Gallery* g = open_gallery_now();
   ASSERT_NE(g, nullptr);
   ASSERT_TRUE(g->select_tab(3));

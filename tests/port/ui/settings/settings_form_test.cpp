@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "port/settings/settings_fixture.h"
 #include "port/ui/settings/settings_fixture.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/overrides.h"
@@ -17,7 +18,6 @@
 #include "qstl/runtime/restart.h"
 #include "qstl/ui/settings_testing.h"
 #include "qstl/ui/window.h"
-#include "support/scratch_dir.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -293,9 +293,9 @@ TEST_F(SettingsWindowUi, RebuildsKeepTheFocusedRowElseFocusTheFirstChangedAdvanc
 }
 
 TEST_F(SettingsWindowUi, EveryHideSavesTheSettingsFile) {
-  test_support::ScratchDir scratch("qstl-settings-window");
-  const std::string path = (scratch.path() / "config.json").string();
-  qstl::load_settings(path);
+  qstl::testing_support::ScratchSettingsFile settings_file("qstl-settings-window");
+  const std::string& path = settings_file.path();
+  settings_file.load();
   SettingsWindow* w = open(false);
   ASSERT_TRUE(w->select_tab("Audio"));
   ASSERT_TRUE(focus_row("Master Volume"));

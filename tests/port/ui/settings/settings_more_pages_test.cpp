@@ -21,7 +21,6 @@
 #include "qstl/ui/settings_testing.h"
 #include "qstl/ui/ui.h"
 #include "support/permissions.h"
-#include "support/scratch_dir.h"
 #include "ui/settings/row_controls.h"
 
 namespace qstl::ui::test {
@@ -496,7 +495,7 @@ class ResetAllSettings : public MorePages {
  protected:
   void SetUp() override {
     MorePages::SetUp();
-    ASSERT_EQ(qstl::load_settings(path_.string()).code, 1);
+    ASSERT_EQ(settings_file_.load().code, 1);
     auto& s = qstl::settings();
     s.backend.discPath.set("/discs/tufflet.iso", false);
     s.backend.discVerification.set(DiscVerification::verified, false);
@@ -525,8 +524,8 @@ class ResetAllSettings : public MorePages {
     EXPECT_EQ(read_text(path_), before_) << how;
   }
 
-  test_support::ScratchDir scratch_{"qstl-reset-all"};
-  std::filesystem::path path_ = scratch_.path() / "config.json";
+  qstl::testing_support::ScratchSettingsFile settings_file_{"qstl-reset-all"};
+  std::filesystem::path path_ = settings_file_.path();
   std::string before_;
 };
 
@@ -627,13 +626,13 @@ TEST_F(ResetAllSettings, ResetKeepsTheDiscAndPresetAndHeldValuesAndSavesOnce) {
 
 TEST_F(ResetAllSettings, AReadOnlyFolderKeepsThePreviousFileWhole) {
   using std::filesystem::perms;
-  std::filesystem::permissions(scratch_.path(), perms::owner_read | perms::owner_exec);
+  std::filesystem::permissions(settings_file_.dir(), perms::owner_read | perms::owner_exec);
   const bool ran = test_support::run_held_by_file_permissions([] { reset_all_settings(); });
-  std::filesystem::permissions(scratch_.path(), perms::owner_all);
+  std::filesystem::permissions(settings_file_.dir(), perms::owner_all);
   if (!ran) GTEST_SKIP() << "running as root without the right to give up capabilities";
   EXPECT_EQ(qstl::settings().online.playerName.get(), "") << "the reset itself went through";
   EXPECT_EQ(read_text(path_), before_);
-  for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(settings_file_.dir())) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "gfx/texture/texture_formats.h"
+#include "support/scratch_dir.h"
 #include "vesper/gfx/texture/replace/dds_builder.h"
 #include "vesper/io/file_stream.h"
 #include "vesper/webgpu/webgpu.h"
@@ -210,14 +211,6 @@ TEST(DdsFiles, LimitedReads) {
 
 class DdsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dds_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary)
@@ -225,7 +218,8 @@ class DdsFileTest : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  std::filesystem::path dir_;
+  test_support::ScratchDir scratch_{"dds-test"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(DdsFileTest, DumpFilesRoundTrip) {

@@ -20,6 +20,7 @@
 #include "gfx/texture/replacement_lookup.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "gpu/gpu_state.h"
+#include "support/scratch_dir.h"
 #include "vesper/gfx/texture/replace/dds_builder.h"
 #include "vesper/gfx/texture/replace/log_capture.h"
 #include "vx/fifo/command_processor.h"
@@ -37,12 +38,6 @@ class ReplaceTest : public ::testing::Test {
     vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
     gfx::set_renderer(&renderer_);
     renderer_.begin_frame();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("replace_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
     gfx::shutdown_texture_state();
@@ -51,7 +46,6 @@ class ReplaceTest : public ::testing::Test {
     vx::cmd::set_host_memory_guard(nullptr);
     core::runtime().config = saved_config_;
     gpu::state().caps = saved_caps_;
-    std::filesystem::remove_all(dir_);
   }
 
   void set_dumps(bool on) {
@@ -89,7 +83,8 @@ class ReplaceTest : public ::testing::Test {
   PumpCounters pump() { return pump_replacements(); }
 
   gfx::null::RecordingRenderer renderer_;
-  std::filesystem::path dir_;
+  test_support::ScratchDir scratch_{"replace"};
+  const std::filesystem::path& dir_ = scratch_.path();
   std::string config_path_;
   VesperConfig saved_config_{};
   gpu::Capabilities saved_caps_{};

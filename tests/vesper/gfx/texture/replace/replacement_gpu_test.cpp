@@ -21,6 +21,7 @@
 #include "gfx/texture/texture_formats.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "gpu/gpu_state.h"
+#include "support/scratch_dir.h"
 #include "vesper/gfx/texture/replace/dds_builder.h"
 #include "vesper/gpu/gpu_fixture.h"
 #include "vx/fifo/command_processor.h"
@@ -37,18 +38,12 @@ class ReplacementGpuTest : public vesper::test::GpuRuntime {
     vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
     gfx::set_renderer(&renderer_);
     renderer_.begin_frame();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("replacement_gpu_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
     renderer_.end_frame();
     gfx::shutdown_texture_state();
     gfx::set_renderer(nullptr);
     vx::cmd::set_host_memory_guard(nullptr);
-    std::filesystem::remove_all(dir_);
     GpuRuntime::TearDown();
   }
 
@@ -92,7 +87,8 @@ class ReplacementGpuTest : public vesper::test::GpuRuntime {
   std::vector<uint8_t> read_level(const gfx::TextureRef& t, uint32_t level);
 
   gfx::null::RecordingRenderer renderer_;
-  std::filesystem::path dir_;
+  test_support::ScratchDir scratch_{"replacement-gpu"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 std::vector<uint8_t> ReplacementGpuTest::read_level(const gfx::TextureRef& t, uint32_t level) {
