@@ -1,15 +1,18 @@
 // The frame wait: releasing ticks against the retrace clock, free run,
 // holds and the online session's schedule hooks.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "pacing_state.h"
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
 #include "qstl/os/retrace.h"
 #include "qstl/os/sync.h"
+#include "qstl/os/thread.h"
 #include "qstl/runtime/frame.h"
 
 namespace qstl::frame {
@@ -53,7 +56,51 @@ void release_tick(PacingState& s, std::int32_t message, std::int32_t* target, in
   s.free_run_release_ns = s.release_ns;
 }
 
+// The tick retrace hook and its count: kept apart from the pacing state,
+// which a new boot resets while a movie may hold the hook.
+TickRetraceHook g_tick_retrace_hook = nullptr;
+std::uint32_t g_tick_retraces = 0;
+bool g_force_tick_retraces = false;
+
+// QSTL_TICK_DELAY_US, a test aid: every headless tick first sleeps that
+// many microseconds on the host (whole numbers up to one second; anything
+// else is ignored), as a slow or busy host would.
+std::int64_t tick_delay_us_from_env() {
+  const char* text = std::getenv("QSTL_TICK_DELAY_US");
+  if (text == nullptr || text[0] < '0' || text[0] > '9') return 0;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (*end != '\0' || value > 1'000'000) return 0;
+  return static_cast<std::int64_t>(value);
+}
+
+void host_tick_delay() {
+  static const std::int64_t delay_us = tick_delay_us_from_env();
+  if (delay_us == 0) return;
+  qstl::os::leave_for_host_work();
+  std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+  qstl::os::return_from_host_work();
+}
+
 }  // namespace
+
+TickRetraceHook set_tick_retrace_hook(TickRetraceHook hook) {
+  const TickRetraceHook previous = g_tick_retrace_hook;
+  g_tick_retrace_hook = hook;
+  return previous;
+}
+
+bool ticks_step_retraces() { return g_force_tick_retraces || qstl::harness::headless(); }
+
+void step_tick_retraces(int n) {
+  for (int i = 0; i < n; ++i) {
+    ++g_tick_retraces;
+    // Read each time: the hook may take itself off at the movie's end.
+    if (g_tick_retrace_hook != nullptr) g_tick_retrace_hook(g_tick_retraces);
+  }
+}
+
+void force_tick_retraces_for_test(bool on) { g_force_tick_retraces = on; }
 
 std::int64_t detail::retrace_host_time(std::int32_t retrace) {
   return qstl::os::retrace_time(static_cast<std::uint32_t>(retrace));
@@ -85,7 +132,9 @@ bool wait_for_tick(qstl::os::MessageQueue* queue, std::int32_t* target, int inte
   const int n = interval < 1 ? 1 : interval;
 
   if (qstl::harness::headless()) {
-    // A headless run never waits for retraces.
+    // A headless run never waits for retraces; the tick stands for them.
+    host_tick_delay();
+    step_tick_retraces(n);
     drain_queue(queue);
     *target = static_cast<std::int32_t>(qstl::os::get_retrace_count());
     s.lockstep_wait_pending = false;

@@ -70,6 +70,22 @@ bool pacing_active();
 // early: the kit's own blocking wait then runs.
 bool wait_for_tick(qstl::os::MessageQueue* retrace_queue, std::int32_t* target, int interval);
 
+// Ticks that stand for their retraces. A headless run does not wait for
+// retraces, so whatever must keep time with the ticks (the movie player)
+// registers a hook here: each tick wait hands it the tick's `interval`
+// retraces one by one, on the game thread, numbered by a count of its own
+// that starts at 1 and goes on over the whole process. Runs with a window
+// never call the hook. Setting returns the hook it replaces.
+using TickRetraceHook = void (*)(std::uint32_t count);
+TickRetraceHook set_tick_retrace_hook(TickRetraceHook hook);
+// Whether ticks hand their retraces to the hook (a headless run, or a test
+// that asked for it).
+bool ticks_step_retraces();
+// Hands `n` retraces to the hook; the headless tick wait calls it.
+void step_tick_retraces(int n);
+// Tests: ticks step retraces (on) or follow the run's mode (off).
+void force_tick_retraces_for_test(bool on);
+
 // Whether retrace `message` releases the tick due at `target`: it is at or
 // after the target (wrapping) and not before an active hold target.
 bool tick_released(std::int32_t message, std::int32_t target, bool hold_active,
