@@ -287,6 +287,10 @@ int VMFPlayerPrepare(std::int32_t startFrame, std::uint32_t flags, std::uint32_t
   p.shown = nullptr;
   p.mixing = nullptr;
   p.previousRetrace = qstl::os::set_retrace_callback(retraceHandler);
+  // A headless run's ticks hand the movie its retraces.
+  p.stepped = qstl::frame::ticks_step_retraces();
+  p.mixCarry = 0;
+  if (p.stepped) p.previousStep = qstl::frame::set_tick_retrace_hook(steppedRetrace);
   qstl::os::report("VMFPlayerPrepare()終了\n");
   return 1;
 }
@@ -321,6 +325,9 @@ void VMFPlayerStop() {
   }
   qstl::os::set_retrace_callback(p.previousRetrace);
   p.previousRetrace = nullptr;
+  if (p.stepped) qstl::frame::set_tick_retrace_hook(p.previousStep);
+  p.stepped = false;
+  p.previousStep = nullptr;
   if (!p.inMemory) {
     gDisc.cancelAsync(&p.file);
     cancelWorker(p.readThread);

@@ -14,6 +14,7 @@
 #include "qstl/os/retrace.h"
 #include "qstl/os/sync.h"
 #include "qstl/os/thread.h"
+#include "qstl/runtime/frame.h"
 #include "sysVTU/VMFFormat.h"
 #include "vesper/dvd/dvd.h"
 
@@ -118,6 +119,14 @@ struct Player {
 
   Worker readThread, videoThread, audioThread;
   qstl::os::RetraceCallback previousRetrace;
+
+  // Set at prepare when the ticks hand the movie its retraces (a headless
+  // run): the host's retraces and audio output then leave the movie alone,
+  // and each stepped retrace mixes its share of the output rate itself,
+  // carrying the part of a sample left over (in 1/60000 sample).
+  bool stepped;
+  std::uint32_t mixCarry;
+  qstl::frame::TickRetraceHook previousStep;
 };
 
 Player& player();
@@ -139,6 +148,14 @@ void* audioMemoryThreadMain(void*);
 // Interrupt-level work (VMFPlayerTiming.cpp).
 void retraceHandler(std::uint32_t count);
 std::int16_t* mixCallback(std::int32_t samples);
+// One retrace handed over by a tick (the stepped mode): the retrace
+// handler's work, after waiting for a picture the decoder is still making,
+// then the retrace's share of the sound.
+void steppedRetrace(std::uint32_t count);
+
+// Wakes a stepped retrace waiting for a picture or a sound buffer: the
+// decode threads call it when they stop on an error.
+void wakeWaiters(Player& p);
 
 // Whether frame `frame` (counted from the start frame) is the movie's last.
 inline bool isLastFrame(const Player& p, std::uint32_t frame) {

@@ -61,6 +61,7 @@ bool decodePictures(Player& p, const std::uint8_t* data, const vmf::FrameParts& 
     p.videoError = result;
     if (result != 0) {
       qstl::os::send_message(&p.freeSets.queue, set, 0);
+      wakeWaiters(p);
       if (self.firstFrame) {
         self.firstFrame = false;
         answerFirstFrame(p, false);
@@ -97,6 +98,7 @@ void decodeAudio(Player& p, const std::uint8_t* data, const vmf::FrameParts& par
 // into the error state; a first frame also ends prepare's wait.
 [[noreturn]] void frameFailed(Player& p, Worker& self, std::uint32_t frame) {
   p.readError = -1;
+  wakeWaiters(p);
   if (frame == 0) answerFirstFrame(p, false);
   suspendForever(self);
 }

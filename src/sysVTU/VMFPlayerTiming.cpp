@@ -2,6 +2,14 @@
 // playback, paces the pictures and detects the end, the mix callback that
 // hands the decoded sound to the audio output with the movie's volume and
 // level curve, and the volume ramp. Neither callback ever waits.
+//
+// In the stepped mode (a headless run, whose ticks do not wait for the
+// host's retraces) the same work is driven by the ticks instead: each
+// retrace a tick stands for paces the pictures and mixes that retrace's
+// share of the output rate, and the host's retraces and audio output leave
+// the movie alone, so the movie lasts the same ticks on any host. A
+// stepped retrace waits for a picture or sound buffer the decode threads
+// are still making, as long as they can make it without the game thread.
 #include <cstdint>
 
 #include "TSM/CreaturePrm.h"
@@ -42,14 +50,98 @@ bool onOurField(const Player& p, std::uint32_t retrace) {
   return nextField(retrace) == 1;
 }
 
-bool frameDue(Player& p, std::uint32_t retrace) {
-  if (fieldTimed(p)) return onOurField(p, retrace);
+std::int32_t paceAt(const Player& p, std::int64_t retraceCount) {
   const std::int64_t rate = static_cast<std::int64_t>(p.header.frameRate * 100.0f);
   const std::int64_t divisor = vesper::vi::get_tv_format() == 1 ? 5000 : 5994;
-  p.currentPace = static_cast<std::int32_t>(rate * p.retraceCount / divisor);
+  return static_cast<std::int32_t>(rate * retraceCount / divisor);
+}
+
+bool frameDue(Player& p, std::uint32_t retrace) {
+  if (fieldTimed(p)) return onOurField(p, retrace);
+  p.currentPace = paceAt(p, p.retraceCount);
   if (p.currentPace == p.previousPace) return false;
   p.previousPace = p.currentPace;
   return true;
+}
+
+bool errored(const Player& p) { return p.readError != 0 || p.videoError != 0; }
+
+// Whether the pacing at retrace `count` will take a picture (it changes
+// nothing).
+bool takesPicture(const Player& p, std::uint32_t count) {
+  if (p.retraceCount == -1) {
+    if (fieldTimed(p) && !onOurField(p, count)) return false;
+  } else if (fieldTimed(p) ? !onOurField(p, count) : paceAt(p, p.retraceCount + 1) == p.previousPace) {
+    return false;
+  }
+  const std::int32_t ahead = static_cast<std::int32_t>(p.shownCount - p.begunAudio);
+  return !p.hasAudio || ahead <= 1;
+}
+
+bool lastShown(const Player& p) { return !p.loop && p.shown != nullptr && isLastFrame(p, p.shown->frame); }
+
+bool allAudioBegun(const Player& p) {
+  return !p.loop && static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.startFrame)) + p.begunAudio >=
+                        p.header.frameCount;
+}
+
+// Whether the read thread goes on reading without the game thread: it is
+// in a read, or has a free buffer and has not stopped after the last frame.
+bool readerGoesOn(Player& p) {
+  if (gDiscReading.load() != 0) return true;
+  if (p.readThread.created && qstl::os::is_thread_suspended(&p.readThread.thread)) return false;
+  return p.freeReads.queue.count > 0;
+}
+
+// Whether the decode threads hand over another picture without the game
+// thread: a texture set is not shown, waiting for release or decoded, and
+// a frame to decode is there or on its way (the audio thread passes frames
+// on only while it has a free sound buffer).
+bool pictureOnItsWay(Player& p) {
+  const std::int32_t held =
+      (p.shown != nullptr ? 1 : 0) + p.releasedSets.queue.count + p.decodedSets.queue.count;
+  if (held >= kTextureSets) return false;
+  if (p.inMemory) return true;
+  if (!p.hasAudio) return p.filledReads.queue.count > 0 || readerGoesOn(p);
+  if (p.handedReads.queue.count > 0) return true;
+  if (p.freeAudio.queue.count == 0) return false;
+  return p.filledReads.queue.count > 0 || readerGoesOn(p);
+}
+
+// Whether the audio thread hands over another sound buffer without the
+// game thread; asked while no buffer is mixed or decoded, so every sound
+// buffer is free or being filled.
+bool audioOnItsWay(Player& p) {
+  if (errored(p) || allAudioBegun(p)) return false;
+  if (p.inMemory) return true;
+  return p.filledReads.queue.count > 0 || readerGoesOn(p);
+}
+
+// Stepped mode: before the pacing takes a picture, waits until one is
+// decoded, unless the last one is shown, an error stopped the decoding or
+// the decoder cannot go on without the game thread.
+void waitForPicture(Player& p, std::uint32_t count) {
+  if (!takesPicture(p, count)) return;
+  while (p.decodedSets.queue.count == 0 && !errored(p) && !lastShown(p) && pictureOnItsWay(p)) {
+    void* message = nullptr;
+    if (!qstl::os::receive_message(&p.decodedSets.queue, &message, qstl::os::kMessageBlock)) return;
+    if (message != nullptr) {
+      // Back in front for the pacing to take.
+      qstl::os::jam_message(&p.decodedSets.queue, message, 0);
+      return;
+    }
+  }
+}
+
+// The next decoded sound buffer: false (or a null wake-up message) when
+// none is ready. In the stepped mode it waits for one on its way.
+bool takeAudio(Player& p, void** message, bool wait) {
+  if (qstl::os::receive_message(&p.decodedAudio.queue, message, 0)) return true;
+  while (wait && audioOnItsWay(p)) {
+    if (!qstl::os::receive_message(&p.decodedAudio.queue, message, qstl::os::kMessageBlock)) return false;
+    if (*message != nullptr) return true;
+  }
+  return false;
 }
 
 std::int16_t clampSample(float v) {
@@ -58,12 +150,12 @@ std::int16_t clampSample(float v) {
   return static_cast<std::int16_t>(v);
 }
 
-void fillMix(Player& p, std::int16_t* out, int frames) {
+void fillMix(Player& p, std::int16_t* out, int frames, bool wait) {
   int done = 0;
   while (done < frames) {
     if (p.mixing == nullptr) {
       void* message = nullptr;
-      if (!qstl::os::receive_message(&p.decodedAudio.queue, &message, 0)) {
+      if (!takeAudio(p, &message, wait) || message == nullptr) {
         for (int i = 2 * done; i < 2 * frames; ++i) out[i] = 0;
         return;
       }
@@ -105,11 +197,7 @@ void fillMix(Player& p, std::int16_t* out, int frames) {
   }
 }
 
-}  // namespace
-
-void retraceHandler(std::uint32_t count) {
-  Player& p = player();
-  if (p.previousRetrace != nullptr) p.previousRetrace(count);
+void pace(Player& p, std::uint32_t count) {
   if (!p.open || p.state != kVMFPlaying) return;
   if (p.readError != 0 || p.videoError != 0) {
     p.state = kVMFError;
@@ -166,9 +254,53 @@ void retraceHandler(std::uint32_t count) {
   }
 }
 
+// Stepped mode: the retrace's share of the output rate (59.94 retraces a
+// second), in whole stereo frames with the rest carried: 533 or 534 frames
+// at 32 kHz, 800 or 801 at 48 kHz.
+void mixStep(Player& p) {
+  if (!p.open || p.internalState != kVMFPlaying || !p.hasAudio) return;
+  const std::uint32_t rate = qstl::audio::ai_get_dsp_sample_rate() == 1 ? 48000 : 32000;
+  p.mixCarry += rate * 1001;
+  int frames = static_cast<int>(p.mixCarry / 60000);
+  p.mixCarry %= 60000;
+  while (frames > 0) {
+    const int m = frames < kMixFrames ? frames : kMixFrames;
+    p.mixIndex ^= 1;
+    fillMix(p, p.mix[p.mixIndex], m, true);
+    frames -= m;
+  }
+}
+
+}  // namespace
+
+void retraceHandler(std::uint32_t count) {
+  Player& p = player();
+  if (p.previousRetrace != nullptr) p.previousRetrace(count);
+  // Stepped, the ticks drive the movie.
+  if (p.stepped) return;
+  pace(p, count);
+}
+
+void steppedRetrace(std::uint32_t count) {
+  Player& p = player();
+  if (p.previousStep != nullptr) p.previousStep(count);
+  if (!p.open || !p.stepped || p.state != kVMFPlaying) return;
+  waitForPicture(p, count);
+  {
+    qstl::os::InterruptsOff off;
+    pace(p, count);
+  }
+  mixStep(p);
+}
+
+void wakeWaiters(Player& p) {
+  qstl::os::send_message(&p.decodedSets.queue, nullptr, 0);
+  if (p.hasAudio) qstl::os::send_message(&p.decodedAudio.queue, nullptr, 0);
+}
+
 std::int16_t* mixCallback(std::int32_t samples) {
   Player& p = player();
-  if (!p.open || p.internalState != kVMFPlaying || !p.hasAudio) return nullptr;
+  if (!p.open || p.internalState != kVMFPlaying || !p.hasAudio || p.stepped) return nullptr;
   // The output adds 2 samples per stereo frame; at most one block.
   int frames = samples / 2;
   if (frames > kMixFrames) frames = kMixFrames;
@@ -178,7 +310,7 @@ std::int16_t* mixCallback(std::int32_t samples) {
   // retrace never runs in the middle of a fill.
   p.mixIndex ^= 1;
   std::int16_t* out = p.mix[p.mixIndex];
-  fillMix(p, out, frames);
+  fillMix(p, out, frames, false);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,13 +38,12 @@ class GameBoot : public testing::Test {
     test_support::write_file(path, builder.build());
     return path;
   }
-  ProcessResult run(std::vector<std::string> args) {
+  ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
     args.insert(args.begin(), QUISTAL_EXE);
-    std::map<std::string, std::string> env;
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["SDL_VIDEO_DRIVER"] = "dummy";
     env["XDG_DATA_HOME"] = scratch_.path().string();
-    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY", "QSTL_TICK_DELAY_US"});
   }
   test_support::ScratchDir scratch_{"game-boot-e2e"};
   std::string disc_;
@@ -146,14 +146,52 @@ TEST_F(GameBoot, TheBootEndsOnTheTitleWhichTheStageRunLeavesForVersus) {
 // movie under the demo's logo) and comes back to the title when the movie
 // ends; the boot disc carries what the demo reads, so the run ends at its
 // limit with nothing to report.
+// The tick number of the trace line holding `at`.
+int tickOfLine(const std::string& out, std::size_t at) {
+  const std::size_t start = out.rfind("tick ", at);
+  return start == std::string::npos ? -1 : std::atoi(out.c_str() + start + 5);
+}
+
+// The idle demo's trace (seed 3, 3000 ticks): the run's tick lines.
+std::string tickLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("tick ", 0) == 0) lines += line + "\n";
+  return lines;
+}
+
+// The demo's movie (12 pictures at 30 a second, two retraces a tick) lasts
+// the same ticks on any host: the title is back 45 ticks after the demo
+// starts.
 TEST_F(GameBoot, LeftOnTheTitleTheIdleDemoPlaysAMovieAndComesBack) {
   const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=3000", "--seed=3", "--tick-trace"});
   ASSERT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   const std::size_t demo = r.out.find(" flag 23 ");
   ASSERT_NE(demo, std::string::npos) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
-  EXPECT_NE(r.out.find(" flag 22 ", demo), std::string::npos) << "back on the title after the movie";
+  const std::size_t back = r.out.find(" title 0 ", demo);
+  ASSERT_NE(back, std::string::npos) << "back on the title after the movie";
+  EXPECT_EQ(tickOfLine(r.out, back) - tickOfLine(r.out, demo), 45) << r.out.substr(demo, 4000);
   EXPECT_NE(r.out.find("tick 3000 "), std::string::npos);
+}
+
+// A host that spends a millisecond more on every tick (so the host's
+// retraces come about 16 times as often per tick) plays the demo tick for
+// tick.
+TEST_F(GameBoot, AHostSlowedOnEveryTickPlaysTheIdleDemoTickForTick) {
+  const std::vector<std::string> args = {disc_, "--headless-ticks", "--exit-after-ticks=3000", "--seed=3",
+                                         "--tick-trace"};
+  const ProcessResult plain = run(args);
+  const auto start = std::chrono::steady_clock::now();
+  const ProcessResult slow = run(args, {{"QSTL_TICK_DELAY_US", "1000"}});
+  const auto slowTime = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  ASSERT_EQ(slow.exit_code, 0) << slow.err;
+  const std::string trace = tickLines(plain.out);
+  ASSERT_NE(trace.find(" flag 23 "), std::string::npos) << "the demo ran";
+  EXPECT_EQ(tickLines(slow.out), trace);
+  EXPECT_GE(slowTime, std::chrono::seconds(3)) << "the delay took effect";
 }
 
 // Every file the boot reads, left out in turn, ends the run with that

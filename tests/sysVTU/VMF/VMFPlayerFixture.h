@@ -2,18 +2,21 @@
 //
 // The movie player on the headless kit harness with fake edges: a fake
 // disc file (the player's disc operations replaced; reads can be made to
-// fail at a chosen offset), a fake retrace driver (one retrace counted and
-// delivered at the test thread's next safe point) and a fake mixer (the
-// registered mix callback pulled for one 560-frame block).
+// fail or to be slow at a chosen offset), a fake retrace driver (one
+// retrace counted and delivered at the test thread's next safe point) and
+// a fake mixer (the registered mix callback pulled for one 560-frame
+// block).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Quarto/QAS/QASDriver.h"
@@ -21,6 +24,7 @@
 #include "TSM/CreaturePrm.h"
 #include "qstl/audio/output.h"
 #include "qstl/os/retrace.h"
+#include "qstl/os/thread.h"
 #include "support/vmf_writer.h"
 #include "sysVTU/VMFPlayer.h"
 #include "vesper/dvd/dvd.h"
@@ -40,6 +44,10 @@ struct FakeDisc {
   // `failResult` is -2, one byte short) instead.
   std::int64_t failAt = -1;
   std::int32_t failResult = -1;
+  // A read that starts at this offset first waits this long on the host,
+  // leaving the processor to the other threads, as a slow disc does.
+  std::int64_t slowAt = -1;
+  int slowMs = 0;
 
   static FakeDisc*& instance() {
     static FakeDisc* disc = nullptr;
@@ -63,6 +71,11 @@ struct FakeDisc {
       FakeDisc& d = *instance();
       EXPECT_EQ(priority, 2);
       ++d.reads;
+      if (static_cast<std::int64_t>(offset) == d.slowAt) {
+        qstl::os::leave_for_host_work();
+        std::this_thread::sleep_for(std::chrono::milliseconds(d.slowMs));
+        qstl::os::return_from_host_work();
+      }
       if (d.current == nullptr) return -1;
       if (static_cast<std::int64_t>(offset) == d.failAt) {
         if (d.failResult != -2) return d.failResult;
