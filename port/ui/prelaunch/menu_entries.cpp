@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "qstl/ui/menu_entries_testing.h"
+
 namespace qstl::ui {
 namespace {
 
@@ -43,5 +45,7 @@ std::vector<MenuEntry*> available_menu_entries(MenuList list) {
   }
   return sorted(std::move(out));
 }
+
+void testing::forget_menu_entries(MenuList list) { entries_of(list).clear(); }
 
 }  // namespace qstl::ui

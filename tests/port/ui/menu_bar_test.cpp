@@ -18,6 +18,7 @@
 #include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/menu_entries_testing.h"
 #include "qstl/ui/settings_window.h"
 #include "qstl/ui/window.h"
 #include "vesper/input/bindings.h"
@@ -33,8 +34,8 @@ bool g_extra_available = true;
 int g_extra_runs = 0;
 std::vector<int> g_resets;
 
-// The ids the bar shows that these tests know (other tests of the run
-// register entries of their own in the same list).
+// The ids of the bar's tabs that these tests check (the program registers
+// more of its own).
 const std::vector<std::string> kKnown = {"resume", "test.extra", "reset", "start-menu", "quit"};
 
 class InGameUi : public HeadlessUi {
@@ -44,6 +45,9 @@ class InGameUi : public HeadlessUi {
     g_extra_available = true;
     g_extra_runs = 0;
     g_resets.clear();
+    // The bar shows what the list holds, and other tests of the run register
+    // entries of their own in it: start from the program's entries alone.
+    testing::forget_menu_entries(MenuList::menu_bar);
     register_menu_entry(MenuList::menu_bar, {"test.extra", "Extra", 29, [] { return g_extra_available; }, [] {
                                                ++g_extra_runs;
                                              }});
