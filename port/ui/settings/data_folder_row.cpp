@@ -81,7 +81,7 @@ bool open_folder(const std::string& path) {
 void set_open_url_handler(std::function<bool(const std::string&)> handler) { open_url_handler() = std::move(handler); }
 
 void add_data_folder_row(RowBuilder& rows) {
-  static const std::string* shown = new std::string(shorten_home(data_folder_path()));  // lives until exit
+  std::string shown = shorten_home(data_folder_path());
   RowSpec spec;
   spec.label = "Data Folder";
   spec.help = fmt::format("Where {} keeps your settings, saves, controller layouts and logs.", product_name());
@@ -93,7 +93,7 @@ void add_data_folder_row(RowBuilder& rows) {
       if (open_folder(data_folder_path())) play_sound(1);
     });
   };
-  rows.add_action(std::move(spec), [] { (void)open_folder(data_folder_path()); }, [] { return *shown; }, nullptr);
+  rows.add_action(std::move(spec), [] { (void)open_folder(data_folder_path()); }, [shown = std::move(shown)] { return shown; }, nullptr);
 }
 
 }  // namespace qstl::ui

@@ -49,6 +49,7 @@ class RowPage : public Document {
 
 #include "qstl/settings/restart.h"
 #include "qstl/ui/settings_rows.h"
+#include "qstl/ui/settings_testing.h"
 
 namespace qstl::ui::test {
 
@@ -132,6 +133,15 @@ class SettingsPage : public HeadlessUi {
 // tabs, with a look at its rows.
 class SettingsTabs : public HeadlessUi {
  protected:
+  // No action registered and "Check Now" never pressed, as in a new
+  // process before start-up registers them: the pages show what other
+  // tests of the run registered otherwise.
+  static void forget_actions() {
+    for (int action = 0; action <= static_cast<int>(SettingsAction::CheckForUpdates); ++action) {
+      register_settings_action(static_cast<SettingsAction>(action), {}, {});
+    }
+    testing::forget_update_check_request();
+  }
   SettingsWindow* open(bool start_menu, const char* tab) {
     window_ = open_settings_window(start_menu, nullptr);
     if (window_->current_tab() != tab) {

@@ -59,14 +59,6 @@ class MorePages : public SettingsTabs {
     record_restart_baseline();
     SettingsTabs::TearDown();
   }
-  // No action registered and "Check Now" never pressed, as in a new
-  // process before start-up registers them.
-  static void forget_actions() {
-    for (int action = 0; action <= static_cast<int>(SettingsAction::CheckForUpdates); ++action) {
-      register_settings_action(static_cast<SettingsAction>(action), {}, {});
-    }
-    testing::forget_update_check_request();
-  }
   // Focuses a row and presses its key.
   void press(const std::string& label, SDL_Keycode keycode = SDLK_RETURN) {
     ASSERT_NE(row(label), nullptr) << label;

@@ -104,6 +104,7 @@ class SettingsPages : public SettingsTabs {
   void SetUp() override {
     HeadlessUi::SetUp();
     record_restart_baseline();
+    forget_actions();
   }
   void TearDown() override {
     auto& s = qstl::settings();
