@@ -7,6 +7,7 @@
 
 #include "port/ui/ui_fixture.h"
 #include "qstl/launcher/scene.h"
+#include "qstl/runtime/startup_args.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/prelaunch.h"
 
@@ -18,6 +19,8 @@ class StartMenu : public HeadlessUi {
     HeadlessUi::SetUp();
     qstl::launcher::scene::testing::reset();
     qstl::settings().backend.discPath.set("");
+    // No disc on the command line (an earlier test may have scanned one).
+    qstl::startup::set_disc_path("");
     // A preset was chosen on an earlier run unless a test says otherwise.
     qstl::settings().interface.presetChosen.set(true);
     testing::forget_start_menus();
