@@ -16,12 +16,6 @@
 namespace qstl::harness {
 namespace {
 
-// The line memory of an online match, oldest first (at most 64).
-std::deque<std::string>& line_memory() {
-  static std::deque<std::string> lines;
-  return lines;
-}
-
 const std::uint32_t* crc_table() {
   static const auto table = [] {
     static std::uint32_t t[256];
@@ -73,7 +67,7 @@ void verify_line(const std::string& line) {
 
 void remember_line(std::uint32_t value, const std::string& line) {
   if (!qstl::session::match_started()) return;
-  auto& memory = line_memory();
+  auto& memory = run_state().match_lines;
   memory.push_back(line);
   while (memory.size() > 64) memory.pop_front();
   qstl::session::report_checksum(run_state().tick, value, line);
@@ -166,7 +160,7 @@ void log_checksum(const qstl::checksum::StateHashes* hashes) {
 std::vector<std::string> last_lines() {
   RunState& s = run_state();
   const std::lock_guard<std::mutex> lock(s.mutex);
-  return std::vector<std::string>(line_memory().begin(), line_memory().end());
+  return std::vector<std::string>(s.match_lines.begin(), s.match_lines.end());
 }
 
 }  // namespace qstl::harness

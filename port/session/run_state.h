@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ struct RunState {
   std::uint32_t records_written = 0;
   std::FILE* checksum_file = nullptr;  // guarded by mutex
   std::FILE* verify_file = nullptr;    // guarded by mutex
+  // An online match's last checksum lines, oldest first (at most 64), for
+  // its desync report; guarded by mutex.
+  std::deque<std::string> match_lines;
   bool verify_mismatch = false;
   bool write_error = false;
   bool left_by_test = false;

@@ -99,7 +99,12 @@ class FakeLobbyClient final : public net::LobbyClient {
 
 class OnlineMatch : public ::testing::Test {
  protected:
-  void SetUp() override { lobby.boxes.resize(2); }
+  void SetUp() override {
+    // The desync reports list the checksum lines the harness kept, which an
+    // earlier test of the run may have left.
+    qstl::harness::testing::reset();
+    lobby.boxes.resize(2);
+  }
   void TearDown() override {
     if (HasFailure()) {
       for (auto& p : players) std::printf("player lines:\n%s", p->dump().c_str());

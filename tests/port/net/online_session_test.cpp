@@ -73,6 +73,9 @@ struct Lines {
 class OnlineSession : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The desync report lists the checksum lines the harness kept, which an
+    // earlier test of the run may have left.
+    qstl::harness::testing::reset();
     online_config() = OnlineConfig{};
     env.game_hooks = &hooks;
     env.log = [this](const std::string& line) { lines.add(line); };
