@@ -67,6 +67,8 @@ class Q2DPrint {
   static std::uint32_t bufferSize() { return sBufferSize; }
 
  private:
+  friend class QKRTestHooks;
+
   struct Settings {
     std::uint32_t colour, gradient;
     float spacing, lineSpacing, glyphWidth, glyphHeight;

@@ -1,6 +1,7 @@
 // Clearing of the kit's process-wide state between harness runs.
 #include "Quarto/QKernel/QKRTestHooks.h"
 
+#include "Quarto/Q2D/Q2DPrint.h"
 #include "Quarto/QKernel/QKRAram.h"
 #include "Quarto/QKernel/QKRAramStream.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -58,6 +59,9 @@ void QKRTestHooks::resetProcessState() {
   QUTConsoleRegistry::sWarningConsole = nullptr;
   QUTGamePad::resetState();
   QUTFrameBuffers::sManager = nullptr;
+  // The shared print buffer lives in the system heap.
+  Q2DPrint::sBuffer = nullptr;
+  Q2DPrint::sBufferSize = 0;
   QUTRomFont::sEncoding = -1;
   QUTRomFont::sHeader = nullptr;
   QUTRomFont::sUsers = 0;

@@ -23,6 +23,9 @@ namespace {
 class SquadDigestTest : public world_test::WorldTest {};
 
 TEST_F(SquadDigestTest, TheScriptedTicksRepeatInThisProcessInOthersAndWithoutOptimisation) {
+  // Both runs start from the globals as a new process has them, whichever
+  // scene an earlier test of the process left behind.
+  Game::reset_world_globals();
   std::vector<std::uint64_t> firstDraws;
   const std::vector<std::uint64_t> first = squad_scene::run(squad_scene::kTicks, &firstDraws);
   Game::reset_world_globals();
