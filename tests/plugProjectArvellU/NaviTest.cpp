@@ -32,7 +32,33 @@ namespace {
 using common_test::PanicCapture;
 using navi_test::NaviWorldTest;
 
-class NaviTest : public NaviWorldTest {};
+class NaviTest : public NaviWorldTest {
+ protected:
+  // Inserts the boot disc with the cursor folder and loads the captains'
+  // resources and second model from it.
+  void loadFromCursorDisc() {
+    kit().insertDisc(test_support::game_boot_files_with(test_support::cursor_files()));
+    navis_->loadResources();
+    navis_->loadSecondModel();
+  }
+};
+
+// Stands the fake tuff's animation manager aside while a test loads the
+// captains' resources (which make one only where there is none), and at
+// the test's end deletes the one it made and puts the earlier one back.
+class TuffAnimsAside {
+ public:
+  TuffAnimsAside() { Game::FakeTuff::sAnimMgr = nullptr; }
+  ~TuffAnimsAside() {
+    delete Game::FakeTuff::sAnimMgr;
+    Game::FakeTuff::sAnimMgr = previous_;
+  }
+  TuffAnimsAside(const TuffAnimsAside&) = delete;
+  TuffAnimsAside& operator=(const TuffAnimsAside&) = delete;
+
+ private:
+  SysShape::AnimMgr* previous_ = Game::FakeTuff::sAnimMgr;
+};
 
 TEST_F(NaviTest, BirthsTakeTheUsedCountAsIndexAndCaptainsOfTheDeadListAreBornDead) {
   navis_->informDeath(1);
@@ -460,8 +486,7 @@ namespace {
 // motions from the models' archive, and the collision description.
 TEST_F(NaviTest, TheArchiveGivesTheMotionsAndTheCollisionDescription) {
   kit().insertDisc(test_support::game_boot_files());
-  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = nullptr;
+  const TuffAnimsAside anims;
   navis_->loadResources();
   ASSERT_NE(navis_->mCollFactory, nullptr);
   EXPECT_EQ(navis_->mCollRequired, 1);
@@ -489,8 +514,6 @@ TEST_F(NaviTest, TheArchiveGivesTheMotionsAndTheCollisionDescription) {
     EXPECT_FLOAT_EQ(centre.x, 200.0f * static_cast<float>(i));
     EXPECT_GT(centre.y, 0.0f);
   }
-  delete Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = previous;
 }
 
 // The second captain's model by bit 0 of play-data byte 87: the
@@ -498,8 +521,7 @@ TEST_F(NaviTest, TheArchiveGivesTheMotionsAndTheCollisionDescription) {
 // else "vesk3.bmd"; the first captain keeps "vesk1.bmd" either way.
 TEST_F(NaviTest, TheSecondCaptainWearsThePresidentsModelWhenBitZeroOfByte87IsSet) {
   kit().insertDisc(test_support::game_boot_files());
-  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = nullptr;
+  const TuffAnimsAside anims;
   navis_->loadResources();
   const struct {
     std::uint8_t byte87;
@@ -519,19 +541,14 @@ TEST_F(NaviTest, TheSecondCaptainWearsThePresidentsModelWhenBitZeroOfByte87IsSet
       EXPECT_STREQ(names->getName(0), expected[i]) << i;
     }
   }
-  delete Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = previous;
 }
 
 // A disc with the cursor folder: the cursor and marker models, and each
 // kind's ring and arrow animation from its own file (the fixture's files
 // are 40, 41, 60 and 61 frames long), which each captain takes by kind.
 TEST_F(NaviTest, TheCursorFolderGivesTheCursorModelsAndEachKindsRingAndArrow) {
-  kit().insertDisc(test_support::game_boot_files_with(test_support::cursor_files()));
-  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = nullptr;
-  navis_->loadResources();
-  navis_->loadSecondModel();
+  const TuffAnimsAside anims;
+  loadFromCursorDisc();
   ASSERT_NE(navis_->mCursorModel, nullptr);
   ASSERT_NE(navis_->mMarkerModel, nullptr);
   const QUTNameTab* ring = navis_->mCursorModel->getMaterialTable().mMaterialName;
@@ -554,19 +571,14 @@ TEST_F(NaviTest, TheCursorFolderGivesTheCursorModelsAndEachKindsRingAndArrow) {
     ASSERT_NE(navi(kind)->mMarkerModel, nullptr);
     EXPECT_EQ(navi(kind)->mCursorModel->mModel->getModelData(), navis_->mCursorModel);
   }
-  delete Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = previous;
 }
 
 // Each kind's ring animation plays on the ring's own material: its colour
 // register 1 follows the keys (0 at frame 0, 200 from frame 10) on the
 // cursor model the captain draws.
 TEST_F(NaviTest, EachKindsRingAnimationColoursTheRingsMaterial) {
-  kit().insertDisc(test_support::game_boot_files_with(test_support::cursor_files()));
-  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = nullptr;
-  navis_->loadResources();
-  navis_->loadSecondModel();
+  const TuffAnimsAside anims;
+  loadFromCursorDisc();
   both();
   ASSERT_NE(navis_->mCursorModel, nullptr);
   Q3DMaterial* ring = navis_->mCursorModel->getMaterialTable().getMaterialNodePointer(0);
@@ -586,8 +598,6 @@ TEST_F(NaviTest, EachKindsRingAnimationColoursTheRingsMaterial) {
       EXPECT_EQ(c.a, value) << frame;
     }
   }
-  delete Game::FakeTuff::sAnimMgr;
-  Game::FakeTuff::sAnimMgr = previous;
 }
 
 }  // namespace
