@@ -84,9 +84,11 @@ class SectionFrameTest : public SectionTest {
     });
   }
 
-  // The section made with `make`, closed as the section loop leaves it:
-  // its particles killed, its float memory cleared, deleted, and the heap
-  // before it current again.
+  // Deletes the section SectionTest::make made, before the test's end (a
+  // test that draws several sections closes each before the next): its
+  // particles killed and its float memory cleared first, then the heap
+  // that was current before SetUp made current again, as the section loop
+  // makes the heap before a section current once it is gone.
   void closeSection() {
     if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
     section_->clearFloatMemory();
