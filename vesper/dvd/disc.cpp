@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "dvd/disc_context.h"
 #include "dvd/dvd_log.h"
@@ -14,6 +15,7 @@
 #include "vesper/dvd/dvd.h"
 #include "vesper/dvd/file_table.h"
 #include "vesper/dvd/nod.h"
+#include "vesper/dvd/truncation.h"
 #include "skellan/fs/fs.h"
 
 namespace vesper::dvd {
@@ -121,8 +123,11 @@ bool initialize(const char* path) {
   }
   // A cut-off image would only show when the game reads the missing part
   // of a file and gets fewer bytes than the table promised.
-  if (const std::string file = impl::file_past_image_end(nod_disc_size(disc)); !file.empty()) {
-    return impl::fail_open("disc image is truncated: '" + file + "' ends past the image's end");
+  NodPartitionMeta meta{};
+  if (nod_partition_meta(partition, &meta) == NOD_RESULT_OK) {
+    std::string problem =
+        truncated_image_problem({meta.fst.data, static_cast<size_t>(meta.fst.len)}, nod_disc_size(disc));
+    if (!problem.empty()) return impl::fail_open(std::move(problem));
   }
   {
     impl::TableState& table = impl::table_state();

@@ -12,7 +12,6 @@
 #include "dvd/disc_context.h"
 #include "dvd/dvd_log.h"
 #include "dvd/file_table_state.h"
-#include "dvd/nod/byte_order.h"
 #include "vesper/dvd/file_table.h"
 #include "vesper/dvd/nod.h"
 #include "skellan/text/ascii.h"
@@ -217,31 +216,6 @@ int32_t index_of_entry_locked(const TableState& state, int32_t entry) {
     return -1;
   }
   return state.entry_map[entry];
-}
-
-std::string file_past_image_end(uint64_t image_size) {
-  TableState& state = table_state();
-  std::lock_guard lock(state.mutex);
-  NodPartitionMeta meta;
-  std::memset(&meta, 0, sizeof meta);
-  if (state.partition == nullptr || nod_partition_meta(state.partition, &meta) != NOD_RESULT_OK ||
-      meta.fst.data == nullptr || meta.fst.len < 12) {
-    return {};
-  }
-  // 12-byte records: kind, name offset (3 bytes), disc offset, length; the
-  // root's length is the record count.
-  const uint8_t* fst = meta.fst.data;
-  const uint64_t count = std::min<uint64_t>(nod::load_be32(fst + 8), meta.fst.len / 12);
-  for (uint64_t i = 1; i < count; ++i) {
-    const uint8_t* e = fst + i * 12;
-    const uint64_t length = nod::load_be32(e + 8);
-    if (e[0] == 1 || length == 0 || nod::load_be32(e + 4) + length <= image_size) {
-      continue;
-    }
-    const int32_t index = index_of_entry_locked(state, static_cast<int32_t>(i));
-    return index > 0 ? path_of_index_locked(state, index) : "entry " + std::to_string(i);
-  }
-  return {};
 }
 
 }  // namespace impl

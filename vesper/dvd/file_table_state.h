@@ -56,11 +56,6 @@ void clear_table_locked(TableState& state);
 void make_root_current_locked(TableState& state);
 // The table index of an entry number, or -1. Caller holds the mutex.
 int32_t index_of_entry_locked(const TableState& state, int32_t entry);
-// The path of the first disc file whose bytes reach past the first
-// image_size bytes of the disc, or empty when every file lies inside. Reads
-// the open partition's raw file-system table, so overlays do not hide a
-// short image. Takes the mutex.
-std::string file_past_image_end(uint64_t image_size);
 // The registered overlay callbacks, null before registration.
 const VesperDvdOverlayCallbacks* overlay_callbacks();
 // A node of the tree that a rebuild makes before flattening it. Nodes live

@@ -159,7 +159,8 @@ TEST_F(ProgramTest, TruncatedDiscIsRefusedBeforeTheGameStarts) {
   test_support::DiscLayout layout;
   std::vector<uint8_t> iso = builder.build(&layout);
   const test_support::DiscLayout::File& last = layout.files.back();
-  iso.resize(last.offset + last.size / 2);
+  const uint64_t image_size = last.offset + last.size / 2;
+  iso.resize(image_size);
   test_support::WiaOptions rvz;
   rvz.rvz = true;
   rvz.compression = test_support::WiaCompression::zstd;
@@ -179,7 +180,9 @@ TEST_F(ProgramTest, TruncatedDiscIsRefusedBeforeTheGameStarts) {
     EXPECT_EQ(r.signal, 0) << c.name;
     EXPECT_NE(r.err.find("qstl: could not open disc image '" + image +
                          "'\nqstl: disc image is truncated: '" + last.path +
-                         "' ends past the image's end\n"),
+                         "' ends past the image's end (the file ends at byte " +
+                         std::to_string(last.offset + last.size) + ", the image has " + std::to_string(image_size) +
+                         " bytes)\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("bootup"), std::string::npos) << r.out;

@@ -105,8 +105,8 @@ TEST(Disc, InitializeRefusesAnImageThatEndsBeforeItsFiles) {
   const test_support::DiscLayout::File& cut = layout.files[1];
   const test_support::DiscLayout::File& late = layout.files[2];
   // Ends 0x10 bytes into the middle file, so the last one lies wholly past it.
-  const std::vector<uint8_t> short_image(full.begin(),
-                                         full.begin() + static_cast<ptrdiff_t>(cut.offset + 0x10));
+  const uint64_t short_size = cut.offset + 0x10;
+  const std::vector<uint8_t> short_image(full.begin(), full.begin() + static_cast<ptrdiff_t>(short_size));
   const std::vector<uint8_t> exact(full.begin(),
                                    full.begin() + static_cast<ptrdiff_t>(late.offset + late.size));
   ASSERT_LT(late.offset + late.size, full.size());  // the exact cut drops a padded tail
@@ -136,7 +136,9 @@ TEST(Disc, InitializeRefusesAnImageThatEndsBeforeItsFiles) {
     ASSERT_TRUE(test_support::write_file(cut_path, c.encode(short_image)));
     EXPECT_FALSE(vesper::dvd::initialize(cut_path.c_str()));
     EXPECT_EQ(vesper::dvd::open_error(),
-              "disc image is truncated: '/sys/deep/cut.bin' ends past the image's end");
+              "disc image is truncated: '/sys/deep/cut.bin' ends past the image's end (the file ends at byte " +
+                  std::to_string(cut.offset + cut.size) + ", the image has " + std::to_string(short_size) +
+                  " bytes)");
     EXPECT_EQ(vesper::dvd::get_drive_status(), 4);
     EXPECT_EQ(vesper::dvd::convert_path_to_entry("/late.bin"), -1);
 
