@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -114,7 +115,7 @@ TEST(Disc, InitializeRefusesAnImageThatEndsBeforeItsFiles) {
   using Bytes = std::span<const uint8_t>;
   struct Case {
     const char* format;
-    std::vector<uint8_t> (*encode)(Bytes);  // the container declares the image's size
+    std::function<std::vector<uint8_t>(Bytes)> encode;  // the container declares the image's size
   };
   const Case cases[] = {
       {"ISO", [](Bytes i) { return std::vector<uint8_t>(i.begin(), i.end()); }},
@@ -128,6 +129,19 @@ TEST(Disc, InitializeRefusesAnImageThatEndsBeforeItsFiles) {
          return test_support::write_wia(i, rvz);
        }},
       {"TGC", [](Bytes i) { return test_support::write_tgc(i); }},
+      // CISO has no size field and its map says which blocks the file
+      // stores: the whole image's file, cut where its data reaches i's end.
+      {"CISO",
+       [&full](Bytes i) {
+         constexpr uint64_t kBlock = 0x8000;  // the writer's block, after a header of the same size
+         std::vector<uint8_t> file = test_support::write_ciso(full);
+         const uint64_t block = i.size() / kBlock;
+         if (file[8 + block] != 1) ADD_FAILURE() << "the cut lies in a block the file does not store";
+         uint64_t stored_before = 0;
+         for (uint64_t b = 0; b < block; ++b) stored_before += file[8 + b];
+         file.resize(kBlock + stored_before * kBlock + i.size() % kBlock);
+         return file;
+       }},
   };
   test_support::ScratchDir scratch("dvd-truncated");
   for (const Case& c : cases) {

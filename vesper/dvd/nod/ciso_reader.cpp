@@ -2,6 +2,8 @@
 // are not stored read as zeros.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "dvd/nod/byte_order.h"
 #include "dvd/nod/container.h"
 #include "dvd/nod/nod_error.h"
@@ -55,6 +57,18 @@ class CisoReader final : public PieceReader {
       uint8_t magic[4];
       stream().read_exact(kHeaderSize + 0x1C, magic, 4);
       if (load_be32(magic) == 0xC2339F3D && size_ < kFullDiscSize) size_ = kFullDiscSize;
+    }
+    // A file cut short holds fewer blocks than its map stores: the image
+    // ends where the first stored block the file lacks (or has only part
+    // of) runs out, so what lies past it is not read as zeros, and the
+    // disc's open names a file that reaches past the end.
+    const uint64_t file_size = stream().size();
+    for (uint64_t i = 0; i < index_.size(); ++i) {
+      if (index_[i] == kNotStored) continue;
+      const uint64_t at = kHeaderSize + static_cast<uint64_t>(index_[i]) * block_size_;
+      if (at + block_size_ <= file_size) continue;
+      size_ = std::min(size_, i * block_size_ + (file_size > at ? file_size - at : 0));
+      break;
     }
   }
 

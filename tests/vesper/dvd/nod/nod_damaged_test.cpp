@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "nod_test_util.h"
@@ -141,9 +142,6 @@ const Damage kDamages[] = {
        return f;
      },
      NOD_RESULT_FORMAT, "beyond the largest disc"},
-    {"CISO stored block cut short by the file's end",
-     [] { auto f = test_support::write_ciso(small_image()); f.resize(f.size() - 0x100); return f; }, kReadFails,
-     "image truncated"},
     {"GCZ too few blocks for its data size",
      [] { auto f = test_support::write_gcz(small_image()); put_le32(f, 0x1C, 3); return f; }, NOD_RESULT_FORMAT,
      "cannot hold"},
@@ -328,5 +326,49 @@ INSTANTIATE_TEST_SUITE_P(Containers, NodDamaged, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& info) {
                            return nod_test::case_name(info.param.why);
                          });
+
+// A CISO file cut short holds fewer blocks than its map stores: the image
+// ends where the file's data runs out, and reads stop there instead of
+// failing on the missing block, so the disc's open can name a file that
+// reaches past the end.
+TEST(CisoCutShort, TheImageEndsWhereTheFilesDataRunsOut) {
+  constexpr uint64_t kBlock = 0x8000;  // the writer's block, after a header of the same size
+  std::vector<uint8_t> image = small_image();
+  // Two blocks of zeros before the last, which the file does not store.
+  std::fill(image.begin() + 5 * kBlock, image.begin() + 7 * kBlock, uint8_t{0});
+  const std::vector<uint8_t> whole = test_support::write_ciso(image);
+  std::vector<uint64_t> stored;  // the stored blocks, in image order
+  for (uint64_t b = 0; b * kBlock < image.size(); ++b) {
+    if (whole[8 + b] == 1) stored.push_back(b);
+  }
+  ASSERT_GE(stored.size(), 3u);
+  ASSERT_EQ(stored.back(), 7u);
+  ASSERT_EQ(stored[stored.size() - 2], 4u);
+  struct Case {
+    const char* why;
+    size_t file_size;
+    uint64_t image_size;
+  };
+  const Case cases[] = {
+      {"the last stored block lacks its last 0x100 bytes", whole.size() - 0x100,
+       stored.back() * kBlock + kBlock - 0x100},
+      // The zero blocks before the missing one still read as zeros.
+      {"the last stored block is missing", whole.size() - kBlock, stored.back() * kBlock},
+      {"the file ends 0x10 bytes into the second stored block", kBlock + kBlock + 0x10,
+       stored[1] * kBlock + 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    MemoryImage cut;
+    cut.bytes.assign(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.file_size));
+    Handle disc;
+    ASSERT_EQ(nod_test::open_image(cut, disc), NOD_RESULT_OK) << nod_error_message();
+    EXPECT_EQ(nod_disc_size(disc.get()), c.image_size);
+    int64_t error = 0;
+    const std::vector<uint8_t> read = nod_test::read_to_end(disc.get(), 0x3000, &error);
+    EXPECT_EQ(error, 0) << nod_error_message();
+    EXPECT_TRUE(read == std::vector<uint8_t>(image.begin(), image.begin() + static_cast<ptrdiff_t>(c.image_size)));
+  }
+}
 
 }  // namespace
