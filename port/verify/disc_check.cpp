@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "skellan/fs/fs.h"
+#include "vesper/dvd/truncation.h"
 
 namespace qstl::disc {
 namespace {
@@ -336,7 +337,11 @@ std::string check_boot_data(std::string_view path) {
   if (nod_partition_meta(partition.handle, &meta) != 0) {
     return layer_message(library, "Failed to read the data partition");
   }
-  return boot_regions_problem(meta);
+  if (std::string problem = boot_regions_problem(meta); !problem.empty()) return problem;
+  // The disc drive's open refuses an image that ends before one of its
+  // files; the probe says so before anything tries to boot it.
+  return vesper::dvd::truncated_image_problem({meta.fst.data, static_cast<std::size_t>(meta.fst.len)},
+                                              nod_disc_size(disc.handle));
 }
 
 const DiscLibrary& disc_library_ops() {

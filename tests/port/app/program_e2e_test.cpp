@@ -148,9 +148,9 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
   }
 }
 
-// A boot disc cut off inside its last file passes the probe (its header is
-// whole) but is refused before the game starts, instead of the game
-// stopping on a short read of that file.
+// A boot disc cut off inside its last file (its header and boot regions
+// whole) is refused by the probe before the game starts, naming the file,
+// instead of the game stopping on a short read of that file.
 TEST_F(ProgramTest, TruncatedDiscIsRefusedBeforeTheGameStarts) {
   test_support::DiscImageBuilder builder;
   builder.game_code("ZTKE99").title("Tufflet 2");
@@ -179,7 +179,7 @@ TEST_F(ProgramTest, TruncatedDiscIsRefusedBeforeTheGameStarts) {
     EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.err;
     EXPECT_EQ(r.signal, 0) << c.name;
     EXPECT_NE(r.err.find("qstl: could not open disc image '" + image +
-                         "'\nqstl: disc image is truncated: '" + last.path +
+                         "'\nqstl: not a readable disc image: disc image is truncated: '" + last.path +
                          "' ends past the image's end (the file ends at byte " +
                          std::to_string(last.offset + last.size) + ", the image has " + std::to_string(image_size) +
                          " bytes)\n"),

@@ -18,6 +18,15 @@ class DiscPanel : public StartMenu {
     good_ = image("tufflet2.iso", "ZTKE99");
     other_ = image("other.iso", "GXXE01");
     text_ = (scratch_.path() / "notes.txt").string();
+    // Whole boot regions, but cut short inside its one file.
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(0x9000, 0x11));
+    test_support::DiscLayout layout;
+    std::vector<uint8_t> cut = builder.build(&layout);
+    cut.resize(layout.files.at(0).offset + 0x100);
+    cut_ = (scratch_.path() / "cut.iso").string();
+    test_support::write_file(cut_, cut);
     const std::string words = "not a disc";
     test_support::write_file(text_, std::span(reinterpret_cast<const uint8_t*>(words.data()), words.size()));
   }
@@ -36,7 +45,7 @@ class DiscPanel : public StartMenu {
   bool hint_has(const char* c) const { return menu_->get("disc-hint")->IsClassSet(c); }
 
   test_support::ScratchDir scratch_{"quistal-disc-panel"};
-  std::string good_, other_, text_;
+  std::string good_, other_, cut_, text_;
 };
 
 TEST_F(DiscPanel, StatusHintAndVersionForEachKindOfImage) {
@@ -52,6 +61,7 @@ TEST_F(DiscPanel, StatusHintAndVersionForEachKindOfImage) {
       {other_, "mismatch", "Not a Tufflet 2 disc", "mismatch", "Quistal needs the USA Vantor release (ZTKE99).",
        "other.iso"},
       {text_, "bad", "Not a readable disc image", "bad", formats, "notes.txt"},
+      {cut_, "bad", "Not a readable disc image", "bad", formats, "cut.iso"},
       {(scratch_.path() / "gone <b>&.iso").string(), "bad", "File not found", "bad",
        "It may have been moved or renamed. Choose it again.", "gone <b>&.iso"},
   };

@@ -160,6 +160,13 @@ TEST_F(DiscProbeTest, ReadyOnlyWhenWhatBootingNeedsReadsBack) {
   ASSERT_TRUE(group.compressed);
   bad_frame[group.file_offset + group.stored_size - 1] ^= 0x01;
 
+  // Cut 0x100 bytes into the file: whole boot regions, a file past the end.
+  const test_support::DiscLayout::File& file = layout.files.at(0);
+  const std::vector<std::uint8_t> cut_in_file(iso.begin(), iso.begin() + static_cast<std::ptrdiff_t>(file.offset + 0x100));
+  const std::string truncated = "disc image is truncated: '/sys/a.bin' ends past the image's end (the file ends at byte " +
+                                std::to_string(file.offset + file.size) + ", the image has " +
+                                std::to_string(file.offset + 0x100) + " bytes)";
+
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -168,6 +175,8 @@ TEST_F(DiscProbeTest, ReadyOnlyWhenWhatBootingNeedsReadsBack) {
   };
   const Case cases[] = {
       {"rvz", rvz, disc::kProbeReady, ""},
+      {"cut-in-a-file", cut_in_file, disc::kProbeUnreadable, truncated},
+      {"rvz-cut-in-a-file", test_support::write_wia(cut_in_file, rvz_options()), disc::kProbeUnreadable, truncated},
       // The probe reads the boot regions only, not the files.
       {"rvz-damaged-file-data", bad_frame, disc::kProbeReady, ""},
       {"cut-in-file-table", std::vector<std::uint8_t>(iso.begin(), iso.begin() + layout.fst_offset + 12),

@@ -133,8 +133,9 @@ struct ProbeResult {
 };
 
 // Reads through the real layer what booting needs: the header, the file
-// table, the apploader and the boot program. Empty when all of it reads
-// back whole, else the failure text.
+// table, the apploader and the boot program, and checks that the image
+// reaches as far as every file of the table (vesper/dvd/truncation.h).
+// Empty when all of it reads back whole, else the failure text.
 std::string check_boot_data(std::string_view path);
 
 // Whether path holds a readable image of the supported release: the
