@@ -14,8 +14,13 @@
 // Shutdown and Init first.
 //
 // The operations are called from the game's main emulated thread; the
-// retrace handler and the mix callback never wait. Results are 1 (done) or
-// 0 (refused or failed); a refused file is reported with the reason.
+// retrace handler and the mix callback never wait. In a headless run the
+// ticks hand the player their retraces instead (qstl::frame's tick retrace
+// hook, registered from prepare to stop): each paces the pictures, waiting
+// for one the decoder is still making, and mixes its share of the sound,
+// so a movie lasts the same ticks on any host; its sound then goes to no
+// output. Results are 1 (done) or 0 (refused or failed); a refused file is
+// reported with the reason.
 #pragma once
 
 #include <cstdint>

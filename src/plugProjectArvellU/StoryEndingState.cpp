@@ -115,9 +115,10 @@ void EndingState::enterRecords() {
   }
 }
 
-// A movie plays by the retrace clock in real time: from its load to its
-// end its frames are kept out of the game's ticks, so the result and the
-// world map come at the same tick in every run.
+// A movie plays by the display's retraces (in a headless run, by the
+// retraces its frames stand for): from its load to its end its frames are
+// kept out of the game's ticks, so the result and the world map come at the
+// same tick in every run.
 void EndingState::loadMovie(SingleGameSection&, int movie) {
   if (!mOutsideTicks) {
     qstl::game_hooks::section_nonsim_enter();

@@ -14,10 +14,11 @@ namespace {
 constexpr const char* kFile = "singleGS_Movie";
 }
 
-// The movie loads on the disc thread and paces its pictures by the retrace
-// clock, both in real time: the frames it plays are kept out of the game's
-// ticks (as a load's are), so a replay or the other machine of a match
-// reaches the first course at the same tick however fast the movie ran.
+// The movie loads on the disc thread and paces its pictures by the
+// display's retraces (in a headless run, by the retraces its frames stand
+// for): the frames it plays are kept out of the game's ticks (as a load's
+// are), so a replay or the other machine of a match reaches the first
+// course at the same tick however fast the movie ran.
 void MovieState::leaveMovieFrames() {
   if (!mOutsideTicks) return;
   mOutsideTicks = false;

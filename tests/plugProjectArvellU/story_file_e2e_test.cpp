@@ -140,9 +140,8 @@ TEST_F(StoryFileRun, ABlankCardGetsItsSaveFileAndTheFileSelectOpens) {
 // select's first file starts the story, whose opening movie (twelve
 // pictures) plays before the first course's load and the first day (with
 // its field HUD: the disc lacks the day's opening scene, which ends at once). The
-// movie plays in real time beside the headless ticks, as the card does
-// its work: its frames are no game ticks (the load comes at the next
-// tick), and two runs print the same trace and world lines.
+// movie's frames, like the card's work, are no game ticks (the load comes
+// at the next tick), and two runs print the same trace and world lines.
 TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunBeginsTheFirstDayAtTheSameTick) {
   constexpr int kMovieState = 9, kLoadState = 2, kDayState = 3, kSelectData = 4, kGroundHud = 10000;
   std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
