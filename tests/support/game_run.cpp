@@ -30,15 +30,35 @@ bool is_problem_line(std::string_view line) {
   // "error:" word ("qstl: net: warning: ...").
   static const std::regex kLogged(R"(\[(warning|error|fatal)\]|\[(WARNING|ERROR|FATAL) \||(^|\s)(error|warning):)",
                                   std::regex::icase);
-  // The port's area lines that are complaints by their form: a mod's issue
+  // A console panic, a failed assertion, a card access without a file.
+  static const std::regex kFatal(R"(PANIC|^OSPanic: |: assertion failed: |^Attempted to access null file)");
+  // The port's lines that are complaints by their form: a mod's issue
   // ("qstl: mods: warning <mod>: ..."), a settings file or host value that
-  // was refused, a fatal end.
-  static const std::regex kPort(R"(^qstl: [a-z ]+: (warning|error) |^qstl: (net: )?settings: |; exiting 2$)");
-  // The settings window's own notice after a relaunch.
-  static const std::regex kNotice(R"(^qstl: settings: restored tab=)");
+  // was refused, a fatal end ("...; exiting 2"), an online match left on a
+  // fault ("...; leaving"), a start-menu scene given up ("..., using the
+  // nominal times"), and the areas that only speak on a failure (libnice's
+  // warnings, the release check, the disc verification).
+  static const std::regex kPortForm(
+      R"(^qstl: [a-z ]+: (warning|error) |^qstl: (net: )?settings: |; exiting [1-9][0-9]*$|; leaving$|)"
+      R"(, using the nominal times$|^qstl: net: juice: |^qstl: update check: |^qstl: disc verification of )");
+  // Any other line of the port ("qstl: ...", "qstl audio: ...") that says
+  // what went wrong: something failed, was refused or ignored, cannot be
+  // done, is bad, missing or unknown, ran out of memory, did not match,
+  // threw, hung.
+  static const std::regex kPortWords(
+      R"(\b(fail|failed|refused|refusing|cannot|could not|can't|did not|no memory|out of memory|mismatch|desync|)"
+      R"(exception|threw|ignoring|ignored|bad|missing|no such|unknown|deadlock|hung|crash|needs|expected|)"
+      R"(too short|larger than|but holds|exclude each other|errors above|non-game thread|usable disc)\b|\berror\b(?!=))",
+      std::regex::icase);
+  // The notices that share those words: the settings window's own line
+  // after a relaunch, an online lobby that could not be reached.
+  static const std::regex kNotice(R"(^qstl: settings: restored tab=|^qstl: net: lobby failed error=)");
   const std::string text(line);
-  if (text.find("PANIC") != std::string::npos || std::regex_search(text, kLogged)) return true;
-  return std::regex_search(text, kPort) && !std::regex_search(text, kNotice);
+  if (std::regex_search(text, kLogged) || std::regex_search(text, kFatal)) return true;
+  const bool port = text.rfind("qstl", 0) == 0;
+  const bool complaint =
+      std::regex_search(text, kPortForm) || (port && std::regex_search(text, kPortWords));
+  return complaint && !std::regex_search(text, kNotice);
 }
 
 std::vector<std::string> problem_lines(const std::string& err) {

@@ -32,10 +32,14 @@ std::string text_tail(const std::string& text);
 // Whether a line of a run's standard error tells of a fault: the log's
 // "[warning]", "[error]" and "[fatal]" lines (in the runtime's and the
 // support library's forms), a "warning:" or "error:" word after a prefix,
-// the port's complaints ("qstl: net: warning: ...", a mod's "qstl: mods:
-// warning <mod>: ...", "qstl: settings: ..." but for the relaunch notice,
-// a fatal "...; exiting 2") and panics. Notices ("[info]", "qstl: launcher
-// UI unavailable", the harness's summary lines) are not.
+// panics and failed assertions, and the port's complaints: a mod's
+// "qstl: mods: warning <mod>: ...", "qstl: settings: ..." but for the
+// relaunch notice, a fatal "...; exiting 2", and any "qstl..." line that
+// says something failed, was refused or ignored, cannot be done, is bad,
+// missing or unknown, ran out of memory, did not match or threw ("qstl:
+// restart failed: ...", "qstl: ignoring X=Y ...", "qstl: net: CHECKSUM
+// MISMATCH ..."). Notices ("[info]", "qstl: launcher UI unavailable", an
+// unreachable lobby, the harness's summary lines) are not.
 bool is_problem_line(std::string_view line);
 
 // The lines of a run's standard error that tell of a fault (above). A
