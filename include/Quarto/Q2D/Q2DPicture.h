@@ -67,7 +67,8 @@ class Q2DPicture : public Q2DPane {
   virtual bool removeTexture(QUTTexture* texture);
   bool removeTexture() { return removeTexture(static_cast<std::uint8_t>(getTextureCount() - 1)); }
   // The previous image; null when nothing was replaced (an index equal to
-  // the count appends).
+  // the count appends). A palette the texture makes for a colour-indexed
+  // image goes in the heap that holds the texture, not the current one.
   virtual const void* replaceTexture(const void* image, std::uint8_t index);
   // The same with a palette object, whose slot goes through
   // Q2DPaletteSlotFor; the append case uses the palette too.

@@ -401,7 +401,9 @@ const void* Q2DPicture::replaceTexture(const void* image, std::uint8_t index) {
   if (t == nullptr) return nullptr;
   const void* previous = t->getHeader();
   const auto* h = static_cast<const std::uint8_t*>(image);
-  t->storeImage(image, h[8] != 0 ? findFreePaletteSlot(index) : 0);
+  // A palette the texture makes for a colour-indexed image goes in the
+  // texture's own heap: the heap current now may go before the picture.
+  t->storeImage(image, h[8] != 0 ? findFreePaletteSlot(index) : 0, QUTTexture::kUnchecked, QKRHeap::findFromRoot(t));
   return previous;
 }
 

@@ -9,6 +9,7 @@
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DPictureEx.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTPalette.h"
 #include "Quarto/QUtility/QUTTexture.h"
 
@@ -346,7 +347,8 @@ const void* Q2DPictureEx::replaceTexture(const void* image, std::uint8_t index) 
   if (t == nullptr) return nullptr;
   const void* old = t->getHeader();
   const auto* h = static_cast<const std::uint8_t*>(image);
-  t->storeImage(image, h[8] != 0 ? findFreePaletteSlot(index) : 0);
+  // As Q2DPicture's: a palette made now goes in the texture's own heap.
+  t->storeImage(image, h[8] != 0 ? findFreePaletteSlot(index) : 0, QUTTexture::kUnchecked, QKRHeap::findFromRoot(t));
   return old;
 }
 
@@ -364,7 +366,7 @@ const void* Q2DPictureEx::replaceTexture(const void* image, std::uint8_t index, 
   if (palette != nullptr) {
     t->replaceImage(image, palette, Q2DPaletteSlotFor(image, palette->getSlot()));
   } else {
-    t->storeImage(image, 0);
+    t->storeImage(image, 0, QUTTexture::kUnchecked, QKRHeap::findFromRoot(t));
   }
   return old;
 }

@@ -12,7 +12,10 @@
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/Q2D/Q2DWindow.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTPalette.h"
+#include "Quarto/harness/KitHarness.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Quarto/support/QSUInputStream.h"
 #include "qstl/runtime/widescreen.h"
@@ -385,6 +388,58 @@ TEST(Q2DPicture, DrawRegionMapsTheSourceBoxWithoutAMatrix) {
   EXPECT_FLOAT_EQ(vx.state().pos_nrm_mtx[0].pos[3], 7.0f);
   EXPECT_FLOAT_EQ(firstVertexX(vx), 10.0f);
   EXPECT_EQ(vx.state().num_tex_gens, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An 8x4 C8 image with 16 RGB565 palette entries of `colour`: header, the
+// palette at 32, the texels at 64.
+std::vector<std::uint8_t> indexedImage(std::uint16_t colour) {
+  std::vector<std::uint8_t> image(96, 0);
+  image[0] = 9;                   // C8
+  image[3] = 8;                   // width
+  image[5] = 4;                   // height
+  image[8] = 1;                   // a palette
+  image[9] = 1;                   // RGB565 entries
+  image[11] = 16;                 // entry count
+  image[15] = 32;                 // palette offset
+  image[31] = 64;                 // image offset
+  for (int i = 0; i < 16; ++i) {
+    image[32 + 2 * i] = static_cast<std::uint8_t>(colour >> 8);
+    image[33 + 2 * i] = static_cast<std::uint8_t>(colour);
+  }
+  return image;
+}
+
+class Q2DPictureHeaps : public kit_test::KitHeapTest {};
+
+// A picture kept after a heap that was current when it took a
+// colour-indexed image (a picture book's entry heap while its list
+// scrolls): the palette its texture makes goes in the picture's own heap,
+// and the next indexed image reuses it once the other heap is gone (with
+// the palette in that heap, a write into freed kit memory).
+TEST_F(Q2DPictureHeaps, APaletteMadeForAnIndexedImageLivesInThePicturesHeap) {
+  QKRHeap::makeCurrent(heap_);
+  auto* picture = new (4) Q2DPicture(kImage64.data());
+  ASSERT_NE(picture->getTexture(0), nullptr);
+  ASSERT_EQ(picture->getTexture(0)->getOwnPalette(), nullptr) << "a direct-colour image needs none";
+  QKRExpHeap* entry = QKRExpHeap::create(0x10000, heap_, false);
+  ASSERT_NE(entry, nullptr);
+  QKRHeap::makeCurrent(entry);
+  const std::vector<std::uint8_t> first = indexedImage(0xF800), second = indexedImage(0x07E0);
+  EXPECT_EQ(picture->replaceTexture(first.data(), 0), kImage64.data());
+  const QUTPalette* palette = picture->getTexture(0)->getPalette();
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(palette), heap_);
+  QKRHeap::makeCurrent(heap_);
+  entry->destroy();
+  EXPECT_EQ(picture->replaceTexture(second.data(), 0), first.data());
+  EXPECT_EQ(picture->getTexture(0)->getPalette(), palette);
+  EXPECT_EQ(palette->getData(), second.data() + 32);
+  EXPECT_EQ(palette->getCount(), 16);
+  QKRDelete(picture);
 }
 
 }  // namespace
