@@ -132,7 +132,7 @@ void Dsp::run_frame(int n, std::int16_t* left, std::int16_t* right) {
     queued_ += frames;
     started_ = true;
     last_frame_ = Clock::now();
-    if (starts_timing_thread && !thread_started_) {
+    if (starts_timing_thread && !thread_started_ && !stepped_) {
       thread_started_ = true;
       start_thread = true;
     }
@@ -154,7 +154,16 @@ int Dsp::queued_subframes() {
   return queued_;
 }
 
+bool Dsp::take_stepped_mail() {
+  std::lock_guard lock(mutex_);
+  if (queued_ < 1 || pending_.load() > 0) return false;
+  --queued_;
+  pending_.fetch_add(1);
+  return true;
+}
+
 Dsp::TimingStep Dsp::timing_step(Clock::time_point now, bool deadline_passed) {
+  if (stepped_) return TimingStep::kIdle;
   {
     std::lock_guard lock(mutex_);
     if (queued_ < 1 && deadline_passed && pending_.load() == 0 && started_ &&

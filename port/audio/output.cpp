@@ -1,5 +1,6 @@
-// Audio output: the enable gate, gains and switches, the DMA entry points
-// and the push thread that feeds the SDL playback stream.
+// Audio output: the enable gate, gains and switches, the DMA entry points,
+// the push thread that feeds the SDL playback stream and a headless run's
+// tick-stepped output.
 #include "qstl/audio/output.h"
 
 #include <SDL3/SDL_audio.h>
@@ -9,17 +10,25 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "audio/backend_logs.h"
 #include "qstl/audio/dsp.h"
 #include "qstl/bindings/game_config.h"
+#include "qstl/harness.h"
 
 namespace qstl::audio {
 namespace {
 
 float clamp_gain(float g) { return std::clamp(g, 0.0f, 1.0f); }
+
+struct StepState {
+  std::uint64_t carry = 0;
+  PushState push;
+  bool dump_opened = false;
+};
 
 struct Output {
   std::mutex dma_mutex;
@@ -50,6 +59,9 @@ struct Output {
   std::atomic<float> system_target{1.0f};
   std::atomic<bool> stats{false};
   std::atomic<bool> voice_log{false};
+
+  // A headless run's stepped output; the game thread's alone.
+  StepState step;
 };
 
 // Never destroyed: the push thread may still run while the process exits.
@@ -200,11 +212,13 @@ void ai_init_dma(const void* block, std::uint32_t length) {
 void ai_start_dma() {
   if (!is_enabled()) return;
   Output& o = output();
+  const bool stepped = output_follows_ticks();
+  if (stepped) dsp().set_stepped(true);
   {
     std::lock_guard lock(o.dma_mutex);
     if (!o.stream_open && !o.stream_gone) open_stream(o);
     o.running = true;
-    if (!o.thread_started) {
+    if (!o.thread_started && !stepped) {
       // A failure to create the thread throws and ends the process.
       std::thread(push_thread_main).detach();
       o.thread_started = true;
@@ -246,6 +260,62 @@ void shutdown() {
 void stop_output() { shutdown(); }
 void set_output_gain(float gain) { set_master_volume(gain); }
 float output_gain() { return master_volume(); }
+
+bool output_follows_ticks() {
+  static const bool follows = qstl::harness::headless();
+  return follows;
+}
+
+void step_headless_output(int retraces) {
+  Output& o = output();
+  StepState& step = o.step;
+  // The mix never runs more than three blocks ahead of the output, so a
+  // DMA block ends in a few dozen mails; the bound only stops a broken
+  // kit from holding the tick.
+  constexpr int kMaxMailsPerBlock = 64;
+  const auto hand_mails = [] {
+    Dsp& d = dsp();
+    for (int i = 0; i < kMaxMailsPerBlock && d.take_stepped_mail(); ++i) {
+      qstl::os::raise_host_interrupt(dsp_interrupt_handler, nullptr);
+      qstl::os::run_pending_interrupts();
+    }
+  };
+  hand_mails();
+  for (int r = 0; r < retraces; ++r) {
+    const void* block = nullptr;
+    std::uint32_t length = 0;
+    {
+      std::lock_guard lock(o.dma_mutex);
+      if (!o.running || o.block == nullptr) return;
+      block = o.block;
+      length = o.length;
+    }
+    const int rate = o.sample_rate.load() == 1 ? 48000 : 32000;
+    for (int due = blocks_due_in_retrace(step.carry, rate, length); due > 0; --due) {
+      if (!step.dump_opened) {
+        step.dump_opened = true;
+        step.push.dump = open_dump_file();
+      }
+      {
+        std::lock_guard stream_lock(o.stream_mutex);
+        std::optional<StreamSink> sink;
+        if (!o.destroyed && o.stream != nullptr &&
+            static_cast<std::int64_t>(SDL_GetAudioStreamQueued(o.stream)) <= 2 * std::int64_t{length}) {
+          sink.emplace(o.stream);
+        }
+        deliver_block(step.push, sink ? &*sink : nullptr, block, length);
+      }
+      qstl::os::raise_host_interrupt(dma_interrupt_handler, nullptr);
+      qstl::os::run_pending_interrupts();
+      hand_mails();
+      // The interrupt hands the next block over.
+      std::lock_guard lock(o.dma_mutex);
+      if (!o.running || o.block == nullptr) return;
+      block = o.block;
+      length = o.length;
+    }
+  }
+}
 
 void dma_interrupt_handler(void*) {
   counters().dma_irqs.fetch_add(1, std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 // The push thread's per-block work: channel exchange, the raw dump and
-// the rule for when a push raises the DMA interrupt.
+// the rule for when a push raises the DMA interrupt; and how many blocks
+// a headless run's retrace makes due.
 #include <cstring>
 
 #include "qstl/audio/output.h"
@@ -45,18 +46,34 @@ void swap_channels(const void* block, std::uint32_t length, std::vector<std::int
   if (k < samples) std::memcpy(&out[k], in + 2 * k, 2);
 }
 
+void deliver_block(PushState& state, OutputSink* sink, const void* block, std::uint32_t length) {
+  swap_channels(block, length, state.buffer);
+  if (sink != nullptr) sink->put(state.buffer.data(), static_cast<int>(length & ~1u));
+  if (state.dump != nullptr) {
+    std::fwrite(state.buffer.data(), 2, length / 2, state.dump);
+    std::fflush(state.dump);
+  }
+}
+
+int blocks_due_in_retrace(std::uint64_t& carry, int rate, std::uint32_t length) {
+  const std::uint64_t block = std::uint64_t{length / 4} * 60000;
+  if (block == 0 || rate <= 0) return 0;
+  carry += static_cast<std::uint64_t>(rate) * 1001;
+  int due = 0;
+  while (carry >= block) {
+    carry -= block;
+    ++due;
+  }
+  return due;
+}
+
 PushResult push_block(PushState& state, OutputSink& sink, const void* block,
                       std::uint32_t length, std::uint32_t count,
                       std::chrono::steady_clock::time_point now) {
   if (static_cast<std::int64_t>(sink.queued_bytes()) > 2 * std::int64_t{length}) {
     return PushResult::kQueueFull;
   }
-  swap_channels(block, length, state.buffer);
-  sink.put(state.buffer.data(), static_cast<int>(length & ~1u));
-  if (state.dump != nullptr) {
-    std::fwrite(state.buffer.data(), 2, length / 2, state.dump);
-    std::fflush(state.dump);
-  }
+  deliver_block(state, &sink, block, length);
   const bool repeat = state.last_raise_count == std::int64_t{count} &&
                       now - state.last_raise <= std::chrono::milliseconds(50);
   if (!repeat) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "pacing_state.h"
+#include "qstl/audio/output.h"
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
 #include "qstl/os/retrace.h"
@@ -135,6 +136,8 @@ bool wait_for_tick(qstl::os::MessageQueue* queue, std::int32_t* target, int inte
     // A headless run never waits for retraces; the tick stands for them.
     host_tick_delay();
     step_tick_retraces(n);
+    // The sound output keeps time with the ticks too, after the movie.
+    qstl::audio::step_headless_output(n);
     drain_queue(queue);
     *target = static_cast<std::int32_t>(qstl::os::get_retrace_count());
     s.lockstep_wait_pending = false;

@@ -201,6 +201,29 @@ TEST_F(DspTest, WatchdogMailAfter150msIdle) {
   EXPECT_EQ(dsp_.timing_step(t0 + 1s, false), Dsp::TimingStep::kIdle);
 }
 
+// A stepped DSP (a headless run) leaves its mails to the caller: the timing
+// step raises nothing, not even the idle watchdog, and each taken mail is
+// one queued sub-frame, one at a time.
+TEST_F(DspTest, ASteppedDspHandsItsMailsOnlyWhenTaken) {
+  std::vector<std::int16_t> l(7 * 80), r(7 * 80);
+  dsp_.set_stepped(true);
+  dsp_.run_frame(7, l.data(), r.data());
+  const auto now = Dsp::Clock::now();
+  EXPECT_EQ(dsp_.timing_step(now, false), Dsp::TimingStep::kIdle);
+  EXPECT_EQ(dsp_.timing_step(now + 1s, true), Dsp::TimingStep::kIdle);
+  EXPECT_EQ(dsp_.queued_subframes(), 7);
+  int taken = 0;
+  while (dsp_.take_stepped_mail()) {
+    ++taken;
+    EXPECT_EQ(dsp_.pending_mails(), 1);
+    EXPECT_FALSE(dsp_.take_stepped_mail()) << "an unread mail holds the next back";
+    EXPECT_EQ(dsp_.read_mail(), kSubframeMail);
+  }
+  EXPECT_EQ(taken, 7);
+  EXPECT_EQ(dsp_.queued_subframes(), 0);
+  EXPECT_EQ(g_raised, 0);
+}
+
 TEST_F(DspTest, VoiceCountIsCutTo64AndNegativeMixesNothing) {
   std::vector<VoiceBlock> voices(70, constant_voice());
   dsp_.set_voice_table(70, voices.data());

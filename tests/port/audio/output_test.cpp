@@ -157,6 +157,48 @@ TEST(AudioPush, PacesOnTheStreamQueue) {
   EXPECT_EQ(sink.last_bytes, 6);
 }
 
+// A headless run's retrace makes rate x 1001 / 60000 frames due and a
+// block is due once all its frames are: per tick of two retraces, the DMA
+// interrupts follow the output rate with an exact carry.
+TEST(AudioStep, EachRetraceMakesItsShareOfTheRateDue) {
+  const struct {
+    int rate;
+    std::uint32_t length;  // bytes of 16-bit stereo
+    std::vector<int> first_ticks;  // interrupts in each of the first ticks
+  } cases[] = {
+      // The kit's block: 560 frames. 1066.67 frames a tick at 32 kHz.
+      {32000, 2240, {1, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+      // 1601.6 frames a tick at 48 kHz.
+      {48000, 2240, {2, 3, 3, 3, 3, 3, 3, 2, 3, 3}},
+      // A shorter block of 160 frames: the length sets the count too.
+      {32000, 640, {6, 7, 7, 6, 7, 7, 6, 7, 7, 6}},
+      {48000, 640, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t frames = c.length / 4;
+    std::uint64_t carry = 0;
+    std::vector<int> first;
+    std::uint64_t blocks = 0;
+    constexpr int kTicks = 6000;
+    for (int tick = 1; tick <= kTicks; ++tick) {
+      int raised = 0;
+      for (int retrace = 0; retrace < 2; ++retrace) raised += blocks_due_in_retrace(carry, c.rate, c.length);
+      if (first.size() < c.first_ticks.size()) first.push_back(raised);
+      blocks += static_cast<std::uint64_t>(raised);
+      // Never a block early or late: all the frames due so far, less the
+      // part of a block still to come.
+      const std::uint64_t due = std::uint64_t{2} * tick * static_cast<std::uint64_t>(c.rate) * 1001;
+      ASSERT_EQ(blocks, due / (frames * 60000)) << c.rate << " " << c.length << " tick " << tick;
+      ASSERT_EQ(carry, due % (frames * 60000));
+    }
+    EXPECT_EQ(first, c.first_ticks) << c.rate << " " << c.length;
+  }
+  // A block shorter than a frame, or no rate, is never due.
+  std::uint64_t carry = 0;
+  EXPECT_EQ(blocks_due_in_retrace(carry, 32000, 3), 0);
+  EXPECT_EQ(blocks_due_in_retrace(carry, 0, 2240), 0);
+}
+
 TEST(AudioOutput, GainsClampToUnitRange) {
   const struct {
     float in, out;

@@ -56,6 +56,15 @@ class Dsp {
   // passed with nothing queued.
   bool wait_for_work();
 
+  // A headless run hands the mails from the game thread instead: the
+  // timing thread is never started and raises nothing, and the watchdog
+  // stays off.
+  void set_stepped(bool on) { stepped_ = on; }
+  bool stepped() const { return stepped_; }
+  // Turns one queued sub-frame into a pending mail; false when none is
+  // queued or the last mail is still unread.
+  bool take_stepped_mail();
+
   std::uint8_t system_sound_flag(int voice) const { return flags_[voice]; }
   float main_gain() const { return main_gain_; }
   float system_gain() const { return system_gain_; }
@@ -83,6 +92,7 @@ class Dsp {
   DspCallback callback_ = nullptr;
   int status_frames_ = 0;
   std::atomic<int> pending_{0};
+  std::atomic<bool> stepped_{false};
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -78,6 +78,25 @@ void push_thread_main();
 // Runs the kit's DMA callback; raised as a host interrupt.
 void dma_interrupt_handler(void* unused);
 
+// --- A headless run: the DMA follows the ticks ---
+//
+// A headless run does not play in real time, so the output's pace cannot
+// come from the device: the push thread is never started and the DSP's
+// timing thread raises nothing. Instead each headless tick calls
+// step_headless_output with its retraces, on the game thread, after the
+// movie's retraces. For each retrace it counts the retrace's share of the
+// output rate (32000 Hz, or 48000 Hz for DSP rate code 1) and, for each
+// whole DMA block then due, delivers the block as a push does (channel
+// exchange, the device's stream unless more than two blocks are queued
+// there, the dump), raises the DMA interrupt and runs it at once, then
+// hands the DSP's queued sub-frame mails one by one the same way. Does
+// nothing while DMA is stopped or audio is disabled; time does not count
+// then.
+void step_headless_output(int retraces);
+// Whether this run's output follows the ticks (a headless run, read at
+// the first call).
+bool output_follows_ticks();
+
 // --- The push thread's work, one block at a time ---
 
 // 44-byte WAV header for an open-ended 16-bit stereo 32000 Hz stream.
@@ -113,6 +132,16 @@ enum class PushResult { kPushed, kQueueFull };
 // touches nothing; otherwise converts and hands the block to the sink (and
 // the dump), then raises the DMA interrupt when `count` is a new block or
 // more than 50 ms passed since the last raise.
+// Converts the block into state.buffer and hands it to the sink (when not
+// null) and the dump (when open).
+void deliver_block(PushState& state, OutputSink* sink, const void* block, std::uint32_t length);
+
+// How many whole DMA blocks of `length` bytes (16-bit stereo frames) one
+// retrace (1001/60000 s) makes due at `rate` Hz: adds rate x 1001 to
+// `carry` (counted in 1/60000 frames) and takes one block's worth out of it
+// for each block due. A block shorter than one frame is never due.
+int blocks_due_in_retrace(std::uint64_t& carry, int rate, std::uint32_t length);
+
 PushResult push_block(PushState& state, OutputSink& sink, const void* block,
                       std::uint32_t length, std::uint32_t count,
                       std::chrono::steady_clock::time_point now);
