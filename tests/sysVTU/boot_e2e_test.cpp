@@ -330,6 +330,37 @@ TEST_F(GameBoot, TheSoundPlaysIntoTheDumpAndNeverMovesTheGamesTrace) {
   EXPECT_EQ(off.out, on.out) << "the same ticks with and without audio";
 }
 
+// A headless run's sound output keeps time with its ticks: its dump holds
+// whole 560-frame blocks, 533 1/3 frames for each of the boot's one-retrace
+// ticks (600 ticks: 571 or 572 blocks, by where the carry stands), and a
+// host slowed on every tick dumps the same bytes and traces the same ticks.
+TEST_F(GameBoot, AHeadlessRunsDumpHoldsEachTicksShareOfTheOutput) {
+  const auto runFor = [&](int ticks, const std::string& name, std::map<std::string, std::string> env) {
+    const std::string dump = (scratch_.path() / name).string();
+    env["QSTL_AUDIO_DUMP"] = dump;
+    const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=" + std::to_string(ticks),
+                                 "--seed=5", "--tick-trace"},
+                                env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::ifstream wav(dump, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+    return std::make_pair(tickLines(r.out), bytes);
+  };
+  const auto [shortTrace, shortDump] = runFor(300, "short.wav", {});
+  const auto [longTrace, longDump] = runFor(900, "long.wav", {});
+  ASSERT_GT(shortDump.size(), 44u);
+  ASSERT_EQ((shortDump.size() - 44) % 2240, 0u);
+  ASSERT_EQ((longDump.size() - 44) % 2240, 0u);
+  const std::size_t blocks = (longDump.size() - shortDump.size()) / 2240;
+  EXPECT_TRUE(blocks == 571 || blocks == 572) << blocks;
+  EXPECT_EQ(longDump.substr(0, shortDump.size()), shortDump) << "the longer run begins with the shorter one";
+  const auto start = std::chrono::steady_clock::now();
+  const auto [slowTrace, slowDump] = runFor(900, "slow.wav", {{"QSTL_TICK_DELAY_US", "2000"}});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800)) << "the delay took effect";
+  EXPECT_EQ(slowTrace, longTrace);
+  EXPECT_TRUE(slowDump == longDump) << slowDump.size() << " bytes against " << longDump.size();
+}
+
 // Outside a headless run the section loop waits for each retrace: 60 ticks
 // take about a second, not a burst.
 TEST_F(GameBoot, APacedRunWaitsForTheRetraceClock) {
