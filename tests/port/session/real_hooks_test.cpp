@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "os/testing.h"
 #include "qstl/os/retrace.h"
 #include "qstl/session/game_link.h"
 
@@ -143,8 +144,13 @@ TEST(RealHooks, TheLateSamplingMarginIsReadOnceFromTheEnvironment) {
   }
 }
 
+// The emulation runs on the real host clock, which the hooks' now() reads
+// too, but without the retrace-clock thread: a real one would deliver the
+// retrace the rebase makes due at once whenever this thread is held up
+// before it reads the count.
 TEST(RealHooks, RetraceTimesBeforeTheClockStartsAndARebaseIntoThePast) {
   in_child(nullptr, nullptr, [] {
+    qstl::os::testing::reset(nullptr);
     s::RealHooks hooks;
     // Not started: the current retrace is now, the next one a period on.
     const std::uint32_t count = qstl::os::get_retrace_count();
