@@ -125,15 +125,15 @@ class ApproachSoundRun : public test_support::GameRunTest {
     writeDisc(builder);
   }
   // A headless run of the pad script with the audio dump set.
-  ProcessResult runWithDump(const std::string& pads, const std::string& dump) {
+  ProcessResult runWithDump(const std::string& pads, const std::string& dump,
+                            std::map<std::string, std::string> env = {}) {
     std::vector<std::string> args = {QUISTAL_EXE, disc_, "--headless-ticks", "--exit-after-ticks=600",
                                      "--replay=" + pads, "--tick-trace"};
-    std::map<std::string, std::string> env;
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["SDL_VIDEO_DRIVER"] = "dummy";
     env["XDG_DATA_HOME"] = scratch_.path().string();
     env["QSTL_AUDIO_DUMP"] = dump;
-    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY", "QSTL_TICK_DELAY_US"});
   }
   // The enemy music's field of a digest line: " music NEAR FIGHTING", or
   // empty while no enemy is listed.
@@ -241,12 +241,9 @@ TEST_F(ApproachSoundRun, TheApproachPartSoundsOnceTheCaptainIsWithinTheEnemysBox
     // part comes in and stays.
     const test_support::Stereo s = readDump(dump);
     const Onset onset = approachOnset(s);
-    // The mixer plays in real time while the headless ticks run as fast as
-    // the machine allows, so on a fast machine the dump can end before the
-    // captain reaches the box (the trace below still shows the onset's
-    // tick), and how many windows the theme fills alone before the onset
-    // is the machine's speed too; a window may also catch a gap in the
-    // real-time output.
+    // A headless run's output follows its ticks, so the dump covers the
+    // whole run; the checks below stay as loose as they were when it
+    // followed the host's clock.
     EXPECT_GE(onset.themeAloneWindows, 1) << "the theme played alone before the approach";
     if (onset.window < 0) {
       std::printf("the dump of run %d ended after %zu windows, before the approach part\n", run,
@@ -285,6 +282,36 @@ TEST_F(ApproachSoundRun, TheApproachPartSoundsOnceTheCaptainIsWithinTheEnemysBox
   EXPECT_FALSE(inBox(captainAt(lines[0][first - 2]))) << lines[0][first - 2];
   EXPECT_TRUE(fought);
   EXPECT_EQ(musicOf(lines[0].back()), "") << lines[0].back();
+}
+
+// The sound keeps time with the ticks: a host slowed on every tick dumps
+// the same samples as a quiet one, and the dump holds the whole run: the
+// theme alone, then the approach part once the captain is in the box.
+TEST_F(ApproachSoundRun, AHostSlowedOnEveryTickDumpsTheSameSound) {
+  const std::string pads = (scratch_.path() / "pads.qsnl").string();
+  test_support::write_file(pads, padScript());
+  const std::string quietDump = (scratch_.path() / "quiet.wav").string();
+  const std::string slowDump = (scratch_.path() / "slow.wav").string();
+  const ProcessResult quiet = runWithDump(pads, quietDump);
+  const ProcessResult slow = runWithDump(pads, slowDump, {{"QSTL_TICK_DELAY_US", "2000"}});
+  ASSERT_EQ(quiet.exit_code, 0) << tail(quiet.err);
+  ASSERT_EQ(slow.exit_code, 0) << tail(slow.err);
+  EXPECT_EQ(worldLines(slow.out), worldLines(quiet.out));
+  const auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string quietBytes = bytesOf(quietDump);
+  EXPECT_TRUE(bytesOf(slowDump) == quietBytes) << "the slowed host's dump differs";
+  const test_support::Stereo s = readDump(quietDump);
+  // 600 ticks, most of them one retrace of 533 1/3 frames: no less than
+  // that, and whole 560-frame blocks.
+  EXPECT_EQ((quietBytes.size() - 44) % 2240, 0u);
+  EXPECT_GE(s.left.size(), 600u * 1600 / 3 - 560);
+  const Onset onset = approachOnset(s);
+  EXPECT_GE(onset.themeAloneWindows, 1) << "the theme sounds first";
+  EXPECT_GE(onset.window, 0) << "the approach part is in the dump";
+  EXPECT_LT(onset.loudestBefore, kHeard);
 }
 
 }  // namespace
