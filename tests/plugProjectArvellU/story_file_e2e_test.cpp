@@ -220,6 +220,65 @@ TEST_F(StoryFileRun, ADamagedCardAnsweredNoIsLeftAsItWas) {
   EXPECT_TRUE(now == card) << "the damaged image was changed";
 }
 
+// A full card (a 4 Mbit card with 50 of its 59 blocks taken): no room for
+// the save file, so the dialogs say so, then that the card is managed from
+// the system menu, and ask whether to go there. A, A, then left and A say
+// yes: the game asks for a soft reset, which waits for the sound's final
+// fade, and the harness run ends at it. The fade follows the ticks, so a
+// host slowed on every tick resets on the same tick with the same trace.
+TEST_F(StoryFileRun, AFullCardsSystemMenuAnswerResetsOnTheSameTickOnASlowHost) {
+  constexpr int kW04OverCapacity = 6, kW05InitCardOnIpl = 7, kQ01OpenIpl = 20;
+  test_support::CardImageBuilder full(4);
+  full.add_file({.name = "filler", .blocks = 50});
+  const std::vector<std::uint8_t> card = full.build();
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
+  // Each dialog in turn, timed from the run that first shows it.
+  for (const int dialog : {kW04OverCapacity, kW05InitCardOnIpl, kQ01OpenIpl}) {
+    SCOPED_TRACE(dialog);
+    test_support::write_file(image().string(), card);
+    const std::vector<Line> lines = run(presses, presses.back().first + 300);
+    const Line* shown = first(lines, [dialog](const Line& l) { return l.card == dialog; }, presses.back().first);
+    ASSERT_NE(shown, nullptr) << "the dialog came up";
+    if (dialog == kQ01OpenIpl) {
+      presses.emplace_back(shown->tick + 40, kLeft);
+      presses.emplace_back(shown->tick + 60, kA);
+    } else {
+      presses.emplace_back(shown->tick + 40, kA);
+    }
+  }
+  const unsigned limit = presses.back().first + 600;
+  const std::string log = (scratch_.path() / "reset.qsnl").string();
+  test_support::write_press_log(log, presses, limit);
+  const auto runToReset = [&](const char* delay) {
+    test_support::write_file(image().string(), card);
+    const std::vector<std::string> args = {QUISTAL_EXE,          disc_,           "--headless-ticks", "--seed=7",
+                                           "--tick-trace",       "--replay=" + log,
+                                           "--exit-after-ticks=" + std::to_string(limit)};
+    std::map<std::string, std::string> env = {{"SDL_AUDIO_DRIVER", "dummy"},
+                                              {"SDL_VIDEO_DRIVER", "dummy"},
+                                              {"XDG_DATA_HOME", scratch_.path().string()}};
+    if (delay != nullptr) env["QSTL_TICK_DELAY_US"] = delay;
+    const ProcessResult r =
+        test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY", "QSTL_TICK_DELAY_US"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    EXPECT_NE(r.err.find("qstl: soft reset (start menu)"), std::string::npos) << r.err;
+    std::vector<std::string> trace;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) trace.push_back(line);
+    }
+    return trace;
+  };
+  const std::vector<std::string> quiet = runToReset(nullptr);
+  const std::vector<std::string> slow = runToReset("3000");
+  const std::vector<Line> lines = test_support::tick_lines<Line>(quiet, [](const std::string&, Line&) {});
+  ASSERT_FALSE(lines.empty());
+  EXPECT_GT(lines.back().tick, presses.back().first) << "the reset came after the answer";
+  EXPECT_LT(lines.back().tick, limit) << "the run ended at the reset, not at its tick limit";
+  EXPECT_EQ(slow, quiet) << "the slowed host reset on another tick";
+}
+
 // The file screen's black wipe in a window: "Ngame" starts the story,
 // whose file screen makes the black fader current and starts it for a
 // second (60 frames at its frame rate). The section's end step advances it
