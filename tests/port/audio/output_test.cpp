@@ -221,6 +221,7 @@ int g_callbacks = 0;
 void dma_callback() { ++g_callbacks; }
 
 TEST(AudioOutput, DmaInterruptRunsTheKitCallback) {
+  g_callbacks = 0;
   const auto before = counters().dma_irqs.load();
   EXPECT_EQ(ai_register_dma_callback(dma_callback), nullptr);
   dma_interrupt_handler(nullptr);
