@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vesper::os {
@@ -14,27 +16,41 @@ std::uint32_t read_u32(const void* base, std::uint32_t offset) {
   return value;
 }
 
+// init runs once per process and other tests call it first or move the
+// arena, so the first call is checked in a fresh process; a failed check
+// names itself on standard error and exits 1.
 TEST(MainMemory, InitWritesBootInformationAndArenaOnce) {
-  constexpr std::uint32_t kSize = 1 << 20;
-  init(kSize);
-  auto* start = static_cast<std::uint8_t*>(main_memory());
-  ASSERT_NE(start, nullptr);
-  EXPECT_EQ(main_memory_size(), kSize);
-  EXPECT_EQ(read_u32(start, kMemorySizeOffset), kSize);
-  EXPECT_EQ(read_u32(start, kBusClockOffset), 162'000'000u);
-  EXPECT_EQ(get_physical_mem_size(), kSize);
-  EXPECT_EQ(get_arena_lo(), start + 0x4000);
-  EXPECT_EQ(get_arena_hi(), start + kSize);
-  EXPECT_EQ(start[kSize - 1], 0) << "zero-filled";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = true;
+        const auto check = [&ok](bool holds, const char* what) {
+          if (!holds) std::fprintf(stderr, "not so: %s\n", what);
+          ok = ok && holds;
+        };
+        constexpr std::uint32_t kSize = 1 << 20;
+        init(kSize);
+        auto* start = static_cast<std::uint8_t*>(main_memory());
+        if (start == nullptr) std::_Exit(2);
+        check(main_memory_size() == kSize, "main_memory_size");
+        check(read_u32(start, kMemorySizeOffset) == kSize, "memory size field");
+        check(read_u32(start, kBusClockOffset) == 162'000'000u, "bus clock field");
+        check(get_physical_mem_size() == kSize, "physical size");
+        check(get_arena_lo() == start + 0x4000, "arena low");
+        check(get_arena_hi() == start + kSize, "arena high");
+        check(start[kSize - 1] == 0, "zero-filled");
 
-  init(2 * kSize);  // later calls do nothing
-  EXPECT_EQ(main_memory(), start);
-  EXPECT_EQ(get_physical_mem_size(), kSize);
+        init(2 * kSize);  // later calls do nothing
+        check(main_memory() == start, "same block after a second init");
+        check(get_physical_mem_size() == kSize, "same size after a second init");
 
-  set_arena_lo(start + 0x8000);
-  set_arena_hi(start + 0x9000);
-  EXPECT_EQ(get_arena_lo(), start + 0x8000);
-  EXPECT_EQ(get_arena_hi(), start + 0x9000);
+        set_arena_lo(start + 0x8000);
+        set_arena_hi(start + 0x9000);
+        check(get_arena_lo() == start + 0x8000, "arena low set");
+        check(get_arena_hi() == start + 0x9000, "arena high set");
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(MainMemory, PhysicalAddressesConvertInsideTheBlockOnly) {
