@@ -44,6 +44,9 @@ class ChallengeResultTest : public screen_test::Game2DTest {
     pad_ = new Controller(0);
     screens_->setGamePad(pad_);
     qstl::rng::srand(98);
+    // The screen takes its normal speed from the last tally's, a static a
+    // fast tally leaves at 3.0: each test starts from the game's 2.0.
+    TChallengeResult::sTallySpeed = 2.0f;
     table_ = new Game::Highscore();
     table_->allocate(3);
   }
