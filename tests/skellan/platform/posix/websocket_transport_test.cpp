@@ -128,11 +128,11 @@ class WebSocketTransport : public ::testing::Test {
     if (events.empty() || events.back().status != 200) return {-1, "<no stats>"};
     return {std::stoi(header(events.back(), "X-Requests")), header(events.back(), "X-Last-Session")};
   }
-  // Waits until the server has recorded the client's or its own close.
-  // The server unmasks in Python, byte by byte: after the bulk messages of
-  // a loaded run it may record the close a few seconds late.
+  // Waits until the server has recorded the client's or its own close (at
+  // most 30 s, as long as a run): on a loaded host the server, in Python,
+  // may record it seconds after the bulk messages.
   static std::string session_after_close() {
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < give_up) {
       const std::string session = stats().second;
       if (session.find("close:") != std::string::npos) return session;
