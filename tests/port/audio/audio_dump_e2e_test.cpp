@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +30,14 @@ std::vector<std::uint8_t> read_all(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(AudioSettingsEndToEnd, DumpPathFromTheEnvironmentWritesAWavFile) {
+// The run in its own process: the audio output's shutdown lasts for the
+// rest of the process. A failed check names itself on standard error.
+bool dump_run() {
+  bool ok = true;
+  const auto check = [&ok](bool holds, const char* what) {
+    if (!holds) std::fprintf(stderr, "not so: %s\n", what);
+    ok = ok && holds;
+  };
   test_support::ScratchDir scratch("qstl-audio-dump");
   const std::filesystem::path dump = scratch / "out.wav";
   setenv("SDL_AUDIO_DRIVER", "dummy", 1);
@@ -38,8 +47,8 @@ TEST(AudioSettingsEndToEnd, DumpPathFromTheEnvironmentWritesAWavFile) {
   qstl::bind_game_config();
   unsetenv("QSTL_AUDIO_DUMP");
   unsetenv("QSTL_AUDIO_DEBUG");
-  EXPECT_TRUE(qstl::audio::stats_enabled()) << "QSTL_AUDIO_DEBUG reached the audio output";
-  EXPECT_FLOAT_EQ(qstl::audio::master_volume(), 0.64f) << "audio.masterVolume 80 gives 0.8 squared";
+  check(qstl::audio::stats_enabled(), "QSTL_AUDIO_DEBUG reached the audio output");
+  check(std::abs(qstl::audio::master_volume() - 0.64f) < 1e-6f, "audio.masterVolume 80 gives 0.8 squared");
 
   // One block of 560 stereo frames in console order (right channel first).
   static std::array<std::int16_t, 1120> block;
@@ -61,15 +70,24 @@ TEST(AudioSettingsEndToEnd, DumpPathFromTheEnvironmentWritesAWavFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   qstl::audio::shutdown();
-  ASSERT_GE(bytes.size(), 44 + sizeof block) << "no block reached " << dump;
+  if (bytes.size() < 44 + sizeof block) {
+    std::fprintf(stderr, "not so: a block reached %s (%zu bytes)\n", dump.c_str(), bytes.size());
+    return false;
+  }
   const auto header = qstl::audio::wav_header();
-  EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
+  check(std::equal(header.begin(), header.end(), bytes.begin()), "the WAV header");
   // The first frame, left first in the file.
   const auto sample = [&](std::size_t i) {
     return static_cast<std::int16_t>(bytes[44 + 2 * i] | (bytes[45 + 2 * i] << 8));
   };
-  EXPECT_EQ(sample(0), -1000);
-  EXPECT_EQ(sample(1), 1000);
+  check(sample(0) == -1000, "left first");
+  check(sample(1) == 1000, "right second");
+  return ok;
+}
+
+TEST(AudioSettingsEndToEnd, DumpPathFromTheEnvironmentWritesAWavFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(dump_run() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
