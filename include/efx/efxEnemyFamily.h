@@ -352,4 +352,7 @@ class TDenkiHibaMgr : public TBase {
   Vector3f mPosB{0.0f, 0.0f, 0.0f};
 };
 
+// The egg breaking open.
+struct TEggdown : TSimple1 { TEggdown() : TSimple1(73) {} };
+
 }  // namespace efx

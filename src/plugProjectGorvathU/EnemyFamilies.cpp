@@ -1,5 +1,6 @@
 // The factory's constructors of the built enemy families.
 #include "Game/BlackMan.h"
+#include "Game/Egg.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Jigumo.h"
 #include "Game/Kovodizo.h"
@@ -37,6 +38,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(UmiMushi::kManagerType, &make<UmiMushi::Mgr>);
   setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
+  setCreator(Egg::kType, &make<Egg::Mgr>);
 }
 
 }  // namespace Game

@@ -1,7 +1,8 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
-// Jigumo's, the UmiMushi's, the ShijimiChou's and the TamagoMushi's),
+// Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's and the
+// Egg's),
 // from text of any shape (unknown ids, sizes that disagree with the
 // entry, missing "_eof", cut numbers, comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
@@ -13,6 +14,7 @@
 
 #include "fuzz/game_input_heap.h"
 #include "Game/BlackMan.h"
+#include "Game/Egg.h"
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
@@ -64,5 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* tamago = new Game::TamagoMushi::Parms();
   tamago->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tamago;
+  auto* egg = new Game::Egg::Parms();
+  egg->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete egg;
   return 0;
 }

@@ -334,6 +334,15 @@ const std::vector<EnemyFamily>& enemy_families() {
        "flick jg.bck 2 2 3 3 -1\nwalk jw.bck 0 0 9 1 -1\nsattack js.bck 5 2 16 3 -1\nsmiss jm.bck -1\n"
        "turn jt.bck -1\ncarcass jx.bck -1\nlook jk.bck -1\nmiss jn.bck -1\n",
        {8, 10, 10, 10, 6, 10, 6, 4, 4, 6, 10, 25, 4, 6, 4, 6, 4}},
+      // The egg: life 30, its drop chances the defaults (one nectar); one
+      // body sphere.
+      {"Egg",
+       {"root"},
+       "1\nwobble ew.bck -1\n",
+       {20},
+       nullptr,
+       "_eof\nfp00 4 30.0\n_eof\n_eof\n",
+       "1 15.0 root ____ 0.0 10.0 0.0 0 0\n0 12.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
