@@ -64,6 +64,14 @@ class EnemyGeneratorBase : public CNode, public QKRHeapObject {
   virtual void* getInitialSetting() { return nullptr; }
 
   FourCharId mVersion{makeFourCharId("????")};
+
+ protected:
+  // A family's float setting in the file: after the indentation, the value
+  // and its comment line ("\t\t# <label> \r\n").
+  static void writeSetting(Stream& stream, float value, const char* label);
+  // The next float into value; a value that is not finite is refused (a
+  // report line names the setting) and value keeps what it held.
+  void readSetting(Stream& stream, float& value, const char* label);
 };
 
 struct EnemyBirthArg {

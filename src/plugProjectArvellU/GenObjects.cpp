@@ -7,12 +7,15 @@
 #include <cstdio>
 
 #include "Game/BaseItem.h"
+#include "Game/ElecHiba.h"
 #include "Game/EnemyMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/GameStat.h"
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/Qurione.h"
+#include "Game/Rock.h"
 #include "Game/TuffMgr.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
@@ -257,6 +260,12 @@ void GenObjectEnemy::makeSettings() {
   delete mSettings;
   if (mType == 0) {
     mSettings = new Pelplant::Generator();
+  } else if (mType == 16) {
+    mSettings = new Qurione::Generator();
+  } else if (mType == 19) {
+    mSettings = new Rock::Generator();
+  } else if (mType == 22) {
+    mSettings = new ElecHiba::Generator();
   } else {
     mSettings = new EnemyGeneratorBase(EnemyInfoFunc::getGeneratorName(mType));
   }

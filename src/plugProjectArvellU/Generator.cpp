@@ -11,6 +11,7 @@
 #include "Game/GeneratorCache.h"
 #include "Game/Pellet.h"
 #include "Game/TimeMgr.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/IntConversion.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -28,8 +29,38 @@ constexpr std::uint32_t kVersion00 = makeFourCharId("v0.0");
 constexpr std::uint32_t kVersion01 = makeFourCharId("v0.1");
 constexpr std::uint32_t kVersion02 = makeFourCharId("v0.2");
 
+constexpr std::uint32_t kEndKey = makeFourCharId("_eof");
+
 // A position from the generator file may lie past the int's range.
 std::int16_t truncated(float value) { return static_cast<std::int16_t>(toIntSaturated(value)); }
+
+// A text record's object ends with "{_eof}" after its parameters, which
+// are read up to there. Tokens that are neither one of the object's
+// parameters nor the end (what a body or its settings left unread, or a
+// refused body) are dropped with one report line, so one bad entry costs
+// only itself and the records after it stay in step.
+void readTextParms(Stream& stream, Parameters* parms, const FourCharId& kind) {
+  int skipped = 0;
+  // A text that ends before the object's end (a cut file) ends the search
+  // quietly, as the end of the data.
+  auto* memory = dynamic_cast<RamStream*>(&stream);
+  while (!stream.atEnd() && (memory == nullptr || memory->isTokenAhead())) {
+    FourCharId id;
+    id.read(stream);
+    if (stream.hasFailed() || id.match(kEndKey)) break;
+    BaseParm* parm = parms != nullptr ? parms->findParm(id.mId) : nullptr;
+    if (parm == nullptr) {
+      ++skipped;
+      continue;
+    }
+    stream.readInt();
+    parm->read(stream);
+  }
+  if (skipped > 0) {
+    qstl::os::report("Generator: a {%s} record left %d tokens before its {_eof}; they are skipped\n", kind.mStr,
+                     skipped);
+  }
+}
 
 }  // namespace
 
@@ -124,9 +155,11 @@ void Generator::read(Stream& stream) {
   FourCharId type;
   type.read(stream);
   if (stream.hasFailed()) return;
+  const bool textRecord = stream.isText() && !sCompactMode;
   const GenObjectFactory::Entry* entry = GenObjectFactory::find(type.mId);
-  if (entry == nullptr) return;
-  GenObject* object = entry->mCreate();
+  // A kind not registered reads nothing more: the record's end is not
+  // looked for.
+  GenObject* object = entry != nullptr ? entry->mCreate() : nullptr;
   if (object == nullptr) return;
   delete mObject;
   mObject = object;
@@ -139,9 +172,12 @@ void Generator::read(Stream& stream) {
   if (object->mBodyFailed != 0) {
     delete mObject;
     mObject = nullptr;
+    if (textRecord) readTextParms(stream, nullptr, type);
     return;
   }
-  if (!sCompactMode) {
+  if (textRecord) {
+    readTextParms(stream, object, type);
+  } else if (!sCompactMode) {
     object->read(stream);
   } else {
     object->readCompactParms(stream);

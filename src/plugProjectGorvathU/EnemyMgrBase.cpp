@@ -2,6 +2,7 @@
 // kills and the per-frame passes.
 #include "Game/EnemyMgrBase.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeAnimation.h"
@@ -54,6 +56,22 @@ void EnemyPelletInfo::write(Stream& stream) {
   stream.printf("\t# Pellet Max\r\n");
   stream.writeFloat(mProbability);
   stream.printf("\r\n");
+}
+
+void EnemyGeneratorBase::writeSetting(Stream& stream, float value, const char* label) {
+  stream.writeIndent(stream.mTabCount);
+  stream.writeFloat(value);
+  stream.printf("\t\t# %s \r\n", label);
+}
+
+void EnemyGeneratorBase::readSetting(Stream& stream, float& value, const char* label) {
+  const float read = stream.readFloat();
+  if (stream.hasFailed()) return;
+  if (!std::isfinite(read)) {
+    qstl::os::report("%s: the %s setting is not a number; the default is kept\n", getName(), label);
+    return;
+  }
+  value = read;
 }
 
 EnemyMgrBase::EnemyMgrBase(int objects, std::uint8_t modelType)

@@ -4,11 +4,14 @@
 // manager whose probe managers hold the read type; then the count it
 // registers, a generation at a generator whose death count comes from the
 // input, and the body written back and read again. Readers never read
-// past the data, a non-finite float refuses the body, and a type without
-// a manager births nothing.
+// past the data, a non-finite float refuses the body (or, in the Qurione,
+// Rock and ElecHiba settings, keeps that setting's default), a type
+// without a manager births nothing, and the family settings read back
+// what was written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Game/GenObjects.h"
@@ -52,6 +55,12 @@ void readOne(const std::vector<uint8_t>& body, const char* version, bool text, s
     RamStream reader(out, writer.mPosition);
     back->readBody(reader);
     if (back->mBodyFailed == 0 && back->mType != object->mType) std::abort();
+    if (back->mBodyFailed == 0 && (object->mType == 16 || object->mType == 19 || object->mType == 22)) {
+      const std::size_t size = object->mType == 16 ? 8 : object->mType == 19 ? 12 : 4;
+      if (std::memcmp(back->mSettings->getInitialSetting(), object->mSettings->getInitialSetting(), size) != 0) {
+        std::abort();
+      }
+    }
     delete back;
     general->releaseHeap();
   }
@@ -71,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Probe::install<1>();
   Probe::install<44>();
   Probe::install<82>();
+  Probe::install<16>();
+  Probe::install<19>();
+  Probe::install<22>();
   const char* version = kVersions[data[0] % 7];
   const std::vector<uint8_t> body(data + 2, data + size);
   for (bool text : {false, true}) readOne(body, version, text, data[1]);

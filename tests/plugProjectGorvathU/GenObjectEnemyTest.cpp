@@ -3,15 +3,20 @@
 // check, and the births of a generation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "Game/ElecHiba.h"
 #include "Game/GenObjects.h"
 #include "Game/Generator.h"
 #include "Game/Pellet.h"
+#include "Game/Qurione.h"
+#include "Game/Rock.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "sysCommonU/Stream.h"
 
@@ -47,6 +52,23 @@ Body latest(std::uint16_t type, std::int16_t num, std::uint8_t shape, float radi
   b.u16(type).u8(0).u16(static_cast<std::uint16_t>(num)).f32(90.0f).u8(shape).f32(radius).f32(size).u16(treasure);
   b.pellets().id("????");
   return b;
+}
+
+// A generator file's text record of a "teki" object (latest body) at x:
+// the type, then the settings version and whatever follows it.
+std::string tekiRecord(float x, int type, const std::string& settings) {
+  std::string text = "{v0.3} 0 0 ";
+  for (int k = 0; k < 32; ++k) text += "0 ";
+  char body[160];
+  std::snprintf(body, sizeof body, "%.1f 0.0 0.0 0.0 0.0 0.0 {teki} {0005} %d 0 2 0.0 1 100.0 0.0 0 3 1 1 8 0.0 ", x,
+                type);
+  return text + body + settings + " {_eof}\r\n";
+}
+
+std::string generatorFile(const std::vector<std::string>& records) {
+  std::string text = "{v0.1} 0.0 0.0 0.0 0.0 " + std::to_string(records.size()) + "\r\n";
+  for (const std::string& record : records) text += record;
+  return text;
 }
 
 class GenObjectEnemyTest : public EnemyTest {
@@ -270,6 +292,126 @@ TEST_F(GenObjectEnemyTest, AWrittenBodyReadsBackWithItsSettings) {
   EXPECT_EQ(back->mPelletSize, 3);
   EXPECT_EQ(back->mSize, 1);
   EXPECT_EQ(panics_.only(), "");
+}
+
+// The floats of a family's settings record, in the file's order.
+std::vector<float> settingFloats(Game::EnemyGeneratorBase* settings, int count) {
+  const auto* record = static_cast<const float*>(settings->getInitialSetting());
+  return record != nullptr ? std::vector<float>(record, record + count) : std::vector<float>();
+}
+
+TEST_F(GenObjectEnemyTest, TheFamilySettingsReadTheirFloatsOnlyFromVersion0000AndTheNextRecordsStayInStep) {
+  static_assert(sizeof(Game::Qurione::InitialSetting) == 2 * sizeof(float));
+  static_assert(sizeof(Game::Rock::InitialSetting) == 3 * sizeof(float));
+  static_assert(sizeof(Game::ElecHiba::InitialSetting) == sizeof(float));
+  Game::GenObjectFactory::deleteInstance();
+  Game::GenObjectFactory::createInstance();
+  Game::GenObjectFactory::registerStandardKinds();
+  const struct {
+    int type;
+    const char* name;
+    std::string settings;
+    std::vector<float> values;
+    // The report line the record gives ("" none).
+    const char* report;
+  } cases[] = {
+      {16, "クリオネジェネレータ", "{0000} 250.0 45.0", {250.0f, 45.0f}, ""},
+      {19, "落石ジェネレータ", "{0000} 120.0 600.0 0.75", {120.0f, 600.0f, 0.75f}, ""},
+      {22, "電撃ヒバジェネレータ", "{0000} 80.0", {80.0f}, ""},
+      {16, "クリオネジェネレータ", "{????} 250.0 45.0", {200.0f, 30.0f}, "left 2 tokens"},
+      {19, "落石ジェネレータ", "{????}", {100.0f, 500.0f, 0.4f}, ""},
+      {22, "電撃ヒバジェネレータ", "{0001} 80.0", {100.0f}, "left 1 tokens"},
+      {16, "クリオネジェネレータ", "{0001}", {200.0f, 30.0f}, ""},
+      {19, "落石ジェネレータ", "{0001} 1.0 2.0 3.0 4.0", {100.0f, 500.0f, 0.4f}, "left 4 tokens"},
+      {22, "電撃ヒバジェネレータ", "{????} 80.0", {100.0f}, "left 1 tokens"},
+      {16, "クリオネジェネレータ", "{0000} nan 45.0", {200.0f, 45.0f}, "the fly setting is not a number"},
+      {19, "落石ジェネレータ", "{0000} 120.0 inf 0.75", {120.0f, 500.0f, 0.75f}, "the offset setting is not a number"},
+      {22, "電撃ヒバジェネレータ", "{0000} -inf", {100.0f}, "the distance setting is not a number"},
+      // A type without settings of its own, with tokens no reader takes.
+      {120, "未登録", "{????} 7 8 9", {}, "left 3 tokens"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.type) + " " + c.settings;
+    std::string text = generatorFile({tekiRecord(10.0f, c.type, c.settings), tekiRecord(20.0f, 44, "{????}"),
+                                      tekiRecord(30.0f, 2, "{????}")});
+    std::vector<char> bytes(text.begin(), text.end());
+    RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    stream.setTextMode();
+    Game::GeneratorMgr mgr;
+    testing::internal::CaptureStdout();
+    mgr.read(stream);
+    const std::string reports = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(panics_.only(), "") << label;
+    ASSERT_EQ(mgr.getGeneratorCount(), 3) << label;
+    const int types[] = {c.type, 44, 2};
+    int i = 0;
+    for (Game::Generator* g = mgr.mFirstGenerator; g != nullptr; g = g->mNextGen, ++i) {
+      EXPECT_FLOAT_EQ(g->mPosition.x, 10.0f * static_cast<float>(i + 1)) << label;
+      auto* object = static_cast<Game::GenObjectEnemy*>(g->mObject);
+      ASSERT_NE(object, nullptr) << label << " " << i;
+      EXPECT_EQ(object->mType, types[i]) << label << " " << i;
+      EXPECT_EQ(object->mNum, 2) << label << " " << i;
+    }
+    Game::EnemyGeneratorBase* settings = static_cast<Game::GenObjectEnemy*>(mgr.mFirstGenerator->mObject)->mSettings;
+    EXPECT_STREQ(settings->getName(), c.name) << label;
+    EXPECT_EQ(settingFloats(settings, static_cast<int>(c.values.size())), c.values) << label;
+    if (*c.report == '\0') {
+      EXPECT_EQ(reports, "") << label;
+    } else {
+      EXPECT_NE(reports.find(c.report), std::string::npos) << label << ": " << reports;
+      EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 1) << label << ": " << reports;
+    }
+    panics_.messages().clear();
+  }
+  Game::GenObjectFactory::deleteInstance();
+}
+
+TEST_F(GenObjectEnemyTest, AWrittenFamilyBodyCarriesItsCommentLinesAndReadsBackEqual) {
+  const struct {
+    int type;
+    std::vector<float> values;
+    std::vector<const char*> comments;
+  } cases[] = {
+      {16, {260.5f, 12.25f}, {"\t\t# fly \r\n", "\t\t# slide \r\n"}},
+      {19, {150.0f, 420.5f, 0.6f}, {"\t\t# velocity \r\n", "\t\t# offset \r\n", "\t\t# scale \r\n"}},
+      {22, {75.5f}, {"\t\t# distance \r\n"}},
+  };
+  for (const auto& c : cases) {
+    for (bool text : {true, false}) {
+      auto* out = new Game::GenObjectEnemy();
+      objects_.push_back(out);
+      out->mType = c.type;
+      out->makeSettings();
+      auto* record = static_cast<float*>(out->mSettings->getInitialSetting());
+      ASSERT_NE(record, nullptr) << c.type;
+      for (std::size_t k = 0; k < c.values.size(); ++k) record[k] = c.values[k];
+      std::vector<std::uint8_t> buffer(1024, 0);
+      RamStream writer(buffer.data(), static_cast<int>(buffer.size()));
+      if (text) writer.setTextMode();
+      out->writeBody(writer);
+      buffer.resize(static_cast<std::size_t>(writer.mPosition));
+      const std::string written(buffer.begin(), buffer.end());
+      if (text) {
+        std::size_t at = written.find("{0000} \t\t# Version \r\n");
+        ASSERT_NE(at, std::string::npos) << c.type << "\n" << written;
+        for (const char* comment : c.comments) {
+          const std::size_t next = written.find(comment, at);
+          EXPECT_NE(next, std::string::npos) << c.type << " " << comment << "\n" << written;
+          at = next == std::string::npos ? at : next;
+        }
+      }
+      auto* in = new Game::GenObjectEnemy();
+      objects_.push_back(in);
+      in->mVersion.setText("0005");
+      RamStream reader(buffer.data(), static_cast<int>(buffer.size()));
+      if (text) reader.setTextMode();
+      in->readBody(reader);
+      EXPECT_EQ(in->mType, c.type);
+      EXPECT_EQ(settingFloats(in->mSettings, static_cast<int>(c.values.size())), c.values)
+          << c.type << (text ? " text" : " binary");
+      EXPECT_EQ(panics_.only(), "") << c.type;
+    }
+  }
 }
 
 }  // namespace
