@@ -4,9 +4,11 @@
 
 #include "Game/CellPyramid.h"
 #include "Game/EnemyBase.h"
+#include "Game/EnemyFunc.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/MapMgr.h"
 #include "Game/Pellet.h"
+#include "Game/Tuff.h"
 #include "TSM/Directors.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyGeneral.h"
@@ -53,7 +55,8 @@ bool triggered(EnemyBase* enemy, Trigger kind) {
     auto* creature = static_cast<Creature*>(*it);
     if (!creature->isAlive()) continue;
     const bool captain = creature->isNavi();
-    const bool tuff = creature->isTuff();
+    // A tuff held in a mouth is no one enemies may aim at.
+    const bool tuff = creature->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(creature));
     const bool wanted = kind == Trigger::kCaptainOrTuff ? (captain || tuff)
                         : kind == Trigger::kTuff        ? tuff
                                                         : captain;
@@ -246,8 +249,8 @@ class EarthquakeState : public LivingState {
       } else {
         transit(enemy, EnemyLifecycle::kLiving, nullptr);
       }
-      return;
     }
+    // Also in the frame that leaves the state.
     if (enemy->isFlying()) enemy->mFlagsA &= ~EnemyFlagA::kFlying;
   }
   void cleanup(EnemyBase* enemy) override {
@@ -273,6 +276,9 @@ class FitState : public LivingState {
     enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     enemy->onFitStart();
     mFollow = enemy->getFitEffectPos();
+    mStars.mPosition = mFollow;
+    efx::ArgEnemyType stars(enemy->getPosition(), enemy->getEnemyTypeID(), enemy->mScaleFactor);
+    mStars.create(&stars);
   }
   void updateHook(EnemyBase* enemy) override {
     if (enemy->mLife <= 0.0f) transit(enemy, EnemyLifecycle::kLiving, nullptr);
@@ -293,15 +299,18 @@ class FitState : public LivingState {
     enemy->mFitWobble =
         Vector3f(sinByTable(b) * e * 0.0174533f, 0.0f, cosByTable(b) * e * 0.0174533f);
     mFollow = enemy->getFitEffectPos();
+    mStars.mPosition = mFollow;
   }
   void cleanup(EnemyBase* enemy) override {
     enemy->mFlagsA = enemy->mSavedFlags[0];
     enemy->mFlagsB = enemy->mSavedFlags[1] & ~EnemyFlagB::kFit;
     enemy->resumeMotion();
     enemy->onFitEnd();
+    mStars.fade();
   }
 
-  // The point the stun stars follow.
+  // The stun stars and the point they follow.
+  efx::TEnemyPiyo mStars;
   Vector3f* mFollow = nullptr;
 };
 

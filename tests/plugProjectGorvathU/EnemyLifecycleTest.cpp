@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Game/CellPyramid.h"
+#include "Game/CollPart.h"
 #include "Game/EnemyBaseFSM.h"
 #include "Game/Navi.h"
 #include "Game/Tuff.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
+#include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/System.h"
 
@@ -116,14 +118,18 @@ TEST_F(EnemyLifecycleTest, EachDropWaitEndsForItsOwnKindOfCreatureWithinThePriva
     bool captain, tuff;
     float distance;
     bool appears;
+    // The tuff is held in a mouth (no one enemies may aim at).
+    bool inMouth = false;
   } cases[] = {
       {"drop: a captain", 1, true, false, 40.0f, true},     {"drop: a tuff", 1, false, true, 40.0f, true},
       {"drop: nobody near", 1, true, true, 75.0f, false},   {"tufflet drop: a captain", 2, true, false, 40.0f, false},
       {"tufflet drop: a tuff", 2, false, true, 40.0f, true}, {"captain drop: a tuff", 3, false, true, 40.0f, false},
       {"captain drop: a captain", 3, true, false, 40.0f, true},
       {"treasure drop: no pellet is carried", 4, true, true, 40.0f, false},
+      {"drop: a tuff held in a mouth", 1, false, true, 40.0f, false, true},
+      {"tufflet drop: a tuff held in a mouth", 2, false, true, 40.0f, false, true},
   };
-  makeProbes(1);
+  makeProbes(2);
   for (const auto& c : cases) {
     Game::EnemyBase* enemy = bear(c.birthType, Vector3f(0.0f, 0.0f, 0.0f));
     ASSERT_NE(enemy, nullptr) << c.name;
@@ -133,8 +139,20 @@ TEST_F(EnemyLifecycleTest, EachDropWaitEndsForItsOwnKindOfCreatureWithinThePriva
     tuff->setPosition(Vector3f(0.0f, 0.0f, c.tuff ? -c.distance : -400.0f), false);
     captain->updateCell();
     tuff->updateCell();
+    // Held by another enemy far away (the holder's slot stands in).
+    Game::MouthCollPart mouth;
+    Game::EnemyBase* holder = c.inMouth ? bear(0, Vector3f(400.0f, 0.0f, 400.0f)) : nullptr;
+    if (c.inMouth) {
+      ASSERT_NE(holder, nullptr);
+      tuff->mStickTarget = holder;
+      tuff->mStickPart = &mouth;
+      ASSERT_TRUE(tuff->isStickToMouth());
+    }
     frame();
     EXPECT_EQ(enemy->getLifecycleStateID() == Life::kAppear, c.appears) << c.name;
+    tuff->mStickTarget = nullptr;
+    tuff->mStickPart = nullptr;
+    if (holder != nullptr) holder->kill(nullptr);
     pyramid->removeLegs(*captain);
     pyramid->removeLegs(*tuff);
     delete captain;
@@ -273,6 +291,77 @@ TEST_F(EnemyLifecycleTest, APendingPetrificationWaitsForAFreePieceAndStoneLastsI
   enemy->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
   enemy->getLifecycle()->transit(enemy, Life::kLiving, nullptr);
   EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+// The stun with the effects it shows.
+class EnemyFitTest : public enemy_test::EnemyServiceTest {
+ protected:
+  void SetUp() override {
+    EnemyServiceTest::SetUp();
+    sys->mDeltaTime = kFrame;
+    Probe::config().mNoCulling = true;
+    startEffects({657});
+  }
+  void frame() {
+    general()->doAnimation();
+    general()->doEntry();
+    general()->doSimulation(kFrame);
+    ParticleMgr::sInstance->update();
+  }
+  // The stun-star emitters still emitting (a faded one is on its way out).
+  static std::vector<QPAEmitter*> liveStars() {
+    std::vector<QPAEmitter*> out;
+    QPAEmitterManager* m = ParticleMgr::sInstance->mEmitterManager;
+    for (int g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* l = m->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+        auto* e = static_cast<QPAEmitter*>(l->getObject());
+        if (e->mResource->mId == 657 && (e->mFlags & QPAEmitter::kImmortal) != 0) out.push_back(e);
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(EnemyFitTest, TheStunShowsOneStarEffectThatFollowsTheEnemyAndFadesWhenItEnds) {
+  flatMap();
+  makeProbes(1);
+  Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, FlatMap::kFloor, 0.0f));
+  frame();
+  Game::EnemyParmsBase::Parms& parms = enemy->parms()->mGeneral;
+  parms.mQuakeStunChance.mValue = 1.0f;
+  parms.mQuakeStunTime.mValue = 1.0f;
+  ASSERT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_TRUE(liveStars().empty()) << "no stars while shaken";
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kFit);
+  ASSERT_EQ(liveStars().size(), 1u);
+  EXPECT_FLOAT_EQ(liveStars()[0]->mGlobalScale[0], 0.65f) << "sized for the type";
+
+  enemy->setPosition(Vector3f(120.0f, FlatMap::kFloor, -70.0f), false);
+  for (int i = 0; i < 2; ++i) frame();
+  const Vector3f* follow = enemy->getFitEffectPos();
+  ASSERT_EQ(liveStars().size(), 1u);
+  EXPECT_FLOAT_EQ(liveStars()[0]->mGlobalTranslate[0], follow->x);
+  EXPECT_FLOAT_EQ(liveStars()[0]->mGlobalTranslate[2], follow->z);
+  EXPECT_NEAR(follow->x, 120.0f, 1.0f) << "the follow point moved with the enemy";
+
+  // An earthquake during the stun: Fit, Earthquake, back to Fit.
+  parms.mQuakeStunChance.mValue = 0.0f;
+  ASSERT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_TRUE(liveStars().empty()) << "the stars fade as the stun is left";
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kFit);
+  EXPECT_EQ(liveStars().size(), 1u) << "never two";
+
+  int rest = 0;
+  while (enemy->getLifecycleStateID() == Life::kFit && rest < 200) {
+    frame();
+    ++rest;
+  }
+  EXPECT_GT(rest, 0);
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving);
+  EXPECT_TRUE(liveStars().empty()) << "faded at the end of the stun";
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
