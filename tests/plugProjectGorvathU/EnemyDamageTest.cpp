@@ -13,6 +13,7 @@
 #include "Game/Radar.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
+#include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -362,6 +363,21 @@ TEST_F(EnemyDamageTest, AHipDropDealsFp36AndSquashesWhateverItsOwnDamage) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The stops the game's panic reports, with their file and line.
+struct Stops {
+  Stops() : previous(Sys::setPanicHook(&record)) { list().clear(); }
+  ~Stops() { Sys::setPanicHook(previous); }
+  static void record(const char* file, int line, const char* message) {
+    list().push_back(std::string(file != nullptr ? file : "") + ":" + std::to_string(line) + " " +
+                     (message != nullptr ? message : ""));
+  }
+  static std::vector<std::string>& list() {
+    static std::vector<std::string> stops;
+    return stops;
+  }
+  Sys::PanicHook previous;
+};
+
 TEST_F(EnemyDamageTest, StatisticsSkipTheDayEndAndFlaggedKindsAndAKindWithoutARecordIsFatal) {
   Game::EnemyBase* enemy = living();
   auto* probe = static_cast<Probe::Obj*>(enemy);
@@ -372,19 +388,64 @@ TEST_F(EnemyDamageTest, StatisticsSkipTheDayEndAndFlaggedKindsAndAKindWithoutARe
   enemy->addTekiStat(false);
   EXPECT_TRUE(stat(1).isMet());
   EXPECT_EQ(stat(1).mDefeatCount, 0) << "met, not killed";
+  Stops stops;
+  // Kind 120 has no record: the day end and a birth that records nothing
+  // return before the lookup, which would stop the game.
+  probe->mKind = 120;
   makeGameSystem()->setFlag(Game::GameSystem::kDayEnding);
+  enemy->addTekiStat(true);
+  probe->mKind = 1;
   enemy->addTekiStat(true);
   EXPECT_EQ(stat(1).mDefeatCount, 0) << "nothing during the day end";
   Game::gameSystem->resetFlag(Game::GameSystem::kDayEnding);
-  enemy->mRecordStats = 0;
-  enemy->addTekiStat(true);
-  EXPECT_EQ(stat(1).mDefeatCount, 0) << "a birth that records nothing";
+  for (std::uint8_t flag : {0, 2}) {
+    enemy->mRecordStats = flag;
+    probe->mKind = 120;
+    enemy->addTekiStat(true);
+    probe->mKind = 1;
+    enemy->addTekiStat(true);
+    EXPECT_EQ(stat(1).mDefeatCount, 0) << "a birth that records nothing: " << int{flag};
+  }
   enemy->mRecordStats = 1;
-  EXPECT_EQ(panics_.only(), "");
+  EXPECT_TRUE(Stops::list().empty()) << Stops::list().front();
   probe->mKind = 120;
   enemy->addTekiStat(true);
-  EXPECT_EQ(panics_.only(), "T2Assert");
+  ASSERT_EQ(Stops::list().size(), 1u);
+  EXPECT_EQ(Stops::list()[0], "src/plugProjectArvellU/gameTekiStat:28 T2Assert") << "the statistics' lookup stops the game";
   probe->mKind = 1;
+}
+
+// A sound object of a given kind code that counts its boss deaths.
+struct BossDeathRecorder : public TSM::EnemyBase {
+  BossDeathRecorder(Game::EnemyBase* enemy, std::uint8_t kind) : TSM::EnemyBase(enemy, kind, 3) {}
+  void bossDeath() override { ++deaths; }
+  int deaths = 0;
+};
+
+TEST_F(EnemyDamageTest, OnlyTheBossSoundObjectsHearTheirBossDieInTheDeathProcedure) {
+  const struct {
+    std::uint8_t kind;
+    int deaths;
+  } cases[] = {
+      {TSM::EnemyBase::kPlain, 0},
+      {TSM::EnemyBase::kBossBase, 0},
+      {TSM::EnemyBase::kMidBoss, 1},
+      {TSM::EnemyBase::kBigBoss, 1},
+  };
+  makeProbes(static_cast<int>(std::size(cases)));
+  for (const auto& c : cases) {
+    Game::EnemyBase* enemy = bear();
+    ASSERT_NE(enemy, nullptr);
+    TSM::EnemyBase* own = enemy->mSoundObj;
+    BossDeathRecorder recorder(enemy, c.kind);
+    ASSERT_EQ(recorder.getKindCode(), c.kind);
+    enemy->mSoundObj = &recorder;
+    enemy->deathProcedure();
+    enemy->mSoundObj = own;
+    EXPECT_EQ(recorder.deaths, c.deaths) << int{c.kind};
+    EXPECT_FALSE(enemy->isAlive()) << int{c.kind};
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

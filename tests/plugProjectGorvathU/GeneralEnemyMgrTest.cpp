@@ -18,6 +18,7 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/ShapeModel.h"
 #include "support/q3d_model_writer.h"
@@ -243,6 +244,86 @@ TEST_F(EnemyTest, TheMovieFilterLeavesOnlyActorsMovingButEveryoneIsViewed) {
   EXPECT_EQ(extraNode.mActive, 1) << "effects resumed";
   actorNode.remove();
   extraNode.remove();
+}
+
+// A probe family on the always-movie-actor manager (as the plants are).
+class ActorProbeMgr : public Game::EnemyMgrBaseAlwaysMovieActor {
+ public:
+  ActorProbeMgr(int objects, std::uint8_t modelType) : Game::EnemyMgrBaseAlwaysMovieActor(objects, modelType) {
+    setName("プローブマネージャ");
+  }
+  void doAlloc(int count) override {
+    mObjs = new Probe::Obj[count > 0 ? count : 1];
+    for (int i = 0; i < count; ++i) mObjs[i].mKind = kType;
+  }
+  Game::EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
+  int getEnemyTypeID() override { return kType; }
+  void createParms() override { init(new Probe::Parms()); }
+  void loadModelData() override {}
+  static Game::EnemyMgrBase* create(int objects, std::uint8_t modelType) {
+    return new ActorProbeMgr(objects, modelType);
+  }
+  static constexpr int kType = 47;
+  Probe::Obj* mObjs = nullptr;
+};
+
+TEST_F(EnemyTest, AnAlwaysMovieActorManagerKeepsItsObjectsLivingThroughAMovie) {
+  Probe::config().mNoCulling = true;
+  Probe::install<1>();
+  GeneralEnemyMgr::setCreator(ActorProbeMgr::kType, &ActorProbeMgr::create);
+  general()->addEnemyNum(1, 1, nullptr);
+  general()->addEnemyNum(ActorProbeMgr::kType, 2, nullptr);
+  general()->allocateEnemys(0, -1);
+  Game::EnemyMgrBase* plainMgr = general()->getEnemyMgr(1);
+  Game::EnemyMgrBase* actorMgr = general()->getEnemyMgr(ActorProbeMgr::kType);
+  ASSERT_NE(plainMgr, nullptr);
+  ASSERT_NE(actorMgr, nullptr);
+  EXPECT_FALSE(plainMgr->isAlwaysMovieActor());
+  EXPECT_TRUE(actorMgr->isAlwaysMovieActor());
+  Game::EnemyBase* plain = bear(0, Vector3f(0.0f, 0.0f, 0.0f), 1);
+  Game::EnemyBase* plant = bear(0, Vector3f(10.0f, 0.0f, 0.0f), ActorProbeMgr::kType);
+  Game::EnemyBase* carcass = bear(0, Vector3f(20.0f, 0.0f, 0.0f), ActorProbeMgr::kType);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(plant, nullptr);
+  ASSERT_NE(carcass, nullptr);
+  // Ids apart in the log (each manager counts its own from 0).
+  plain->mCreatureID = 10;
+  plant->mCreatureID = 11;
+  carcass->mCreatureID = 12;
+  // Carried home as a pellet (any creature stands in for it).
+  carcass->mPellet = plain;
+  general()->setMovieMode(false);
+  ASSERT_NE(general()->mMovieFilter & 1, 0);
+  Probe::log().clear();
+  Graphics graphics;
+  GeneralEnemyMgr& g = *general();
+  g.doAnimation();
+  g.doEntry();
+  g.doSetView(0);
+  g.doViewCalc();
+  g.doSimulation(1.0f / 60.0f);
+  g.doDirectDraw(graphics);
+  const std::vector<std::string> lives = {"update", "doAnimation", "doEntry", "doSetView", "doViewCalc",
+                                          "doSimulation", "doDirectDraw"};
+  // The manager passes an enemy got, in order (not what they call).
+  const auto of = [&lives](Game::EnemyBase* enemy) {
+    const std::string prefix = std::to_string(enemy->mCreatureID) + ":";
+    std::vector<std::string> calls;
+    for (const std::string& line : Probe::log()) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      const std::string call = line.substr(prefix.size());
+      if (std::find(lives.begin(), lives.end(), call) != lives.end()) calls.push_back(call);
+    }
+    return calls;
+  };
+  EXPECT_EQ(of(plant), lives);
+  std::vector<std::string> carried = lives;
+  carried.erase(std::find(carried.begin(), carried.end(), "doSimulation"));
+  EXPECT_EQ(of(carcass), carried) << "a carried carcass is not simulated";
+  EXPECT_EQ(of(plain), (std::vector<std::string>{"doSetView", "doViewCalc"})) << "the plain manager filters";
+  carcass->mPellet = nullptr;
+  general()->setMovieMode(true);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(EnemyTest, TheModelArchivePrefersTheBmdAndNeitherIsAFatalReport) {
