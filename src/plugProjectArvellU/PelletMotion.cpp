@@ -336,7 +336,9 @@ void Pellet::updateMotion() {
     mMoveArbiter.reset();
     if (mCarryLock == 0) setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
   }
-  // 5. The cell position.
+  // 5. The collision parts and the cell position, so that the state's
+  // frame sees where the pellet is now.
+  if (mCollTree != nullptr) mCollTree->update();
   if (isAlive()) updateCell();
   // 6. The state's frame.
   if (mFsm != nullptr) mFsm->exec(this);

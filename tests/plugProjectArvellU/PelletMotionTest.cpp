@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CollPart.h"
 #include "Game/MapMgr.h"
 #include "Game/ParticleMgr.h"
 #include "Game/SeaMgr.h"
@@ -29,6 +30,7 @@
 #include "plugProjectBostrinU/EffectFixture.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -582,6 +584,44 @@ TEST_F(PelletMotionTest, AVersusPelletSentHomeCarriesItsLightsUntilItLies) {
   map_->mRouteMgr = nullptr;
   ParticleMgr::sInstance->mEmitterManager->deleteAllEmitters();
   ParticleMgr::deleteInstance();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletMotionTest, TheStatesFrameSeesTheCollisionPartsWhereTheirJointsAreNow) {
+  // A model whose one joint the test moves (as a view's model moves with
+  // its creature between the pellet's frames).
+  struct JointModel : SysShape::Model {
+    JointModel() : SysShape::Model(nullptr, 0, 0) { mJoint.makeT(Vector3f(0.0f, 0.0f, 0.0f)); }
+    Matrix34* getMatrix(int index) override { return index == 0 ? &mJoint : nullptr; }
+    Matrix34 mJoint;
+  };
+  // A state that reads the collision sphere in its frame.
+  struct Reader : PelletState {
+    Reader() : PelletState(PELSTATE_Normal, "reader") {}
+    void exec(Pellet* pellet) override { mSeen = pellet->mCollTree->mPart->mCentre; }
+    Vector3f mSeen{0.0f, 0.0f, 0.0f};
+  };
+  config(PelletList::kNumber, "number1", 12.0f, 10.0f, 16.0f, 6);
+  Pellet pellet;
+  start(pellet, PelletList::kNumber, 0, Vector3f(0.0f, 8.0f, 0.0f));
+  auto* model = new JointModel();
+  if (pellet.mCollTree == nullptr) pellet.mCollTree = new Game::CollTree();
+  pellet.mCollTree->release();
+  Sys::Sphere sphere(Vector3f(0.0f, 0.0f, 0.0f), 12.0f);
+  pellet.mCollTree->createSingleSphere(model, 0, sphere, nullptr);
+  ASSERT_NE(pellet.mCollTree->mPart, nullptr);
+  Reader reader;
+  FSMState<Pellet>* own = pellet.getCurrState();
+  pellet.setCurrState(&reader);
+  const Vector3f joints[] = {Vector3f(30.0f, 8.0f, -20.0f), Vector3f(55.0f, 8.0f, -45.0f)};
+  for (const Vector3f& at : joints) {
+    model->mJoint.makeT(at);
+    pellet.doAnimation();
+    EXPECT_EQ(reader.mSeen, at) << "this frame's joint, not the last frame's";
+  }
+  pellet.setCurrState(own);
+  pellet.mCollTree->release();
+  delete model;
   EXPECT_EQ(panics_.only(), "");
 }
 
