@@ -381,6 +381,8 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
     if (mStuckCounter < 10) ++mStuckCounter;
   }
   bool isLifted() const { return (mCarryFlags & 1) != 0; }
+  // Every carrying slot taken, or lifted.
+  bool isBeingCarried();
   void startCarryMotion();
   void endCarryMotion(bool arrived);
   // The nest the carriers head for (null when none).

@@ -1,19 +1,16 @@
 // File: Game/TyreShadowMgr.h
 //
-// The holder of the tyre's two tube shadows: `init` binds the joints
-// "tyrefront" and "tyreback" of the tyre's model, `update` places both
-// shadows at the joints' world positions with the opacity the tyre hands
-// it. This first version keeps the placed centres and the opacity; the
-// tube shadows' drawing comes with the joint-shadow renderer. Game thread
-// only.
+// The tyre's joint shadows: a root for the tyre (registered with the
+// shadow manager, drawn once the tyre's shadows are enabled) holding a
+// flat four-sided box under the front wheel and one under the back wheel.
+// `init` binds the wheels' joints "tyrefront" and "tyreback" (a model
+// without one is the fatal "T2Assert" report, and the boxes then stay as
+// they are); `update` places both boxes from the joints' world matrices at
+// the scale the tyre hands it, once a frame. Game thread only.
 #pragma once
 
+#include "Game/JointShadowNodes.h"
 #include "Quarto/QKernel/QKRHeap.h"
-#include "sysCommonU/Vector3.h"
-
-namespace SysShape {
-struct Joint;
-}
 
 namespace Game {
 
@@ -21,17 +18,19 @@ class EnemyBase;
 
 class TyreShadowMgr : public QKRHeapObject {
  public:
-  explicit TyreShadowMgr(EnemyBase* tyre) : mTyre(tyre) {}
+  // The root and the two boxes (front first, then back).
+  explicit TyreShadowMgr(EnemyBase* tyre);
   void init();
   void update();
 
+  // Written by the tyre before each update (1.0 at first).
+  float mScale = 1.0f;
+  Matrix34* mFront = nullptr;
+  Matrix34* mBack = nullptr;
   EnemyBase* mTyre;
-  SysShape::Joint* mFront = nullptr;
-  SysShape::Joint* mBack = nullptr;
-  float mAlpha = 0.0f;
-  Vector3f mFrontCentre{0.0f, 0.0f, 0.0f};
-  Vector3f mBackCentre{0.0f, 0.0f, 0.0f};
-  int mUpdates = 0;
+  JointShadowRootNode* mRoot;
+  TyreTubeShadowNode* mFrontNode;
+  TyreTubeShadowNode* mBackNode;
 };
 
 }  // namespace Game

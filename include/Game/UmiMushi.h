@@ -19,6 +19,7 @@
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "Game/UmimushiShadowMgr.h"
 
 #include "efx/efxEnemyFamily.h"
 #include "sysVTU/MaterialAnim.h"
@@ -28,23 +29,6 @@ class Q3DMaterial;
 namespace Game {
 
 class Navi;
-
-// The holder of the UmiMushi's tube and sphere joint shadows, bound to
-// "weak_joint1" and "weak_joint2". This first version keeps the joints
-// and the placed centres; the shadows' drawing comes with the
-// joint-shadow renderer.
-class UmimushiShadowMgr : public QKRHeapObject {
- public:
-  explicit UmimushiShadowMgr(EnemyBase* owner) : mOwner(owner) {}
-  void init();
-  void update();
-  EnemyBase* mOwner;
-  SysShape::Joint* mTube = nullptr;
-  SysShape::Joint* mSphere = nullptr;
-  Vector3f mTubeCentre{0.0f, 0.0f, 0.0f};
-  Vector3f mSphereCentre{0.0f, 0.0f, 0.0f};
-  int mUpdates = 0;
-};
 
 namespace UmiMushi {
 

@@ -56,6 +56,8 @@ bool Pellet::isSlotFree(int slot) {
   return (mSlotBits[slot >> 5] & (1u << (slot & 31))) == 0;
 }
 
+bool Pellet::isBeingCarried() { return getFreeStickSlot() == -1 || isLifted(); }
+
 std::int16_t Pellet::getFreeStickSlot() {
   const int count = getSlotCount();
   for (int slot = 0; slot < count; ++slot) {

@@ -33,18 +33,6 @@
 
 namespace Game {
 
-void TyreShadowMgr::init() {
-  SysShape::Model* model = mTyre != nullptr ? mTyre->mModel : nullptr;
-  mFront = model != nullptr ? model->getJoint("tyrefront") : nullptr;
-  mBack = model != nullptr ? model->getJoint("tyreback") : nullptr;
-}
-
-void TyreShadowMgr::update() {
-  ++mUpdates;
-  if (mFront != nullptr) mFrontCentre = mFront->getWorldMatrix()->getColumn(3);
-  if (mBack != nullptr) mBackCentre = mBack->getWorldMatrix()->getColumn(3);
-}
-
 namespace Tyre {
 
 namespace {
@@ -385,7 +373,7 @@ void Obj::doAnimationCalc() {
   EnemyBase::doAnimationCalc();
   sCurrent = nullptr;
   if (mShadowShown == 1) {
-    mShadowMgr->mAlpha = mShadowAlpha;
+    mShadowMgr->mScale = mShadowAlpha;
     mShadowMgr->update();
   }
 }

@@ -32,18 +32,6 @@
 
 namespace Game {
 
-void UmimushiShadowMgr::init() {
-  SysShape::Model* model = mOwner != nullptr ? mOwner->mModel : nullptr;
-  mTube = model != nullptr ? model->getJoint("weak_joint1") : nullptr;
-  mSphere = model != nullptr ? model->getJoint("weak_joint2") : nullptr;
-}
-
-void UmimushiShadowMgr::update() {
-  ++mUpdates;
-  if (mTube != nullptr) mTubeCentre = mTube->getWorldMatrix()->getColumn(3);
-  if (mSphere != nullptr) mSphereCentre = mSphere->getWorldMatrix()->getColumn(3);
-}
-
 namespace UmiMushi {
 
 namespace {

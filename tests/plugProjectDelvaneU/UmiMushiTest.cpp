@@ -387,4 +387,26 @@ TEST_F(UmiMushiTest, ACaptainInThreeMouthSlotsAtTheBiteTakesThreeAttacks) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(UmiMushiTest, ItsDiscShadowFollowsTheWeakPointAndTurnsRoundTheFrameItDies) {
+  makeKinds(1, 0);
+  UM::Obj* u = umi(UM::kType);
+  ASSERT_NE(u, nullptr);
+  tick();
+  // Behind "weak_joint2" by 12.5 along its X axis, 12.5 lower.
+  const Matrix34& weak = *u->mModel->getJoint("weak_joint2")->getWorldMatrix();
+  const Vector3f q = weak.getColumn(3) + weak.getColumn(0) * -12.5f;
+  const Matrix34& disc = u->mShadows->mSphere->mWorldMatrix;
+  EXPECT_NEAR(disc.mMatrix[0][3], q.x, 1e-3f);
+  EXPECT_NEAR(disc.mMatrix[1][3], q.y - 12.5f, 1e-3f);
+  EXPECT_NEAR(disc.mMatrix[2][3], q.z, 1e-3f);
+  EXPECT_NEAR(disc.getColumn(0).x, weak.getColumn(0).x * 17.5f, 1e-3f) << "along the joint while alive";
+
+  u->setAlive(false);
+  u->doAnimationCalc();
+  EXPECT_FLOAT_EQ(disc.mMatrix[0][0], 15.0f);
+  EXPECT_FLOAT_EQ(disc.mMatrix[1][0], 0.0f);
+  EXPECT_FLOAT_EQ(disc.mMatrix[2][2], 15.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
