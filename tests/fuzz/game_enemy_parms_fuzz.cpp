@@ -1,8 +1,8 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
-// Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's and the
-// Egg's),
+// Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
+// Egg's and the Ruzoze's),
 // from text of any shape (unknown ids, sizes that disagree with the
 // entry, missing "_eof", cut numbers, comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
@@ -18,6 +18,7 @@
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
+#include "Game/Ruzoze.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
@@ -69,5 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* egg = new Game::Egg::Parms();
   egg->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete egg;
+  auto* ruzoze = new Game::Ruzoze::Parms();
+  ruzoze->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete ruzoze;
   return 0;
 }

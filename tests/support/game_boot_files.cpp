@@ -343,6 +343,15 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 30.0\n_eof\n_eof\n",
        "1 15.0 root ____ 0.0 10.0 0.0 0 0\n0 12.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The Ruzoze's kinds share its folder: out for 15 to 30 s, runs and
+      // pauses of 0.5 to 2 s; one body sphere on "body".
+      {"Ruzoze",
+       {"root", "body"},
+       "3\nwalk rw.bck 0 0 9 1 -1\nidle ri.bck 0 0 9 1 -1\nhit rh.bck 2 2 4 3 6 4 -1\n",
+       {10, 10, 10},
+       "karada",
+       "_eof\nfp06 4 60.0\nfp12 4 150.0\n_eof\nfp01 4 15.0\nfp02 4 30.0\nfp40 4 0.8\n_eof\n",
+       "1 15.0 root ____ 0.0 5.0 0.0 0 0\n0 10.0 body ____ 0.0 5.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},

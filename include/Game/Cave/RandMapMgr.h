@@ -39,6 +39,9 @@ class RandMapMgr : public QKRHeapObject {
   // allocateRooms and makeRoom for every room, then the start positions.
   virtual void setRoomData(RoomMapMgr& map) = 0;
   virtual void setUnitTexture(int room, QUTTexture* texture) {}
+  // Moves the position and facing to an enemy spot of the floor picked at
+  // random, farther spots likelier (one draw); nothing without one.
+  virtual void getRandomEnemySpot(Vector3f& /*position*/, float& /*angle*/) {}
 
   // Whether the floor lets the bosses drop their boss drop.
   std::uint8_t mBossDropFlag = 0;
@@ -98,7 +101,7 @@ class GeneratedRandMapMgr : public RandMapMgr, public CNode {
   bool isLastFloor();
   void getItemDropPosition(Vector3f& out, float lo, float hi);
   void getItemDropPositions(Vector3f* out, int count, float a, float b);
-  void getRandomEnemySpot(Vector3f& position, float& angle);
+  void getRandomEnemySpot(Vector3f& position, float& angle) override;
 
   // The radar map: units revealed by the captain's position, painted on
   // request during a frame's drawing.
