@@ -361,6 +361,10 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   // Strictly nearer than the distance and within the angle (degrees) of
   // the face direction.
   bool isTargetInSight(Creature* target, float distance, float angleDegrees);
+  // Lost when horizontally beyond both distances while within the height
+  // (either way), or when the angle from the face direction to it is
+  // above the view angle (degrees).
+  bool isTargetLost(Creature* target, float distanceA, float distanceB, float height, float viewAngleDegrees);
   // Whether the shake-off hit counter passed the threshold of the stuck
   // count; reset returns it to 0 when it did.
   bool isShakeOffTime(bool reset);

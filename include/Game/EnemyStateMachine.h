@@ -7,8 +7,9 @@
 // enemy. Registration past the capacity, or of an id outside it, counts
 // nothing (an out-of-range state still takes the next place, which the
 // next registration overwrites). A transit to an id that was never
-// registered stops with the fatal report before anything changes. Game
-// thread only.
+// registered stops with the fatal report before anything changes; a
+// motion that ends before its state chose where to go replays instead.
+// Game thread only.
 #pragma once
 
 #include "Quarto/QKernel/QKRHeap.h"
@@ -30,6 +31,8 @@ class EnemyFSMState : public QKRHeapObject {
   virtual void restart(EnemyBase* /*enemy*/) {}
   // Forwards to the machine's transit.
   virtual void transit(EnemyBase* enemy, int id, void* arg);
+  // Forwards to the machine's transitAtMotionEnd.
+  void transitAtMotionEnd(EnemyBase* enemy, int id, void* arg = nullptr);
   virtual void lastHook(EnemyBase* /*enemy*/) {}
 
   int mId;
@@ -51,6 +54,10 @@ class EnemyStateMachine : public QKRHeapObject {
   virtual void exec(EnemyBase* enemy);
   // The old state's cleanup, then the new state's init.
   virtual void transit(EnemyBase* enemy, int id, void* arg);
+  // The change a state makes when its motion ends: a transit to the next
+  // state it chose, or, when it chose none (-1), the state stays and its
+  // motion plays again from the first frame, with one report line.
+  void transitAtMotionEnd(EnemyBase* enemy, int id, void* arg = nullptr);
   virtual void lastHook(EnemyBase* enemy);
   virtual EnemyFSMState* getCurrState(EnemyBase* enemy);
   virtual void setCurrState(EnemyBase* enemy, EnemyFSMState* state);

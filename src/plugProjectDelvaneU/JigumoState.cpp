@@ -97,7 +97,7 @@ void StateWait::exec(EnemyBase* enemy) {
       s->mNextState = StateID::kHide;
     }
   }
-  if (key(enemy) == kEnd) transit(enemy, s->mNextState, nullptr);
+  if (key(enemy) == kEnd) transitAtMotionEnd(enemy, s->mNextState);
 }
 
 void StateWait::cleanup(EnemyBase*) {}
@@ -240,7 +240,7 @@ void StateAttack::exec(EnemyBase* enemy) {
     mLunging = 0;
     s->stop();
     headHome(s);
-    transit(enemy, s->mNextState, nullptr);
+    transitAtMotionEnd(enemy, s->mNextState);
     return;
   }
   if (k == 2) {
@@ -383,7 +383,7 @@ void StateFlick::exec(EnemyBase* enemy) {
   Obj* s = obj(enemy);
   const int k = key(enemy);
   if (k == kEnd) {
-    transit(enemy, s->mNextState, nullptr);
+    transitAtMotionEnd(enemy, s->mNextState);
   } else if (k == 3) {
     enemy->createDownEffect(enemy->mPosition, 0.75f);
   } else if (k == 2) {

@@ -328,11 +328,11 @@ void StateWalk::exec(EnemyBase* enemy) {
       return;
     }
   }
-  if (key(enemy) == kEnd && u->mNextState >= 0) {
-    enemy->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  if (key(enemy) == kEnd) {
     const int next = u->mNextState;
+    if (next >= 0) enemy->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     if (next == StateID::kFlick) u->mNextState = StateID::kWalk;
-    transit(enemy, next, nullptr);
+    transitAtMotionEnd(enemy, next);
   }
 }
 
@@ -397,11 +397,11 @@ void StateSearch::exec(EnemyBase* enemy) {
       leave(enemy, StateID::kTurn);
     }
   }
-  if (key(enemy) == kEnd && u->mNextState >= 0) {
-    enemy->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  if (key(enemy) == kEnd) {
     const int next = u->mNextState;
+    if (next >= 0) enemy->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     if (next == StateID::kFlick) u->mNextState = StateID::kSearch;
-    transit(enemy, next, nullptr);
+    transitAtMotionEnd(enemy, next);
   }
 }
 
@@ -435,10 +435,10 @@ void StateTurn::exec(EnemyBase* enemy) {
       u->mNextState = StateID::kTurn;
     }
   }
-  if (key(enemy) == kEnd && u->mNextState >= 0) {
+  if (key(enemy) == kEnd) {
     const int next = u->mNextState;
     if (next == StateID::kFlick) u->mNextState = StateID::kTurn;
-    transit(enemy, next, nullptr);
+    transitAtMotionEnd(enemy, next);
   }
 }
 
@@ -464,6 +464,8 @@ void StateFlick::exec(EnemyBase* enemy) {
     } else if (u->findNavi()) {
       transit(enemy, StateID::kFind, nullptr);
     } else {
+      // Without a state to come back to it walks on: replaying the
+      // motion would shake off again.
       transit(enemy, u->mNextState >= 0 ? u->mNextState : StateID::kWalk, nullptr);
     }
   }

@@ -356,6 +356,15 @@ bool EnemyBase::isTargetInSight(Creature* target, float distance, float angleDeg
   return musl_fabsf(difference) <= limit;
 }
 
+bool EnemyBase::isTargetLost(Creature* target, float distanceA, float distanceB, float height,
+                             float viewAngleDegrees) {
+  const Vector3f d = target->getPosition() - getPosition();
+  const float flat = d.x * d.x + d.z * d.z;
+  if (flat > distanceA * distanceA && flat > distanceB * distanceB && musl_fabsf(d.y) < height) return true;
+  const float angle = angleDifference(wrapAngle(atan2Radian(d.x, d.z)), mFaceDir);
+  return musl_fabsf(angle) > viewAngleDegrees * (0.0055555557f * kPi);
+}
+
 bool EnemyBase::isShakeOffTime(bool reset) {
   EnemyParmsBase* p = parms();
   if (p == nullptr) return false;

@@ -2,6 +2,7 @@
 #include "Game/EnemyStateMachine.h"
 
 #include "Game/EnemyBase.h"
+#include "Quarto/QUtility/QUTConsole.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
@@ -12,6 +13,10 @@ constexpr const char* kFile = "EnemyStateMachine";
 
 void EnemyFSMState::transit(EnemyBase* enemy, int id, void* arg) {
   if (mMachine != nullptr) mMachine->transit(enemy, id, arg);
+}
+
+void EnemyFSMState::transitAtMotionEnd(EnemyBase* enemy, int id, void* arg) {
+  if (mMachine != nullptr) mMachine->transitAtMotionEnd(enemy, id, arg);
 }
 
 void EnemyStateMachine::create(int n) {
@@ -73,6 +78,17 @@ void EnemyStateMachine::transit(EnemyBase* enemy, int id, void* arg) {
   }
   setCurrState(enemy, next);
   next->init(enemy, arg);
+}
+
+void EnemyStateMachine::transitAtMotionEnd(EnemyBase* enemy, int id, void* arg) {
+  if (id >= 0) {
+    transit(enemy, id, arg);
+    return;
+  }
+  QUTReport("%s: state %s ended its motion with no next state; the motion plays again\n", enemy->getEnemyName(),
+            getCurrName(enemy));
+  const int motion = enemy->getCurrAnimIndex();
+  if (motion >= 0) enemy->startMotion(motion, nullptr);
 }
 
 void EnemyStateMachine::lastHook(EnemyBase* enemy) {

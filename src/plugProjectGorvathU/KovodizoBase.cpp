@@ -270,9 +270,10 @@ void StateTurn::exec(EnemyBase* enemy) {
       }
     }
   }
-  if (keyEvent(enemy) == kEnd && mNextState >= 0) {
-    transit(enemy, mNextState, nullptr);
-    return;
+  if (keyEvent(enemy) == kEnd) {
+    const bool leaves = mNextState >= 0;
+    transitAtMotionEnd(enemy, mNextState);
+    if (leaves) return;
   }
   deadCheck(this, enemy);
 }
@@ -315,9 +316,10 @@ void StateWalk::exec(EnemyBase* enemy) {
     enemy->finishMotion();
     zeroTargetVelocity(enemy);
   }
-  if (keyEvent(enemy) == kEnd && mNextState >= 0) {
-    transit(enemy, mNextState, nullptr);
-    return;
+  if (keyEvent(enemy) == kEnd) {
+    const bool leaves = mNextState >= 0;
+    transitAtMotionEnd(enemy, mNextState);
+    if (leaves) return;
   }
   deadCheck(this, enemy);
 }
@@ -461,9 +463,10 @@ void StateGoHome::exec(EnemyBase* enemy) {
       mNextState = StateID::kWalk;
     }
   }
-  if (keyEvent(enemy) == kEnd && mNextState >= 0) {
-    transit(enemy, mNextState, nullptr);
-    return;
+  if (keyEvent(enemy) == kEnd) {
+    const bool leaves = mNextState >= 0;
+    transitAtMotionEnd(enemy, mNextState);
+    if (leaves) return;
   }
   deadCheck(this, enemy);
 }

@@ -25,6 +25,7 @@
 #include "qstl/os/rng.h"
 #include "support/game_boot_files.h"
 #include "support/rarc_writer.h"
+#include "support/rng_script.h"
 #include "sysVTU/GameConfig.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
@@ -43,22 +44,9 @@ struct SoundLog : public TSSystem::SysIF {
   std::vector<std::uint32_t> ids;
 };
 
-// The simulation stream's generator, stepped and run backwards.
-std::uint32_t step(std::uint32_t state) { return state * 1103515245u + 12345u; }
-std::uint32_t inverseMultiplier() {
-  std::uint32_t x = 1103515245u;
-  for (int i = 0; i < 5; ++i) x *= 2u - 1103515245u * x;
-  return x;
-}
-// The state from which the next draw gives r.
-std::uint32_t stateBefore(int r) { return (static_cast<std::uint32_t>(r) << 16) - 12345u; }
-void scriptNextDraw(int r) { qstl::rng::set_sim_state((stateBefore(r)) * inverseMultiplier()); }
-std::uint32_t afterDraws(std::uint32_t state, int n) {
-  for (int i = 0; i < n; ++i) state = step(state);
-  return state;
-}
-// A draw that makes v = r / 32768 land at a fraction of [0, 1).
-int drawAt(double fraction) { return static_cast<int>(fraction * 32768.0); }
+using test_support::drawAt;
+using test_support::scriptNextDraw;
+std::uint32_t afterDraws(std::uint32_t state, int n) { return test_support::rngAfterDraws(state, n); }
 
 class VsCardMgrTest : public tuff_test::TuffWorldTest {
  protected:

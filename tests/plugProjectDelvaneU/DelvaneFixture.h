@@ -17,17 +17,14 @@
 #include "T2DScreen/T2DScreen.h"
 #include "plugProjectCorwentU/ScreenSoundRecorder.h"
 #include "support/delvane_files.h"
+#include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/SystemFixture.h"
 #include "support/archive_copy.h"
 
 namespace delvane_test {
 
-struct Stop {
-  std::string file;
-  int line;
-  std::string message;
-};
+using Stop = common_test::PanicStop;
 
 // A scene that only holds a display member the way a Delvane scene does
 // (the member is the caller's, not copied).
@@ -79,7 +76,7 @@ class DelvaneTest : public system_test::SystemTest {
   // The stops so far as "file:line message", cleared.
   static std::string takeStops() {
     std::string out;
-    for (const Stop& s : stops()) out += s.file + ":" + std::to_string(s.line) + " " + s.message + "\n";
+    for (const Stop& s : stops()) out += s.where() + "\n";
     stops().clear();
     return out;
   }

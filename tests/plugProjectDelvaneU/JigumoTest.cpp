@@ -344,6 +344,24 @@ TEST_F(JigumoTest, CarryingHomeWithTwoStuckShakesThemOffBeforeEating) {
   }
 }
 
+TEST_F(JigumoTest, AFlickEndingWithoutANextStateFlicksAgainRatherThanStopping) {
+  makeSpiders(1);
+  kit().captureReports();
+  JG::Obj* s = spider();
+  go(s, ID::kFlick);
+  s->mNextState = -1;
+  s->setMotionFrame(5.0f);
+  s->mKeyEvent->mType = 1000;
+  s->mKeyEvent->mPending = 1;
+  s->mFsm->exec(s);
+  EXPECT_EQ(s->getCurrStateID(), ID::kFlick);
+  EXPECT_EQ(s->getCurrAnimIndex(), 9);
+  EXPECT_EQ(s->getMotionFrameInt(), 0.0f) << "the flick plays again";
+  EXPECT_NE(kit().reports().find("state flick ended its motion with no next state"), std::string::npos)
+      << kit().reports();
+  EXPECT_EQ(panics_.only(), "") << "no transit to -1";
+}
+
 TEST_F(JigumoTest, StuckForSixtyWalkFramesItIsNudgedAndClimbs) {
   makeSpiders(1);
   JG::Obj* s = spider();

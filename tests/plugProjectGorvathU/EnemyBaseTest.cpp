@@ -273,6 +273,31 @@ TEST_F(EnemyTest, TheSightTestIsStrictAtTheDistanceAndInclusiveAtTheAngleAcrossT
   (void)mgr;
 }
 
+TEST_F(EnemyTest, ATargetIsLostBeyondBothDistancesWithinTheHeightOrOutsideTheViewAngle) {
+  Probe::Mgr* mgr = makeProbes(2);
+  Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, 0.0f, 0.0f));
+  Game::EnemyBase* target = bear(0, Vector3f(0.0f, 0.0f, 100.0f));
+  ASSERT_NE(target, nullptr);
+  enemy->mFaceDir = 0.0f;
+  // Distances 50 and 80, height 30, view angle 60.
+  const struct {
+    const char* name;
+    Vector3f at;
+    bool lost;
+  } cases[] = {
+      {"beyond both, level", {0.0f, 0.0f, 100.0f}, true},
+      {"beyond one only", {0.0f, 0.0f, 70.0f}, false},
+      {"beyond both, too high to count", {0.0f, 30.0f, 100.0f}, false},
+      {"near but outside the view", {60.0f, 0.0f, 20.0f}, true},
+      {"near, well inside the view", {25.0f, 0.0f, 43.30127f}, false},
+  };
+  for (const auto& c : cases) {
+    target->mPosition = c.at;
+    EXPECT_EQ(enemy->isTargetLost(target, 50.0f, 80.0f, 30.0f, 60.0f), c.lost) << c.name;
+  }
+  (void)mgr;
+}
+
 TEST_F(EnemyTest, AnUnknownBirthTypeAndAnAbolishedCategoryStopTheGame) {
   makeProbes(1);
   EXPECT_EQ(bear(6), general()->getEnemyMgr(1)->getEnemy(0));

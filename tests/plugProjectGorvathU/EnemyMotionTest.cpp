@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/EnemyAnimatorBase.h"
+#include "Game/EnemyStateMachine.h"
 #include "Game/SeaMgr.h"
 #include "Game/WalkSmokeEffect.h"
 #include "Quarto/Q3D/Q3DAnm.h"
@@ -378,6 +379,45 @@ TEST_F(EnemyMotionTest, EffectNodesFadeWhenTheEnemyStopsBeingUpdatableAndStartWh
   enemy->mWaterBox = nullptr;
   node.remove();
   EXPECT_EQ(panics_.only(), "");
+}
+
+// Two states that log their changes, for the end-of-motion change.
+struct EndState : public Game::EnemyFSMState {
+  EndState(int id, const char* name, std::string* calls) : Game::EnemyFSMState(id, name), mCalls(calls) {}
+  void init(Game::EnemyBase*, void*) override { *mCalls += std::string(mName) + ".init "; }
+  void cleanup(Game::EnemyBase*) override { *mCalls += std::string(mName) + ".cleanup "; }
+  std::string* mCalls;
+};
+
+TEST_F(EnemyMotionTest, AMotionEndWithoutANextStateReplaysTheMotionInTheSameStateAndOneWithOneTransits) {
+  Game::EnemyBase* enemy = withAnimator(&single_);
+  std::string calls;
+  EndState wait(0, "wait", &calls), walk(1, "walk", &calls);
+  Game::EnemyStateMachine machine;
+  machine.create(2);
+  machine.registerState(&wait);
+  machine.registerState(&walk);
+  machine.start(enemy, 0, nullptr);
+  enemy->startMotion(0, nullptr);
+  enemy->finishMotion();
+  std::vector<std::string> seen = pendingOver(enemy, 21);
+  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.back(), "20:1000") << "the walk's end";
+
+  kit().captureReports();
+  wait.transitAtMotionEnd(enemy, -1);
+  EXPECT_EQ(enemy->mCurrentState, &wait) << "no cleanup, no init: the state stays";
+  EXPECT_EQ(calls, "wait.init ");
+  EXPECT_EQ(enemy->getCurrAnimIndex(), 0);
+  EXPECT_EQ(enemy->getMotionFrameInt(), 0.0f) << "from its first frame";
+  EXPECT_FALSE(enemy->isFinishMotion()) << "and looping again";
+  EXPECT_EQ(pendingOver(enemy, 12), (std::vector<std::string>{"6:7", "11:8"})) << "its keys come again";
+  EXPECT_EQ(kit().reports(), "Kovodizo: state wait ended its motion with no next state; the motion plays again\n");
+
+  wait.transitAtMotionEnd(enemy, 1);
+  EXPECT_EQ(enemy->mCurrentState, &walk);
+  EXPECT_EQ(calls, "wait.init wait.cleanup walk.init ");
+  EXPECT_EQ(panics_.only(), "") << "never the transit's fatal report for -1";
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 //
 // The enemy tests' world with what the enemy services reach: a pellet
 // manager and a honey manager with bounded pools, the play data (its
-// enemy statistics), the carcass and item configurations, and a counter
+// enemy statistics), the carcass and item configurations, a counter
 // of the random draws made since a mark (the generator's sequence
-// replayed from the marked state).
+// replayed from the marked state), and `scriptNextDraw`, which sets the
+// value the next draw gives.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,14 @@
 #include "plugProjectBostrinU/EffectFixture.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "qstl/os/rng.h"
+#include "support/rng_script.h"
 
 namespace enemy_test {
+
+// scriptNextDraw(r): the next draw of the game's generator gives r (0 to
+// 32767); drawAt(f): the draw whose fraction r / 32768 is just at f.
+using test_support::drawAt;
+using test_support::scriptNextDraw;
 
 class EnemyServiceTest : public EnemyTest {
  protected:

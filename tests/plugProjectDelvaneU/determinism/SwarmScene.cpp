@@ -164,13 +164,7 @@ Result run(int ticks) {
       }
     }
     h.mix(captain->getPosition());
-    std::uint32_t from = before;
-    std::int32_t draws = 0;
-    while (from != qstl::rng::get_sim_state() && draws < 10000) {
-      from = from * 1103515245u + 12345u;
-      ++draws;
-    }
-    h.mix(draws);
+    h.mix(floor_world::drawsBetween(before, qstl::rng::get_sim_state()));
     result.digests.push_back(h.value);
   }
 

@@ -45,6 +45,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
 
+using floor_world::drawsBetween;
 using floor_world::Hash;
 
 using floor_world::FloorMap;
@@ -102,15 +103,6 @@ SysShape::KeyEvent keyEvent(int type) {
   SysShape::KeyEvent event;
   event.mType = type;
   return event;
-}
-
-// Draws of the game's generator between two states.
-int drawsBetween(std::uint32_t from, std::uint32_t to) {
-  for (int n = 0; n < 10000; ++n) {
-    if (from == to) return n;
-    from = from * 1103515245u + 12345u;
-  }
-  return -1;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // File: tests/plugProjectGorvathU/determinism/FloorWorld.h
 //
 // What the enemy determinism scenes share: the FNV-1a digest of a tick's
-// fields and the flat floor at y = 0 over ±1000 that stops a moving
-// sphere on it.
+// fields, the count of the game generator's draws in a tick, and the flat
+// floor at y = 0 over ±1000 that stops a moving sphere on it.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,17 @@ struct Hash {
     mix(v.z);
   }
 };
+
+// The draws of the game's generator from one state to another (the
+// generator stepped from the first until it meets the second); -1 past
+// 10,000 draws.
+inline std::int32_t drawsBetween(std::uint32_t from, std::uint32_t to) {
+  for (std::int32_t n = 0; n < 10000; ++n) {
+    if (from == to) return n;
+    from = from * 1103515245u + 12345u;
+  }
+  return -1;
+}
 
 struct FloorMap : public Game::MapMgr {
   static constexpr float kFloor = 0.0f;
