@@ -91,15 +91,6 @@ void Session::on_session_end() {
   const auto kind = static_cast<std::uint32_t>(end.code);
   end_reason_ = end.key.empty() ? "error" : end.key;
   exit_code_ = exit_code_of_kind(kind);
-  if (override_exit != 0) exit_code_ = override_exit;
-  if (kind == 1) end_reason_ = "left";
-  {
-    std::lock_guard lock(lock_);
-    phase_ = ended_phase;
-    end_kind_ = kind;
-    if (kind != 4) end_message_ = end.message;
-    dirty_ = true;
-  }
   if (kind == 4) {
     std::string path;
     write_desync_report(end, path);
@@ -115,6 +106,16 @@ void Session::on_session_end() {
     }
     exit_code_ = 7;
     end_reason_ = "desync";
+  }
+  // The failure path's code wins over the end's own, a desync's included.
+  if (override_exit != 0) exit_code_ = override_exit;
+  if (kind == 1) end_reason_ = "left";
+  {
+    std::lock_guard lock(lock_);
+    phase_ = ended_phase;
+    end_kind_ = kind;
+    if (kind != 4) end_message_ = end.message;
+    dirty_ = true;
   }
   if (match_started_) log_session_end(end_reason_);
 }

@@ -163,7 +163,7 @@ bool Session::start(std::string& error) {
   }
   if (!from_command_line_) mark_booted();
   content_check_ = !game_booted();
-  have_plan_ = !game_booted();
+  if (content_check_) mods_plan_ = mods::scan_request();
   {
     std::lock_guard lock(lock_);
     stats_.start_time = now();
@@ -268,10 +268,9 @@ void Session::plan_content(std::array<std::uint8_t, 32>& digest, std::string& te
     return;
   }
   // The mods the loader will take: the same scan and the same rule.
-  const mods::ScanRequest plan = mods::scan_request();
   mods::ScanOptions options;
-  options.mods_off = plan.mods_off != 0;
-  const mods::ScanResult scan = mods::scan_folder(plan.folder, mods::kProgramVersion, options);
+  options.mods_off = mods_plan_.mods_off != 0;
+  const mods::ScanResult scan = mods::scan_folder(mods_plan_.folder, mods::kProgramVersion, options);
   digest = mods::content_digest_of(scan);
   for (const mods::ModEntry& mod : scan.mods) {
     if (mod.enabled == 0 || mod.present == 0 || mod.loadable == 0) continue;

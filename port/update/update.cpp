@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -34,6 +35,11 @@ struct Glue {
 Glue& glue() {
   static Glue instance;
   return instance;
+}
+
+std::function<bool(const std::string&)>& page_opener() {
+  static std::function<bool(const std::string&)> opener;
+  return opener;
 }
 
 void set_state(State next) {
@@ -166,6 +172,7 @@ std::string release_page_url() {
 
 bool open_release_page() {
   const std::string url = release_page_url();
+  if (page_opener()) return page_opener()(url);
   if (!SDL_OpenURL(url.c_str())) {
     std::fprintf(stderr, "qstl: could not open %s: %s\n", url.c_str(), SDL_GetError());
     return false;
@@ -191,5 +198,9 @@ std::string status_text() {
 }
 
 void reset_for_testing() { glue() = Glue{}; }
+
+void set_page_opener_for_testing(std::function<bool(const std::string&)> opener) {
+  page_opener() = std::move(opener);
+}
 
 }  // namespace qstl::update

@@ -132,7 +132,7 @@ Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu
     append_element(append_element(pill, "pill-orb"), "icon");
     append_element(pill, "pill-label")->SetId("update-pill-label");
     append_element(pill, "pill-open");
-    update_pill_->on_pressed([this] { consume_press(); });
+    update_pill_->on_pressed([this] { press_update_pill(); });
     Button* button = update_pill_.get();
     update_pill_->listen(nullptr, Rml::EventId::Mousemove, [this, button](Rml::Event&) { hover_focus(button); });
   }
@@ -502,6 +502,7 @@ void Prelaunch::update() {
   // The gating makes this one automatic check per run.
   if (qstl::settings().interface.presetChosen.get()) qstl::update::start_check(false);
   qstl::update::poll();
+  update_pill_state();
   remember_focus();
   take_pick_results();
   update_picking();

@@ -13,11 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "mods/mods_testing.h"
+#include "qstl/dvd/dvd.h"
+#include "qstl/mods/loader.h"
+#include "qstl/mods/options.h"
+#include "qstl/mods/overlay_file.h"
 #include "qstl/online.h"
 #include "qstl/session/game_thread.h"
 #include "qstl/session/host.h"
 #include "qstl/session/build_identity.h"
 #include "session/harness_testing.h"
+#include "support/disc_image_builder.h"
+#include "support/mod_tree_writer.h"
 #include "support/scratch_dir.h"
 
 namespace qstl::session {
@@ -236,6 +243,34 @@ TEST_F(OnlineSession, EndWithRecordsOnceUnlessTheHostLeft) {
   EXPECT_FALSE(lines.has_prefix("summary "));
 }
 
+// A failure path's exit code (9 after a lobby failure) stays the code of
+// the run when a desync is recorded as the match's end after it.
+TEST_F(OnlineSession, ALobbyFailuresCodeOutlastsADesyncRecordedAfterIt) {
+  test_support::ScratchDir scratch{"desync-after-failure"};
+  env.report_folder = (scratch.path() / "net" / "reports" / "").string();
+  Session& s = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return match_started(); }));
+  std::atomic<bool> posted{false};
+  s.post([&] {
+    s.end_with(7, "transport", "no socket", 9);
+    {
+      std::lock_guard lock(s.shared().lock);
+      s.shared().end.code = 4;
+      s.shared().end.tick = 90;
+      s.shared().end.seat = 1;
+    }
+    posted = true;
+  });
+  for (int i = 0; i < 5000 && !posted; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(posted);
+  ASSERT_TRUE(frames_until([&] { return ended(); }));
+  EXPECT_EQ(exit_code(), 9);
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 5; }));
+  EXPECT_EQ(online::snapshot().end_kind, 4u);
+  EXPECT_TRUE(lines.has_prefix("desync at tick 90 (slot 1:"));
+  EXPECT_EQ(lines.find("session end reason="), "session end reason=desync");
+}
+
 TEST_F(OnlineSession, ACommandLineSessionWaitsForTheBoot) {
   OnlineConfig c;
   c.host = true;
@@ -279,6 +314,69 @@ TEST_F(OnlineSession, TheContentAfterTheBootIsCheckedOnce) {
   EXPECT_TRUE(s.leaving());
   std::lock_guard lock(s.shared().lock);
   EXPECT_EQ(s.shared().end.message, "The mods that loaded differ from the ones this game was joined with.");
+}
+
+// A session started from the windows before the boot sends the digest of
+// the mods the game is going to load, planned from the real mods folder:
+// when the game then loads those mods the digests agree; when the folder
+// changed in between, the session leaves.
+TEST_F(OnlineSession, ThePlannedContentIsTheDigestOfTheModsTheGameLoads) {
+  test_support::ScratchDir scratch{"planned-content"};
+  struct Cleanup {
+    ~Cleanup() {
+      qstl::mods::install_overlay_callbacks();
+      vesper_dvd_overlay_files(nullptr, 0, nullptr);
+      qstl::dvd::close_image();
+      qstl::mods::testing::reset_loader();
+    }
+  } cleanup;
+  test_support::DiscImageBuilder disc;
+  disc.game_code("ZTKE99").title("Tufflet 2");
+  disc.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  test_support::write_file((scratch.path() / "disc.iso").string(), disc.build());
+  ASSERT_TRUE(qstl::dvd::open_image((scratch.path() / "disc.iso").c_str()));
+  const std::filesystem::path mods = scratch.path() / "mods";
+  test_support::write_mod(mods / "a", "a", "1.0.0", {{"files/a.txt", "first"}});
+  test_support::write_mod(mods / "b", "b", "2.0.0", {{"files/b.txt", "second"}});
+  test_support::write_load_order(mods, {"a", "b"});
+  std::string arg = "--mods-dir=" + mods.string();
+  char* argv[] = {const_cast<char*>("quistal"), arg.data(), nullptr};
+  env.planned_content = nullptr;
+  env.live_content = nullptr;
+
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a mod changed after the plan" : "the planned mods");
+    qstl::mods::testing::reset_loader();
+    qstl::mods::parse_options(2, argv);
+    lines.lines.clear();
+    Session& s = bots_session(1);
+    // The start menu's polls: the worker sends the planned content to the
+    // bots, which compare it with their own.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (s.status_copy().phase != 2 && std::chrono::steady_clock::now() < until) {
+      qstl::session::poll(false);
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(s.status_copy().phase, 2);
+    if (changed) test_support::write_mod(mods / "b", "b", "2.0.1", {{"files/b.txt", "second, changed"}});
+    ::testing::internal::CaptureStderr();
+    const int loaded = qstl::mods::load();
+    const std::string load_lines = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(loaded, 2) << load_lines;
+    if (changed) {
+      ASSERT_TRUE(frames_until([&] { return ended(); }));
+      EXPECT_EQ(lines.count("content after the boot differs from the one sent in the handshake; leaving"), 1);
+    } else {
+      for (int i = 0; i < 20; ++i) {
+        qstl::session::poll(true);
+        std::this_thread::sleep_for(1ms);
+      }
+      EXPECT_FALSE(s.leaving());
+      EXPECT_FALSE(lines.has_prefix("content after the boot"));
+    }
+    set_current_session(nullptr);
+    reset_game_booted();
+  }
 }
 
 TEST_F(OnlineSession, LeavingFromTheWindowsPostsOneLeaveAndIsReaped) {

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "qstl/mods/control.h"
 #include "qstl/net/lobby_client.h"
 #include "qstl/net/online_options.h"
 #include "qstl/online.h"
@@ -240,7 +241,9 @@ class alignas(64) Session final : public GameThread {
   std::string mods_text_;
   bool content_check_ = false;
   bool content_checked_ = false;
-  bool have_plan_ = false;
+  // The mods folder and switch the game will load, kept when the session
+  // starts before the game has booted.
+  mods::ScanRequest mods_plan_;
   std::atomic<bool> host_done_{false};
   std::atomic<bool> booted_{false};
   std::string synced_settings_ = "{}";

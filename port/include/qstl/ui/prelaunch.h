@@ -100,6 +100,8 @@ class Prelaunch : public Document {
   void update_prompt_glyph();
   void refresh_play_item();
   void refresh_version_line();
+  void update_pill_state();
+  void press_update_pill();
   void set_body_class(const std::string& name, bool on);
   bool visible(const Component* component) const;
   bool focus_inside(const Component* component) const;
@@ -129,6 +131,13 @@ class Prelaunch : public Document {
   bool dialog_failed_shown_ = false;
   uint64_t last_ignored_pick_ms_ = 0;
   uint64_t uncovered_at_ms_ = 0;
+
+  // Update pill: the last change of the update check it shows, when the
+  // check was first seen running and when the pill turned to failed
+  // (seconds on the UI clock).
+  int64_t update_generation_seen_ = -1;
+  double checking_since_ = 0;
+  double update_failed_at_ = 0;
 
   // Pointer input.
   bool pointer_input_ = false;

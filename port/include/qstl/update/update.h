@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "skellan/update/release_check.h"
@@ -42,5 +43,8 @@ std::string display_version(const std::string& text);
 bool is_not_found(const std::string& message);
 // Tests only: forgets the run's check and its state.
 void reset_for_testing();
+// Tests only: what opens a page in the browser (SDL's opener unless set;
+// an empty one restores it).
+void set_page_opener_for_testing(std::function<bool(const std::string&)> opener);
 
 }  // namespace qstl::update
