@@ -306,7 +306,11 @@ void SettingsWindow::update() {
   if (scroll_frames_ > 0) {
     if (Component* first = first_component(); first != nullptr) {
       --scroll_frames_;
-      first->element()->SetScrollTop(saved_scroll_);
+      Rml::Element* pane = first->element();
+      pane->SetScrollTop(saved_scroll_);
+      // The focus a rebuild gives back glides its row into view from the
+      // new page's top: the hold replaces that glide, so the list stays.
+      if (Rml::Context* c = context()) c->glide_scroll(*pane, pane->GetScrollLeft(), saved_scroll_);
     }
   }
   if (reveal_frames_ > 0) {

@@ -265,8 +265,9 @@ TEST_F(OnlineSession, ALobbyFailuresCodeOutlastsADesyncRecordedAfterIt) {
   ASSERT_TRUE(posted);
   ASSERT_TRUE(frames_until([&] { return ended(); }));
   EXPECT_EQ(exit_code(), 9);
-  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 5; }));
-  EXPECT_EQ(online::snapshot().end_kind, 4u);
+  // The failure path shows its own end first; the session's end then
+  // shows the desync.
+  EXPECT_TRUE(frames_until([&] { return online::snapshot().phase == 5 && online::snapshot().end_kind == 4u; }));
   EXPECT_TRUE(lines.has_prefix("desync at tick 90 (slot 1:"));
   EXPECT_EQ(lines.find("session end reason="), "session end reason=desync");
 }

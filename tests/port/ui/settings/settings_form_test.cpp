@@ -34,7 +34,7 @@ class SettingsWindowUi : public HeadlessUi {
              &s.video.msaa, &s.video.allowCpuAdapter, &s.audio.masterVolume, &s.audio.enabled, &s.video.vsync,
              &s.video.aspectRatio, &s.backend.discPath, &s.backend.discVerification, &s.backend.discFingerprint, &s.video.fullscreen,
              &s.interface.advancedSettings, &s.interface.liveBackground, &s.video.smoothMotion, &s.video.frameRate,
-             &s.backend.graphicsBackend, &s.backend.cardFileType}) {
+             &s.backend.graphicsBackend, &s.backend.cardFileType, &s.video.internalResolution}) {
       var->reset();
     }
     record_restart_baseline();
@@ -290,6 +290,56 @@ TEST_F(SettingsWindowUi, RebuildsKeepTheFocusedRowElseFocusTheFirstChangedAdvanc
   frame();
   EXPECT_EQ(w->page.hidden_changed, 2);
   EXPECT_EQ(w->page.rows.size(), rows);
+}
+
+// On a page longer than the window: a rebuild that keeps the focused row
+// keeps the list where it was scrolled to; one that focuses another row
+// scrolls that row to the middle of the list.
+TEST_F(SettingsWindowUi, RebuildsKeepTheScrollOrCentreTheRowTheyFocusOnALongPage) {
+  context_->SetDimensions(1280, 240);
+  set_window_size(1280, 240, 1.0f);
+  auto& s = qstl::settings();
+  s.video.frameRate.set("60", false);
+  s.video.smoothMotion.set(true, false);
+  SettingsWindow* w = open(false);
+  frame();
+  Rml::Element* pane = list()->element();
+  ASSERT_GT(pane->GetScrollHeight(), pane->GetClientHeight() + 100) << "the page fits the window";
+
+  // Texture Filtering lies below the fold: focusing it scrolls the list.
+  ASSERT_TRUE(focus_row("Texture Filtering"));
+  for (int i = 0; i < 10; ++i) frame(100);
+  const float scrolled = pane->GetScrollTop();
+  ASSERT_GT(scrolled, 20);
+  // Scrolled back a little by hand: the focus alone would centre the row
+  // again, the rebuild keeps the list where it is.
+  const float kept = scrolled - 40;
+  pane->SetScrollTop(kept);
+  frame();
+  w->rebuild_requested = true;
+  frame();
+  frame();
+  EXPECT_FLOAT_EQ(list()->element()->GetScrollTop(), kept);
+  for (int i = 0; i < 20; ++i) frame();
+  EXPECT_TRUE(row("Texture Filtering")->control->contains(focused()));
+  EXPECT_FLOAT_EQ(list()->element()->GetScrollTop(), kept);
+
+  // "Show Advanced Settings" goes in the rebuild: the first changed advanced
+  // row, Smooth Motion, takes the focus in the middle of the list.
+  list()->element()->SetScrollTop(0);
+  ASSERT_TRUE(focus_row("Show Advanced Settings"));
+  key(SDLK_RETURN);
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_NE(row("Smooth Motion"), nullptr);
+  ASSERT_TRUE(row("Smooth Motion")->control->contains(focused())) << focused_text();
+  pane = list()->element();
+  const Rml::LayoutBox& box = row("Smooth Motion")->control->element()->GetBox();
+  const Rml::LayoutBox& list_box = pane->GetBox();
+  // Boxes are where they show: the list's scroll is already in them.
+  const float row_middle = box.y + box.height / 2;
+  const float list_middle = list_box.y + list_box.height / 2;
+  EXPECT_GT(pane->GetScrollTop(), box.height);
+  EXPECT_NEAR(row_middle, list_middle, box.height / 4);
 }
 
 TEST_F(SettingsWindowUi, EveryHideSavesTheSettingsFile) {
