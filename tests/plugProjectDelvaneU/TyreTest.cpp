@@ -8,6 +8,7 @@
 #include "Game/Interaction.h"
 #include "Game/Kovodizo.h"
 #include "Game/PelletList.h"
+#include "Game/TyreShadowMgr.h"
 #include "plugProjectDelvaneU/BlackManFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -216,6 +217,23 @@ TEST_F(TyreTest, ItsFirstLandingMakesTheWheelsEffectOnceAndTheLandingCrushesWith
   far->mBounceTriangle = &map_->mFloorTriangle;
   (void)flying;
   EXPECT_EQ(t->landingPress(), 1) << "29 is crushed, 31 is not, one off the floor is not";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(TyreTest, OnceItsShadowShowsItsWheelsCastBoxesScaledByTheFadeIn) {
+  makeMen(1);
+  TY::Obj* t = lyingTyre();
+  ASSERT_NE(t->mShadowMgr, nullptr);
+  Game::TyreTubeShadowNode* front = t->mShadowMgr->mFrontNode;
+  t->mShadowShown = 1;
+  t->mShadowAlpha = 0.5f;
+  t->doAnimationCalc();
+  const Matrix34& wheel = *t->mModel->getJoint("tyrefront")->getWorldMatrix();
+  const Vector3f axle = wheel.getColumn(0);
+  const float length = std::sqrt(axle.x * axle.x + axle.y * axle.y + axle.z * axle.z);
+  EXPECT_NEAR(front->mWorldMatrix.mMatrix[1][3], wheel.mMatrix[1][3] - 17.5f, 1e-3f);
+  EXPECT_NEAR(front->mWorldMatrix.mMatrix[0][0], axle.x / length * 31.5f * 0.5f, 1e-3f);
+  EXPECT_EQ(front->mLevel, 2) << "four-sided";
   EXPECT_EQ(panics_.only(), "");
 }
 
