@@ -121,18 +121,6 @@ class JointShadowTest : public FamilyTest {
     return out;
   }
   static bool idle(Game::JointShadowRootNode* root) { return root->getParent() == &Game::shadowMgr->mJointIdle; }
-
-  // The panics with their file and line, while the test's hook is on.
-  struct Stop {
-    std::string file;
-    int line;
-    std::string message;
-  };
-  static std::vector<Stop>& stops() {
-    static std::vector<Stop> s;
-    return s;
-  }
-  static void record(const char* file, int line, const char* message) { stops().push_back({file, line, message}); }
 };
 
 TEST_F(JointShadowTest, EveryKindPlacesItsPrismFromItsPointsAndJoint) {
@@ -349,25 +337,25 @@ TEST_F(JointShadowTest, ASetBindingAJointTheModelLacksStopsWithItsFileAndLine) {
   Game::TyreShadowMgr tyre(enemy);
   Game::UmimushiShadowMgr umi(enemy);
   Game::SnakeCrowShadowMgr crow(enemy);
-  stops().clear();
-  const Sys::PanicHook previous = Sys::setPanicHook(&record);
+  panics_.clear();
   tyre.init();
   umi.init();
   crow.init();
   tyre.update();
   umi.update();
   crow.update();
-  Sys::setPanicHook(previous);
 
-  ASSERT_EQ(stops().size(), 1u + 2u + 8u);
-  EXPECT_EQ(stops()[0].file, "plugProjectEskelinU/TyreShadowMgr");
-  EXPECT_EQ(stops()[1].file, "plugProjectEskelinU/UmimushiShadowMgr");
-  EXPECT_EQ(stops()[3].file, "plugProjectEskelinU/SnakeCrowShadowMgr");
-  for (const Stop& s : stops()) {
+  const std::vector<common_test::PanicStop> stops = panics_.stops();
+  ASSERT_EQ(stops.size(), 1u + 2u + 8u);
+  EXPECT_EQ(stops[0].file, "plugProjectEskelinU/TyreShadowMgr");
+  EXPECT_EQ(stops[1].file, "plugProjectEskelinU/UmimushiShadowMgr");
+  EXPECT_EQ(stops[3].file, "plugProjectEskelinU/SnakeCrowShadowMgr");
+  for (const common_test::PanicStop& s : stops) {
     EXPECT_EQ(s.message, "T2Assert");
     EXPECT_GT(s.line, 0);
   }
-  EXPECT_NE(stops()[1].line, stops()[2].line) << "each joint its own line";
+  EXPECT_NE(stops[1].line, stops[2].line) << "each joint its own line";
+  panics_.clear();
   // The boxes stay where they were made.
   expectColumns(*tyre.mBackNode, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}, "unbound tyre");
 }

@@ -223,10 +223,13 @@ TEST_F(RuzozeTest, NumberPelletsFanOutBehindInTheColoursMet) {
       {"none", 5, 0, 0x7, "", {}},
       {"no colour met", 5, 2, 0x0, "number5", {1, 1}},
       {"another value", 7, 1, 0x1, "number1", {0}},
+      // Blue and yellow met: a draw of 3/4 picks the second.
+      {"two met", 1, 1, 0x5, "number1", {2}},
   };
   for (const auto& c : cases) {
     const std::size_t before = pellets(0).size();
     Game::playData->mMeetTuffFlags = c.met;
+    enemy_test::scriptNextDraw(24576);
     markDraws();
     r->dropNumberPellets(c.value, c.count);
     const std::vector<Game::Pellet*> all = pellets(0);
@@ -290,21 +293,23 @@ TEST_F(RuzozeTest, PetrifiedItTakesDamageWithItsGaugeThenIsInvincibleAgain) {
 TEST_F(RuzozeTest, ARunTurnsAtRandomOnlyOnceLargerThanATenth) {
   RZ::Obj* r = beetle();
   r->mFaceDir = 0.0f;
+  // A draw of 3/4 turns it by 2 x 45 x 0.75 - 45 = 22.5 degrees.
+  const float turned = 22.5f / 180.0f * kPi;
   const struct {
     float scale;
     int draws;
-  } cases[] = {{0.1f, 0}, {0.5f, 1}};
+    float angle;
+  } cases[] = {{0.1f, 0, 0.0f}, {0.5f, 1, turned}};
   for (const auto& c : cases) {
     r->mCurrentScale = c.scale;
+    enemy_test::scriptNextDraw(24576);
     markDraws();
     r->setTargetPosition();
     EXPECT_EQ(draws(), c.draws) << c.scale;
     const Vector3f to = r->mTargetPosition - r->mPosition;
     EXPECT_FLOAT_EQ(to.y, 0.0f);
-    EXPECT_NEAR(to.x * to.x + to.z * to.z, 1000.0f * 1000.0f, 1.0f);
-    if (c.draws == 0) {
-      EXPECT_NEAR(to.x, 0.0f, 1e-3f) << "straight ahead";
-    }
+    EXPECT_NEAR(to.x, sinByTable(c.angle) * 1000.0f, 1e-2f) << c.scale;
+    EXPECT_NEAR(to.z, cosByTable(c.angle) * 1000.0f, 1e-2f) << c.scale;
   }
   // A wall sends it off along the wall's normal.
   MoveInfo info;
