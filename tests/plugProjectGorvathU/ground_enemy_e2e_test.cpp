@@ -1,0 +1,168 @@
+// Enemies placed by a ground course's generator file, through the real
+// program: a saved story's day on the treasure course
+// (support/ground_enemy_disc.h) whose "defaultgen.txt" holds, after the
+// ship, a Kovodizo "teki" record of the latest version with plain
+// settings, a Rock record with its own "{0000}" settings (the family has
+// no manager yet) and a group of wild tufflets. The day reads all three:
+// the Kovodizo is born at its generator's point, the Rock births nothing
+// and the tufflets stand in the field. The captain walks toward the
+// Kovodizo, which turns to him, comes at him and attacks, and he punches;
+// every digest line is the same in a second run and in the replay of the
+// run's recorded log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_run.h"
+#include "support/ground_enemy_disc.h"
+#include "support/replay_log_builder.h"
+#include "support/story_day_run.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::StoryPresses;
+
+constexpr std::uint16_t kA = 0x0100;
+// The Kovodizo stands ahead of the captain's start, the tufflets off to
+// the side.
+constexpr float kKovodizoX = -40.0f, kKovodizoZ = 190.0f;
+
+class GroundEnemyRun : public test_support::GameRunTest {
+ protected:
+  GroundEnemyRun() : GameRunTest("ground-enemy-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
+    const std::vector<test_support::StoryItemRecord> records = {
+        {kKovodizoX, kKovodizoZ, test_support::teki_object(1, 1, "{????}")},
+        {300.0f, 300.0f, test_support::teki_object(19, 1, "{0000} 120.0 600.0 0.5")},
+        {-400.0f, -300.0f, test_support::wild_tufflets_object(0, 5)},
+    };
+    for (auto& [path, bytes] : test_support::ground_enemy_course_files(records)) builder.add_file(path, bytes);
+    writeDisc(builder);
+    std::filesystem::create_directories(data());
+  }
+  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
+
+  // The card the runs start from: the story saved between days on the
+  // course, nobody in the field.
+  void writeSave() {
+    test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField",
+                                      {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", "0"}},
+                                      "treasure-save-written");
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  }
+  void restoreCard() {
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // A pad log of the presses, player 1's stick forward over [walk.first,
+  // walk.second).
+  std::string padLog(const StoryPresses& presses, unsigned ticks, std::pair<unsigned, unsigned> walk) {
+    const std::string pads = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::ReplayLogBuilder log;
+    log.seed = 7;
+    log.flags = 1;
+    log.add_presses(presses, ticks);
+    for (unsigned t = walk.first; t < walk.second && t < log.records.size(); ++t) log.records[t][3] = 100;
+    test_support::write_file(pads, log.build());
+    return pads;
+  }
+  std::vector<std::string> traced(const StoryPresses& presses, unsigned ticks,
+                                  std::pair<unsigned, unsigned> walk = {0, 0}) {
+    const std::string pads = padLog(presses, ticks, walk);
+    restoreCard();
+    return test_support::run_traced(QUISTAL_EXE, disc_, pads, ticks, scratch_.path());
+  }
+  // The Kovodizo's (type 1) state names, each change once.
+  static std::vector<std::string> kovodizoTrace(const std::vector<std::string>& lines) {
+    std::vector<std::string> trace;
+    for (const std::string& line : lines) {
+      const std::string enemies = test_support::trace_enemies(line);
+      const std::size_t at = enemies.find(" 1:");
+      if (at == std::string::npos) continue;
+      const std::size_t end = enemies.find(' ', at + 3);
+      const std::string state = enemies.substr(at + 3, end == std::string::npos ? end : end - at - 3);
+      if (trace.empty() || trace.back() != state) trace.push_back(state);
+    }
+    return trace;
+  }
+  static int tuffs(const std::string& line) {
+    int count = -1;
+    test_support::read_trace_field(line, " tuffs ", &count);
+    return count;
+  }
+
+  std::filesystem::path savedCard_;
+  int logs_ = 0;
+};
+
+TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoAndTheTuffletsPastTheRockAlikeInTwoRunsAndInAReplay) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  // Forward toward the Kovodizo, then a punch (A) every ten ticks.
+  const std::pair<unsigned, unsigned> walk = {day + 60, day + 88};
+  for (unsigned t = day + 140; t < day + 700; t += 10) presses.emplace_back(t, kA);
+  const unsigned ticks = day + 800;
+  const std::string pads = padLog(presses, ticks, walk);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  restoreCard();
+  const test_support::ProcessResult recorded =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 700u) << tail(recorded.out);
+
+  // The day's first world line: the Kovodizo born from its record,
+  // waiting; the Rock's record births nothing (no manager); the tufflets
+  // of the record after it stand in the field.
+  const std::string* first = nullptr;
+  for (const std::string& line : lines) {
+    if (!test_support::trace_enemies(line).empty()) {
+      first = &line;
+      break;
+    }
+  }
+  ASSERT_NE(first, nullptr) << "no enemy was born";
+  const std::string enemies = test_support::trace_enemies(*first);
+  EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << *first;
+  EXPECT_NE(enemies.find(" 1:wait"), std::string::npos) << *first;
+  EXPECT_EQ(enemies.find(" 19:"), std::string::npos) << *first;
+  EXPECT_EQ(tuffs(*first), 5) << "the record after the Rock's: " << *first;
+  EXPECT_EQ(recorded.out.find("Generator: "), std::string::npos) << "the Rock's settings take its floats";
+
+  // It turns to the captain coming near, walks at him and attacks.
+  const std::vector<std::string> trace = kovodizoTrace(lines);
+  const std::vector<std::string> approach = {"wait", "turn", "Walk", "Attack"};
+  ASSERT_GE(trace.size(), approach.size()) << ::testing::PrintToString(trace);
+  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4), approach);
+
+  restoreCard();
+  const test_support::ProcessResult again =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines);
+  restoreCard();
+  const test_support::ProcessResult replay =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+  EXPECT_EQ(worldLines(replay.out), lines);
+}
+
+}  // namespace
