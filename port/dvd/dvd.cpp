@@ -1,6 +1,7 @@
 // The port's disc calls over vesper's disc drive.
 #include "qstl/dvd/dvd.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace qstl::dvd {
@@ -26,6 +27,12 @@ bool open_image(const char* path) {
 
 void close_image() {
   vesper::dvd::shutdown();
+  // With the delay on, the run says how many commands it slowed, so a test
+  // sees that the delay took effect without timing the run.
+  if (const uint32_t delay = vesper::dvd::command_delay_us(); delay != 0) {
+    std::fprintf(stderr, "qstl: test aid: %u disc commands waited %u us each\n",
+                 vesper::dvd::delayed_command_count(), delay);
+  }
 }
 
 const char* strip_to_last_double_slash(const char* path) {

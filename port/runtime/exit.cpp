@@ -33,6 +33,7 @@ void exit_orderly() {
   if (qstl::launcher::log_fps_enabled()) {
     qstl::frame::print_totals();
   }
+  qstl::frame::print_tick_delay_count();
   stop_emulation();
   vesper::shutdown();
   std::fflush(nullptr);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -75,12 +76,19 @@ std::int64_t tick_delay_us_from_env() {
   return static_cast<std::int64_t>(value);
 }
 
-void host_tick_delay() {
+std::int64_t tick_delay_us() {
   static const std::int64_t delay_us = tick_delay_us_from_env();
+  return delay_us;
+}
+std::int64_t g_delayed_ticks = 0;
+
+void host_tick_delay() {
+  const std::int64_t delay_us = tick_delay_us();
   if (delay_us == 0) return;
   qstl::os::leave_for_host_work();
   std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
   qstl::os::return_from_host_work();
+  ++g_delayed_ticks;
 }
 
 }  // namespace
@@ -102,6 +110,13 @@ void step_tick_retraces(int n) {
 }
 
 void force_tick_retraces_for_test(bool on) { g_force_tick_retraces = on; }
+
+void print_tick_delay_count() {
+  // A test sees that the delay took effect by this count, not by timing the run.
+  if (tick_delay_us() == 0) return;
+  std::fprintf(stderr, "qstl: test aid: %lld ticks waited %lld us each\n", static_cast<long long>(g_delayed_ticks),
+               static_cast<long long>(tick_delay_us()));
+}
 
 std::int64_t detail::retrace_host_time(std::int32_t retrace) {
   return qstl::os::retrace_time(static_cast<std::uint32_t>(retrace));

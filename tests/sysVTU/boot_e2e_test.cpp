@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
+#include <tuple>
 #include <vector>
 #include <string>
 
@@ -161,6 +163,14 @@ std::string tickLines(const std::string& out) {
   return lines;
 }
 
+// How many ticks of a run waited `delayUs` by its own count (the boot's
+// waits come on top of its ticks), -1 when it gives none.
+int delayedTicks(const std::string& err, int delayUs) {
+  const std::regex line("qstl: test aid: ([0-9]+) ticks waited " + std::to_string(delayUs) + " us each");
+  std::smatch m;
+  return std::regex_search(err, m, line) ? std::stoi(m[1].str()) : -1;
+}
+
 // The demo's movie (12 pictures at 30 a second, two retraces a tick) lasts
 // the same ticks on any host: the title is back 45 ticks after the demo
 // starts.
@@ -183,15 +193,14 @@ TEST_F(GameBoot, AHostSlowedOnEveryTickPlaysTheIdleDemoTickForTick) {
   const std::vector<std::string> args = {disc_, "--headless-ticks", "--exit-after-ticks=3000", "--seed=3",
                                          "--tick-trace"};
   const ProcessResult plain = run(args);
-  const auto start = std::chrono::steady_clock::now();
   const ProcessResult slow = run(args, {{"QSTL_TICK_DELAY_US", "1000"}});
-  const auto slowTime = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   ASSERT_EQ(slow.exit_code, 0) << slow.err;
   const std::string trace = tickLines(plain.out);
   ASSERT_NE(trace.find(" flag 23 "), std::string::npos) << "the demo ran";
   EXPECT_EQ(tickLines(slow.out), trace);
-  EXPECT_GE(slowTime, std::chrono::seconds(3)) << "the delay took effect";
+  EXPECT_GE(delayedTicks(slow.err, 1000), 3000) << "the delay took effect on every tick: " << slow.err;
+  EXPECT_EQ(plain.err.find("test aid"), std::string::npos) << plain.err;
 }
 
 // Every file the boot reads, left out in turn, ends the run with that
@@ -344,25 +353,26 @@ TEST_F(GameBoot, AHeadlessRunsDumpHoldsEachTicksShareOfTheOutput) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::ifstream wav(dump, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
-    return std::make_pair(tickLines(r.out), bytes);
+    return std::make_tuple(tickLines(r.out), bytes, r.err);
   };
-  const auto [shortTrace, shortDump] = runFor(300, "short.wav", {});
-  const auto [longTrace, longDump] = runFor(900, "long.wav", {});
+  const auto [shortTrace, shortDump, shortErr] = runFor(300, "short.wav", {});
+  const auto [longTrace, longDump, longErr] = runFor(900, "long.wav", {});
   ASSERT_GT(shortDump.size(), 44u);
   ASSERT_EQ((shortDump.size() - 44) % 2240, 0u);
   ASSERT_EQ((longDump.size() - 44) % 2240, 0u);
   const std::size_t blocks = (longDump.size() - shortDump.size()) / 2240;
   EXPECT_TRUE(blocks == 571 || blocks == 572) << blocks;
   EXPECT_EQ(longDump.substr(0, shortDump.size()), shortDump) << "the longer run begins with the shorter one";
-  const auto start = std::chrono::steady_clock::now();
-  const auto [slowTrace, slowDump] = runFor(900, "slow.wav", {{"QSTL_TICK_DELAY_US", "2000"}});
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800)) << "the delay took effect";
+  const auto [slowTrace, slowDump, slowErr] = runFor(900, "slow.wav", {{"QSTL_TICK_DELAY_US", "2000"}});
+  EXPECT_GE(delayedTicks(slowErr, 2000), 900) << "the delay took effect on every tick: " << slowErr;
   EXPECT_EQ(slowTrace, longTrace);
   EXPECT_TRUE(slowDump == longDump) << slowDump.size() << " bytes against " << longDump.size();
 }
 
 // Outside a headless run the section loop waits for each retrace: 60 ticks
-// take about a second, not a burst.
+// take about a second, not a burst. The paced run's one clock check: at
+// least 900 ms for 60 ticks of 16.7 ms, a lower bound a loaded host only
+// makes easier to meet.
 TEST_F(GameBoot, APacedRunWaitsForTheRetraceClock) {
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult r = run({disc_, "--exit-after-ticks=60"});

@@ -4,9 +4,9 @@
 // its replay log all print the same per-tick lines.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,13 +47,15 @@ class BootTrace : public testing::Test {
   }
   // The trace lines of a headless run on `disc` with seed 5, of kTicks ticks
   // unless `limited` is false.
+  // Its standard error goes to `err` when given.
   std::string trace(const std::string& disc, std::vector<std::string> extra = {},
-                    std::map<std::string, std::string> env = {}, bool limited = true) {
+                    std::map<std::string, std::string> env = {}, bool limited = true, std::string* err = nullptr) {
     std::vector<std::string> args = {disc, "--headless-ticks", "--seed=5", "--tick-trace"};
     if (limited) args.push_back("--exit-after-ticks=" + std::to_string(kTicks));
     args.insert(args.end(), extra.begin(), extra.end());
     const ProcessResult r = run(args, std::move(env));
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    if (err != nullptr) *err = r.err;
     std::istringstream in(r.out);
     std::string lines;
     for (std::string line; std::getline(in, line);) {
@@ -95,16 +97,18 @@ TEST_F(BootTrace, EveryContainerOfTheDiscBootsTickForTick) {
 // With the harness on, the game waits for each disc job, so a disc that
 // answers every command 50 ms late still loads at the same ticks.
 TEST_F(BootTrace, ASlowDiscChangesNoTick) {
-  const auto fast_start = std::chrono::steady_clock::now();
-  const std::string fast = trace(iso_);
-  const auto fast_time = std::chrono::steady_clock::now() - fast_start;
-  const auto slow_start = std::chrono::steady_clock::now();
-  const std::string slow = trace(iso_, {}, {{"QSTL_DISC_DELAY_US", "50000"}});
-  const auto slow_time = std::chrono::steady_clock::now() - slow_start;
+  std::string fast_err;
+  const std::string fast = trace(iso_, {}, {}, true, &fast_err);
+  std::string slow_err;
+  const std::string slow = trace(iso_, {}, {{"QSTL_DISC_DELAY_US", "50000"}}, true, &slow_err);
   EXPECT_EQ(slow, fast);
-  // The delay took effect: the boot's couple of dozen disc commands took
-  // over a second longer.
-  EXPECT_GT(slow_time, fast_time + std::chrono::milliseconds(500));
+  // The delay took effect: the run counts the boot's couple of dozen disc
+  // commands that waited, and a run without it reports none.
+  const std::regex waited(R"(qstl: test aid: ([0-9]+) disc commands waited 50000 us each)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(slow_err, m, waited)) << slow_err;
+  EXPECT_GE(std::stoi(m[1].str()), 10) << slow_err;
+  EXPECT_EQ(fast_err.find("test aid"), std::string::npos) << fast_err;
 }
 
 // A recorded run played back from its log, with no tick limit of its own,

@@ -55,12 +55,14 @@ int32_t state_of_result(int32_t result) {
 }
 
 std::atomic<uint32_t> command_delay_us{0};
+std::atomic<uint32_t> delayed_commands{0};
 
 // Runs one block: seek or read, then the cancel check, then the state and
 // the callback.
 void execute(CommandBlock* block) {
   if (const uint32_t delay = command_delay_us.load(std::memory_order_relaxed); delay != 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    delayed_commands.fetch_add(1, std::memory_order_relaxed);
   }
   CommandDataBase* source = block->data_source;
   if (source == nullptr) {
@@ -325,5 +327,9 @@ int32_t cancel_all_async(BlockCallback cb) {
 void set_command_delay_us(uint32_t microseconds) {
   impl::command_delay_us.store(microseconds, std::memory_order_relaxed);
 }
+
+uint32_t command_delay_us() { return impl::command_delay_us.load(std::memory_order_relaxed); }
+
+uint32_t delayed_command_count() { return impl::delayed_commands.load(std::memory_order_relaxed); }
 
 }  // namespace vesper::dvd

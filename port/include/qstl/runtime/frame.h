@@ -57,6 +57,8 @@ long long quit_request_time();
 
 // Prints the frame-rate totals when "tools.logFps" is on.
 void print_totals();
+// With QSTL_TICK_DELAY_US on, prints how many ticks waited for it.
+void print_tick_delay_count();
 
 // Set by the game's section loop for each frame it runs; the end-of-frame
 // hook clears it, so a section that stops setting it falls back to the

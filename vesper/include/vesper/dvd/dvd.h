@@ -112,6 +112,9 @@ void console_init();  // nothing to do on the host
 // runs (0, the default: none), so tests can show that a run does not depend
 // on how fast the disc answers. Any thread.
 void set_command_delay_us(uint32_t microseconds);
+uint32_t command_delay_us();
+// How many commands have waited for that delay since the process began.
+uint32_t delayed_command_count();
 
 // 0 while a disc is open and its table built, 4 (no disc) otherwise.
 int32_t get_drive_status();
