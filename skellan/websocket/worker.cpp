@@ -8,6 +8,7 @@
 
 #include "skellan/log/log.h"
 #include "websocket/connection_state.h"
+#include "websocket/platform_transport.h"
 
 namespace skellan::ws::detail {
 namespace {
@@ -21,6 +22,12 @@ Worker& Worker::instance() {
   return worker;
 }
 
+// The libraries under the transport are set up first, so that at exit the
+// worker is joined (by this object's destructor) before they clean up.
+Worker::Worker() { prepare_platform_transport(); }
+
+// Joins the thread at exit, while the transports it may still destroy and
+// what they use are whole.
 Worker::~Worker() { shutdown(); }
 
 void Worker::watch(const std::shared_ptr<ConnectionState>& connection) {

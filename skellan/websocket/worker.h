@@ -19,6 +19,7 @@ class ConnectionState;
 class Worker {
  public:
   static Worker& instance();
+  Worker();
   ~Worker();
 
   void watch(const std::shared_ptr<ConnectionState>& connection);

@@ -697,4 +697,10 @@ bool platform_transport_available() { return true; }
 
 std::unique_ptr<Transport> make_platform_transport() { return std::make_unique<BeastTransport>(); }
 
+void prepare_platform_transport() {
+  // OpenSSL registers its clean-up at exit when first set up; set up here,
+  // before the worker exists, it runs after the worker's destructor.
+  OPENSSL_init_ssl(0, nullptr);
+}
+
 }  // namespace skellan::ws::detail

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "script_server.h"
+#include "support/process.h"
 
 #include "skellan/task/task.h"
 #include "skellan/web/trust.h"
@@ -443,6 +444,64 @@ TEST_F(WebSocketTransport, ShutdownHooksCloseRealConnections) {
   Event event;
   EXPECT_FALSE(a.poll(event));
   EXPECT_FALSE(b.poll(event));
+}
+
+// A listener that takes connections and never answers: a TLS handshake to
+// it waits until the connection's own time-out.
+struct SilentListener {
+  int fd = -1;
+  uint16_t port = 0;
+  SilentListener() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A process that ends as soon as a connection has timed out, while the
+// time-out worker is still retiring its transport (and the TLS context with
+// it), exits cleanly: the worker is joined before the TLS library cleans up
+// at exit. The test runs itself in child processes; each child ends the
+// moment it sees the time-out.
+TEST(WebSocketExit, AProcessEndingWhileATimeOutIsRetiredExitsCleanly) {
+  if (std::getenv("SKELLAN_WS_EXIT_CHILD") != nullptr) {
+    SilentListener listener;
+    ASSERT_NE(listener.port, 0);
+    Options options;
+    options.url = "wss://127.0.0.1:" + std::to_string(listener.port) + "/";
+    options.handshake_timeout_ms = 100;
+    Connection connection = connect(options);
+    Event event;
+    for (;;) {
+      if (connection.poll(event)) {
+        ASSERT_EQ(event.type, EventType::Closed);
+        EXPECT_EQ(event.error, ErrorCode::Timeout) << event.message;
+        return;  // the process ends now, with the worker in its time-out check
+      }
+      std::this_thread::sleep_for(100us);
+    }
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    test_support::ProcessOptions options;
+    options.env_set = {{"SKELLAN_WS_EXIT_CHILD", "1"}};
+    options.timeout_seconds = 120;
+    const test_support::ProcessResult child = test_support::run_process(
+        {self, "--gtest_filter=WebSocketExit.AProcessEndingWhileATimeOutIsRetiredExitsCleanly"}, options);
+    ASSERT_EQ(child.exit_code, 0) << test_support::ending(child) << "\n" << child.out << child.err;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+  }
 }
 
 }  // namespace
