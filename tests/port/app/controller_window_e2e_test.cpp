@@ -150,8 +150,11 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
     if (!missed.empty()) return;
     // South starts the capture on A's row, which arms once south is
     // released; then east is captured. The frames between count the
-    // program's own frames, so they hold however slowly it draws.
-    pad.send("+0 press south\n+3 release south\n+15 press east\n+19 release east\n");
+    // program's own frames, so their order holds however slowly it draws;
+    // east comes as few frames after the capture starts as arming allows,
+    // since the capture gives up after five seconds of the host's time and
+    // a loaded host may draw a frame in a good part of a second.
+    pad.send("+0 press south\n+2 release south\n+4 press east\n+7 release east\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline &&
            (bound = host_button_for_a(data, 1)) != SDL_GAMEPAD_BUTTON_EAST) {
