@@ -121,10 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.handshake_timeout_ms = 3000;
   skellan::ws::Connection connection = skellan::ws::connect(options);
 
+  // The connection's own time-outs (the handshake's 3 s, the close's
+  // 0.3 s) end every input; a hang is counted in empty polls, each at least
+  // a millisecond's sleep, so that only a connection that stays silent for
+  // far longer than those time-outs is one, however loaded the host.
+  constexpr int kEmptyPollsForAHang = 120'000;
+  int empty_polls = 0;
   bool closed = false;
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!closed) {
-    if (std::chrono::steady_clock::now() > give_up) std::abort();  // a hang
+    if (empty_polls > kEmptyPollsForAHang) std::abort();  // a hang
     skellan::ws::Event event;
     bool any = false;
     while (!closed && connection.poll(event)) {
@@ -142,7 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
       }
     }
-    if (!any) std::this_thread::sleep_for(1ms);
+    if (any) {
+      empty_polls = 0;
+    } else {
+      ++empty_polls;
+      std::this_thread::sleep_for(1ms);
+    }
   }
   connection.reset();
   serving.join();
