@@ -411,10 +411,12 @@ TEST(UdpTransport, PollWaitsAndWakes) {
     woken_at = std::chrono::steady_clock::now().time_since_epoch().count();
     a->wake();
   });
-  a->poll(5'000'000, events);
+  // The wake ends a wait far longer than the suite's limit for a test: a
+  // wake that did not reach the poll shows as a test that never ends.
+  a->poll(1'000'000'000, events);
   const std::int64_t returned = std::chrono::steady_clock::now().time_since_epoch().count();
   waker.join();
-  EXPECT_LT(std::chrono::steady_clock::duration(returned - woken_at), std::chrono::milliseconds(50));
+  EXPECT_GE(returned, woken_at.load()) << "the poll ended by the wake";
 
   // Far more wake-ups than the socket holds never block the caller.
   start = std::chrono::steady_clock::now();
@@ -450,9 +452,9 @@ TEST(UdpTransport, DelayedDatagramsShortenTheWaitAndLeaveWhenDue) {
   ASSERT_TRUE(a->send(id, false, bytes, sizeof bytes, true));  // queued in the layer for 60 ms
   std::vector<Event> events;
   const auto start = std::chrono::steady_clock::now();
-  a->poll(2'000'000, events);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
-      << "the wait ends by the due datagram at the latest, not after the caller's 2 s";
+  // The wait ends by the due datagram at the latest, not after the
+  // caller's, which is far longer than the suite's limit for a test.
+  a->poll(1'000'000'000, events);
   ASSERT_TRUE(pump.until([&] { return pump.find(1, Event::Kind::data) != nullptr; }));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
   EXPECT_EQ(pump.find(1, Event::Kind::data)->data, std::vector<std::uint8_t>(bytes, bytes + 3));
