@@ -4,7 +4,6 @@
 // and inner markup. What cannot be read is refused or left out.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,17 +32,12 @@ class DeepInputTest : public ::testing::Test {
         "<body><p id=\"p\" class=\"c\">text</p></body></rml>");
     doc_->Show();
     context_.Update();
-    start_ = std::chrono::steady_clock::now();
   }
-  void TearDown() override {
-    // A bound for a hang, not a speed check (sanitizer builds are slow).
-    EXPECT_LT(std::chrono::steady_clock::now() - start_, std::chrono::seconds(150));
-  }
+  // A hang in any of these shows as a test that outlives the suite's limit.
   Rml::Element* p() { return doc_->GetElementById("p"); }
 
   Rml::Context context_{"deep", 320, 240};
   Rml::ElementDocument* doc_ = nullptr;
-  std::chrono::steady_clock::time_point start_;
 };
 
 TEST_F(DeepInputTest, SheetsNestedDeepAreRefusedAndChangeNothing) {

@@ -2,7 +2,6 @@
 // inner markup round trips, escaping and deep nesting.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "rml/rml.h"
@@ -104,7 +103,6 @@ TEST(RmlMarkup, DeepNestingIsCappedWithoutRecursion) {
   for (int i = 0; i < kDepth; ++i) rml += "<div>";
   rml += "x";
   for (int i = 0; i < kDepth; ++i) rml += "</div>";
-  auto start = std::chrono::steady_clock::now();
   {
     Rml::Context context("deep", 800, 600);
     Rml::ElementDocument* doc = context.LoadDocumentFromMemory("<rml><body>" + rml + "</body></rml>");
@@ -118,9 +116,7 @@ TEST(RmlMarkup, DeepNestingIsCappedWithoutRecursion) {
     EXPECT_GE(depth, Rml::kMaxNestingDepth - 1);
     (void)doc->GetInnerRML();
   }
-  // A bound for a hang, not a speed check: the sanitizer build on a loaded
-  // machine takes tens of seconds where a plain build takes one.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(150));
+  // A hang shows as a test that outlives the suite's limit.
 }
 
 TEST(RmlMarkup, DeepTreesBuiltFromCodeAreDestroyedWithoutRecursion) {

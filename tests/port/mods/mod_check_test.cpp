@@ -13,7 +13,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -348,16 +347,14 @@ TEST_F(ModCheckTest, ChangesBetweenTheChecksAndTheRead) {
       write(dir / "files/c.txt", "ccccc");
     }
   });
-  const auto started = std::chrono::steady_clock::now();
   const ModEntry entry = check("swap");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "nothing waited";
   EXPECT_EQ(issues_text(entry.issues),
             "error files/sub/a.txt: The file could not be read.\n"
             "error files/b.txt: The file could not be read.\n"
             "error files/c.txt: The file could not be read.\n");
   for (const ModFile& f : files_) EXPECT_FALSE(f.valid || f.hashed);
   ASSERT_TRUE(fifo && fifo->created());
-  EXPECT_FALSE(fifo->unblocked_a_reader());
+  EXPECT_FALSE(fifo->unblocked_a_reader()) << "the check waited in the FIFO's open";
 }
 
 // Open descriptors of this process.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -182,10 +181,8 @@ TEST(ModsScan, AFifoAsLoadOrderIsRefusedAtOnce) {
   fs::create_directories(mods / "a");
   test_support::FifoGuard fifo(mods / "load_order.txt");
   ASSERT_TRUE(fifo.created());
-  const auto start = std::chrono::steady_clock::now();
   const ScanResult result = scan(mods);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_FALSE(fifo.unblocked_a_reader());
+  EXPECT_FALSE(fifo.unblocked_a_reader()) << "the scan waited in the FIFO's open";
   EXPECT_EQ(issues_of(result.issues),
             "qstl: mods: error -: load_order.txt: load_order.txt could not be read, so no mod is on.\n");
 }

@@ -106,16 +106,14 @@ TEST_P(TransportContract, DropGivesNoLocalEvent) {
 
 TEST_P(TransportContract, WakeEndsAWaitingPollOrTheNextOne) {
   std::vector<Event> events;
+  // Each poll's timeout is far beyond the suite's limit for a test: a wake
+  // that did not end it shows as a test that never ends.
   std::thread waker([this] { pair_->a->wake(); });
-  std::int64_t start = steady_ms();
-  pair_->a->poll(10'000'000, events);
-  EXPECT_LT(steady_ms() - start, 5000);
+  pair_->a->poll(1'000'000'000, events);
   waker.join();
 
   pair_->a->wake();  // no poll is waiting: the next one returns at once
-  start = steady_ms();
-  pair_->a->poll(10'000'000, events);
-  EXPECT_LT(steady_ms() - start, 5000);
+  pair_->a->poll(1'000'000'000, events);
 }
 
 }  // namespace transport_test

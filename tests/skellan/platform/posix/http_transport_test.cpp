@@ -294,14 +294,14 @@ struct SilentListener {
 TEST_F(HttpTransport, TimeOuts) {
   Request stall = get("/stall");
   stall.idle_timeout = 200;
-  const auto began = std::chrono::steady_clock::now();
+  // Without the idle time-out the server's end after its 3 s of silence
+  // would end the request short, not timed out.
   const Result stalled = fetch(stall);
   EXPECT_EQ(stalled.error, ErrorCode::Timeout);
   EXPECT_EQ(stalled.message, "Request timed out");
   EXPECT_EQ(stalled.status, 200);
   EXPECT_EQ(*detail::find_header(stalled.headers, "Content-Length"), "100");
   EXPECT_EQ(stalled.body, "0123456789");
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 2500ms);
 
   SilentListener silent;
   struct Case {
@@ -309,7 +309,9 @@ TEST_F(HttpTransport, TimeOuts) {
     int64_t connect;
     std::optional<int64_t> total;
   };
-  const Case cases[] = {{"short total", 60000, 300}, {"zero connect", 0, std::nullopt},
+  // The short total against an hour's connect time-out: had the total not
+  // ended the request, the test would outlive the suite's limit.
+  const Case cases[] = {{"short total", 3'600'000, 300}, {"zero connect", 0, std::nullopt},
                         {"negative connect", -5, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,7 +322,10 @@ TEST_F(HttpTransport, TimeOuts) {
     const auto start_time = std::chrono::steady_clock::now();
     const Result result = fetch(r);
     EXPECT_EQ(result.error, ErrorCode::Timeout) << result.message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start_time, 1500ms);
+    // A connect time-out of 0 or less ends the request at once, not after
+    // the default 30 s: a bound halfway to that default, which no load
+    // reaches.
+    EXPECT_LT(std::chrono::steady_clock::now() - start_time, 15s);
   }
 }
 
@@ -340,14 +345,15 @@ TEST_F(HttpTransport, Cancellation) {
   while (signals->bytes_received.load() < 5) std::this_thread::sleep_for(2ms);
   EXPECT_TRUE(signals->total_known.load());
   EXPECT_EQ(signals->bytes_total.load(), 400u);
-  const auto canceled_at = std::chrono::steady_clock::now();
+  const std::uint64_t seen_at_cancel = signals->bytes_received.load();
   signals->cancel_requested = true;
   const Result midway = wait_for(trickle);
-  EXPECT_LT(std::chrono::steady_clock::now() - canceled_at, 150ms);
   EXPECT_EQ(midway.error, ErrorCode::Canceled);
   EXPECT_EQ(midway.status, 200);
   EXPECT_GE(midway.body.size(), 5u);
-  EXPECT_LT(midway.body.size(), 400u);
+  // The cancel ends the download long before the server's end: far fewer
+  // of its one-byte writes come after it than the 400 it would send.
+  EXPECT_LT(midway.body.size(), seen_at_cancel + 200) << seen_at_cancel;
 }
 
 TEST_F(HttpTransport, DownloadsResumeAfterADrop) {

@@ -400,7 +400,12 @@ TEST_F(WebSocketTransport, AbortEndsEverything) {
     SCOPED_TRACE(path);
     auto sink = std::make_shared<CountingSink>();
     std::unique_ptr<detail::Transport> transport = detail::make_platform_transport();
-    Options options = detail::normalize_options(to(path));
+    // Time-outs far beyond the suite's limit for a test: an abort that
+    // waited for one shows as a test that never ends.
+    Options options = to(path);
+    options.handshake_timeout_ms = 3'600'000;
+    options.close_timeout_ms = 3'600'000;
+    options = detail::normalize_options(options);
     transport->start(options, sink);
     if (std::string(path) == "/echo") {
       for (int i = 0; i < 2000; ++i) {
@@ -408,14 +413,12 @@ TEST_F(WebSocketTransport, AbortEndsEverything) {
         std::this_thread::sleep_for(1ms);
       }
     }
-    const auto before = std::chrono::steady_clock::now();
     transport->abort();
     {
       std::lock_guard lock(sink->mutex);
       sink->aborted = true;
     }
     transport->abort();  // a no-op
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     EXPECT_FALSE(transport->send(MessageType::Text, "after"));
     transport.reset();
     std::this_thread::sleep_for(20ms);  // a stray callback would show here
