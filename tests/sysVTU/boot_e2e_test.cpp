@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -205,8 +206,13 @@ TEST_F(GameBoot, AHostSlowedOnEveryTickPlaysTheIdleDemoTickForTick) {
 
 // Every file the boot reads, left out in turn, ends the run with that
 // file's own line and a failure status, never a hang. The enemy list is
-// optional: without it the preload lists the rest.
-TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
+// optional: without it the preload lists the rest. The files are dealt out
+// to four shards, each a test of its own, so that the suite runs their
+// program runs side by side.
+constexpr int kMissingFileShards = 4;
+class GameBootMissingFile : public GameBoot, public testing::WithParamInterface<int> {};
+
+TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
   const struct {
     const char* path;
     const char* line;  // empty: the run ends normally
@@ -292,7 +298,8 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
   // The idle demo's movies and logo: read after 43 idle seconds on the title.
   for (const auto& file : test_support::demo_movie_files()) all.emplace_back(file.first, "");
   ASSERT_EQ(all.size(), test_support::game_boot_manifest().size());
-  for (const auto& [path, line] : all) {
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < all.size(); i += kMissingFileShards) {
+    const auto& [path, line] = all[i];
     SCOPED_TRACE(path);
     const struct {
       const char* path;
@@ -308,6 +315,8 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
     EXPECT_NE((r.out + r.err).find(c.line), std::string::npos) << r.out << r.err;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, GameBootMissingFile, testing::Range(0, kMissingFileShards));
 
 // The sound system is built at boot and plays through the port's mixer:
 // with the audio dump set the run writes a WAV of its output; with audio
