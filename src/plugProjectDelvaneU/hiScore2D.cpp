@@ -110,7 +110,7 @@ void THiScore::loadPictures(QKRArchive* archive) {
   for (int e = 0; e < kEntries; ++e) {
     char path[32];
     const bool own = mRecord != nullptr && mRecord->mArchive != nullptr;
-    std::snprintf(path, sizeof path, "/timg/hi_score_%02d.bti", own ? e : 0);
+    std::snprintf(path, sizeof path, "timg/hi_score_%02d.bti", own ? e : 0);
     QKRArchive* from = own ? mRecord->mArchive : archive;
     mPictures[e] = from != nullptr ? from->loadByPath(path) : nullptr;
     if (mPictures[e] == nullptr) {

@@ -8,6 +8,7 @@
 
 #include "port/ui/saves/saves_fixture.h"
 #include "qstl/ui/saves.h"
+#include "support/card_image_builder.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -49,6 +50,47 @@ TEST_F(SaveStorage, DamagedImagesAreRefusedAndNothingIsWritten) {
       EXPECT_FALSE(std::filesystem::exists(scratch_.card())) << c.what;
       EXPECT_FALSE(std::filesystem::exists(scratch_.image())) << c.what;
     }
+  }
+}
+
+// A card image that cannot take the save (no free block, no free
+// directory entry, or damaged) refuses it with one message, and the image
+// stays byte for byte as it was.
+TEST_F(SaveStorage, ACardImageThatCannotTakeTheSaveRefusesItAndStaysAsItWas) {
+  using test_support::CardImageBuilder;
+  // 4 Mbit: 64 blocks, 5 for the card and 59 for files; the save takes 2.
+  auto used_blocks = [](uint16_t blocks) {
+    CardImageBuilder card(4);
+    card.add_file({.name = "everything", .blocks = blocks});
+    return card.build();
+  };
+  // 16 Mbit: room for the blocks; the directory holds 127 files.
+  auto files = [](int count) {
+    CardImageBuilder card(16);
+    for (int i = 0; i < count; ++i) card.add_file({.name = "f" + std::to_string(i)});
+    return card.build();
+  };
+  Bytes damaged = CardImageBuilder(4).build();
+  for (uint32_t at : {CardImageBuilder::kDir0, CardImageBuilder::kDir1}) damaged[at + 8190] ^= 0x5A;
+  const struct {
+    const char* what;
+    Bytes image;
+    bool takes;
+  } cases[] = {{"two blocks left", used_blocks(57), true},
+               {"one block left", used_blocks(58), false},
+               {"one directory entry left", files(126), true},
+               {"no directory entry left", files(127), false},
+               {"both directories damaged", damaged, false}};
+  scratch_.use_image();
+  for (const auto& c : cases) {
+    write_bytes(scratch_.image(), c.image);
+    const Status status = write_save(current_storage(), make_vti({.blocks = 2}));
+    EXPECT_EQ(status.ok, c.takes) << c.what;
+    if (c.takes) continue;
+    EXPECT_EQ(status.message,
+              "The save couldn't be written to the memory card image. The card may be full or damaged.")
+        << c.what;
+    EXPECT_EQ(read_bytes(scratch_.image()), c.image) << c.what;
   }
 }
 
