@@ -36,6 +36,9 @@ using bos::Screen::TScreenMemoryCard;
 
 using menu_test::gSounds;
 
+// The writes of one save of a player: its slot and the option block.
+constexpr int kSaveWrites = 3;
+
 constexpr std::uint32_t kLeft = 0x0001, kDown = 0x0004, kUp = 0x0008, kA = 0x0100, kB = 0x0200;
 
 class SaveFlowTest : public card_test::SaveTest {
@@ -240,6 +243,10 @@ struct Road {
   const char* expected;
   // The card's bytes are exactly as before.
   bool untouched;
+  // Results the card answers instead, by operation and call number.
+  std::map<std::string, std::map<int, std::int32_t>> failAt = {};
+  // Both copies of the option block are damaged (card status 12).
+  bool damagedOptions = false;
 };
 
 // The roads to every result, each from a fresh run of the one instance.
@@ -281,6 +288,23 @@ TEST_F(SaveFlowTest, RoadsToEveryResult) {
        "MountCheck GetPlayerHeader NowSave CardError/WF4_FailToSave_NoCard CardError/EmptyScreen MountCheck "
        "CardError/W00_NoCard CardError/EmptyScreen Standby result 4",
        true},
+      // A write the card refuses ends in the save failure, never in the
+      // saved screen; the game on the card stays as it was.
+      {"the write fails at its first block", 0, 1, 1, 0, 1, false,
+       {{"CardError/WF5_FailToSave_IOError", "A"}, {"CardError/W01_IOError", "A"}},
+       "MountCheck GetPlayerHeader CheckBeforeSave NowSave CardError/WF5_FailToSave_IOError CardError/EmptyScreen "
+       "MountCheck CardError/W01_IOError CardError/EmptyScreen Standby result 4",
+       true, {{"write", {{1, -5}}}}},
+      {"the write fails at its last block", 0, 1, 1, 0, 1, false,
+       {{"CardError/WF5_FailToSave_IOError", "A"}, {"CardError/W01_IOError", "A"}},
+       "MountCheck GetPlayerHeader CheckBeforeSave NowSave CardError/WF5_FailToSave_IOError CardError/EmptyScreen "
+       "MountCheck CardError/W01_IOError CardError/EmptyScreen Standby result 4",
+       false, {{"write", {{kSaveWrites, -5}}}}},
+      // Option blocks the boot found damaged (card status 12 until the next
+      // card command): each command starts afresh, so the save's requests
+      // find the card ready and its write mends the blocks.
+      {"damaged option blocks", 0, 1, 1, 0, 1, false, {},
+       "MountCheck GetPlayerHeader CheckBeforeSave NowSave AfterSave Standby result 0", false, {}, true},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
@@ -297,10 +321,28 @@ TEST_F(SaveFlowTest, RoadsToEveryResult) {
     save_->mNoContinueQuestion = road.noContinue;
     save_->mSkipSaveQuestion = road.skip;
     save_->mAskAgainAfterCardError = road.askAgain;
+    if (road.damagedOptions) {
+      // The boot's read of the options found both copies damaged: the card
+      // reports status 12 until a write mends them.
+      std::memset(option(0), 0xEE, 0x2000);
+      std::memset(option(1), 0xEE, 0x2000);
+      ASSERT_TRUE(mgr_->requestReadOptions());
+      drain();
+      ASSERT_EQ(mgr_->getCardStatus(), 12);
+      // The read put the save data back to new; the file select then
+      // chose the player again.
+      data().setCurrentPlayer(1);
+    }
+    card_.failAt = road.failAt;
+    card_.writes.clear();
+    card_.calls.clear();
     const std::vector<std::uint8_t> before = card_.file;
     holdCard_ = false;
     EXPECT_EQ(run(road.steps), road.expected);
     EXPECT_EQ(card_.file == before, road.untouched);
+    if (road.card == 1) {
+      EXPECT_TRUE(isSaveOf(1, 0)) << "the game that was on the card";
+    }
   }
   EXPECT_EQ(common_test::PanicCapture::only(), "");
 }
