@@ -355,4 +355,25 @@ class TDenkiHibaMgr : public TBase {
 // The egg breaking open.
 struct TEggdown : TSimple1 { TEggdown() : TSimple1(73) {} };
 
+// The rock's fall trail and its rolling dust, following its position; its
+// splash while it rolls in water, at the surface above it (the rock
+// keeps the point, the surface height and whether the splash runs); its
+// break.
+struct TRockRun : TChasePos {
+  explicit TRockRun(const Vector3f* p = nullptr) : TChasePos(p, 426) {}
+};
+struct TRockGrRun : TChasePos {
+  explicit TRockGrRun(const Vector3f* p = nullptr) : TChasePos(p, 425) {}
+};
+class TRockWRun : public TChasePos3 {
+ public:
+  TRockWRun() : TChasePos3(&mPoint, 654, 655, 656) {}
+  TRockWRun(const TRockWRun&) = delete;
+  TRockWRun& operator=(const TRockWRun&) = delete;
+  Vector3f mPoint{0.0f, 0.0f, 0.0f};
+  float mWaterHeight = 0.0f;
+  bool mActive = false;
+};
+struct TRockDead : TSimple3 { TRockDead() : TSimple3(0x1A6, 0x1A7, 0x1A8) {} };
+
 }  // namespace efx

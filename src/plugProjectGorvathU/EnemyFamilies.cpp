@@ -6,6 +6,7 @@
 #include "Game/Kovodizo.h"
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
+#include "Game/Rock.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
@@ -39,6 +40,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);
+  setCreator(Rock::kType, &make<Rock::Mgr>);
 }
 
 }  // namespace Game

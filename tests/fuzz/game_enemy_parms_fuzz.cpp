@@ -2,7 +2,7 @@
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
-// Egg's and the Ruzoze's),
+// Egg's, the Ruzoze's and the Rock's),
 // from text of any shape (unknown ids, sizes that disagree with the
 // entry, missing "_eof", cut numbers, comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
@@ -18,6 +18,7 @@
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
+#include "Game/Rock.h"
 #include "Game/Ruzoze.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
@@ -73,5 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* ruzoze = new Game::Ruzoze::Parms();
   ruzoze->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete ruzoze;
+  auto* rock = new Game::Rock::Parms();
+  rock->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete rock;
   return 0;
 }

@@ -435,11 +435,13 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   }
   EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";
   EXPECT_EQ(Game::carryNumberMgr->mCount, 64);
-  // The versus enemy heap; no family of these types is built, so no
-  // manager.
+  // The versus enemy heap; of these types' families only the falling
+  // rocks are built: their manager alone.
   EXPECT_EQ(Game::generalEnemyMgr->mHeapSize, Game::GeneralEnemyMgr::kHeapVersus);
   EXPECT_NE(Game::generalEnemyMgr->mHeap, nullptr);
-  EXPECT_EQ(Game::generalEnemyMgr->mMgrNodes.getChild(), nullptr);
+  ASSERT_NE(Game::generalEnemyMgr->mMgrNodes.getChild(), nullptr);
+  EXPECT_STREQ(Game::generalEnemyMgr->mMgrNodes.getChild()->getName(), "Rock");
+  EXPECT_EQ(Game::generalEnemyMgr->mMgrNodes.getChild()->getNext(), nullptr);
   section_->clearFloatMemory();
   EXPECT_EQ(Game::generalEnemyMgr, nullptr);
   delete section_;

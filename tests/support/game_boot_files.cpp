@@ -5,6 +5,7 @@
 #include "support/world_writers.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "support/disc_image_builder.h"
@@ -249,6 +250,9 @@ struct EnemyFamily {
   // A texture for the model's materials (the BlackMan's shade shows the
   // frame buffer's copy through it).
   bool textured = false;
+  // The model and motions are on the boot disc itself (versus floors
+  // always reserve the family), not among the enemy files.
+  bool bootDisc = false;
 };
 
 const std::vector<EnemyFamily>& enemy_families() {
@@ -352,6 +356,19 @@ const std::vector<EnemyFamily>& enemy_families() {
        "karada",
        "_eof\nfp06 4 60.0\nfp12 4 150.0\n_eof\nfp01 4 15.0\nfp02 4 30.0\nfp40 4 0.8\n_eof\n",
        "1 15.0 root ____ 0.0 5.0 0.0 0 0\n0 10.0 body ____ 0.0 5.0 0.0 0 0\n"},
+      // The falling rock and the rolling stone share the folder: stones
+      // roll at 100 and home at 150; rocks fall at 300 from 400 above and
+      // grow to full size in a second.
+      {"Rock",
+       {"root"},
+       "2\nbreak rb.bck -1\nroll rr.bck 0 0 19 1 -1\n",
+       {10, 20},
+       nullptr,
+       "_eof\nfp06 4 100.0\nfp14 4 300.0\nfp26 4 400.0\nfp15 4 1.0\n_eof\nfp01 4 150.0\n_eof\n",
+       "1 25.0 root ____ 0.0 20.0 0.0 0 0\n0 20.0 body ____ 0.0 20.0 0.0 0 0\n",
+       nullptr,
+       false,
+       true},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
@@ -411,6 +428,14 @@ std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view 
   return archive.build();
 }
 
+// The family of a folder (the boot disc's own families).
+const EnemyFamily& family_named(std::string_view folder) {
+  for (const EnemyFamily& family : enemy_families()) {
+    if (folder == family.folder) return family;
+  }
+  throw std::invalid_argument("no enemy family in that folder");
+}
+
 struct Entry {
   std::string path;
   std::vector<uint8_t> (*make)();
@@ -429,6 +454,9 @@ const std::vector<Entry>& entries() {
       {"/user/Tresh/Pellet/us/pelletlist_us.szs", &pellet_lists},
       {"/user/Tresh/stages.txt", [] { return text(story_stage_list()); }},
       {"/enemy/enemyResList.txt", [] { return text("EOF\n"); }},
+      // The falling rocks a versus floor always reserves.
+      {"/enemy/data/Rock/model.szs", [] { return enemy_model(family_named("Rock")); }},
+      {"/enemy/data/Rock/anim.szs", [] { return enemy_motions(family_named("Rock")); }},
       {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
       {"/new_screen/eng/res_hiscoreTexture.szs",
        [] {
@@ -668,6 +696,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
                      text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
   files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(folder, parms));
   for (const EnemyFamily& family : enemy_families()) {
+    if (family.bootDisc) continue;
     const std::string folder = std::string("/enemy/data/") + family.folder;
     files.emplace_back(folder + "/model.szs", enemy_model(family));
     files.emplace_back(folder + "/anim.szs", enemy_motions(family));
