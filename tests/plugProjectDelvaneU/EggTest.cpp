@@ -88,14 +88,6 @@ class EggTest : public FamilyTest {
   Game::TamagoMushi::Mgr* tamago_ = nullptr;
 };
 
-// The generator's state from which its next draw is r / 32768 = `fraction`.
-void scriptNextDraw(double fraction) {
-  std::uint32_t inverse = 1103515245u;
-  for (int i = 0; i < 5; ++i) inverse *= 2u - 1103515245u * inverse;
-  const std::uint32_t before = (static_cast<std::uint32_t>(fraction * 32768.0) << 16) - 12345u;
-  qstl::rng::set_sim_state(before * inverse);
-}
-
 TEST_F(EggTest, ItsContentsFollowTheChancesUnnormalisedOrTheForcedDropAndSpraysNeedTheirEvent) {
   const struct {
     const char* what;
@@ -132,7 +124,7 @@ TEST_F(EggTest, ItsContentsFollowTheChancesUnnormalisedOrTheForcedDropAndSpraysN
     parms()->mSprayNeedsFlag = c.needsFlag;
     Egg::Obj* e = egg();
     ASSERT_NE(e, nullptr) << c.what;
-    scriptNextDraw(c.draw);
+    enemy_test::scriptNextDraw(enemy_test::drawAt(c.draw));
     EXPECT_EQ(e->dropContents(), c.kind) << c.what;
     EXPECT_EQ(honeyKinds(), c.honey) << c.what;
     EXPECT_EQ(numberPellets(), c.numbers) << c.what;

@@ -27,14 +27,6 @@ namespace ID = Game::Rock::StateID;
 
 constexpr const char* kMotions = "2\nbreak rb.bck -1\nroll rr.bck 0 0 19 1 -1\n";
 
-// The generator's state from which its next draw is r / 32768 = `fraction`.
-void scriptNextDraw(double fraction) {
-  std::uint32_t inverse = 1103515245u;
-  for (int i = 0; i < 5; ++i) inverse *= 2u - 1103515245u * inverse;
-  const std::uint32_t before = (static_cast<std::uint32_t>(fraction * 32768.0) << 16) - 12345u;
-  qstl::rng::set_sim_state(before * inverse);
-}
-
 // A map whose floor has a hole everywhere: the sphere only moves.
 struct HoleMap : enemy_test::FlatMap {
   void traceMove(MoveInfo& info, float dt) override { info.mMoveSphere->mPosition += *info.mVelocity * dt; }
@@ -67,7 +59,7 @@ class RockTest : public FamilyTest {
     arg.mBirthType = static_cast<std::uint8_t>(birthType);
     auto* r = static_cast<Rock::Obj*>(general()->birth(type, arg));
     if (r == nullptr) return nullptr;
-    if (draw >= 0.0) scriptNextDraw(draw);
+    if (draw >= 0.0) enemy_test::scriptNextDraw(enemy_test::drawAt(draw));
     r->init(nullptr);
     // In view: updated every tick.
     r->mFlagsA &= ~Game::EnemyFlagA::kCulling;
