@@ -30,6 +30,8 @@ namespace qstl::launcher::integration {
 namespace {
 
 bool g_hold = false;
+// The restart that "Start Menu" confirms; tests put their own in its place.
+void (*g_soft_reset)(bool) = [](bool to_start_menu) { qstl::launcher::soft_reset(to_start_menu); };
 
 // Over the open bar the modal takes the bar's place until it closes;
 // otherwise it suspends the document it covers.
@@ -107,6 +109,8 @@ bool ui_hold() { return g_hold; }
 void register_menu_entries() {
   qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
                                 qstl::ui::MenuEntry{"reset", "Reset Game", 80, game_running, confirm_reset_game});
+  qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
+                                qstl::ui::MenuEntry{"start-menu", "Start Menu", 90, {}, confirm_start_menu});
   qstl::ui::register_menu_entry(qstl::ui::MenuList::start_menu,
                                 qstl::ui::MenuEntry{"mods", "Mods", 30, {}, [] { qstl::ui::open_mods_window(false); }});
   qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
@@ -145,6 +149,29 @@ void confirm_reset_game() {
   show_modal(std::make_unique<qstl::ui::Modal>(std::move(props)));
 }
 
+void confirm_start_menu() {
+  // Before the game runs there is no progress to lose.
+  if (!game_running()) {
+    g_soft_reset(true);
+    return;
+  }
+  qstl::ui::Modal::Props props;
+  props.title = "Start Menu";
+  props.message = "Leave the game for the start menu? Progress since your last save is lost.";
+  props.extra_class = "danger";
+  props.icon = "warning";
+  props.actions.push_back({"Cancel", [](qstl::ui::Modal& modal) { modal.cancel(); }, {}, {}});
+  props.actions.push_back({"Leave",
+                           [](qstl::ui::Modal&) {
+                             if (qstl::ui::MenuBar* bar = qstl::ui::MenuBar::instance()) bar->hide(false);
+                             qstl::ui::hide_all_documents();
+                             g_soft_reset(true);
+                           },
+                           {},
+                           {}});
+  show_modal(std::make_unique<qstl::ui::Modal>(std::move(props)));
+}
+
 void reset_every_binding() {
   for (uint32_t port = 0; port < static_cast<uint32_t>(vesper::input::kPortCount); ++port) {
     const bool enabled = vesper::input::keyboard_table(port).enabled != 0;
@@ -174,5 +201,9 @@ void reset_all_controls() {
                            {}});
   show_modal(std::make_unique<qstl::ui::Modal>(std::move(props)));
 }
+
+namespace testing {
+void set_soft_reset(void (*soft_reset)(bool)) { g_soft_reset = soft_reset; }
+}  // namespace testing
 
 }  // namespace qstl::launcher::integration

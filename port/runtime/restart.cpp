@@ -28,6 +28,33 @@ std::vector<std::string>& recorded_args() {
   return *args;
 }
 
+// The options that name a match: a new instance that goes back to the start
+// menu must not start that match again. Each but the flags takes a value,
+// as the next argument or after "=".
+struct SessionOption {
+  std::string_view name;
+  bool takes_value;
+};
+constexpr SessionOption kSessionOptions[] = {
+    {"--net-test-bots", true}, {"--host", false},  {"--join", true},      {"--spectate", false},
+    {"--server", true},        {"--code-file", true}, {"--ready", false},  {"--expect", true},
+    {"--password", true},      {"--mode", true},   {"--stage", true},     {"--handicap", true},
+    {"--slot", true},
+};
+
+// How many arguments from `at` a session option takes, 0 when `arg` is none.
+size_t session_option_span(const std::vector<std::string>& args, size_t at) {
+  const std::string_view arg = args[at];
+  for (const SessionOption& option : kSessionOptions) {
+    if (arg == option.name) return option.takes_value && at + 1 < args.size() ? 2 : 1;
+    if (option.takes_value && arg.size() > option.name.size() && arg.starts_with(option.name) &&
+        arg[option.name.size()] == '=') {
+      return 1;
+    }
+  }
+  return 0;
+}
+
 bool disc_path_changed_and_usable() {
   const auto& disc = settings().backend.discPath;
   for (const auto* var : restart_required_vars(true)) {
@@ -64,10 +91,13 @@ std::vector<std::string> restart_args(int mode) {
     if (!args.empty() && !args.front().empty() && args.front()[0] != '-') args.erase(args.begin());
     setenv("QSTL_DISC", "", 1);
   }
+  const bool to_menu = mode == 0 || (mode == 2 && qstl::launcher::prelaunch_interactive());
   std::vector<std::string> kept;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--cvar" && i + 1 < args.size()) {
+    if (const size_t span = to_menu ? session_option_span(args, i) : 0; span > 0) {
+      i += span - 1;
+    } else if (arg == "--cvar" && i + 1 < args.size()) {
       if (cvar_arg_still_wanted(args[i + 1])) {
         kept.push_back(arg);
         kept.push_back(args[i + 1]);
@@ -79,7 +109,6 @@ std::vector<std::string> restart_args(int mode) {
       kept.push_back(arg);
     }
   }
-  const bool to_menu = mode == 0 || (mode == 2 && qstl::launcher::prelaunch_interactive());
   kept.emplace_back(to_menu ? "--launcher" : "--play");
   return kept;
 }

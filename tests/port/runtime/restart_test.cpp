@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,29 @@ TEST_F(SettingsTest, RestartArgumentsKeepOnlyTheCvarsStillInForce) {
                                       "--no-mods", "--play"}));
   EXPECT_EQ(qstl::restart_args(0).back(), "--launcher");
   EXPECT_EQ(qstl::restart_args(2).back(), "--play") << "no interactive start menu";
+}
+
+// Back to the start menu the new instance must not start the match it left
+// again; into the game it keeps the match, and the options that do not name
+// one stay either way.
+TEST_F(SettingsTest, IntoTheStartMenuTheSessionOptionsGoWithTheirValues) {
+  set_command_line({"game.iso", "--net-test-bots", "1", "--cvar", "video.vsync=0", "--host", "--mode", "2v2",
+                    "--stage=3", "--handicap", "2,4", "--slot", "1", "--join", "ABCD-EFGH", "--spectate",
+                    "--server", "wss://lobby.example", "--password", "X", "--code-file=code.txt", "--ready",
+                    "--expect", "3", "--mods-dir", "my mods", "--net-mode", "direct", "--name", "Olive",
+                    "--join=WXYZ-2345", "--no-mods", "--server"});
+  qstl::apply_cvars(std::vector<std::string>{"video.vsync=0"});
+  qstl::record_restart_baseline();
+  const std::vector<std::string> kept = {"game.iso", "--cvar",       "video.vsync=0", "--mods-dir", "my mods",
+                                         "--net-mode", "direct",     "--name",        "Olive",      "--no-mods"};
+  std::vector<std::string> to_menu = kept;
+  to_menu.push_back("--launcher");
+  EXPECT_EQ(qstl::restart_args(0), to_menu);
+  EXPECT_EQ(qstl::restart_args(2).back(), "--play") << "no interactive start menu: into the game";
+  const std::vector<std::string> to_game = qstl::restart_args(1);
+  EXPECT_EQ(std::count(to_game.begin(), to_game.end(), "--net-test-bots"), 1);
+  EXPECT_EQ(std::count(to_game.begin(), to_game.end(), "ABCD-EFGH"), 1);
+  EXPECT_EQ(to_game.size(), 34u) << "into the game every argument but the start mode stays";
 }
 
 TEST_F(SettingsTest, AnUnusableNewDiscKeepsTheOldDiscArgument) {

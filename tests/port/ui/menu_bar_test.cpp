@@ -33,6 +33,7 @@ namespace integration = qstl::launcher::integration;
 bool g_extra_available = true;
 int g_extra_runs = 0;
 std::vector<int> g_resets;
+std::vector<bool> g_soft_resets;
 
 // The ids of the bar's tabs that these tests check (the program registers
 // more of its own).
@@ -45,6 +46,8 @@ class InGameUi : public HeadlessUi {
     g_extra_available = true;
     g_extra_runs = 0;
     g_resets.clear();
+    g_soft_resets.clear();
+    integration::testing::set_soft_reset([](bool to_menu) { g_soft_resets.push_back(to_menu); });
     // The bar shows what the list holds, and other tests of the run register
     // entries of their own in it: start from the program's entries alone.
     testing::forget_menu_entries(MenuList::menu_bar);
@@ -62,6 +65,7 @@ class InGameUi : public HeadlessUi {
   }
   void TearDown() override {
     set_game_loop_bindings({});
+    integration::testing::set_soft_reset([](bool to_menu) { qstl::launcher::soft_reset(to_menu); });
     integration::set_ui_hold(false);
     HeadlessUi::TearDown();
   }
@@ -262,6 +266,34 @@ TEST_F(InGameUi, ResetGameAsksFirstAndResetsOnlyOnReset) {
   // Nothing brings the bar back by itself afterwards.
   apply_top_document_state();
   frame();
+  EXPECT_FALSE(bar_->is_open());
+}
+
+// Going back to the start menu drops the game's unsaved progress as a
+// reset does, so it asks the same way.
+TEST_F(InGameUi, StartMenuAsksFirstAndLeavesOnlyOnLeave) {
+  open_bar();
+  ASSERT_TRUE(tab("start-menu")->focus());
+  key(SDLK_RETURN);
+  frame();
+  Modal* modal = top_modal();
+  ASSERT_NE(modal, nullptr);
+  EXPECT_EQ(text_of(modal->window_element()->QuerySelector("modal-title")), "Start Menu");
+  EXPECT_EQ(action_labels(*modal), (std::vector<std::string>{"Cancel", "Leave"}));
+  key(SDLK_RETURN);
+  frame();
+  EXPECT_EQ(top_modal(), nullptr);
+  EXPECT_TRUE(bar_->is_open());
+  EXPECT_TRUE(g_soft_resets.empty());
+
+  ASSERT_TRUE(tab("start-menu")->focus());
+  key(SDLK_RETURN);
+  frame();
+  key(SDLK_RIGHT);
+  EXPECT_EQ(focused_text(), "Leave");
+  key(SDLK_RETURN);
+  frame();
+  EXPECT_EQ(g_soft_resets, std::vector<bool>{true});
   EXPECT_FALSE(bar_->is_open());
 }
 

@@ -22,7 +22,8 @@ void set_ui_hold(bool hold);
 bool ui_hold();
 
 // The entries whose actions can run: "reset" ("Reset Game", 80) in the
-// menu bar, offered while the game runs (no start menu is interactive).
+// menu bar, offered while the game runs (no start menu is interactive),
+// and "start-menu" ("Start Menu", 90), which asks first.
 void register_menu_entries();
 // Offers the settings window the actions that exist: "Verify Disc" (the
 // verification window on the chosen disc), "Save Manager" (the saves
@@ -32,6 +33,9 @@ void register_settings_actions();
 // Asks before resetting the game; "Reset" hides every open document and
 // then requests the reset.
 void confirm_reset_game();
+// While the game runs, asks before going back to the start menu ("Leave"
+// restarts into it); before that it goes back at once.
+void confirm_start_menu();
 // Asks before putting every player's buttons, sticks and keys back to
 // their defaults; dead zones and rumble strength stay.
 void reset_all_controls();
@@ -39,5 +43,10 @@ void reset_all_controls();
 // controller bindings to their defaults (each keyboard keeps whether it is
 // enabled), then the binding files are written.
 void reset_every_binding();
+
+namespace testing {
+// Replaces the restart "Start Menu" makes (null is not allowed).
+void set_soft_reset(void (*soft_reset)(bool));
+}  // namespace testing
 
 }  // namespace qstl::launcher::integration

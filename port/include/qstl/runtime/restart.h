@@ -23,7 +23,10 @@ namespace qstl {
 // a harness run no new instance starts and the run ends with its status.
 [[noreturn]] void restart(int mode);
 
-// The arguments the new instance gets, without the program path.
+// The arguments the new instance gets, without the program path. Into the
+// start menu, the options that start a match ("--host", "--join",
+// "--net-test-bots", "--server" and the rest, with their values) are left
+// out, so the new instance does not start the match it left.
 std::vector<std::string> restart_args(int mode);
 // Whether a "--cvar" text should reach the new instance: no "=", an empty
 // key, a key that names no setting, or the command-line layer still holds
