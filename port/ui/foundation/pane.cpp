@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "qstl/ui/controls.h"
 #include "qstl/ui/elements.h"
 
 namespace qstl::ui {
@@ -117,7 +118,14 @@ Component* Pane::register_control(Component* control, Pane* help, std::function<
   if (control == nullptr || help == nullptr) return control;
   auto fill = std::make_shared<std::function<void(Pane&)>>(std::move(builder));
   control->listen(nullptr, Rml::EventId::Mouseover, [this, control, help, fill](Rml::Event&) {
-    if (control->is_disabled() || selected_index() >= 0) return;
+    if (control->is_disabled()) return;
+    // A row pressed for a change keeps its help while the pointer passes
+    // over others; a group row, which only marks the page shown, does not.
+    const int selected = selected_index();
+    if (selected >= 0) {
+      const Component& row = *children()[static_cast<size_t>(selected)];
+      if (&row == control || dynamic_cast<const GroupButton*>(&row) == nullptr) return;
+    }
     help->clear();
     if (*fill) (*fill)(*help);
   });

@@ -108,6 +108,45 @@ TEST_F(ModPage, MovesSkipMissingEntriesAndEveryWriteDropsThem) {
   EXPECT_EQ(help_notes(), "It is already at the top.");
 }
 
+// The mouse does what the keys do: a click on a row, or the pointer over
+// it, shows its page, and a click on a page button acts on that mod.
+TEST_F(ModPage, TheMouseChoosesAModAndItsButtonsAct) {
+  for (const char* id : {"a", "b", "c"}) {
+    test_support::write_mod(mods_ / id, id, "1.0.0", {{std::string("files/sys/") + id + ".txt", id}});
+  }
+  test_support::write_load_order(mods_, {"a", "b", "-c"});
+  open();
+  ASSERT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+  click(rows()[2]->element());
+  frame();
+  EXPECT_EQ(window_->selection(), "mod:b");
+  EXPECT_TRUE(contains(detail_texts("small"), "Position 2 of 3."));
+  ASSERT_NE(button("Move Up"), nullptr);
+  click(button("Move Up")->element());
+  settle();
+  frame();
+  EXPECT_EQ(read_order(), kHeader + "b\na\n-c\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(window_->selection(), "mod:b");
+
+  click(rows()[3]->element());
+  frame();
+  EXPECT_EQ(window_->selection(), "mod:c");
+  ASSERT_NE(button("Turn On"), nullptr);
+  click(button("Turn On")->element());
+  settle();
+  frame();
+  EXPECT_EQ(read_order(), kHeader + "b\na\nc\n");
+
+  // The pointer over a row shows that mod's page.
+  context_->Update();
+  const Rml::LayoutBox& box = rows()[2]->element()->GetBox();
+  mouse_move(box.x + box.width / 2, box.y + box.height / 2);
+  frame();
+  EXPECT_EQ(window_->selection(), "mod:a");
+  EXPECT_TRUE(contains(detail_texts("small"), "Position 2 of 3."));
+}
+
 TEST_F(ModPage, ANewModTurnedOnIsWrittenOnAndOneMovedIsWrittenOff) {
   test_support::write_mod(mods_ / "a", "a", "1.0.0", {{"files/sys/a.txt", "a"}});
   test_support::write_mod(mods_ / "n", "n", "1.0.0", {{"files/sys/n.txt", "n"}});
