@@ -147,7 +147,9 @@ void Prelaunch::refresh_disc_status() {
     }
   }
   if (!rejected && dialog_failed_shown_) {
-    hint = "Couldn't open a file dialog. Drop a disc image onto this window instead.";
+    hint =
+        "No file dialog on this desktop: it needs a file-chooser portal or zenity. Drop a disc image onto this "
+        "window instead.";
     hint_class = "mismatch";
   }
   if (Rml::Element* e = get("disc-status")) e->SetAttribute("status", status);

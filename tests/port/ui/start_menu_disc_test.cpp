@@ -145,7 +145,9 @@ TEST_F(DiscPanel, AFailedDialogSaysSoUntilTheNextOne) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "qstl: start menu: the file dialog could not open: no backend\n");
   frame();
-  EXPECT_EQ(hint(), "Couldn't open a file dialog. Drop a disc image onto this window instead.");
+  EXPECT_EQ(hint(),
+            "No file dialog on this desktop: it needs a file-chooser portal or zenity. Drop a disc image onto "
+            "this window instead.");
   EXPECT_TRUE(hint_has("mismatch"));
   click(menu_->get("disc-change"));
   frame();

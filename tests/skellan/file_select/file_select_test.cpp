@@ -72,8 +72,9 @@ TEST_F(FileSelectTest, RefusalsArriveThroughTheCallbackNotInsideTheCall) {
 }
 
 TEST_F(FileSelectTest, ADialogThatCannotShowReportsFailureAndFreesTheFlag) {
-  // No zenity or desktop portal here: SDL reports at once that it has no
-  // dialog driver.
+  // A dialog driver that does not exist stands for a desktop with neither
+  // zenity nor a portal: SDL reports at once that it has none.
+  SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none");
   std::optional<fsel::Result> got;
   fsel::open({nullptr, {{"Disc Images", "iso;gcm"}, {"All Files", "*"}}, "", false},
              [&](fsel::Result r) { got = std::move(r); });
@@ -82,6 +83,7 @@ TEST_F(FileSelectTest, ADialogThatCannotShowReportsFailureAndFreesTheFlag) {
   EXPECT_FALSE(got->message.empty());
   EXPECT_TRUE(got->paths.empty());
   EXPECT_FALSE(fsel::is_open());
+  SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
 }
 
 TEST_F(FileSelectTest, CopyFileCopiesWholeFilesAndNamesMissingSources) {
