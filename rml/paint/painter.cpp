@@ -262,9 +262,29 @@ void Painter::paint_element(Element& e, float opacity, Scissor scissor) {
   }
   for (; next < items.size(); ++next) paint_stacked(*items[next], opacity);
   if (clips) {
+    paint_scrollbar(e, opacity, scissor);
     if (clips_.back().layer >= 0) close_layer();
     clips_.pop_back();
   }
+}
+
+// A box that scrolls up and down and holds more than it shows marks where
+// it is: a thin thumb along its right edge, as long as the share shown.
+void Painter::paint_scrollbar(const Element& e, float opacity, const Scissor& scissor) {
+  const ComputedValues& cv = e.GetComputedValues();
+  if (cv.overflow_y != Overflow::auto_ && cv.overflow_y != Overflow::scroll) return;
+  const LayoutBox& b = e.GetBox();
+  const float shown = b.client_height();
+  const float total = e.GetScrollHeight();
+  if (shown <= 0 || total <= shown + 0.5f) return;
+  const float width = 4.0f * dp, inset = 2.0f * dp;
+  const float track = shown - 2 * inset;
+  if (track <= 0 || b.client_width() <= width + 2 * inset) return;
+  const float length = std::min(track, std::max(track * shown / total, 16.0f * dp));
+  const float at = std::clamp(e.GetScrollTop() / (total - shown), 0.0f, 1.0f);
+  const float x = b.x + b.border[kLeft] + b.client_width() - width - inset;
+  const float y = b.y + b.border[kTop] + inset + (track - length) * at;
+  quad(x, y, width, length, fade(Colour{244, 241, 255, 96}, opacity), scissor);
 }
 
 Scissor Painter::intersect(const Scissor& a, const Scissor& b) {

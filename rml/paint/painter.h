@@ -127,6 +127,7 @@ class Painter {
   Clip open_clip(const Element& e, const Scissor& outer);
   void paint_stacked(Element& x, float opacity);
   void paint_element(Element& e, float opacity, Scissor scissor);
+  void paint_scrollbar(const Element& e, float opacity, const Scissor& scissor);
   static Scissor intersect(const Scissor& a, const Scissor& b);
 
   // Triangles and rounded shapes (shapes.cpp).

@@ -756,6 +756,44 @@ TEST(RmlPaint, StackedBoxesPaintByTheirStackingContext) {
   }
 }
 
+// A pane that scrolls up and down and holds more than it shows draws a
+// thumb along its right edge, as long as the share shown and moving with
+// the scroll; one whose content fits, or that only clips, draws none.
+TEST(RmlPaint, APaneTallerInsideThanOutShowsWhereItIsScrolled) {
+  Rml::Context context("scrollbar", 150, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      ".pane { position: absolute; top: 0; width: 40px; height: 40px; background-color: #000000; }"
+      "#long { left: 0; overflow-y: auto; }"
+      "#short { left: 50px; overflow-y: auto; }"
+      "#clipped { left: 100px; overflow: hidden; }"
+      ".tall { display: block; height: 160px; }"
+      ".low { display: block; height: 20px; }"
+      "</style></head><body>"
+      "<div class=\"pane\" id=\"long\"><div class=\"tall\"/></div>"
+      "<div class=\"pane\" id=\"short\"><div class=\"low\"/></div>"
+      "<div class=\"pane\" id=\"clipped\"><div class=\"tall\"/></div>"
+      "</body></rml>");
+  doc->Show();
+  const auto draw = [&] {
+    Rml::DrawList list;
+    Rml::build_draw_list(context, nullptr, list);
+    return Rml::rasterize(list, 150, 40);
+  };
+  // The thumb: 4 px wide, 2 px in from the right edge, 36 * 40 / 160 = 9 px
+  // but at least 16 px long.
+  const Rml::Image top = draw();
+  EXPECT_GT(top.pixel(35, 4).red, 60) << "the thumb at the top";
+  EXPECT_EQ(top.pixel(35, 30).red, 0) << "nothing below it";
+  EXPECT_EQ(top.pixel(30, 4).red, 0) << "nothing left of it";
+  EXPECT_EQ(top.pixel(85, 4).red, 0) << "content that fits";
+  EXPECT_EQ(top.pixel(135, 4).red, 0) << "a box that only clips";
+  doc->GetElementById("long")->SetScrollTop(120);
+  const Rml::Image bottom = draw();
+  EXPECT_EQ(bottom.pixel(35, 4).red, 0);
+  EXPECT_GT(bottom.pixel(35, 35).red, 60) << "the thumb at the bottom";
+}
+
 // A wide shadow blur fades in steps small enough not to show as bands.
 TEST(RmlPaint, WideShadowBlursFadeSmoothly) {
   Rml::Context context("soft", 200, 120);
