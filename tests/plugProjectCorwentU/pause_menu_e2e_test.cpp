@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -33,11 +34,15 @@ constexpr std::uint16_t kStart = 0x1000;
 
 class PauseMenuRun : public testing::Test {
 protected:
-  std::string writeDisc() {
+  // With `readable_pause_page` false the pause page's archive holds bytes
+  // that are no archive.
+  std::string writeDisc(bool readable_pause_page = true) {
     auto files = test_support::title_screen_disc_files();
     files.emplace_back(
         "/new_screen/eng/res_s_menu_pause_VS.szs",
-        test_support::pause_menu_archive("res_s_menu_pause_VS.szs"));
+        readable_pause_page
+            ? test_support::pause_menu_archive("res_s_menu_pause_VS.szs")
+            : std::vector<std::uint8_t>(4096, 0x5A));
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
@@ -45,7 +50,9 @@ protected:
          test_support::game_boot_files_with(std::move(files))) {
       builder.add_file(path, std::move(bytes));
     }
-    const std::string disc = (scratch_ / "pause-menu.iso").string();
+    const std::string disc =
+        (scratch_ / (readable_pause_page ? "pause-menu.iso" : "bad-pause-menu.iso"))
+            .string();
     test_support::write_file(disc, builder.build());
     return disc;
   }
@@ -71,8 +78,8 @@ protected:
     return b.build();
   }
   ProcessResult run(const std::string &disc, const std::string &pads,
-                    unsigned ticks) {
-    std::map<std::string, std::string> env;
+                    unsigned ticks,
+                    std::map<std::string, std::string> env = {}) {
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["SDL_VIDEO_DRIVER"] = "dummy";
     env["XDG_DATA_HOME"] = scratch_.path().string();
@@ -175,6 +182,45 @@ TEST_F(PauseMenuRun,
   EXPECT_EQ(still, static_cast<int>(last - first + 1))
       << "the world changed under the page";
   EXPECT_NE(world.at(last + 20), world.at(last)) << "the world runs on";
+}
+
+// A disc whose versus pause page's archive cannot be read: the game stops
+// when Start asks for the page. By default the kit's panic prints its report
+// line and aborts the program; with QSTL_PANIC_SCREEN=1 the game's error
+// screen takes over, which ends a headless run with status 5.
+TEST_F(PauseMenuRun, AnUnreadablePausePageStopsTheGameAtStart) {
+  constexpr unsigned kTicks = 420;
+  constexpr unsigned kOpen = 300;
+  const std::string disc = writeDisc(false);
+  const std::string pads = (scratch_.path() / "start.qsnl").string();
+  test_support::write_file(pads, startScript(kTicks, {kOpen}));
+  auto last_tick = [](const std::string &out) {
+    unsigned last = 0;
+    for (const std::string &line : traceLines(out)) {
+      unsigned tick = 0;
+      if (std::sscanf(line.c_str(), "tick %u", &tick) == 1 && tick > last)
+        last = tick;
+    }
+    return last;
+  };
+
+  const ProcessResult aborted = run(disc, pads, kTicks);
+  EXPECT_EQ(aborted.signal, SIGABRT) << test_support::ending(aborted) << "\n"
+                                     << test_support::text_tail(aborted.err);
+  // The report line is the game's own, on standard output.
+  const std::size_t panic = aborted.out.find("PANIC: ");
+  ASSERT_NE(panic, std::string::npos) << test_support::text_tail(aborted.out);
+  EXPECT_NE(aborted.out.find("screenScene", panic), std::string::npos)
+      << aborted.out.substr(panic, 200);
+  EXPECT_GE(last_tick(aborted.out), kOpen - 1) << "played up to the press";
+  EXPECT_LT(last_tick(aborted.out), kTicks - 1) << "and not on after it";
+
+  const ProcessResult screen =
+      run(disc, pads, kTicks, {{"QSTL_PANIC_SCREEN", "1"}});
+  EXPECT_EQ(screen.exit_code, 5) << test_support::ending(screen) << "\n"
+                                 << test_support::text_tail(screen.err);
+  EXPECT_NE(screen.out.find("PANIC: "), std::string::npos);
+  EXPECT_LT(last_tick(screen.out), kTicks - 1);
 }
 
 } // namespace
