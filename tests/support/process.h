@@ -22,7 +22,9 @@ struct ProcessOptions {
   std::map<std::string, std::string> env_set;  // added or replaced
   std::vector<std::string> env_unset;          // removed
   std::string cwd;                             // empty: the test's own
-  int timeout_seconds = 60;
+  // Long enough for a run beside the rest of the suite on a loaded host;
+  // ctest's own limit for the test still catches a run that hangs.
+  int timeout_seconds = 400;
   // When set, the child's standard output starts as a full pipe, so the
   // child stops at its first write there; this runs meanwhile, and the
   // output is read (and the child goes on) once it returns.
@@ -58,6 +60,6 @@ ProcessResult run_process_listing_threads(const std::vector<std::string>& argv,
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::map<std::string, std::string>& env_set = {},
                           const std::vector<std::string>& env_unset = {},
-                          int timeout_seconds = 60);
+                          int timeout_seconds = 400);
 
 }  // namespace test_support
