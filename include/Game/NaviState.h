@@ -202,34 +202,6 @@ class NaviGatherState : public NaviState {
   std::uint8_t mSecond = 0;
 };
 
-// The states of later moves in their first form: they keep the captain
-// still; a reaction (Damaged, KokeDamage, Flick) goes back to the return
-// state once its motion ends or after a second, Dead ends the life.
-class NaviPendingState : public NaviState {
- public:
-  NaviPendingState(int id, const char* name, bool invincible, bool pressable, bool vsCard, bool callable = false,
-                   bool returns = false)
-      : NaviState(id, name),
-        mInvincible(invincible),
-        mPressable(pressable),
-        mVsCard(vsCard),
-        mCallable(callable),
-        mReturns(returns) {}
-  void init(Navi* navi, StateArg* arg) override;
-  void exec(Navi* navi) override;
-  bool isInvincible() override { return mInvincible; }
-  bool canBePressed() override { return mPressable; }
-  bool canUseVsCard() override { return mVsCard; }
-  bool canBeCalled() override { return mCallable; }
-
-  bool mInvincible;
-  bool mPressable;
-  bool mVsCard;
-  bool mCallable;
-  bool mReturns;
-  float mTimer = 0.0f;
-};
-
 // The captain switch with Y of the walking captain; the held and lying
 // captains run it without the whistle, the held one without the second
 // captain's join flag.

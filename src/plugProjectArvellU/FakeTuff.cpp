@@ -339,9 +339,11 @@ void FakeTuff::updateVelocity() {
 void FakeTuff::doAnimation() {
   const float dt = frameTime();
   updateCell();
+  // A captain that a cut scene moves keeps his detail a little longer.
+  const bool captainInMovie = isNavi() && isMovieMotion();
   CreatureLODParms lodParms;
-  lodParms.mNear = 0.01f;
-  lodParms.mFar = 0.009f;
+  lodParms.mNear = captainInMovie ? 0.02f : 0.01f;
+  lodParms.mFar = captainInMovie ? 0.015f : 0.009f;
   updateLOD(lodParms);
 
   float speed;

@@ -200,9 +200,9 @@ void NaviWalkState::exec(Navi* navi) {
     return;
   }
   if (pressed(navi, Navi::kButtonX)) {
-    const int before = navi->mPlate != nullptr ? navi->mPlate->mUsedCount : 0;
-    navi->disbandSquad();
-    mHoldX = before > 0 ? 1 : 20;
+    // A squad that did not leave (or none) shortens the hold that lays the
+    // captain down.
+    mHoldX = navi->disbandSquad() ? 1 : 20;
   }
   if (held(navi, Navi::kButtonX)) {
     if (mHoldX != 0) {
@@ -640,31 +640,6 @@ void NaviGatherState::cleanup(Navi* navi) {
     navi->mEffects->fadeCursor();
     navi->mEffects->fadeLightAct();
     navi->mEffects->fadeFueact();
-  }
-}
-
-// ---- The first-form states ----
-
-void NaviPendingState::init(Navi* navi, StateArg*) {
-  mTimer = 0.0f;
-  stop(navi);
-}
-
-void NaviPendingState::exec(Navi* navi) {
-  stop(navi);
-  if (!mReturns) {
-    // The moves that end by themselves give the captain back to Walk.
-    if (mId != NSID_Dead && mId != NSID_Pellet) {
-      mTimer += frameTime();
-      if (mTimer >= 1.0f) navi->transit(NSID_Walk, nullptr);
-    }
-    return;
-  }
-  mTimer += frameTime();
-  if (mTimer >= 1.0f) {
-    auto* fsm = static_cast<NaviFSM*>(mMachine);
-    const int back = fsm != nullptr && fsm->mReturnStateID != -1 ? fsm->mReturnStateID : NSID_Walk;
-    navi->transit(back, nullptr);
   }
 }
 

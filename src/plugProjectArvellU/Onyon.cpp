@@ -8,6 +8,7 @@
 
 #include "Game/BaseGameSection.h"
 #include "Game/BirthMgr.h"
+#include "Game/CarryInfoMgr.h"
 #include "Game/CollPart.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/GameStat.h"
@@ -1025,6 +1026,9 @@ bool InteractSuckDone::actOnyon(Onyon* onyon) {
     onyon->startAnimation(2, true);
     onyon->startSound(14341);
     playAt<efx::TPodGepu>(onyon->getPosition());
+    if (moviePlayer != nullptr && !moviePlayer->isPlaying() && worthMoney && valuable && carryNumberMgr != nullptr) {
+      carryNumberMgr->showMoney(onyon->getPosition() + Vector3f(0.0f, 80.0f, 0.0f), money);
+    }
   } else {
     onyon->startAnimation(0, true);
     onyon->mAnimator.setFrameByKeyType(0);
@@ -1033,8 +1037,12 @@ bool InteractSuckDone::actOnyon(Onyon* onyon) {
     onyon->startSound(14341);
     onyon->mShipHoldTimer = 0.0f;
     playAt<efx::TUfoPodGepu>(onyon->jointMatrix("pmotion3"));
+    if (!moviePlaying() && worthMoney && carryNumberMgr != nullptr) {
+      const float face = onyon->getFaceDir();
+      carryNumberMgr->showMoney(
+          onyon->getPosition() + Vector3f(20.0f * sinByTable(face), 117.0f, 20.0f * cosByTable(face)), money);
+    }
   }
-  (void)valuable;
   if (onyon->isOnyon()) playAt<efx::TOnyonEatAB>(onyon->jointMatrix("body_1"));
   if (challengeMode() && nameIs(pellet, "key")) {
     InteractGotKey key(onyon);

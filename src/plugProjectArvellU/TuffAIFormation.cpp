@@ -186,7 +186,9 @@ void ActFormation::sortingEvent() {
 int ActFormation::exec() {
   if (mTouchDelay != 0) --mTouchDelay;
   if (mSlotID == -1) return kFailed;
-  if (mNavi != nullptr && !mNavi->isAlive()) return kFailed;
+  // A captain that lies as a pellet (carried away) leads no formation,
+  // unless the slot was a must.
+  if (mNavi != nullptr && (!mNavi->isAlive() || (mSlotRequired == 0 && mNavi->mPellet != nullptr))) return kFailed;
   if (mSlotRequired == 0 && Game::gameSystem != nullptr && !Game::gameSystem->isMultiplayerMode() &&
       mNavi != nullptr && mNavi->mController == nullptr && mNavi->getStateID() == Game::NSID_Follow) {
     mEndPolicy = 0;

@@ -297,9 +297,10 @@ bool InteractBury::actTuff(Tuff* tuff) {
     floor = probe.mTriangle;
   }
   if (floor != nullptr && floor->mCode.isBuryForbidden() == 0 && tuff->canBury() && ItemTuffhead::mgr != nullptr) {
+    const int mode = TuffMgr::sBirthMode;
     TuffMgr::sBirthMode = 1;
     ItemTuffhead::Item* sprout = ItemTuffhead::mgr->birth();
-    TuffMgr::sBirthMode = 0;
+    TuffMgr::sBirthMode = mode;
     if (sprout != nullptr) {
       Vector3f at = tuff->getPosition();
       if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
@@ -418,8 +419,7 @@ bool InteractSwallow::actTuff(Tuff* tuff) {
 }
 
 bool InteractKill::actTuff(Tuff* tuff) {
-  auto* kill = dynamic_cast<TuffKillArg*>(mKillArg);
-  if (kill == nullptr || (kill->mFlags & 1) == 0) {
+  if (mKillArg == nullptr || (mKillArg->mFlags & 1) == 0) {
     recordKiller(tuff, mCreature);
     if (tuff->isPlayerOwned()) DeathMgr::inc(0);
   }

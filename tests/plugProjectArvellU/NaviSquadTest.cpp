@@ -1,14 +1,21 @@
 // The captain's squad commands over a real plate and tuffs: the C-stick's
 // shape, swing and hold, the idle bands and the resting direction, the
 // pluck search, the next tuff, the throw's launch, the disband into
-// colour groups and the sprays.
+// colour groups, lying down on a held X, the sprays and the cut scene's
+// orders to the squad and to every tuff.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Game/AIConstants.h"
 #include "Game/BaseItem.h"
 #include "Game/CellPyramid.h"
+#include "Game/CollPart.h"
+#include "Game/Onyon.h"
+#include "Game/TuffAINest.h"
+#include "support/world_writers.h"
+#include "sysCommonU/Stream.h"
 #include "Game/GameSystem.h"
 #include "Game/NaviState.h"
 #include "Game/PlayData.h"
@@ -301,6 +308,183 @@ TEST_F(NaviSquadTest, DisbandingMakesPushedApartColourGroupsThatGatherFree) {
     EXPECT_EQ(tuff->mSoundObject->countOf(10240), 1);
   }
   EXPECT_FALSE(navi->disbandSquad()) << "an empty squad with nobody following";
+}
+
+// X held in Walk lays the captain down (equipment 9): 35 ticks from a
+// press that sent followers off, 16 from one that sent none off, whether
+// the squad was empty or all of it refused to leave; without the
+// equipment he stays.
+TEST_F(NaviSquadTest, HoldingXLaysTheCaptainDownSoonerWhenNobodyLeft) {
+  gameSystem->setFlag(GameSystem::kPlayStarted);
+  PlayData data;
+  playData = &data;
+  enum Squad { kEmpty, kLeaving, kRefusing };
+  struct Case {
+    const char* name;
+    Squad squad;
+    bool equipped;
+    int ticks;  // -1: still walking after 40
+  };
+  const Case cases[] = {
+      {"no squad", kEmpty, true, 16},
+      {"a squad that leaves", kLeaving, true, 35},
+      {"a squad that all refuse", kRefusing, true, 16},
+      {"a squad that all refuse, without the equipment", kRefusing, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.mNaviItemFlags[0][0] = data.mNaviItemFlags[0][1] = 0;
+    if (c.equipped) data.setNaviItem(0, 9);
+    Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+    navi->transit(NSID_Walk, nullptr);
+    std::vector<Tuff*> squad;
+    if (c.squad != kEmpty) {
+      for (int i = 0; i < 3; ++i) squad.push_back(follower(navi, Tuff::kRed, Vector3f(10.0f * i, 0.0f, 20.0f)));
+    }
+    if (c.squad == kRefusing) {
+      for (Tuff* tuff : squad) tuff->mFsm->transit(tuff, TUFF_DemoWait, nullptr);
+    }
+    ASSERT_EQ(navi->mPlate->mUsedCount, c.squad == kEmpty ? 0 : 3);
+    pad_->mButton.mButton = pad_->mButton.mTrigger = Navi::kButtonX;
+    int ticks = 0;
+    while (navi->getStateID() == NSID_Walk && ticks < 40) {
+      navi->mFsm->exec(navi);
+      pad_->mButton.mTrigger = 0;
+      ++ticks;
+    }
+    if (c.ticks < 0) {
+      EXPECT_EQ(navi->getStateID(), NSID_Walk);
+    } else {
+      EXPECT_EQ(navi->getStateID(), NSID_Pellet);
+      EXPECT_EQ(ticks, c.ticks);
+    }
+    pad_->mButton.mButton = 0;
+    for (Tuff* tuff : squad) {
+      tuff->mFsm->transit(tuff, TUFF_Walk, nullptr);
+      tuff->mBrain->start(1, nullptr);
+    }
+    navi->transit(NSID_Walk, nullptr);
+  }
+  playData = nullptr;
+}
+
+// The cut scene's orders to the squad: into the hole, onto the geyser
+// (without the enemy's tuffs, colour 5) or holding still (also without
+// them). A member whose state refuses the order (one already hopping into
+// a hole) is first made to walk, then given the order with the new
+// target; a tuff outside the squad is left alone.
+TEST_F(NaviSquadTest, TheCutSceneOrdersSendTheSquadIntoTheHoleOntoTheGeyserOrHoldIt) {
+  enum Order { kHole, kGeyser, kHold };
+  struct Case {
+    const char* name;
+    Order order;
+    int squadState;  // what the walking members and the hopping one end in
+    int enemysState;  // the colour-5 member's
+  };
+  const Case cases[] = {
+      {"into the hole", kHole, TUFF_Holein, TUFF_Holein},
+      {"onto the geyser", kGeyser, TUFF_Fountainon, TUFF_Walk},
+      {"held", kHold, TUFF_DemoWait, TUFF_Walk},
+  };
+  const Vector3f target(80.0f, 0.0f, 40.0f);
+  const Vector3f earlier(-60.0f, 0.0f, -90.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+    Tuff* walking = follower(navi, Tuff::kRed, Vector3f(10.0f, 0.0f, 20.0f));
+    Tuff* hopping = follower(navi, Tuff::kBlue, Vector3f(-10.0f, 0.0f, 20.0f));
+    Tuff* enemys = follower(navi, Tuff::kKovodizo, Vector3f(0.0f, 0.0f, 30.0f));
+    Tuff* outside = born(Tuff::kYellow);
+    outside->setPosition(Vector3f(0.0f, 0.0f, -30.0f), false);
+    HoleinStateArg before(earlier);
+    hopping->mFsm->transit(hopping, TUFF_Holein, &before);
+    ASSERT_EQ(hopping->getStateID(), TUFF_Holein);
+    ASSERT_EQ(navi->mPlate->mUsedCount, 3);
+    switch (c.order) {
+      case kHole: navi->sendIntoHole(target); break;
+      case kGeyser: navi->sendOntoGeyser(target); break;
+      case kHold: navi->holdSquad(); break;
+    }
+    for (Tuff* tuff : {walking, hopping}) {
+      EXPECT_EQ(tuff->getStateID(), c.squadState) << tuff->mColourKind;
+      const Vector3f at = tuff->getPosition();
+      if (c.order == kHole) {
+        // The hop's middle lies halfway to the hole on the ground.
+        const Vector3f mid = static_cast<TuffHoleinState*>(tuff->mCurrentState)->mMidpoint;
+        EXPECT_NEAR(mid.x, (at.x + target.x) * 0.5f, 1e-3f);
+        EXPECT_NEAR(mid.z, (at.z + target.z) * 0.5f, 1e-3f);
+      } else if (c.order == kGeyser) {
+        // The run-up starts two fifths of the way to the geyser.
+        const Vector3f start = static_cast<TuffFountainonState*>(tuff->mCurrentState)->mStart;
+        EXPECT_NEAR(start.x, at.x * 0.6f + target.x * 0.4f, 1e-3f);
+        EXPECT_NEAR(start.z, at.z * 0.6f + target.z * 0.4f, 1e-3f);
+      }
+    }
+    EXPECT_EQ(enemys->getStateID(), c.enemysState);
+    EXPECT_EQ(outside->getStateID(), TUFF_Walk);
+    for (Tuff* tuff : {walking, hopping, enemys, outside}) {
+      tuff->mFsm->forceTransit(tuff, TUFF_Walk, nullptr);
+      tuff->mBrain->start(1, nullptr);
+      tuff->kill(nullptr);
+    }
+  }
+}
+
+// The cut scene's call home: every alive tuff, in the squad or not, walks
+// to the onyon of its colour, the black and white ones and the enemy's to
+// the ship; a colour whose onyon was not made stays where it is.
+TEST_F(NaviSquadTest, SendingAllHomeWalksEveryTuffToItsColoursOnyonOrTheShip) {
+  ItemOnyon::Mgr nests;
+  ItemOnyon::mgr = &nests;
+  const std::string legs = test_support::nest_collision_text();
+  RamStream stream(const_cast<char*>(legs.data()), static_cast<int>(legs.size()));
+  stream.setTextMode();
+  nests.mCollFactory[0] = new CollPartFactory();
+  nests.mCollFactory[0]->readText(stream);
+  nests.mModelData[2] = tuff_test::loadShipModel();
+  Onyon* blue = nests.birth(0, Tuff::kBlue);
+  Onyon* yellow = nests.birth(0, Tuff::kYellow);
+  Onyon* ship = nests.birth(2, 0);
+  for (Onyon* nest : {blue, yellow, ship}) nest->setPosition(Vector3f(0.0f, 0.0f, 300.0f), false);
+  ship->setPosition(Vector3f(-300.0f, 0.0f, 0.0f), false);
+
+  Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+  struct Case {
+    const char* name;
+    int colour;
+    bool follows;
+    Onyon* home;  // null: not sent
+  };
+  const Case cases[] = {
+      {"a blue follower", Tuff::kBlue, true, blue},     {"a free blue", Tuff::kBlue, false, blue},
+      {"a free yellow", Tuff::kYellow, false, yellow},  {"a white follower", Tuff::kWhite, true, ship},
+      {"a free black", Tuff::kBlack, false, ship},      {"a red without its onyon", Tuff::kRed, true, nullptr},
+  };
+  std::vector<Tuff*> tuffs;
+  for (const Case& c : cases) {
+    Tuff* tuff = c.follows ? follower(navi, c.colour, Vector3f(10.0f, 0.0f, 20.0f)) : born(c.colour);
+    if (!c.follows) {
+      tuff->setPosition(Vector3f(-20.0f, 0.0f, 10.0f), false);
+      tuff->mBrain->start(1, nullptr);
+    }
+    tuffs.push_back(tuff);
+  }
+  Tuff* dead = born(Tuff::kBlue);
+  dead->setAlive(false);
+  navi->sendAllHome();
+  for (std::size_t i = 0; i < tuffs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (c.home == nullptr) {
+      EXPECT_NE(tuffs[i]->getCurrActionID(), 2);
+      continue;
+    }
+    ASSERT_EQ(tuffs[i]->getCurrActionID(), 2);
+    EXPECT_EQ(static_cast<TuffAI::ActEnter*>(tuffs[i]->getCurrAction())->mNest, c.home);
+  }
+  EXPECT_NE(dead->getCurrActionID(), 2) << "only the alive are sent";
+  for (Tuff* tuff : tuffs) tuff->mBrain->start(1, nullptr);
+  ItemOnyon::mgr = nullptr;
 }
 
 // Records the sprays it gets.

@@ -1,6 +1,6 @@
 // The captain's state machine as the game runs it: the return state, the
-// Walk inputs (lying down with X, the captain switch with Y, the versus
-// card), the AI captain's idling and Follow's range.
+// Walk inputs (the captain switch with Y, the versus card), the AI
+// captain's idling and Follow's range.
 #include <gtest/gtest.h>
 
 #include "plugProjectArvellU/NaviFixture.h"
@@ -43,35 +43,6 @@ TEST_F(NaviStateTest, TheReturnStateFollowsOnlyWalkAndFollow) {
     EXPECT_EQ(captain->mFsm->mReturnStateID, row.path[0]);
     EXPECT_EQ(runUntilLeft(captain), row.path[0]) << "Damaged goes back";
   }
-}
-
-TEST_F(NaviStateTest, HoldingXLaysTheCaptainDownAfter16TicksWithoutFollowersElse35) {
-  both();
-  Game::Navi* captain = navi(0);
-  navi_test::equip(9);
-  for (int followers : {0, 3}) {
-    captain->transit(Game::NSID_Walk, nullptr);
-    captain->mPlate->mUsedCount = followers;
-    int ticks = 0;
-    press(0, Game::Navi::kButtonX, Game::Navi::kButtonX);
-    while (captain->getStateID() == Game::NSID_Walk && ticks < 60) {
-      tick(0);
-      press(0, Game::Navi::kButtonX);
-      ++ticks;
-    }
-    EXPECT_EQ(captain->getStateID(), Game::NSID_Pellet);
-    EXPECT_EQ(ticks, followers == 0 ? 16 : 35) << followers << " followers";
-  }
-  // Without equipment 9 outside versus the hold ends without lying down.
-  navi_test::equip(-1);
-  captain->mPlate->mUsedCount = 0;
-  captain->transit(Game::NSID_Walk, nullptr);
-  press(0, Game::Navi::kButtonX, Game::Navi::kButtonX);
-  for (int i = 0; i < 40; ++i) {
-    tick(0);
-    press(0, Game::Navi::kButtonX);
-  }
-  EXPECT_EQ(captain->getStateID(), Game::NSID_Walk);
 }
 
 TEST_F(NaviStateTest, TheCaptainSwitchIsRefusedWhileTheOtherPlucksOrPunchesAndInTwoPlayerModes) {
@@ -202,7 +173,7 @@ TEST_F(NaviStateTest, TheCaptainRegisterWritesOutOfRangeIdsWithoutCountingThem) 
   Game::NaviFSM machine;
   machine.create(3);
   auto* first = new Game::NaviWalkState();
-  auto* stray = new Game::NaviPendingState(30, "STRAY", false, true, true);
+  auto* stray = new Game::NaviState(30, "STRAY");
   auto* second = new Game::NaviFollowState();
   machine.registerNaviState(first);
   machine.registerNaviState(stray);

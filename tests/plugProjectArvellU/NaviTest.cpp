@@ -25,7 +25,10 @@
 #include "sysCommonU/Stream.h"
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/Viewport.h"
+#include "sysVTU/System.h"
+#include "sysCommonU/Camera.h"
 
 namespace {
 
@@ -407,6 +410,45 @@ TEST_F(NaviTest, CutSceneCommandsReachTheSquadTheShadowAndTheEffects) {
     EXPECT_EQ(captain->mShadowOff, row.shadowOff) << row.command;
     EXPECT_EQ((captain->mEffects->mFlags & 0x02) != 0, row.light) << row.command;
   }
+}
+
+// Moved by a cut scene the captain keeps his near detail down to a
+// screen size of 0.02 and his middle one down to 0.015; otherwise he
+// takes the walking bodies' 0.01 and 0.009.
+TEST_F(NaviTest, ACaptainInACutSceneChangesHisDetailAtTwoHundredthsAndFifteenThousandths) {
+  both();
+  Game::Navi* captain = navi(0);
+  Graphics graphics;
+  graphics.allocViewports(1);
+  Viewport viewport;
+  LookAtCamera camera;
+  viewport.setCamera(&camera);
+  graphics.addViewport(&viewport);
+  sys->mCurrentGraphics = &graphics;
+  const struct {
+    float size;
+    bool movie;
+    int level;
+  } cases[] = {{0.025f, true, 0},  {0.0175f, true, 1},  {0.0175f, false, 0},
+               {0.0125f, true, 2}, {0.0125f, false, 0}, {0.0095f, false, 1}};
+  for (const auto& c : cases) {
+    Sys::Sphere sphere;
+    captain->getLODSphere(sphere);
+    // The camera looks along +z at the captain from the distance that gives
+    // the size.
+    camera.mPosition = sphere.mPosition;
+    camera.mTarget = sphere.mPosition + Vector3f(0.0f, 0.0f, 1.0f);
+    camera.update();
+    const float distance = camera.mCotHalfFieldOfView * sphere.mRadius * camera.mDepthScale / c.size;
+    camera.mPosition = sphere.mPosition - Vector3f(0.0f, 0.0f, distance);
+    camera.mTarget = sphere.mPosition;
+    camera.update();
+    captain->setMovieMotion(c.movie);
+    captain->doAnimation();
+    EXPECT_EQ(captain->mLod & 3, c.level) << c.size << (c.movie ? " in a cut scene" : "");
+  }
+  captain->setMovieMotion(false);
+  sys->mCurrentGraphics = nullptr;
 }
 
 TEST_F(NaviTest, TheHistoryKeepsAPointEveryTenTicksAcrossTheCounterWrap) {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "Game/BaseGameSection.h"
+#include "Game/CarryInfoMgr.h"
 #include "Game/CollPart.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/GameStat.h"
+#include "Game/MoviePlayer.h"
 #include "Game/Pellet.h"
 #include "Game/TuffAINest.h"
 #include "Game/VsGameSection.h"
@@ -30,6 +32,7 @@
 #include "support/q3d_model_writer.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
+#include "sysCommonU/SysMath.h"
 
 namespace {
 
@@ -288,6 +291,63 @@ TEST_F(OnyonTest, DeliveredPelletsGiveSeedsByKindColourAndNest) {
   Game::gameSystem->mIsInCave = 1;
   deliver(onyon, pellet(3, 0, "y", 40, 0, 0));
   EXPECT_EQ(playData_->mCaveMoney, 40);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The pop-up of a delivered pellet's money: at the pod 80 above it, only
+// with a cut-scene player that plays nothing and only for carcasses,
+// treasures and items; at the ship 20 in front of it (its face through the
+// table) and 117 up, unless a cut scene plays; never at an onyon, never
+// for a pellet without money.
+TEST_F(OnyonTest, ThePodAndTheShipShowADeliveredPelletsMoneyWhereTheyStand) {
+  enum Player { kNone, kIdle, kPlaying };
+  struct Case {
+    const char* name;
+    int nestKind;  // birth kind
+    int pelletKind;
+    int money;
+    Player player;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"treasure at the pod", 1, 3, 30, kIdle, true},
+      {"item at the pod", 1, 4, 12, kIdle, true},
+      {"carcass at the pod", 1, 1, 7, kIdle, true},
+      {"number at the pod", 1, 0, 9, kIdle, false},
+      {"treasure at the pod without a player", 1, 3, 30, kNone, false},
+      {"treasure at the pod in a cut scene", 1, 3, 30, kPlaying, false},
+      {"carcass without money at the pod", 1, 1, 0, kIdle, false},
+      {"treasure at the ship", 2, 3, 45, kNone, true},
+      {"treasure at the ship beside an idle player", 2, 3, 45, kIdle, true},
+      {"treasure at the ship in a cut scene", 2, 3, 45, kPlaying, false},
+      {"carcass at an onyon", 0, 1, 20, kIdle, false},
+  };
+  constexpr float kFace = 0.5f;
+  // In a challenge the money is all a delivery records.
+  Game::gameSystem->mMode = Game::kModeChallenge1P;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game::CarryInfoMgr numbers(8);
+    Game::carryNumberMgr = &numbers;
+    Game::MoviePlayer player;
+    if (c.player == kPlaying) player.mFlags |= Game::MoviePlayer::kActive;
+    Game::moviePlayer = c.player == kNone ? nullptr : &player;
+    Game::Onyon* onyon = nest(c.nestKind, 1);
+    onyon->setFaceDir(kFace);
+    EXPECT_TRUE(deliver(onyon, pellet(c.pelletKind, 1, "x", c.money, 2, 5)));
+    Game::moviePlayer = nullptr;
+    Game::carryNumberMgr = nullptr;
+    ASSERT_EQ(numbers.getActiveMoneyCount(), c.shown ? 1 : 0);
+    if (!c.shown) continue;
+    const Game::PokoInfoOwner& shown = *numbers.mActiveMoney;
+    EXPECT_EQ(shown.mValue, c.money);
+    const Vector3f at = onyon->getPosition();
+    const Vector3f expected = onyon->isShip()
+                                  ? at + Vector3f(20.0f * sinByTable(kFace), 117.0f, 20.0f * cosByTable(kFace))
+                                  : at + Vector3f(0.0f, 80.0f, 0.0f);
+    EXPECT_EQ(shown.mPosition, expected);
+  }
+  Game::gameSystem->mMode = Game::kModeStory;
   EXPECT_EQ(panics_.only(), "");
 }
 

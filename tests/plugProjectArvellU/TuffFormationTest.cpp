@@ -7,6 +7,7 @@
 #include "Game/BaseGameSection.h"
 #include "Game/GameStat.h"
 #include "Game/NaviState.h"
+#include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/TuffAI.h"
 #include "Game/UpdateMgr.h"
@@ -53,6 +54,37 @@ TEST_F(TuffFormationTest, ARefusedRequiredSlotStopsAndAFullPlateFreesTheTuffAtOn
   TuffAI::ActFormation* free = join(navi, Vector3f(0.0f, 0.0f, 0.0f), 0);
   EXPECT_EQ(free->mSlotID, -1);
   EXPECT_EQ(free->exec(), TuffAI::Action::kFailed);
+}
+
+// A formation ends when its captain died, and, unless the slot was a must,
+// when he lies as a pellet that tuffs carry away.
+TEST_F(TuffFormationTest, ADeadCaptainEndsTheFormationAndOneLyingAsAPelletEndsTheFreeOnes) {
+  Pellet carried;
+  struct Case {
+    const char* name;
+    bool alive;
+    bool pellet;
+    std::uint8_t slotRequired;
+    int result;
+  };
+  const Case cases[] = {
+      {"standing, free slot", true, false, 0, TuffAI::Action::kRunning},
+      {"lying as a pellet, free slot", true, true, 0, TuffAI::Action::kFailed},
+      {"lying as a pellet, slot a must", true, true, 1, TuffAI::Action::kRunning},
+      {"dead, free slot", false, false, 0, TuffAI::Action::kFailed},
+      {"dead, slot a must", false, false, 1, TuffAI::Action::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+    TuffAI::ActFormation* action = join(navi, Vector3f(0.0f, 0.0f, 30.0f), c.slotRequired);
+    navi->setAlive(c.alive);
+    navi->mPellet = c.pellet ? &carried : nullptr;
+    EXPECT_EQ(action->exec(), c.result);
+    navi->mPellet = nullptr;
+    navi->setAlive(true);
+    action->mTuff->mBrain->start(1, nullptr);
+  }
 }
 
 TEST_F(TuffFormationTest, FallingBehindFailsAtOnceBeyondAThousandAndAfterTenSecondsBeyondSixHundred) {

@@ -13,6 +13,7 @@
 #include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/Interaction.h"
+#include "Game/ItemTuffhead.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
@@ -302,23 +303,43 @@ TEST_F(TuffInteractTest, SpraysDopeRefreshOrBuryAndBuryingWithoutSproutsWalks) {
   InteractBury ground(navi, 0.0f);
   EXPECT_FALSE(buried->stimulate(ground)) << "no sprout manager";
   EXPECT_EQ(buried->getStateID(), TUFF_Walk);
+
+  // On a floor that allows it the tuff becomes a sprout; the birth mode
+  // the bury borrowed is given back as it was (a fall's mode here).
+  ItemTuffhead::mgr = new ItemTuffhead::Mgr();
+  Sys::Triangle floor;
+  buried->mBounceTriangle = &floor;
+  TuffMgr::sBirthMode = 2;
+  EXPECT_TRUE(buried->stimulate(ground));
+  EXPECT_EQ(TuffMgr::sBirthMode, 2);
+  EXPECT_FALSE(buried->Creature::isAlive());
+  EXPECT_EQ(ItemTuffhead::mgr->getChildCount(), 1);
+  TuffMgr::sBirthMode = 0;
+  delete ItemTuffhead::mgr;
+  ItemTuffhead::mgr = nullptr;
 }
 
 TEST_F(TuffInteractTest, AKillCountsItsCauseOnlyForThePlayersTuffsUnlessQuiet) {
+  // The quiet bit is read from any kill argument, the tuffs' own or the
+  // creatures' plain one.
   const struct {
     bool follower;
     int flags;
+    bool plain;
     int counted;
-  } cases[] = {{false, -1, 1}, {true, -1, 0}, {false, 1, 0}, {false, 2, 1}};
+  } cases[] = {{false, -1, false, 1}, {true, -1, false, 0}, {false, 1, false, 0},
+               {false, 2, false, 1},  {false, 1, true, 0},  {false, 2, true, 1}};
   for (const auto& c : cases) {
     DeathMgr::clear();
     Tuff* tuff = born(Tuff::kBlue);
     if (c.follower) tuff->mMoveFlags |= FakeTuff::kFollowsEnemy;
     TuffKillArg arg(c.flags < 0 ? 0 : c.flags);
-    InteractKill kill(enemy_.get(), c.flags < 0 ? nullptr : &arg);
+    CreatureKillArg plain(c.flags < 0 ? 0 : c.flags);
+    CreatureKillArg* given = c.flags < 0 ? nullptr : (c.plain ? &plain : &arg);
+    InteractKill kill(enemy_.get(), given);
     EXPECT_TRUE(tuff->stimulate(kill));
     EXPECT_FALSE(tuff->Creature::isAlive());
-    EXPECT_EQ(DeathMgr::getDay(0), c.counted) << c.follower << " " << c.flags;
+    EXPECT_EQ(DeathMgr::getDay(0), c.counted) << c.follower << " " << c.flags << " " << c.plain;
   }
 }
 
