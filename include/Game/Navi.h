@@ -34,6 +34,7 @@ class Camera;
 class QKRArchive;
 struct Q3DModelData;
 namespace TSM {
+class DirectorVoter;
 class Navi;
 }
 namespace Sys {
@@ -379,6 +380,8 @@ class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
   void loadArchive();
   void loadSecondModel();
   bool readParms(Stream& stream);
+  // The two-player games' low-life music: from now on every captain
+  // votes on the tempo director (versus section, each floor).
   void createLifeSound() { mLifeAlarm = 1; }
 
   // Object-manager face.
@@ -389,6 +392,11 @@ class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
   void doSimulation(float frameTime) override;
   void doDirectDraw(Graphics& graphics) override;
   void resetMgr() override { mLifeAlarm = 0; }
+  // The current music's tempo director, by the captains' life: with the
+  // two-player life alarm every living captain at half life or less votes
+  // it on; otherwise the active captain at half life or less turns it on,
+  // and anything else off. Nothing without a sound scene or a director.
+  void directLowLifeMusic();
   // The captains run on under a nest screen's menu freeze: the captain at
   // the nest reads the screen's answer (their animators and idle voices
   // keep still by themselves).
@@ -407,11 +415,10 @@ class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
   std::uint8_t mCollRequired = 0;
   int mDeadCount = 0;
   int mDeadIndices[kDeadCapacity] = {-1, -1, -1, -1};
-  // The per-captain low-life alarms (versus): made, and each one's state.
+  // The low-life music of the two-player games: made, and the voter of
+  // the captains (k = captain k, any of them turns the tempo director on).
   std::uint8_t mLifeAlarm = 0;
-  std::uint8_t mLifeAlarmOn[kMaxNavis] = {};
-  // The single alarm of the active captain.
-  std::uint8_t mSingleAlarmOn = 0;
+  TSM::DirectorVoter* mLifeVoter = nullptr;
   QKRArchive* mTuffsArchive = nullptr;
 
   Navi* mNavis[kMaxNavis] = {};

@@ -414,9 +414,6 @@ class SingleGameSection : public BaseGameSection {
   // map when the day or floor began.
   std::uint8_t mAllTreasureShown = 0;
   std::uint8_t mNoTreasurePoint = 0;
-  // The adaptive music's danger track is asked for (few tuffs walk and
-  // one died since the day or floor began).
-  bool mDangerTrack = false;
   // The timer's movie test (tests of the story timer replace it).
   bool (*mMoviePlays)() = nullptr;
 };

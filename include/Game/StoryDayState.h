@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Game/GameStateSound.h"
 #include "Game/SingleGameSection.h"
 
 namespace Game {
@@ -32,10 +33,6 @@ class GameState : public State {
   };
   // What `checkRepay` found.
   enum RepayCheck : int { kRepayNone = 0, kRepayShowing = 1, kRepayGoOn = 2, kRepayDone = 3, kRepayComplete = 4 };
-  // Fewer walking tufflets than this after a death since entry ask for the
-  // danger track.
-  static constexpr int kDangerTuffs = 10;
-
   GameState() : State(kGameState) {}
   void init(SingleGameSection& section, void* arg) override;
   void exec(SingleGameSection& section) override;

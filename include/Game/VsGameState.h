@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Game/GameStateSound.h"
 #include "Game/VsGameSection.h"
 #include "cw/DispMembers.h"
 

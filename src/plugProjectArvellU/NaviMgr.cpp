@@ -15,6 +15,8 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
 #include "TSM/Navi.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game/navi_rules.h"
@@ -95,6 +97,7 @@ NaviMgr::NaviMgr(int count) {
   }
   mUsedCount = 0;
   clearDeadList();
+  mLifeVoter = new TSM::DirectorVoter(kMaxNavis, nullptr, TSM::DirectorVoter::kAny);
 }
 
 NaviMgr::~NaviMgr() {
@@ -108,6 +111,7 @@ NaviMgr::~NaviMgr() {
   }
   delete mCollFactory;
   delete mParms;
+  delete mLifeVoter;
   if (naviMgr == this) naviMgr = nullptr;
   FakeTuff::sAnimMgr = nullptr;
 }
@@ -368,15 +372,31 @@ void NaviMgr::doSimulation(float frameTime) {
   for (int i = 0; i < mCount; ++i) {
     if (Navi* navi = getAt(i)) navi->doSimulation(frameTime);
   }
+  directLowLifeMusic();
+}
+
+void NaviMgr::directLowLifeMusic() {
+  TSSystem::DirectorBase* tempo = TSM::hasCurrentSoundScene() ? TSM::getTempoDirector() : nullptr;
   if (mLifeAlarm != 0) {
     // The ratio, not the life value: a living captain never holds 0.5.
-    for (int i = 0; i < mCount; ++i) {
+    mLifeVoter->mDirector = tempo;
+    for (int i = 0; i < kMaxNavis; ++i) {
       Navi* navi = getAt(i);
-      mLifeAlarmOn[i] = navi != nullptr && navi->isAlive() && navi->getLifeRatio() <= 0.5f ? 1 : 0;
+      if (navi != nullptr && navi->isAlive() && navi->getLifeRatio() <= 0.5f) {
+        mLifeVoter->voteOn(i);
+      } else {
+        mLifeVoter->voteOff(i);
+      }
     }
+    mLifeVoter->decide();
+    return;
+  }
+  if (tempo == nullptr) return;
+  Navi* active = getActiveNavi();
+  if (active != nullptr && active->getLifeRatio() <= 0.5f) {
+    tempo->directOn();
   } else {
-    Navi* active = getActiveNavi();
-    mSingleAlarmOn = active != nullptr && active->getLifeRatio() <= 0.5f ? 1 : 0;
+    tempo->directOff();
   }
 }
 

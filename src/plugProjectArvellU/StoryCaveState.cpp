@@ -206,7 +206,8 @@ void CaveState::exec(SingleGameSection& section) {
   if (section.mCurrentState != this) return;
 
   runPauseMenu(section);
-  section.mDangerTrack = GameStat::getAliveTuffs(-1) < 10 && DeathMgr::getDeathsSinceReset() > 0;
+  if (section.mCurrentState != this) return;
+  directTuffletNumberMusic();
 }
 
 void CaveState::runPauseMenu(SingleGameSection& section) {

@@ -291,7 +291,7 @@ void GameState::exec(SingleGameSection& section) {
     play(section, "s05_tuffletzero", true, leadingNavi(section), 0, false);
     return;
   }
-  section.mDangerTrack = GameStat::getAliveTuffs(-1) < kDangerTuffs && DeathMgr::getDeathsSinceReset() > 0;
+  directTuffletNumberMusic();
 }
 
 void GameState::runPauseMenu(SingleGameSection& section) {

@@ -460,14 +460,7 @@ void GameState::exec(VsGameSection* section) {
 bool GameState::execChallenge(VsGameSection& section, bool softPaused, float frame) {
   // The music's number layer plays once a tufflet has died on this floor
   // and no more than nine are left on the field.
-  TSSystem::DirectorBase* number = TSM::hasCurrentSoundScene() ? TSM::getNumberDirector() : nullptr;
-  if (number != nullptr) {
-    if (DeathMgr::getDeathsSinceReset() == 0 || GameStat::getAliveTuffs(-1) > 9) {
-      number->directOff();
-    } else {
-      number->directOn();
-    }
-  }
+  directTuffletNumberMusic();
   if ((mFlags & kTimeUp) != 0) {
     if (screensFor(kSceneWinLose) != nullptr && screens()->getWinLoseState() != 3) return false;
     GameStat::clear();

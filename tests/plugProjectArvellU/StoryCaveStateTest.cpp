@@ -4,10 +4,11 @@
 // floor lost when no tufflet is left on the field, the treasures the
 // captains lose when they fall (once a visit), the pause menu's answers,
 // the ways out to the next floor or the cave's result, each clearing the
-// day-running flag, and the danger track.
+// day-running flag, and the music's tufflet-number layer.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "TSM/DirectorMgr.h"
+#include "TSSystem/Director.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/Controller.h"
@@ -346,19 +350,45 @@ TEST_F(StoryCave, EscapingLeavesTheCavesOwnTuffletsBehindAndTheNextFloorKeepsThe
   EXPECT_EQ(panics_.only(), "");
 }
 
-TEST_F(StoryCave, TheDangerTrackNeedsFewTuffletsAndADeathSinceTheFloorBegan) {
+// The floor under the sound system with a current cave scene, as in the
+// program.
+class StoryCaveSound : public StoryCave {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    return test_support::game_boot_files_with(test_support::sound_scene_files());
+  }
+  void SetUp() override {
+    StoryCave::SetUp();
+    sound_ = std::make_unique<sound_scene_test::SoundScene>(2, [](const auto&) {});
+    ASSERT_TRUE(sound_->ready());
+    ASSERT_TRUE(sound_->mScene->loadAndWait());
+    sound_->mScene->startMainSeq();
+    sound_->bindTracks();
+  }
+  void TearDown() override {
+    sound_.reset();
+    StoryCave::TearDown();
+  }
+  std::unique_ptr<sound_scene_test::SoundScene> sound_;
+};
+
+// The floor's music plays its number layer once a tufflet has died on the
+// floor and at most nine are left, by the same rule as above ground.
+TEST_F(StoryCaveSound, TheMusicsNumberLayerNeedsADeathSinceTheFloorBeganAndNineLeft) {
+  TSSystem::DirectorBase* number = TSM::getNumberDirector();
+  ASSERT_NE(number, nullptr);
   const struct {
     int tuffs;
     bool death;
     bool on;
-  } cases[] = {{9, false, false}, {9, true, true}, {10, true, false}};
+  } cases[] = {{9, true, true}, {9, false, false}, {10, true, false}, {3, true, true}};
   for (const auto& c : cases) {
     enter();
     Game::tuffMgr->killAll();
     for (int i = 0; i < c.tuffs; ++i) tuff(1);
     if (c.death) Game::DeathMgr::inc(1);
     exec();
-    EXPECT_EQ(section_->mDangerTrack, c.on) << c.tuffs << " " << c.death;
+    EXPECT_EQ(number->isOn(), c.on) << c.tuffs << " " << c.death;
   }
 }
 

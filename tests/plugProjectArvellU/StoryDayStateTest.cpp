@@ -3,7 +3,7 @@
 // answering from a script: the entry scene by entry kind and first visit,
 // the day ended by each of its ways (each clearing the day-running flag
 // first), the debt payment leading to the ending, the all-lost check
-// against the wild tufflets, and the danger track.
+// against the wild tufflets, and the music's tempo and number layers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include "Game/GameSystem.h"
 #include "Game/MovieConfig.h"
 #include "Game/Navi.h"
+#include "Game/NaviParms.h"
 #include "Game/Onyon.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameStates.h"
@@ -27,6 +28,8 @@
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "sysVTU/Controller.h"
+#include "TSM/DirectorMgr.h"
+#include "TSSystem/Director.h"
 #include "TSSystem/Seq.h"
 #include "TSSystem/SceneMgr.h"
 
@@ -457,20 +460,53 @@ TEST_F(StoryDayState, TheStoryTimersScenesSetTheirFlagsAndEndTheTimer) {
   EXPECT_FLOAT_EQ(section_->mTimerSeconds, 20.0f);
 }
 
-TEST_F(StoryDayState, TheDangerTrackNeedsFewTuffletsAndADeathSinceTheDayBegan) {
-  const struct {
-    int tuffs;
-    bool death;
-    bool on;
-  } cases[] = {{9, false, false}, {9, true, true}, {10, true, false}};
-  for (const auto& c : cases) {
-    enter(0);
+// The day's music follows the play frame by frame: the tempo director
+// while the steered captain is at half life or less, the tufflet-number
+// director while a tufflet has died since the day began and at most nine
+// are left on the field.
+TEST_F(StoryDayState, TheMusicsTempoFollowsTheCaptainsLifeAndItsNumberLayerADeathWithNineLeft) {
+  // The area's own scene and music, as the section makes them.
+  TSSystem::SceneMgr::sInstance->deleteCurrentScene();
+  if (TSM::BossBgmFader::Mgr::sInstance == nullptr) new TSM::BossBgmFader::Mgr();
+  Game::StorySceneRecord area;
+  area.mAreaId = 2;
+  section_->Game::SingleGameSection::startSoundScene(area);
+  ASSERT_NE(section_->mSoundScene, nullptr);
+  ASSERT_TRUE(section_->mSoundScene->loadAndWait());
+  section_->mSoundScene->startMainSeq();
+  sound_->bindTracks();
+  TSSystem::DirectorBase* tempo = TSM::getTempoDirector();
+  TSSystem::DirectorBase* number = TSM::getNumberDirector();
+  ASSERT_TRUE(tempo != nullptr && number != nullptr);
+  enter(0);
+  Game::Navi* captain = Game::naviMgr->getActiveNavi();
+  ASSERT_NE(captain, nullptr);
+  const float full = captain->getParms()->mNaviParms.mLife();
+  struct Frame {
+    float life;  // share of the full life
+    int deaths;  // counted since the day began
+    int alive;   // tufflets on the field
+    bool tempo, number;
+  };
+  const Frame frames[] = {
+      {1.0f, 0, 9, false, false},   // nine left, but none died
+      {0.5f, 0, 9, true, false},    // half life: the tempo changes
+      {0.75f, 1, 10, false, false}, // healed; a death with ten left
+      {0.75f, 1, 9, false, true},   // the ninth: the number layer
+      {0.25f, 1, 9, true, true},
+      {1.0f, 1, 12, false, false},  // healed, and more came out
+  };
+  for (const Frame& f : frames) {
+    Game::DeathMgr::resetDeathsSinceReset();
+    for (int i = 0; i < f.deaths; ++i) Game::DeathMgr::inc(1);
     Game::tuffMgr->killAll();
-    for (int i = 0; i < c.tuffs; ++i) tuff(1);
-    if (c.death) Game::DeathMgr::inc(1);
+    for (int i = 0; i < f.alive; ++i) tuff(1);
+    captain->mLife = full * f.life;
     exec();
-    EXPECT_EQ(section_->mDangerTrack, c.on) << c.tuffs << " " << c.death;
+    EXPECT_EQ(tempo->isOn(), f.tempo) << f.life << " life";
+    EXPECT_EQ(number->isOn(), f.number) << f.deaths << " deaths, " << f.alive << " alive";
   }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // The area's own sound scene: the section makes it from its record once

@@ -9,6 +9,7 @@
 
 #include "Game/EnemyBase.h"
 #include "Game/Navi.h"
+#include "Game/NaviParms.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/DirectorMgr.h"
@@ -281,6 +282,47 @@ TEST_F(SoundMusicDirectors, TheBossThemesAttackDirectorVotesOverTheFadersMidBoss
   for (TSM::EnemyMidBoss* boss : bosses) delete boss;
   EXPECT_EQ(fader->midBossCount(), 0u);
   delete objects;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// With the two-player life alarm every living captain votes the tempo
+// director on at half life or less: one such captain is enough, and a
+// captain down does not count however low its life.
+TEST_F(SoundMusicDirectors, TheTempoFollowsAnyLivingCaptainAtHalfLifeInTwoPlayerGames) {
+  TSGame::CaveFloorInfo info;
+  info.mKind = 2;
+  info.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';
+  info.mFloorMusic = TSGame::CaveFloorInfo::kNormal;
+  ASSERT_NE(scenes()->newScene(info), nullptr);
+  TSSystem::DirectedBgm* music = TSGame::getMainDirectedBgm();
+  ASSERT_NE(music, nullptr);
+  bindAll(music);
+  TSSystem::DirectorBase* tempo = TSM::getTempoDirector();
+  ASSERT_NE(tempo, nullptr);
+  auto* navis = new Game::NaviMgr();
+  Game::Navi* captains[2] = {navis->birth(0), navis->birth(1)};
+  const float full = captains[0]->getParms()->mNaviParms.mLife();
+  navis->createLifeSound();
+  struct Frame {
+    float life[2];  // shares of the full life
+    bool secondAlive;
+    bool on;
+  };
+  const Frame frames[] = {
+      {{1.0f, 0.75f}, true, false},
+      {{0.5f, 1.0f}, true, true},     // the first at half life
+      {{1.0f, 0.25f}, true, true},    // the second alone
+      {{1.0f, 0.25f}, false, false},  // the second is down
+      {{0.5f, 0.25f}, false, true},
+      {{0.75f, 1.0f}, true, false},
+  };
+  for (const Frame& f : frames) {
+    for (int i = 0; i < 2; ++i) captains[i]->mLife = full * f.life[i];
+    captains[1]->setAlive(f.secondAlive);
+    navis->directLowLifeMusic();
+    EXPECT_EQ(tempo->isOn(), f.on) << f.life[0] << " " << f.life[1] << " " << f.secondAlive;
+  }
+  delete navis;
   EXPECT_EQ(panics_.only(), "");
 }
 
