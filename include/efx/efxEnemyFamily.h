@@ -376,4 +376,7 @@ class TRockWRun : public TChasePos3 {
 };
 struct TRockDead : TSimple3 { TRockDead() : TSimple3(0x1A6, 0x1A7, 0x1A8) {} };
 
+// The fluff a swaying fluff plant blows.
+struct TWatage : TSimple1 { TWatage() : TSimple1(484) {} };
+
 }  // namespace efx

@@ -6,6 +6,7 @@
 #include "Game/Kovodizo.h"
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
+#include "Game/PlantsMgr.h"
 #include "Game/Rock.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
@@ -41,6 +42,23 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);
   setCreator(Rock::kType, &make<Rock::Mgr>);
+  setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
+  setCreator(Clover::kType, &make<Clover::Mgr>);
+  setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);
+  setCreator(Ooinu_s::kType, &make<Ooinu_s::Mgr>);
+  setCreator(Ooinu_l::kType, &make<Ooinu_l::Mgr>);
+  setCreator(Wakame_s::kType, &make<Wakame_s::Mgr>);
+  setCreator(Wakame_l::kType, &make<Wakame_l::Mgr>);
+  setCreator(Tukushi::kType, &make<Tukushi::Mgr>);
+  setCreator(Watage::kType, &make<Watage::Mgr>);
+  setCreator(DiodeRed::kType, &make<DiodeRed::Mgr>);
+  setCreator(DiodeGreen::kType, &make<DiodeGreen::Mgr>);
+  setCreator(Margaret::kType, &make<Margaret::Mgr>);
+  setCreator(Nekojarashi::kType, &make<Nekojarashi::Mgr>);
+  setCreator(Chiyogami::kType, &make<Chiyogami::Mgr>);
+  setCreator(Zenmai::kType, &make<Zenmai::Mgr>);
+  setCreator(KareOoinu_s::kType, &make<KareOoinu_s::Mgr>);
+  setCreator(KareOoinu_l::kType, &make<KareOoinu_l::Mgr>);
 }
 
 }  // namespace Game

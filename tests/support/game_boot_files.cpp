@@ -373,7 +373,20 @@ const std::vector<EnemyFamily>& enemy_families() {
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
   };
-  return families;
+  // The plants: one sway of 20 frames; the level-of-detail sphere 20 and
+  // the butterflies 40 above the plant, the cylinder 40 high and 20 wide.
+  static const std::vector<EnemyFamily> all = [] {
+    std::vector<EnemyFamily> list = families;
+    for (const char* plant : {"Tanpopo", "Clover", "HikariKinoko", "Ooinu_s", "Ooinu_l", "Wakame_s", "Wakame_l",
+                              "Tukushi", "Watage", "DaiodoRed", "DaiodoGreen", "Magaret", "Nekojarashi", "Chiyogami",
+                              "Zenmai", "KareOoinu_s", "KareOoinu_l"}) {
+      list.push_back({plant, {"root", "stem"}, "1\nsway ps.bck -1\n", {20}, nullptr,
+                      "_eof\nfp09 4 20.0\nfp10 4 20.0\nfp11 4 40.0\nfp27 4 40.0\n_eof\n",
+                      "1 15.0 root ____ 0.0 10.0 0.0 0 0\n0 10.0 body ____ 0.0 10.0 0.0 0 0\n"});
+    }
+    return list;
+  }();
+  return all;
 }
 
 std::string lower(std::string text) {
