@@ -379,4 +379,20 @@ struct TRockDead : TSimple3 { TRockDead() : TSimple3(0x1A6, 0x1A7, 0x1A8) {} };
 // The fluff a swaying fluff plant blows.
 struct TWatage : TSimple1 { TWatage() : TSimple1(484) {} };
 
+// The bomb rock's fuse light on its "core1" joint, and its explosion: the
+// first four emitters, then (when they were made) the other four. The
+// explosion lives as long as its particles: nothing kills or fades it.
+struct TBombrockLight : TChaseMtx { explicit TBombrockLight(const Matrix34* m = nullptr) : TChaseMtx(m, 608) {} };
+struct TBombrockABCD : TSimple4 { TBombrockABCD() : TSimple4(8, 9, 10, 11) {} };
+struct TBombrockEFGH : TSimple4 { TBombrockEFGH() : TSimple4(12, 13, 14, 15) {} };
+class TBombrock : public TBase {
+ public:
+  bool create(Arg* arg) override;
+  void forceKill() override {}
+  void fade() override {}
+
+  TBombrockABCD mABCD;
+  TBombrockEFGH mEFGH;
+};
+
 }  // namespace efx

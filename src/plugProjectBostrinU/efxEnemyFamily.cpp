@@ -325,4 +325,10 @@ void TDenkiHibaMgr::setRateLevel(int level) {
   groupRates(mHiba, kRates, level);
 }
 
+bool TBombrock::create(Arg* arg) {
+  auto* a = argAs<ArgEnemyType>(arg, "ArgEnemyType", kFile, __LINE__);
+  if (a == nullptr || !mABCD.create(a)) return false;
+  return mEFGH.create(a);
+}
+
 }  // namespace efx

@@ -1,5 +1,6 @@
 // The factory's constructors of the built enemy families.
 #include "Game/BlackMan.h"
+#include "Game/Bomb.h"
 #include "Game/Egg.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Jigumo.h"
@@ -42,6 +43,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);
   setCreator(Rock::kType, &make<Rock::Mgr>);
+  setCreator(Bomb::kType, &make<Bomb::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

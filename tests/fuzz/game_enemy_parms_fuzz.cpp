@@ -2,9 +2,10 @@
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
-// Egg's, the Ruzoze's and the Rock's), or none (the plants' plain
-// block), from text of any shape (unknown ids, sizes that disagree with
-// the entry, missing "_eof", cut numbers, comments and braces anywhere).
+// Egg's, the Ruzoze's, the Rock's and the bomb rock's), or none (the
+// plants' plain block), from text of any shape (unknown ids, sizes that
+// disagree with the entry, missing "_eof", cut numbers, comments and
+// braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
 // a value of its own kind.
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "fuzz/game_input_heap.h"
 #include "Game/BlackMan.h"
+#include "Game/Bomb.h"
 #include "Game/Egg.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/Jigumo.h"
@@ -78,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* rock = new Game::Rock::Parms();
   rock->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete rock;
+  auto* bomb = new Game::Bomb::Parms();
+  bomb->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete bomb;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

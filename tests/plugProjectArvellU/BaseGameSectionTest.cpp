@@ -436,12 +436,16 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";
   EXPECT_EQ(Game::carryNumberMgr->mCount, 64);
   // The versus enemy heap; of these types' families only the falling
-  // rocks are built: their manager alone.
+  // rocks and the bombs the BombOtakara brings are built: their managers
+  // alone, in table row order.
   EXPECT_EQ(Game::generalEnemyMgr->mHeapSize, Game::GeneralEnemyMgr::kHeapVersus);
   EXPECT_NE(Game::generalEnemyMgr->mHeap, nullptr);
-  ASSERT_NE(Game::generalEnemyMgr->mMgrNodes.getChild(), nullptr);
-  EXPECT_STREQ(Game::generalEnemyMgr->mMgrNodes.getChild()->getName(), "Rock");
-  EXPECT_EQ(Game::generalEnemyMgr->mMgrNodes.getChild()->getNext(), nullptr);
+  CNode* rocks = Game::generalEnemyMgr->mMgrNodes.getChild();
+  ASSERT_NE(rocks, nullptr);
+  EXPECT_STREQ(rocks->getName(), "Rock");
+  ASSERT_NE(rocks->getNext(), nullptr);
+  EXPECT_STREQ(rocks->getNext()->getName(), "Bomb");
+  EXPECT_EQ(rocks->getNext()->getNext(), nullptr);
   section_->clearFloatMemory();
   EXPECT_EQ(Game::generalEnemyMgr, nullptr);
   delete section_;

@@ -111,12 +111,12 @@ TEST_F(EnemyTest, TheFactoryMakesAManagerPerCountedTypeWithAConstructorAndBirths
   g.addEnemyNum(3, 3, nullptr);
   g.addEnemyNum(82, 2, nullptr);
   g.addEnemyNum(1, 2, nullptr);
-  g.addEnemyNum(36, 4, nullptr);  // no family built: no manager
+  g.addEnemyNum(53, 4, nullptr);  // no family built: no manager
   g.allocateEnemys(0, -1);
   ASSERT_NE(g.getEnemyMgr(82), nullptr);
   EXPECT_EQ(g.getEnemyMgr(82)->getMaxObjects(), 5);
   EXPECT_EQ(g.getEnemyMgr(1)->getMaxObjects(), 2);
-  EXPECT_EQ(g.getEnemyMgr(36), nullptr);
+  EXPECT_EQ(g.getEnemyMgr(53), nullptr);
   EXPECT_EQ(g.getEnemyMgr(3), nullptr) << "a kind without its own manager";
   std::vector<std::string> nodes;
   for (CNode* n = g.mMgrNodes.getChild(); n != nullptr; n = n->getNext()) nodes.emplace_back(n->getName());
@@ -130,7 +130,7 @@ TEST_F(EnemyTest, TheFactoryMakesAManagerPerCountedTypeWithAConstructorAndBirths
   EXPECT_EQ(white->getEnemyTypeID(), 7);
   EXPECT_EQ(white->mMgr, g.getEnemyMgr(82));
   Game::EnemyBirthArg none;
-  EXPECT_EQ(g.birth(36, none), nullptr);
+  EXPECT_EQ(g.birth(53, none), nullptr);
   EXPECT_EQ(none.mTypeID, -1) << "the argument is untouched";
   for (int type : {39, 64, 102, 120, -5}) EXPECT_EQ(g.birth(type, none), nullptr) << type;
   Game::EnemyBirthArg named;

@@ -372,6 +372,18 @@ const std::vector<EnemyFamily>& enemy_families() {
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
+      // A fuse of 3 s that never recovers (its motion lasts 2 s), a blast
+      // of radius 100 and 10 damage.
+      {"Bomb",
+       {"root", "core1"},
+       "2\nfuse bf.bck 15 2 -1\ncount bc.bck -1\n",
+       {60, 10},
+       nullptr,
+       "_eof\nfp00 4 3.0\nfp22 4 100.0\nfp24 4 10.0\nfp31 4 0.0\n_eof\n_eof\n",
+       "1 15.0 root ____ 0.0 10.0 0.0 0 0\n0 12.0 body ____ 0.0 10.0 0.0 0 0\n",
+       nullptr,
+       false,
+       true},
   };
   // The plants: one sway of 20 frames; the level-of-detail sphere 20 and
   // the butterflies 40 above the plant, the cylinder 40 high and 20 wide.
@@ -470,6 +482,9 @@ const std::vector<Entry>& entries() {
       // The falling rocks a versus floor always reserves.
       {"/enemy/data/Rock/model.szs", [] { return enemy_model(family_named("Rock")); }},
       {"/enemy/data/Rock/anim.szs", [] { return enemy_motions(family_named("Rock")); }},
+      // The bombs a versus floor always reserves.
+      {"/enemy/data/Bomb/model.szs", [] { return enemy_model(family_named("Bomb")); }},
+      {"/enemy/data/Bomb/anim.szs", [] { return enemy_motions(family_named("Bomb")); }},
       {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
       {"/new_screen/eng/res_hiscoreTexture.szs",
        [] {
