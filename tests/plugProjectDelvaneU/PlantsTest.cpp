@@ -17,7 +17,7 @@
 #include "TSM/Navi.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
-#include "sysCommonU/SysPanic.h"
+#include "sysCommonU/PanicCapture.h"
 
 namespace {
 
@@ -27,27 +27,11 @@ namespace P = Game::Plants;
 
 constexpr int kSwayFrames = 10;
 
-struct Stop {
-  std::string file;
-  int line;
-};
-
-std::vector<Stop>& stops() {
-  static std::vector<Stop> list;
-  return list;
-}
-
-void recordStop(const char* file, int line, const char*) { stops().push_back({file != nullptr ? file : "", line}); }
-
 class PlantsTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
     Game::gameSystem->mIsInCave = 1;
-  }
-  void TearDown() override {
-    if (previous_ != nullptr) Sys::setPanicHook(previous_);
-    FamilyTest::TearDown();
   }
   // The models of the kinds the tests place and the butterflies.
   void insertPlantModels(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {}) {
@@ -95,17 +79,14 @@ class PlantsTest : public FamilyTest {
     }
     return n;
   }
-  void catchStops() {
-    stops().clear();
-    previous_ = Sys::setPanicHook(&recordStop);
-  }
-  static std::string describeStops() {
+  // The stops so far as "file:line" words.
+  std::string describeStops() {
     std::string out;
-    for (const Stop& s : stops()) out += s.file + ":" + std::to_string(s.line) + " ";
+    for (const common_test::PanicStop& s : panics_.stops()) out += s.file + ":" + std::to_string(s.line) + " ";
     return out;
   }
   bool stopped(const std::string& file, int line) {
-    for (const Stop& s : stops()) {
+    for (const common_test::PanicStop& s : panics_.stops()) {
       if (s.file == file && s.line == line) return true;
     }
     return false;
@@ -113,7 +94,6 @@ class PlantsTest : public FamilyTest {
 
   MotionSet sway_{"1\nsway ps.bck -1\n", {kSwayFrames}};
   MotionSet butterflyMotions_{"3\ncarcass c.bck -1\ndead d.bck -1\nfly f.bck 0 0 19 1 -1\n", {10, 10, 20}};
-  Sys::PanicHook previous_ = nullptr;
 };
 
 TEST_F(PlantsTest, APlantStaysStillUntilTouchedThenSwaysOnceToTheEndAndCountsAsMet) {
@@ -364,20 +344,20 @@ TEST_F(PlantsTest, ADiodeRefusesAMissingModelAndAnEmptyShapeEntry) {
     int noModelLine;
     int emptyLine;
   } cases[] = {{Game::DiodeRed::kType, "DaiodoRed", 519, 523}, {Game::DiodeGreen::kType, "DaiodoGreen", 578, 582}};
-  catchStops();
   for (const auto& c : cases) {
-    stops().clear();
+    panics_.clear();
     kit().insertDisc({{std::string("/enemy/data/") + c.folder + "/model.szs", test_support::RarcWriter("model").build()}});
     makeAll({{c.type, 1}});
     EXPECT_TRUE(stopped("include/Game/plantsMgr", c.noModelLine)) << c.type << ": no model; " << describeStops();
     dropEnemies();
 
-    stops().clear();
+    panics_.clear();
     kit().insertDisc({{std::string("/enemy/data/") + c.folder + "/model.szs", modelFile(twoShapes)}});
     makeAll({{c.type, 1}});
     EXPECT_TRUE(stopped("include/Game/plantsMgr", c.emptyLine)) << c.type << ": an empty entry; " << describeStops();
     dropEnemies();
   }
+  panics_.clear();
 }
 
 }  // namespace
