@@ -136,6 +136,7 @@ TEST_F(BombTest, ABlastStartsANeighboursChainTimerByDistanceAndReachesOnlyItsHei
   B::Obj* edge = place(Vector3f(0.0f, 20.0f, 0.95f * kRadius));
   Game::Tuff* inWindow = placedTuff(Vector3f(-40.0f, 20.0f + 29.0f, 0.0f));
   Game::Tuff* above = placedTuff(Vector3f(-40.0f, 20.0f + 31.0f, 30.0f));
+  Game::Tuff* below = placedTuff(Vector3f(-40.0f, 20.0f - 31.0f, -30.0f));
   Game::Navi* n = captain(0, Vector3f(40.0f, 20.0f, 40.0f));
   n->updateCell();
   first->mCarrier = beside;
@@ -152,8 +153,30 @@ TEST_F(BombTest, ABlastStartsANeighboursChainTimerByDistanceAndReachesOnlyItsHei
   EXPECT_FALSE(lit(edge));
   EXPECT_EQ(inWindow->getStateID(), Game::TUFF_Blow);
   EXPECT_NE(above->getStateID(), Game::TUFF_Blow) << "31 above with fp02 30";
+  EXPECT_NE(below->getStateID(), Game::TUFF_Blow) << "31 below with fp02 30";
   const int wait = ticksUntilLit(edge, 2 * kChain);
   EXPECT_GT(wait, kChain - 8) << "the one at the edge waits nearly the whole timer";
+}
+
+TEST_F(BombTest, AChainTimerStartsByTheNeighboursDistanceAndRunsOutPastIp02) {
+  // Timer ip02 x (1 - d^2 / r^2) + 1, one step a tick, lighting once it
+  // passes ip02.
+  const struct {
+    float along;  // of the blast radius
+    int timer;
+    int ticks;
+  } cases[] = {{0.0f, kChain + 1, 1}, {0.5f, kChain * 3 / 4 + 1, kChain / 4}, {1.0f, 1, kChain}};
+  float x = 0.0f;
+  for (const auto& c : cases) {
+    B::Obj* source = place(Vector3f(x, 20.0f, 0.0f));
+    B::Obj* b = place(Vector3f(x + c.along * kRadius, 20.0f, 0.0f));
+    ASSERT_NE(b, nullptr) << c.along;
+    EXPECT_TRUE(b->bombCallback(source, Vector3f(0.0f, 0.0f, 0.0f), 5.0f)) << c.along;
+    EXPECT_EQ(b->mChainTimer, c.timer) << c.along;
+    EXPECT_EQ(ticksUntilLit(b, 2 * kChain), c.ticks) << c.along;
+    EXPECT_FALSE(lit(source)) << c.along;
+    x += 1000.0f;
+  }
 }
 
 TEST_F(BombTest, ABlastThrowsTuffletsOutwardAndCreditsTheCarrier) {

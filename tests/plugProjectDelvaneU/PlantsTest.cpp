@@ -12,9 +12,12 @@
 #include "Game/Interaction.h"
 #include "Game/PlantsMgr.h"
 #include "Game/ShijimiChou.h"
+#include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "TSM/Navi.h"
+#include "plugProjectArvellU/WideView.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/PanicCapture.h"
@@ -26,6 +29,17 @@ using enemy_test::MotionSet;
 namespace P = Game::Plants;
 
 constexpr int kSwayFrames = 10;
+
+// A sway that carries the root joint 10 + 2 x frame along x.
+struct DriftMotion : Q3DAnmTransform {
+  DriftMotion() {
+    mFrameMax = kSwayFrames;
+    mJointCount = 1;
+  }
+  void getTransform(std::uint16_t, Q3DTransformInfo* out) const override {
+    *out = Q3DTransformInfo{1.0f, 1.0f, 1.0f, 0, 0, 0, 10.0f + 2.0f * getFrame(), 0.0f, 0.0f};
+  }
+};
 
 class PlantsTest : public FamilyTest {
  protected:
@@ -92,6 +106,7 @@ class PlantsTest : public FamilyTest {
     return false;
   }
 
+  DriftMotion drift_;
   MotionSet sway_{"1\nsway ps.bck -1\n", {kSwayFrames}};
   MotionSet butterflyMotions_{"3\ncarcass c.bck -1\ndead d.bck -1\nfly f.bck 0 0 19 1 -1\n", {10, 10, 20}};
 };
@@ -134,6 +149,45 @@ TEST_F(PlantsTest, APlantStaysStillUntilTouchedThenSwaysOnceToTheEndAndCountsAsM
   tick();
   EXPECT_TRUE(p->isAlive()) << "no damage, no death";
   EXPECT_FLOAT_EQ(p->mLife, 1.0f);
+}
+
+TEST_F(PlantsTest, AStillPlantKeepsTheFirstFramesPoseUntilASwayMovesIt) {
+  insertPlantModels();
+  // The sway's joint calculation, as a loaded motion has one (on the
+  // test's kit heap).
+  SysShape::AnimInfo* info = sway_.mgr.getFirstInfo();
+  info->mAnm = &drift_;
+  info->mCalc = Q3DMtxCalcAnimation<void, void>::create(0, &drift_);
+  ASSERT_NE(info->mCalc, nullptr);
+  makeAll({{Game::Tanpopo::kType, 1}});
+  P::Obj* p = plant(Game::Tanpopo::kType, Vector3f(40.0f, 20.0f, 0.0f));
+  ASSERT_NE(p, nullptr);
+  // In view all along, near.
+  wide_view::WideView view;
+  Sys::Sphere sphere;
+  p->getLODSphere(sphere);
+  view.look(sphere, wide_view::kAhead, view.depthFor(sphere, 0.05f));
+  const Matrix34* stem = p->getJointMatrix("stem");
+  ASSERT_NE(stem, nullptr);
+  // The stem stands 1 along x from the root, the root 10 along at frame 0.
+  EXPECT_FLOAT_EQ(stem->mMatrix[0][3], 51.0f) << "the onInit pose is the sway's first frame";
+  const Matrix34 still = *stem;
+  const auto samePose = [&] {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        if (stem->mMatrix[r][c] != still.mMatrix[r][c]) return false;
+      }
+    }
+    return true;
+  };
+  for (int i = 0; i < 3 * kSwayFrames; ++i) tick();
+  ASSERT_NE(p->mLod & 0x04, 0);
+  EXPECT_TRUE(samePose()) << "untouched, the pose never changes";
+  Game::Tuff* t = tuff(Vector3f(40.0f, 20.0f, 0.0f));
+  t->setVelocity(Vector3f(3.0f, 0.0f, 0.0f));
+  touch(p, t);
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_GT(stem->mMatrix[0][3], 51.0f) << "the sway steps the pose";
 }
 
 TEST_F(PlantsTest, OnlyAMovingCreatureAtTheBaseOrAboveInViewStartsASway) {
