@@ -77,7 +77,7 @@ void Navi::construct() {
   mMass = 1.0f;
   mKind = t2_navi_kind(mNaviIndex) == 1 ? 1 : 0;
   mEffects = new efx::TNaviEffect();
-  if (mEffects != nullptr) mEffects->init(&mPosition, this, this, mNaviIndex);
+  if (mEffects != nullptr) mEffects->init(&mPosition, this, this, mKind);
   mFsm = new NaviFSM();
   if (mFsm != nullptr) mFsm->init(this);
   mPlate = new CPlate(kPlateCapacity);
@@ -166,8 +166,9 @@ void Navi::onInit(CreatureInitArg*) {
 
   mLeafJoint = mModel != nullptr ? mModel->getJoint("happajnt3") : nullptr;
   mHeadJoint = mModel != nullptr ? mModel->getJoint("headjnt") : nullptr;
+  // The effects' colours are those of the captain's kind.
   if (mEffects != nullptr) {
-    mEffects->setNaviIndex(mNaviIndex);
+    mEffects->setNaviIndex(mKind);
     mEffects->mFlags |= 0x02;
     mEffects->createLight(effectMatrix(mLeafJoint));
   }

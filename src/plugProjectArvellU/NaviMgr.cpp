@@ -191,7 +191,7 @@ Navi* NaviMgr::bornAt(int slot, int index) {
       Navi* stock = getAt(navi->mKind);
       if (stock != nullptr && stock != navi && stock->mSoundObj != nullptr) stock->mSoundObj->setKind(navi->mKind);
     }
-    if (playData != nullptr && (playData->mByte87 & 1) != 0 && navi->mNaviIndex == 1) {
+    if (playData != nullptr && (playData->mByte87 & 1) != 0 && navi->mKind == 1) {
       navi->mSoundObj->setReplacementVoice();
     }
   }

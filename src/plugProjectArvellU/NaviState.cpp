@@ -59,9 +59,10 @@ float groundDistance(const Vector3f& a, const Vector3f& b) {
   return sqrtfSafe(dx * dx + dz * dz);
 }
 
-// 0 the first captain, 1 the second, 2 the second played by the president.
+// 0 the first captain, 1 the second, 2 the second played by the president
+// (by kind: further captains speak as the captain of their kind).
 int voiceVariant(Navi* navi) {
-  if (navi->mNaviIndex == 0) return 0;
+  if (navi->mKind == 0) return 0;
   return playData != nullptr && (playData->mByte87 & 1) != 0 ? 2 : 1;
 }
 

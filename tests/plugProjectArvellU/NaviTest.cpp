@@ -20,6 +20,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "TSSystem/UserCommand.h"
+#include "efx/efxTuffSets.h"
 #include "qstl/game/navi_rules.h"
 #include "support/game_boot_files.h"
 #include "sysCommonU/Stream.h"
@@ -109,6 +110,48 @@ TEST_F(NaviTest, WithFourCaptainsTheSoundLayerKeepsFollowingTheFirstTwo) {
     EXPECT_EQ(born[kind + 2]->mSoundObj->mKind, kind) << "captain 2 sounds as captain 0, 3 as 1";
     EXPECT_EQ(TSGame::Rappa::sCaptains[kind], born[kind]->mSoundObj->mLipSync);
     EXPECT_EQ(born[kind]->mSoundObj->mLipSync->mSeId, kind == 0 ? 13 : 14);
+  }
+}
+
+// Captains 2 and 3 are the first and second captain again: their effects
+// take their kind's cursor and light, and their voices (the greeting of a
+// following captain and of one lying down here) are their kind's, the
+// president's for kind 1 when he plays the second captain.
+TEST_F(NaviTest, WithFourCaptainsTheFurtherOnesLookAndSpeakLikeTheCaptainOfTheirKind) {
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  struct QueryReset {
+    ~QueryReset() { qstl::navi::set_game_query(qstl::navi::GameQuery{}); }
+  } reset;
+  for (const bool president : {false, true}) {
+    SCOPED_TRACE(president ? "president" : "second captain");
+    Game::playData->mByte87 = president ? 1 : 0;
+    delete navis_;
+    navis_ = new Game::NaviMgr(4);
+    Game::Navi* born[4] = {};
+    for (Game::Navi*& navi : born) {
+      navi = navis_->birth();
+      ASSERT_NE(navi, nullptr);
+      navi->init(nullptr);
+    }
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const int kind = i & 1;
+      ASSERT_NE(born[i]->mEffects, nullptr);
+      EXPECT_EQ(born[i]->mEffects->mCursor.mType, 0) << "the cursor of captains 0 and 1";
+      EXPECT_EQ(born[i]->mEffects->mLight.mLightType, kind);
+      EXPECT_EQ(born[i]->mSoundObj->mReplacementVoice, president && kind == 1 ? 1 : 0);
+      born[i]->mSoundObj->clearLog();
+      Game::NaviFlagArg greeting(true);
+      born[i]->transit(Game::NSID_Follow, &greeting);
+      const int greets = kind == 0 ? 2197 : president ? 2204 : 2198;
+      EXPECT_EQ(born[i]->mSoundObj->countOf(greets), 1);
+      // Lying down as a pellet.
+      born[i]->transit(Game::NSID_Pellet, nullptr);
+      const int lies = kind == 0 ? 2199 : president ? 2205 : 2200;
+      EXPECT_EQ(born[i]->mSoundObj->countOf(lies), 1);
+    }
   }
 }
 
