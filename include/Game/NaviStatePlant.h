@@ -3,7 +3,8 @@
 // The captain's spray and honey states: Dope (7) uses one of the two
 // sprays, on the followers (kind 0, nothing without followers) or at the
 // cursor (kind 1), the kind given as a flag argument (D-pad up 1, down 0);
-// Absorb (11) drinks a honey drop for a spray; Container (10) stands at a
+// Absorb (11) drinks a honey drop for a spray, the captain's own camera
+// in its nearest view and deaf to his pad meanwhile; Container (10) stands at a
 // nest while its screen (an onyon's container, or the ship's menu with its
 // two containers) lets the player move tufflets in or out, then moves them
 // as the screen answered. Game thread only.
@@ -40,6 +41,7 @@ class NaviAbsorbState : public NaviState {
   void init(Navi* navi, StateArg* arg) override;
   void exec(Navi* navi) override;
   void onKeyEvent(Navi* navi, const SysShape::KeyEvent& event) override;
+  void cleanup(Navi* navi) override;
   bool isInvincible() override { return true; }
   bool canBePressed() override { return false; }
   bool canUseVsCard() override { return false; }

@@ -2,6 +2,7 @@
 #include "Game/NaviStatePlant.h"
 
 #include "Game/CPlate.h"
+#include "Game/CameraMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/ItemHoney.h"
@@ -14,6 +15,7 @@
 #include "Screen/Game2DMgr.h"
 #include "TSM/Navi.h"
 #include "efx/efxTuff.h"
+#include "qstl/game/navi_rules.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
@@ -101,6 +103,18 @@ void NaviAbsorbState::init(Navi* navi, StateArg* arg) {
   mSubState = 0;
   mAbsorbed = 0;
   navi->turnTo(mItem->getPosition());
+  // While he drinks, his own camera leaves his pad alone and takes its
+  // nearest view.
+  if (cameraMgr != nullptr) {
+    cameraMgr->controllerUnLock(t2_cam_id(navi->mNaviIndex));
+    cameraMgr->applyCloseView(t2_cam_id(navi->mNaviIndex), 0);
+  }
+}
+
+void NaviAbsorbState::cleanup(Navi* navi) {
+  if (cameraMgr == nullptr) return;
+  cameraMgr->controllerLock(t2_cam_id(navi->mNaviIndex));
+  cameraMgr->applyLevelView(t2_cam_id(navi->mNaviIndex));
 }
 
 void NaviAbsorbState::exec(Navi* navi) {

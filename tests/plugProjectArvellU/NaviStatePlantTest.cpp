@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Game/CPlate.h"
+#include "Game/CameraMgr.h"
 #include "Game/CollPart.h"
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
@@ -11,6 +16,8 @@
 #include "Game/PlayData.h"
 #include "Game/TuffAINest.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "qstl/game/navi_rules.h"
+#include "sysVTU/Viewport.h"
 
 namespace {
 
@@ -108,6 +115,59 @@ TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
     EXPECT_EQ(playData_->getDope(c.sprayKind), before + 1) << c.honeyKind;
     EXPECT_EQ(navi->getStateID(), NSID_Walk);
   }
+}
+
+// While a captain drinks, his own camera (that of captain 2 too, in a
+// four-captain game) ignores his pad and takes its nearest view (field of
+// view 10 against the middle level's 23); the drink's end gives both back.
+// The other captains' cameras keep theirs.
+TEST_F(NaviStatePlantTest, DrinkingTakesOnlyTheDrinkersCameraOffItsPadAndIntoItsNearestView) {
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  struct QueryReset {
+    ~QueryReset() { qstl::navi::set_game_query(qstl::navi::GameQuery{}); }
+  } reset;
+  const std::string parms = "{_eof}\r\n{_eof}\r\n{_eof}\r\n";
+  kit().insertDisc({{"/user/Eskelin/Camera/groundCameraParms.txt", std::vector<std::uint8_t>(parms.begin(), parms.end())}});
+  naviMgr = new NaviMgr(4);
+  std::unique_ptr<PlayCamera> cameras[4];
+  std::unique_ptr<Viewport> viewports[4];
+  CameraMgr mgr;
+  mgr.init();
+  ASSERT_EQ(mgr.getCameraCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    Navi* navi = captain(i, Vector3f(100.0f * static_cast<float>(i), 0.0f, 0.0f));
+    navi->mPrimaryAnimator.mMgr = navi->mSecondaryAnimator.mMgr = FakeTuff::sAnimMgr;
+    cameras[i] = std::make_unique<PlayCamera>(navi);
+    viewports[i] = std::make_unique<Viewport>();
+    viewports[i]->setCamera(cameras[i].get());
+    mgr.setViewport(viewports[i].get(), i);
+  }
+  mgr.initCameras(CameraMgr::kModeFirst);
+  cameraMgr = &mgr;
+  for (const int drinker : {0, 2}) {
+    SCOPED_TRACE(drinker);
+    Navi* navi = naviMgr->getAt(drinker);
+    ItemHoney::Item honey;
+    ItemHoney::InitArg colour(1);
+    honey.init(&colour);
+    honey.mFsm->transit(&honey, ItemHoney::kWait, nullptr);
+    honey.setPosition(navi->getPosition() + Vector3f(0.0f, 0.0f, 30.0f), false);
+    NaviCreatureArg arg(&honey);
+    navi->transit(NSID_Absorb, &arg);
+    ASSERT_EQ(navi->getStateID(), NSID_Absorb);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(cameras[i]->mControllerEnabled, i == drinker ? 0 : 1) << "camera " << i;
+      EXPECT_FLOAT_EQ(cameras[i]->mTargetFov, i == drinker ? 10.0f : 23.0f) << "camera " << i;
+    }
+    navi->transit(NSID_Walk, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(cameras[i]->mControllerEnabled, 1) << "camera " << i;
+      EXPECT_FLOAT_EQ(cameras[i]->mTargetFov, 23.0f) << "camera " << i;
+    }
+  }
+  cameraMgr = nullptr;
 }
 
 // The nest's answer: a move in sends the first followers of the colour in
