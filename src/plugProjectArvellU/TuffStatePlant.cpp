@@ -14,6 +14,7 @@
 #include "Game/TuffAI.h"
 #include "efx/efxEnemyGeneral.h"
 #include "efx/efxTuffSets.h"
+#include "qstl/game/navi_rules.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
@@ -108,7 +109,7 @@ void TuffNukareState::onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) {
     return;
   }
   if (event.mType != 2) return;
-  if (mNavi != nullptr && rumbleMgr != nullptr) rumbleMgr->startRumble(0, mNavi->mNaviIndex);
+  if (mNavi != nullptr && rumbleMgr != nullptr) rumbleMgr->startRumble(0, t2_cam_id(mNavi->mNaviIndex));
   tuff->mMoveFlags |= FakeTuff::kRootMotion;
   Sys::Sphere sphere(tuff->getPosition(), 10.0f);
   const bool inWater = tuff->checkWater(nullptr, sphere) != nullptr;

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/CutSceneRequest.h"
 #include "Game/ItemHoney.h"
 #include "Game/PlayData.h"
+#include "Game/RumbleMgr.h"
 #include "Game/TuffAI.h"
 #include "TSM/Tuff.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -91,6 +93,42 @@ TEST_F(TuffStatePlantTest, APluckedCreatureFollowsItsCaptainAndAnUnmetColourIsTo
   tuff->mFsm->transit(tuff, TUFF_Nukare, nullptr);
   EXPECT_EQ(panics_.only(), "T2Assert");
   panics_.messages().clear();
+}
+
+// Leaving the ground rumbles the plucking captain's own pad (rumble 0);
+// captain 2 of four has no pad among the two that rumble, so neither
+// does.
+TEST_F(TuffStatePlantTest, APluckRumblesThePluckingCaptainsOwnPadOnly) {
+  auto text = [](const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+  kit().insertDisc({{"/user/Eskelin/Rumble/rumbleParms.txt", text("{_eof}\r\n")},
+                    {"/user/Eskelin/Rumble/rumbleData.txt", text("1\r\n2 0.0 0.5 1.0 0.0\r\n")}});
+  auto rumble = std::make_unique<RumbleMgr>();
+  rumble->init();
+  rumble->reset();
+  rumbleMgr = rumble.get();
+  naviMgr = new NaviMgr(4);
+  for (const int index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    rumble->stopAllRumble(RumbleMgr::kSelectBoth);
+    Navi* navi = captain(index, Vector3f(20.0f, 0.0f, 0.0f));
+    Tuff* tuff = born(Tuff::kRed);
+    NukareStateArg arg(0, navi);
+    tuff->mFsm->transit(tuff, TUFF_Nukare, &arg);
+    SysShape::KeyEvent ground;
+    ground.mType = 2;
+    tuff->mCurrentState->onKeyEvent(tuff, ground);
+    for (int pad = 0; pad < 2; ++pad) {
+      auto* running = static_cast<RumbleNode*>(rumble->mChannels[pad]->mRunning.getChild());
+      EXPECT_EQ(running != nullptr, pad == index) << "pad " << pad;
+      if (running != nullptr) {
+        EXPECT_EQ(running->mNumber, 0);
+      }
+    }
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+  rumbleMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(TuffStatePlantTest, PullingOutAndTheSprayEachTakeOneUnusedDraw) {
