@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Game/BaseGameSection.h"
+#include "Game/Tuff.h"
 #include "Game/TuffAI.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "qstl/game/navi_rules.h"
 #include "sysCommonU/PanicCapture.h"
 
 namespace {
@@ -166,6 +168,57 @@ TEST_F(TuffAITest, ACaptainWithoutAControllerQualifiesOnlyForItsViewMode) {
   EXPECT_EQ(tuff->mBrain->findNearestNavi(), first);
   first->setAlive(false);
   EXPECT_EQ(tuff->mBrain->findNearestNavi(), nullptr);
+}
+
+// With four captains a free red tufflet (team 0, captains 0 and 2) looks
+// for its owner first, else the nearest of its team strictly within 300
+// (a captain that is down counts as infinitely far), and a captain may
+// take it by touch only when it has no owner, is its owner, or the owner is
+// down.
+TEST_F(TuffAITest, WithFourCaptainsAFreeTuffletGoesToItsOwnTeamAndLeavesALivingOwnerAlone) {
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  struct QueryReset {
+    ~QueryReset() { qstl::navi::set_game_query(qstl::navi::GameQuery{}); }
+  } reset;
+  delete naviMgr;
+  naviMgr = new NaviMgr(4);
+  Tuff* tuff = born(Tuff::kRed);
+  const Vector3f at = tuff->getPosition();
+  struct Case {
+    float d0, d2;
+    int owner;
+    bool secondDown;
+    int expected;
+  };
+  const Case cases[] = {
+      {120, 80, NO, false, 2},   // the nearer of the team
+      {310, 300, NO, false, -1},  // 300 is out of reach
+      {120, 80, NO, true, 0},    // captain 2 down
+      {120, 200, 2, false, 2},   // the owner before a nearer teammate
+      {80, 80, NO, false, 0},    // a tie keeps the lower index
+  };
+  for (const Case& c : cases) {
+    Navi* navis[4] = {captain(0, at + Vector3f(c.d0, 0.0f, 0.0f)), captain(1, at + Vector3f(10.0f, 0.0f, 0.0f)),
+                      captain(2, at + Vector3f(0.0f, 0.0f, c.d2)), captain(3, at + Vector3f(0.0f, 0.0f, 10.0f))};
+    for (Navi* navi : navis) navi->setAlive(true);
+    navis[2]->setAlive(!c.secondDown);
+    tuff->mOwnerNaviIndex = static_cast<std::uint8_t>(c.owner);
+    EXPECT_EQ(t2_tuff_return_navi(tuff), c.expected < 0 ? nullptr : navis[c.expected])
+        << c.d0 << " " << c.d2 << " owner " << c.owner << " down " << c.secondDown;
+  }
+  Navi* first = naviMgr->getAt(0);
+  Navi* third = naviMgr->getAt(2);
+  first->setAlive(true);
+  tuff->mOwnerNaviIndex = 0;
+  EXPECT_FALSE(t2_navi_can_touch(tuff, third)) << "captain 0 owns it and stands";
+  EXPECT_TRUE(t2_navi_can_touch(tuff, first));
+  first->setAlive(false);
+  EXPECT_TRUE(t2_navi_can_touch(tuff, third)) << "its owner is down";
+  first->setAlive(true);
+  tuff->mOwnerNaviIndex = NO;
+  EXPECT_TRUE(t2_navi_can_touch(tuff, third));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Game/Navi.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "qstl/game/navi_rules.h"
+#include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -85,6 +86,45 @@ TEST_F(EnemyInteractTest, EachCaptainPunchesOnceAFrameThroughItsOwnMark) {
     EXPECT_TRUE(enemy->stimulate(hit)) << i;
   }
   EXPECT_EQ(enemy->mFlagsA & (FlagA::kPunch1 | FlagA::kPunch2), 0u);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The captain an enemy goes for: with more than two captains the living
+// one nearest in all three axes (a tie to the lower index), none when all
+// are down; with two captains the active one, however far.
+TEST_F(EnemyInteractTest, WithFourCaptainsAnEnemyTargetsTheNearestLivingCaptain) {
+  Game::EnemyBase* enemy = bear();
+  enemy->mPosition = Vector3f(100.0f, 0.0f, 100.0f);
+  auto* captains = new Game::NaviMgr(4);
+  Controller pad(-1);
+  Game::Navi* navis[4] = {};
+  for (int i = 0; i < 4; ++i) navis[i] = captains->birth(i);
+  navis[0]->mController = &pad;
+  struct Case {
+    const char* what;
+    int count;
+    Vector3f at[4];
+    bool alive[4];
+    int expected;
+  } cases[] = {
+      {"captain 2 is nearer on the ground, captain 1 in space", 4,
+       {{30, 0, 0}, {0, 0, 20}, {0, 25, 5}, {50, 0, 0}}, {true, true, true, true}, 1},
+      {"a tie", 4, {{20, 0, 0}, {90, 0, 0}, {0, 0, 20}, {90, 0, 0}}, {true, true, true, true}, 0},
+      {"the nearest is down", 4, {{30, 0, 0}, {0, 0, 20}, {0, 0, 5}, {50, 0, 0}}, {true, true, false, true}, 1},
+      {"all down", 4, {{30, 0, 0}, {0, 0, 20}, {0, 0, 5}, {50, 0, 0}}, {false, false, false, false}, -1},
+      {"two captains: the active one", 2, {{300, 0, 0}, {0, 0, 5}, {}, {}}, {true, true, true, true}, 0},
+  };
+  for (const Case& c : cases) {
+    static int reported;
+    reported = c.count;
+    qstl::navi::set_game_query({[] { return reported; }, nullptr});
+    for (int i = 0; i < 4; ++i) {
+      navis[i]->mPosition = enemy->mPosition + c.at[i];
+      navis[i]->setAlive(c.alive[i]);
+    }
+    EXPECT_EQ(Game::t2_nearest_navi(enemy), c.expected < 0 ? nullptr : navis[c.expected]) << c.what;
+  }
+  delete captains;
   EXPECT_EQ(panics_.only(), "");
 }
 
