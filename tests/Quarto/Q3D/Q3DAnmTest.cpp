@@ -41,6 +41,19 @@ TEST(Q3DAnmInterpolationTest, UnitTangentsGiveTheFrameItself) {
   }
 }
 
+// Four-element keys: a segment leaves its first key by that key's out
+// tangent and reaches the second by the second's in tangent. Here both are
+// 1 (the line), while the other two are 7.
+TEST(Q3DAnmInterpolationTest, ASegmentTakesTheOutTangentOfItsFirstKeyAndTheInTangentOfItsSecond) {
+  const std::uint16_t track[3] = {2, 0, 1};
+  const float keys[] = {0, 0, 7, 1, 10, 10, 1, 7};
+  const std::int16_t keys16[] = {0, 0, 7, 1, 10, 10, 1, 7};
+  for (float x : {5.0f, 2.5f}) {
+    EXPECT_NEAR(Q3DGetKeyFrameInterpolation(x, bytes(track), keys), x, 1e-5f) << x;
+    EXPECT_NEAR(Q3DGetKeyFrameInterpolation(x, bytes(track), keys16), x, 1e-5f) << x;
+  }
+}
+
 TEST(Q3DAnmInterpolationTest, HalvingFindsTheKeyPairAmongMany) {
   // Keys at frames 0, 2, ..., 30 with values 3 * frame and tangent 3: the
   // curve is the line, found in whichever pair the frame falls.
