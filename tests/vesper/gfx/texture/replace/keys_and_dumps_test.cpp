@@ -54,6 +54,15 @@ TEST_F(KeysAndDumps, TextureObjectKeys) {
   EXPECT_EQ(texture_object_key(object(nibbles, 8, 8, gfx::kVxC4), &tlut).palette_hash,
             XXH64(palette.data() + 2, 4, 0));
 
+  // C14X2 indices are big-endian 14-bit: 0x0002 and 0xC003 use entries 2
+  // and 3 (the top two bits are not part of the index).
+  std::vector<uint8_t> wide(32);
+  for (size_t i = 0; i < wide.size(); i += 2) wide[i + 1] = 2;
+  wide[30] = 0xC0;
+  wide[31] = 3;
+  EXPECT_EQ(texture_object_key(object(wide, 4, 4, gfx::kVxC14X2), &tlut).palette_hash,
+            XXH64(palette.data() + 4, 4, 0));
+
   // The TLUT slot of the object when no palette is given.
   vx::state().tluts[3].address = tlut.address;
   vx::state().tluts[3].entry_count = 8;
