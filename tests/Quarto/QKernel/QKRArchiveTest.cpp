@@ -176,6 +176,13 @@ TEST_F(QKRArchiveTest, MalformedArchivesAreRefused) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
     return b;
   };
+  auto field = [&](std::size_t at) {
+    return std::uint32_t{good[at]} << 24 | std::uint32_t{good[at + 1]} << 16 | std::uint32_t{good[at + 2]} << 8 |
+           good[at + 3];
+  };
+  const std::uint32_t data = field(0x10);
+  const std::uint32_t mram = field(0x14);
+  ASSERT_LE(mram, data);
   const struct {
     const char* why;
     Bytes image;
@@ -183,6 +190,8 @@ TEST_F(QKRArchiveTest, MalformedArchivesAreRefused) {
       {"not an archive", [&] { Bytes b = good; b[0] = 'X'; return b; }()},
       {"info block past the end", patched(0x0C, 0x0100'0000)},
       {"data area past the end", patched(0x10, 0x0100'0000)},
+      {"main-memory part past the data area", patched(0x14, data + 1)},
+      {"audio-memory part past what main memory leaves", patched(0x18, data - mram + 1)},
       {"node table past the info block", patched(0x20 + 0x04, 0x00FF'0000)},
       {"more nodes than the table holds", patched(0x20 + 0x00, 5000)},
       {"node entries beyond the entry table", patched(0x20 + 0x20 + 0x0C, 0x7000)},
