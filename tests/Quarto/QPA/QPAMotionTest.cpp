@@ -1,6 +1,7 @@
 // Particle motion: lifetimes, key curves, fields, child emission and drag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Quarto/QPA/QPAField.h"
@@ -75,6 +76,50 @@ TEST_F(QPAMotionTest, KeyCurvesDriveTheirEmitterParameters) {
   EXPECT_EQ(e->mParticleBaseScale, 2.0f);
   EXPECT_EQ(e->getParticleCount(), 3u);
   EXPECT_EQ(e->mParticles.mHead->mParticle.mScaleX, 2.0f);
+
+  // Every target from 0 to 10, each alone on an emitter whose parameters
+  // all differ from the key's value: the key sets its own parameter (16-bit
+  // targets truncated) and no other; 2 and 5 set nothing. Emitter 12 has no
+  // key and gives the parameters untouched.
+  QpaEmitter base;
+  base.rate = 1.5f;
+  base.volume_size = 100;
+  base.min_radius = 0.25f;
+  base.lifetime = 40;
+  base.vel_omni = 0.5f;
+  base.vel_axis = 0.75f;
+  base.vel_dir = 1.25f;
+  base.spread = 0.125f;
+  std::vector<QpaResource> resources;
+  for (int target = 0; target <= 10; ++target) {
+    QpaResource r = resource(base, {}, {qpa_key(static_cast<std::uint8_t>(target), {{0, 20.5f + target, 0, 0}})});
+    r.id = static_cast<std::uint16_t>(target + 1);
+    resources.push_back(r);
+  }
+  QpaResource plain = resource(base);
+  plain.id = 12;
+  resources.push_back(plain);
+  load(resources, 256, 16);
+  QPAEmitter* emitters[12] = {};
+  for (int i = 0; i < 12; ++i) {
+    emitters[i] = create(static_cast<std::uint16_t>(i + 1));
+    ASSERT_NE(emitters[i], nullptr) << i;
+  }
+  manager_->calc();
+  const auto params = [](const QPAEmitter* q) {
+    return std::vector<float>{q->mRate,        static_cast<float>(q->mVolumeSize), q->mVolumeMinRad,
+                              static_cast<float>(q->mLifeTime), q->mInitVelOmni,   q->mInitVelAxis,
+                              q->mInitVelDir,  q->mSpread,     q->mParticleBaseScale};
+  };
+  // The parameter each target drives (-1: none), in the order of `params`.
+  const int driven[11] = {0, 1, -1, 2, 3, -1, 4, 5, 6, 7, 8};
+  const std::vector<float> untouched = params(emitters[11]);
+  for (int target = 0; target <= 10; ++target) {
+    std::vector<float> want = untouched;
+    const float v = 20.5f + target;
+    if (driven[target] >= 0) want[driven[target]] = target == 1 || target == 4 ? std::trunc(v) : v;
+    EXPECT_EQ(params(emitters[target]), want) << "target " << target;
+  }
 }
 
 TEST_F(QPAMotionTest, RandomFieldsActAtAgeZeroAndEveryCycle) {
