@@ -39,6 +39,37 @@ TEST(Q2DPane, CentreAnchorPutsTheOriginInTheMiddle) {
   EXPECT_FLOAT_EQ(later.getTranslateX(), 0.0f);
 }
 
+// A child's origin is its own anchor point, measured from its parent's:
+// inside a parent anchored at its centre (100 x 50) the child's box, given
+// from the parent's corner, loses the parent's (50, 25).
+TEST(Q2DPane, ChildAnchorsAreMeasuredFromTheParentsAnchor) {
+  struct Anchored : Q2DPane {
+    Anchored(Q2DPane* parent, std::uint8_t base, const Q2DBox& box) : Q2DPane() {
+      mBasePosition = base;
+      initBasePosition(parent, box);
+    }
+  };
+  Anchored parent(nullptr, 4, Q2DBox{0, 0, 100, 50});
+  const struct {
+    std::uint8_t base;
+    float x, y;
+  } rows[] = {
+      {0, 10 - 50, 20 - 25},  // top left: the box's corner
+      {4, 20 - 50, 25 - 25},  // centre
+      {8, 30 - 50, 30 - 25},  // bottom right
+  };
+  for (const auto& row : rows) {
+    Anchored child(&parent, row.base, Q2DBox{10, 20, 30, 30});
+    EXPECT_FLOAT_EQ(child.getTranslateX(), row.x) << int(row.base);
+    EXPECT_FLOAT_EQ(child.getTranslateY(), row.y) << int(row.base);
+  }
+  // Placing goes by the parent's bounds the same way.
+  Q2DPane* placed = make(&parent, Q2DTag("plcd"), Q2DBox{0, 0, 10, 10});
+  placed->place(Q2DBox{10, 20, 30, 30});
+  EXPECT_FLOAT_EQ(placed->getTranslateX(), 10 - 50);
+  EXPECT_FLOAT_EQ(placed->getTranslateY(), 20 - 25);
+}
+
 TEST(Q2DPane, AppendShiftsOnlyParentlessPanes) {
   Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 640, 480});
   // A centre-anchored parent: its bounds start at (-50, -25).
