@@ -160,6 +160,47 @@ TEST_F(Q2DAnmLoaderTest, SampleValuesReadThroughTheConvertedTables) {
   }
 }
 
+// Vertex-colour keys come in two tables, each with its own count, entries,
+// index records and index lists: table 0's entry holds one value per
+// channel, table 1's a key pair from element 1 (20 + c at frame 0, 220 + c
+// at frame 10).
+TEST_F(Q2DAnmLoaderTest, BothVertexColourTablesAreReadFromTheirOwnFields) {
+  AnimBlock b("VCK1");
+  BeWriter first, second, firstRecords, secondRecords;
+  for (int c = 0; c < 4; ++c) {
+    first.u16(1).u16(0).u16(0);
+    second.u16(2).u16(1).u16(0);
+  }
+  firstRecords.u16(1).zeros(6).u32(0).u32(0);
+  secondRecords.u16(2).zeros(6).u32(0).u32(0);
+  b.u16(10, 20).u16(12, 1).u16(14, 1);
+  b.table(0x18, first).table(0x1C, second).table(0x20, firstRecords).table(0x24, secondRecords);
+  b.table(0x28, u16s({3})).table(0x2C, u16s({5, 6}));
+  for (int c = 0; c < 4; ++c) {
+    const auto v = static_cast<std::int16_t>(c);
+    b.table(0x30 + 4 * c, s16s({static_cast<std::int16_t>(10 + v), 0, static_cast<std::int16_t>(20 + v), 0, 10,
+                                 static_cast<std::int16_t>(220 + v), 0}));
+  }
+  std::vector<std::uint8_t> file = anim_file("bxk1", {b.finish()});
+  auto* vtx = dynamic_cast<Q2DAnmVtxColorKey*>(load(file));
+  ASSERT_NE(vtx, nullptr);
+  vtx->setFrame(5.0f);
+  std::uint8_t c[4] = {};
+  vtx->getColor(0, 0, c);
+  EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{10, 11, 12, 13}));
+  vtx->getColor(1, 0, c);
+  EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{120, 121, 122, 123}));
+  vtx->getColor(1, 1, c);
+  EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{0, 0, 0, 0})) << "past table 1's count";
+  EXPECT_EQ(vtx->getIndexCount(0, 0), 1);
+  EXPECT_EQ(vtx->getIndex(0, 0, 0), 3);
+  EXPECT_EQ(vtx->getIndexCount(1, 0), 2);
+  EXPECT_EQ(vtx->getIndex(1, 0, 0), 5);
+  EXPECT_EQ(vtx->getIndex(1, 0, 1), 6);
+  EXPECT_EQ(vtx->getIndexCount(1, 1), 0);
+  QKRDelete(vtx);
+}
+
 TEST_F(Q2DAnmLoaderTest, NullWrongMagicAndUnknownKindsAreRefusedUntouched) {
   EXPECT_EQ(Q2DAnmLoader::load(nullptr, 64), nullptr);
   for (const char* kind : {"bla1", "blk1", "bmt1", "bck2"}) {
