@@ -101,6 +101,10 @@ struct LevelCase {
   float pan;
   std::uint16_t left;
   std::uint16_t right;
+  // The effect send and the two effect outputs it gives.
+  float fx = 0.0f;
+  std::uint16_t fxLeft = 0;
+  std::uint16_t fxRight = 0;
 };
 
 class QASLevelTest : public QASVoiceTest, public ::testing::WithParamInterface<LevelCase> {};
@@ -113,14 +117,16 @@ TEST_P(QASLevelTest, DefaultOutputsFollowTheSinePan) {
   ASSERT_NE(ch, nullptr);
   ch->mPan = c.pan;
   ch->mPanCalc = 9;  // the channel's own pan only
+  ch->mFx = c.fx;
+  ch->mFxCalc = 9;  // the channel's own effect send only
   QASVoiceBlock block{};
   std::uint16_t levels[6] = {};
   const float params[5] = {1.0f, 1.0f, 0.5f, 0.0f, 0.0f};
   ch->calcMix(&block, levels, params);
   EXPECT_EQ(levels[0], c.left);
   EXPECT_EQ(levels[1], c.right);
-  EXPECT_EQ(levels[2], 0);
-  EXPECT_EQ(levels[3], 0);
+  EXPECT_EQ(levels[2], c.fxLeft);
+  EXPECT_EQ(levels[3], c.fxRight);
   EXPECT_EQ(levels[4], 0);
   delete ch;
 }
@@ -129,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Pans, QASLevelTest,
                          ::testing::Values(LevelCase{12000, 0.5f, 8485, 8485},
                                            LevelCase{8191, 0.5f, 5791, 5791},
                                            LevelCase{8191, 0.0f, 8191, 0},
-                                           LevelCase{8191, 1.0f, 0, 8191}));
+                                           LevelCase{8191, 1.0f, 0, 8191},
+                                           // The effect outputs: the pan's side times the send.
+                                           LevelCase{8191, 0.0f, 8191, 0, 0.5f, 4095, 0},
+                                           LevelCase{8191, 1.0f, 0, 8191, 0.25f, 0, 2047}));
 
 TEST_F(QASVoiceTest, SetWaveHonoursLoopsAndAdpcmOffsets) {
   QASWaveInfo wave{};
