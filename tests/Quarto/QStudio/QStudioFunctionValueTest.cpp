@@ -31,29 +31,46 @@ TFunctionValueAttribute_range makeRange(double begin, double end, int progress, 
 
 TEST(QStudioFunctionValueTest, RangeMapsTimesByProgressAdjustAndOutsideModes) {
   struct Case {
+    double begin, end;
     int progress, adjust, before, after;
     double x, expected;
   } cases[] = {
-      {0, 0, 0, 1, 12, 2},     // repeat
-      {0, 0, 0, 2, 12, 8},     // mirror
-      {0, 0, 0, 3, 12, 10},    // clamp
-      {0, 0, 0, 0, 12, 12},    // none
-      {0, 0, 0, 7, 12, 12},    // unknown modes are none
-      {0, 0, 1, 0, -3, 7},     // repeat before the range
-      {0, 0, 2, 0, -3, 3},     // mirror before the range
-      {0, 0, 3, 0, -3, 0},     // clamp before the range
-      {3, 0, 0, 0, 2, 18},     // progress 3: 2 x end - x
-      {1, 0, 0, 0, 2, -2},     // progress 1: -x
-      {2, 0, 0, 0, 2, -2},     // progress 2: 2 x begin - x
-      {4, 0, 0, 0, 2, 8},      // progress 4: begin + end - x
-      {0, 1, 0, 0, 2, 2},      // adjust 1: r = p, + begin (0)
-      {0, 2, 0, 3, 2, 10},     // adjust 2: p + length, clamped
-      {0, 3, 0, 0, 2, 7},      // adjust 3: p + middle - begin
+      {0, 10, 0, 0, 0, 1, 12, 2},   // repeat
+      {0, 10, 0, 0, 0, 2, 12, 8},   // mirror
+      {0, 10, 0, 0, 0, 3, 12, 10},  // clamp
+      {0, 10, 0, 0, 0, 0, 12, 12},  // none
+      {0, 10, 0, 0, 0, 7, 12, 12},  // unknown modes are none
+      {0, 10, 0, 0, 1, 0, -3, 7},   // repeat before the range
+      {0, 10, 0, 0, 2, 0, -3, 3},   // mirror before the range
+      {0, 10, 0, 0, 3, 0, -3, 0},   // clamp before the range
+      {0, 10, 3, 0, 0, 0, 2, 18},   // progress 3: 2 x end - x
+      {0, 10, 1, 0, 0, 0, 2, -2},   // progress 1: -x
+      {0, 10, 2, 0, 0, 0, 2, -2},   // progress 2: 2 x begin - x
+      {0, 10, 4, 0, 0, 0, 2, 8},    // progress 4: begin + end - x
+      {0, 10, 0, 1, 0, 0, 2, 2},    // adjust 1: r = p, + begin (0)
+      {0, 10, 0, 2, 0, 3, 2, 10},   // adjust 2: p + length, clamped
+      {0, 10, 0, 3, 0, 0, 2, 7},    // adjust 3: p + middle - begin
+      // A range from 4 to 14 (length 10, middle 9): the outside modes work
+      // on the offset from the begin and give it back.
+      {4, 14, 0, 0, 0, 1, 16, 6},   // repeat: 12 -> 2
+      {4, 14, 0, 0, 0, 2, 16, 12},  // mirror: 12 -> 8
+      {4, 14, 0, 0, 0, 3, 16, 14},  // clamp: 12 -> 10
+      {4, 14, 0, 0, 1, 0, 1, 11},   // repeat before: -3 -> 7
+      {4, 14, 0, 0, 2, 0, 1, 7},    // mirror before: -3 -> 3
+      {4, 14, 0, 0, 3, 0, 1, 4},    // clamp before: -3 -> 0
+      {4, 14, 1, 0, 0, 0, -6, 6},   // progress 1: -x
+      {4, 14, 2, 0, 0, 0, 6, 2},    // progress 2: 2 x begin - x
+      {4, 14, 3, 0, 0, 0, 12, 16},  // progress 3: 2 x end - x
+      {4, 14, 4, 0, 0, 0, 6, 12},   // progress 4: begin + end - x
+      {4, 14, 0, 1, 0, 0, 6, 10},   // adjust 1: r = p, then + begin
+      {4, 14, 0, 2, 0, 0, 6, 20},   // adjust 2: p + length
+      {4, 14, 0, 3, 0, 0, 6, 15},   // adjust 3: p + middle - begin
   };
   for (const Case& c : cases) {
-    const TFunctionValueAttribute_range r = makeRange(0, 10, c.progress, c.adjust, c.before, c.after);
-    EXPECT_DOUBLE_EQ(r.mapTime(c.x, 0, 0), c.expected)
-        << "progress " << c.progress << " adjust " << c.adjust << " modes " << c.before << "/" << c.after;
+    const TFunctionValueAttribute_range r = makeRange(c.begin, c.end, c.progress, c.adjust, c.before, c.after);
+    EXPECT_DOUBLE_EQ(r.mapTime(c.x, 0, 0), c.expected) << "range " << c.begin << " to " << c.end << " progress "
+                                                       << c.progress << " adjust " << c.adjust << " modes "
+                                                       << c.before << "/" << c.after;
   }
   // Adjust 4 scales the offset onto the key times.
   const TFunctionValueAttribute_range scaled = makeRange(0, 10, 0, 4, 0, 0);
