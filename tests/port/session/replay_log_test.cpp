@@ -174,6 +174,12 @@ const Refusal kRefusals[] = {
        b.handicap_blue = 11;
      },
      "replay log has a bad header (version 5: handicap above 10)"},
+    {"v5 red handicap 11",
+     [](ReplayLogBuilder& b) {
+       b.version = 5;
+       b.handicap_red = 11;
+     },
+     "replay log has a bad header (version 5: handicap above 10)"},
     {"v5 course 30",
      [](ReplayLogBuilder& b) {
        b.version = 5;
