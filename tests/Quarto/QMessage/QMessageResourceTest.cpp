@@ -168,6 +168,15 @@ TEST_F(QMessageResourceTest, FlagsForUnknownBlocksHeadersAndMalformedFiles) {
   EXPECT_EQ(text(11 << 16 | 0), "<none>");
   EXPECT_EQ(text(11 << 16 | 1), "b");
   EXPECT_EQ(text(11 << 16 | 0x0E00), "<none>");
+  // The entries themselves: the last one inside INF1 is found where it is,
+  // the first one past the block (and one far past it) is none at all.
+  const QMessage::TResource* wideGroup = container.findResource(11);
+  ASSERT_NE(wideGroup, nullptr);
+  const std::uint8_t* last = wideGroup->getMessageEntry(1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last, wideGroup->getMessageEntry(0) + 8);
+  EXPECT_EQ(wideGroup->getMessageEntry(2), nullptr);
+  EXPECT_EQ(wideGroup->getMessageEntry(0x0E00), nullptr);
 }
 
 }  // namespace
