@@ -156,7 +156,7 @@ TEST_F(PlayDataSaveTest, AWrittenBodyStartsWithTheCurrentTagAndReadsBackEqual) {
 TEST_F(PlayDataSaveTest, OlderBodiesReadWithoutTheRowsTheirVersionLacks) {
   const struct {
     const char* tag;
-  } versions[] = {{"j000"}, {"j003"}, {"j004"}, {"j006"}, {"j008"}, {"j009"}};
+  } versions[] = {{"j000"}, {"j001"}, {"j002"}, {"j003"}, {"j004"}, {"j005"}, {"j006"}, {"j007"}, {"j008"}, {"j009"}};
   for (const auto& row : versions) {
     const int v = row.tag[3] - '0';
     Body body;
