@@ -315,8 +315,6 @@ class VsGameSection : public BaseGameSection {
   // (true), no goes back to play; either clears the menu's bit and the
   // pause.
   bool checkMenuResult();
-  // Whether the versus sound scene's tension director of a team is on.
-  bool isTensionOn(int team) const { return (mTensionDirectors >> team & 1u) != 0; }
 
   bool mIsVersus;
   // The enemies the floor reserved, in the order asked.
@@ -370,8 +368,6 @@ class VsGameSection : public BaseGameSection {
   Pellet* mFlowers[kFlowerPool] = {};
   std::int32_t mYellowsSucked[2] = {};
   std::int32_t mYellowsStarted[2] = {};
-  // Bit per team: its tension director is on.
-  std::uint8_t mTensionDirectors = 0;
   // Bit 0x04: the escape menu is open and awaits its answer.
   static constexpr std::uint8_t kEscapeMenuOpen = 0x04;
   std::uint8_t mMenuFlags = 0;

@@ -126,7 +126,8 @@ class Navi : public QKRHeapObject {
 
 // The listener the single-game listener calculation gives every sound.
 void setListenerCamera(std::uint8_t index);
-// Versus director 3 (side not 0) or 4 on or off.
+// Versus director 3 (side not 0) or 4 on or off; the side is that of a
+// nest (1 the red nest, team 0's; 0 the blue). Fatal without a scene.
 void switchVersusDirector(int side, bool on);
 
 }  // namespace TSM

@@ -19,6 +19,8 @@
 #include "Game/TickHooks.h"
 #include "Game/Tuff.h"
 #include "Game/Cave/CaveInfo.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Navi.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
 #include "Game/TuffMgr.h"
@@ -98,10 +100,10 @@ bool GameMessageVsRedOrSuckStart::actVs(VsGameSection& section) {
 bool GameMessageVsGetOtakara::actVs(VsGameSection& section) {
   if (section.mCurrentState == nullptr || mTeam < 0 || mTeam > 1) return true;
   const int held = ++section.mYellowsSucked[mTeam];
-  // The team's tension music plays while it holds exactly three.
-  const auto bit = static_cast<std::uint8_t>(1u << mTeam);
-  section.mTensionDirectors = static_cast<std::uint8_t>(held == 3 ? section.mTensionDirectors | bit
-                                                                  : section.mTensionDirectors & ~bit);
+  // The team's tension music plays while it holds exactly three. The sound
+  // layer names it by the side of the nest that took the marble in (1 red,
+  // 0 blue; team 0 plays red): director 3 for team 0, 4 for team 1.
+  if (TSM::isVersusScene()) TSM::switchVersusDirector(1 - mTeam, held == 3);
   if (held >= 4) section.mCurrentState->onBattleFinished(section, mTeam, true);
   return true;
 }

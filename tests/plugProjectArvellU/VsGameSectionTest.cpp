@@ -17,6 +17,8 @@
 
 #include "Game/BaseItem.h"
 #include "Game/Cave/CaveInfo.h"
+#include "TSM/DirectorMgr.h"
+#include "TSSystem/Director.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
 #include "Game/GameStat.h"
@@ -26,6 +28,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "qstl/os/rng.h"
@@ -142,27 +145,47 @@ TEST_F(VsGameSectionTest, YellowMarblesTakeSevenSlotsAndLeaveThemWhenTheyDie) {
   EXPECT_EQ(section_->mYellowMarbles[2], yellows[7]);
 }
 
+// A team that holds exactly three yellow marbles plays its tension music
+// in the versus battle: director 3 for team 0 (the red nest), 4 for team 1;
+// the fourth wins and ends it.
 TEST_F(VsGameSectionTest, TheThirdSuctionPlaysTheTensionAndTheFourthWins) {
+  sound_scene_test::SoundScene sound(7, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  sound.bindTracks();
+  TSSystem::DirectorBase* tension[2] = {TSM::getVersusDirector(3), TSM::getVersusDirector(4)};
+  ASSERT_TRUE(tension[0] != nullptr && tension[1] != nullptr);
   Game::GameMessageVsGetOtakara red(0);
   EXPECT_TRUE(section_->sendMessage(&red));
   EXPECT_EQ(section_->mYellowsSucked[0], 0) << "nothing without a state";
   RecordingState state;
   section_->mCurrentState = &state;
   Game::GameMessageVsGetOtakara blue(1);
-  for (int i = 0; i < 2; ++i) section_->sendMessage(&red);
-  EXPECT_FALSE(section_->isTensionOn(0));
-  section_->sendMessage(&red);
-  section_->sendMessage(&blue);
-  EXPECT_TRUE(section_->isTensionOn(0)) << "three held";
-  EXPECT_FALSE(section_->isTensionOn(1));
-  EXPECT_TRUE(state.finished.empty());
-  section_->sendMessage(&red);
-  EXPECT_FALSE(section_->isTensionOn(0));
-  EXPECT_EQ(state.finished, (std::vector<std::string>{"0 yellow"}));
+  struct Step {
+    Game::GameMessageVsGetOtakara* message;
+    bool on[2];  // the teams' tension
+    const char* finished;
+  };
+  const Step steps[] = {
+      {&red, {false, false}, ""}, {&red, {false, false}, ""},          // fewer than three
+      {&red, {true, false}, ""},                                        // three held
+      {&blue, {true, false}, ""}, {&blue, {true, false}, ""}, {&blue, {true, true}, ""},
+      {&red, {false, true}, "0 yellow"},                                // the fourth
+      {&blue, {false, false}, "1 yellow"},
+  };
+  for (const Step& s : steps) {
+    state.finished.clear();
+    section_->sendMessage(s.message);
+    SCOPED_TRACE(std::to_string(section_->mYellowsSucked[0]) + " red, " +
+                 std::to_string(section_->mYellowsSucked[1]) + " blue");
+    EXPECT_EQ(tension[0]->isOn(), s.on[0]);
+    EXPECT_EQ(tension[1]->isOn(), s.on[1]);
+    EXPECT_EQ(state.finished, s.finished[0] != '\0' ? std::vector<std::string>{s.finished} : std::vector<std::string>{});
+  }
   Game::GameMessageVsBattleFinished marble(1);
   section_->sendMessage(&marble);
   EXPECT_EQ(state.finished.back(), "1 marble");
   section_->mCurrentState = nullptr;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(VsGameSectionTest, TheStageDecidesTheYellowMarblesAndAnEmptyListChoosesNothing) {
