@@ -927,7 +927,9 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
 // The card the runs start from (only when asked for, by the tests above):
 // the game's lists from the run's disc, a new save file, and player 1
 // saved between days with the course open and the asked number of leaf
-// tufflets of the first colour in the field.
+// tufflets of the first colour in the field; the cut scenes named in
+// QUISTAL_TREASURE_SAVE_DEMOS (demo flag numbers, comma-separated) count
+// as seen.
 class StoryTreasureSaveWriter : public system_test::SystemTest {};
 
 TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
@@ -949,6 +951,10 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   if (growth) {
     for (int head = 0; head < 3; ++head) field.getCount(1, head) = kGrowthTufflets[head];
     d.setContainer(1);
+  }
+  if (const char* demos = std::getenv("QUISTAL_TREASURE_SAVE_DEMOS")) {
+    std::istringstream list(demos);
+    for (std::string flag; std::getline(list, flag, ',');) d.setDemoFlag(std::stoi(flag));
   }
   d.mSaveFlag = 1;
   ASSERT_EQ(card.savePlayer(), "");

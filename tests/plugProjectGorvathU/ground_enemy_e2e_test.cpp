@@ -6,9 +6,9 @@
 // no manager yet) and a group of wild tufflets. The day reads all three:
 // the Kovodizo is born at its generator's point, the Rock births nothing
 // and the tufflets stand in the field. The captain walks toward the
-// Kovodizo, which turns to him, comes at him and attacks, and he punches;
-// every digest line is the same in a second run and in the replay of the
-// run's recorded log.
+// Kovodizo, which turns to him, comes at him and attacks, and he punches
+// it to death; every digest line is the same in a second run and in the
+// replay of the run's recorded log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,10 +51,15 @@ class GroundEnemyRun : public test_support::GameRunTest {
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
 
   // The card the runs start from: the story saved between days on the
-  // course, nobody in the field.
+  // course, nobody in the field, the red tufflets' cut scene seen (demo
+  // flag 35: before it a punch deals no damage). The second captain has
+  // not joined (demo flag 39 clear), so the Kovodizo's bites do nothing to
+  // the captain and he stays where he punches.
   void writeSave() {
     test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField",
-                                      {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", "0"}},
+                                      {{"QUISTAL_TREASURE_SAVE", data().string()},
+                                       {"QUISTAL_TREASURE_SAVE_TUFFS", "0"},
+                                       {"QUISTAL_TREASURE_SAVE_DEMOS", "35"}},
                                       "treasure-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
@@ -145,11 +150,12 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoAndTheTuffletsPastThe
   EXPECT_EQ(tuffs(*first), 5) << "the record after the Rock's: " << *first;
   EXPECT_EQ(recorded.out.find("Generator: "), std::string::npos) << "the Rock's settings take its floats";
 
-  // It turns to the captain coming near, walks at him and attacks.
-  const std::vector<std::string> trace = kovodizoTrace(lines);
-  const std::vector<std::string> approach = {"wait", "turn", "Walk", "Attack"};
-  ASSERT_GE(trace.size(), approach.size()) << ::testing::PrintToString(trace);
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4), approach);
+  // It turns to the captain coming near, walks at him and attacks; while
+  // his punches take its file's life of 45 it turns back to him twice and
+  // comes again, and it dies and is killed into a carcass.
+  const std::vector<std::string> golden = {"wait",   "turn", "Walk", "Attack", "turn", "Walk",
+                                           "Attack", "turn", "Attack", "dead", "demo"};
+  EXPECT_EQ(kovodizoTrace(lines), golden);
 
   restoreCard();
   const test_support::ProcessResult again =
