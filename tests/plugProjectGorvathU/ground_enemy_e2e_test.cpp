@@ -2,13 +2,14 @@
 // program: a saved story's day on the treasure course
 // (support/ground_enemy_disc.h) whose "defaultgen.txt" holds, after the
 // ship, a Kovodizo "teki" record of the latest version with plain
-// settings, a Rock record with its own "{0000}" settings (the family has
-// no manager yet) and a group of wild tufflets. The day reads all three:
-// the Kovodizo is born at its generator's point, the Rock births nothing
-// and the tufflets stand in the field. The captain walks toward the
-// Kovodizo, which turns to him, comes at him and attacks, and he punches
-// it to death; every digest line is the same in a second run and in the
-// replay of the run's recorded log.
+// settings, a Rock record with its own "{0000}" settings, an ElecHiba
+// record with its own "{0000}" settings (the family has no manager yet)
+// and a group of wild tufflets. The day reads all four: the Kovodizo is
+// born at its generator's point, the Rock waits above its spot, the
+// ElecHiba births nothing and the tufflets stand in the field. The
+// captain walks toward the Kovodizo, which turns to him, comes at him and
+// attacks, and he punches it to death; every digest line is the same in a
+// second run and in the replay of the run's recorded log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ class GroundEnemyRun : public test_support::GameRunTest {
     const std::vector<test_support::StoryItemRecord> records = {
         {kKovodizoX, kKovodizoZ, test_support::teki_object(1, 1, "{????}")},
         {300.0f, 300.0f, test_support::teki_object(19, 1, "{0000} 120.0 600.0 0.5")},
+        {-300.0f, 350.0f, test_support::teki_object(22, 1, "{0000} 80.0")},
         {-400.0f, -300.0f, test_support::wild_tufflets_object(0, 5)},
     };
     for (auto& [path, bytes] : test_support::ground_enemy_course_files(records)) builder.add_file(path, bytes);
@@ -109,7 +111,7 @@ class GroundEnemyRun : public test_support::GameRunTest {
   int logs_ = 0;
 };
 
-TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoAndTheTuffletsPastTheRockAlikeInTwoRunsAndInAReplay) {
+TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockAndTheTuffletsPastTheElecHibaAlikeInTwoRunsAndInAReplay) {
   writeSave();
   if (HasFatalFailure()) return;
   StoryPresses presses;
@@ -133,8 +135,9 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoAndTheTuffletsPastThe
   ASSERT_GE(lines.size(), 700u) << tail(recorded.out);
 
   // The day's first world line: the Kovodizo born from its record,
-  // waiting; the Rock's record births nothing (no manager); the tufflets
-  // of the record after it stand in the field.
+  // waiting, and the Rock from its own; the ElecHiba's record births
+  // nothing (no manager); the tufflets of the record after it stand in
+  // the field.
   const std::string* first = nullptr;
   for (const std::string& line : lines) {
     if (!test_support::trace_enemies(line).empty()) {
@@ -144,17 +147,17 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoAndTheTuffletsPastThe
   }
   ASSERT_NE(first, nullptr) << "no enemy was born";
   const std::string enemies = test_support::trace_enemies(*first);
-  EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << *first;
+  EXPECT_EQ(enemies.rfind(" enemies 2 ", 0), 0u) << *first;
   EXPECT_NE(enemies.find(" 1:wait"), std::string::npos) << *first;
-  EXPECT_EQ(enemies.find(" 19:"), std::string::npos) << *first;
-  EXPECT_EQ(tuffs(*first), 5) << "the record after the Rock's: " << *first;
-  EXPECT_EQ(recorded.out.find("Generator: "), std::string::npos) << "the Rock's settings take its floats";
+  EXPECT_NE(enemies.find(" 19:wait"), std::string::npos) << *first;
+  EXPECT_EQ(enemies.find(" 22:"), std::string::npos) << *first;
+  EXPECT_EQ(tuffs(*first), 5) << "the record after the ElecHiba's: " << *first;
+  EXPECT_EQ(recorded.out.find("Generator: "), std::string::npos) << "the settings take their floats";
 
   // It turns to the captain coming near, walks at him and attacks; while
-  // his punches take its file's life of 45 it turns back to him twice and
-  // comes again, and it dies and is killed into a carcass.
-  const std::vector<std::string> golden = {"wait",   "turn", "Walk", "Attack", "turn", "Walk",
-                                           "Attack", "turn", "Attack", "dead", "demo"};
+  // his punches take its file's life of 45 it turns back to him and comes
+  // again, and it dies and is killed into a carcass.
+  const std::vector<std::string> golden = {"wait", "turn", "Walk", "Attack", "turn", "Walk", "Attack", "dead", "demo"};
   EXPECT_EQ(kovodizoTrace(lines), golden);
 
   restoreCard();
