@@ -68,6 +68,11 @@ void present_open_frame() {
   qstl::widescreen::update();
 }
 
+void present_held_frame() {
+  if (state().frame_open) frame_runtime().hold_frame();
+  present_open_frame();
+}
+
 }  // namespace detail
 
 bool frame_open() { return detail::state().frame_open; }
@@ -159,7 +164,7 @@ bool wait_while_presenting(bool (*condition)(void*), void* argument) {
       continue;
     }
     if (s.frame_open && frame_runtime().can_present()) {
-      detail::present_open_frame();
+      detail::present_held_frame();
       stats().count_between(FrameKind::kUi);
     } else {
       poll_events();

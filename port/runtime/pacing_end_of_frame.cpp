@@ -138,7 +138,13 @@ int detail::present_between_ticks(int n, std::int64_t tick_time, bool& presented
   } else if (!s.frame_open || !frame_runtime().can_present()) {
     return 1;
   }
-  present_open_frame();
+  // An interpolated frame draws its own picture; a plain one shows the
+  // last tick's again.
+  if (interp) {
+    present_open_frame();
+  } else {
+    present_held_frame();
+  }
   if (interp) {
     const std::int64_t sample = std::min(now_ns() - start, kMaxPresentCostNs);
     s.present_cost = s.present_cost == 0 ? sample : s.present_cost + (sample - s.present_cost) / 8;
@@ -307,7 +313,7 @@ void end_of_frame() {
       s.end_stamp_ns = held_now;
       held_sound_step();
     }
-    detail::present_open_frame();
+    detail::present_held_frame();
     s.ui_loop_deadline = paced_loop_sleep(s.ui_loop_deadline, timing().ui_sleep_period_ns);
     stats().count_between(FrameKind::kUi);
     qstl::launcher::tick();

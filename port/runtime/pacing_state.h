@@ -67,6 +67,10 @@ int present_between_ticks(int interval, std::int64_t tick_time, bool& presented,
 
 // Ends the open frame with a present and begins the next one.
 void present_open_frame();
+// The same for an open frame the game has not drawn into (a frame between
+// ticks or while the game is held): it shows the last frame's picture
+// again under the UI, not a cleared screen.
+void present_held_frame();
 
 void lockstep_wait(int interval);
 

@@ -112,6 +112,7 @@ TEST_F(EndOfFrameTest, BeginNextFrameRetriesEveryFiveMilliseconds) {
    public:
     bool begin_frame() override { return ++tries == 3; }
     void end_frame(bool) override {}
+    bool hold_frame() override { return false; }
     bool can_present() override { return false; }
     int presents_in_flight() override { return 0; }
     const VesperEvent* update() override { return &none; }

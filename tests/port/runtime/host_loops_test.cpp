@@ -100,6 +100,7 @@ TEST_F(HostLoopsTest, UiFramesArePresentedBetweenTicksWhileADocumentCapturesInpu
   EXPECT_GE(ui_frames, 1);
   EXPECT_LE(ui_frames, 2);
   EXPECT_EQ(runtime_.presents, ui_frames);
+  EXPECT_EQ(runtime_.held, ui_frames) << "a frame between ticks shows the last tick's picture";
 
   qstl::set_ui_captures_input_query(nullptr);
   qstl::frame::end_of_frame();
@@ -138,6 +139,7 @@ TEST_F(HostLoopsTest, WaitingWhilePresentingKeepsTheWindowAlive) {
   // One UI frame every 16.67 ms (the UI period without a known display).
   EXPECT_GE(runtime_.presents, 5);
   EXPECT_LE(runtime_.presents, 6);
+  EXPECT_EQ(runtime_.held, runtime_.presents) << "each shows the last picture again";
   for (const std::int64_t s : clock_.sleeps) EXPECT_LE(s, 500'000) << "polls in 500 us steps";
 }
 

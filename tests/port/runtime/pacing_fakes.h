@@ -38,6 +38,10 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
     presents += present ? 1 : 0;
     if (on_end_frame) on_end_frame(present);
   }
+  bool hold_frame() override {
+    ++held;
+    return true;
+  }
   bool can_present() override { return true; }
   int presents_in_flight() override { return in_flight; }
   // One event list: a quit request when `quit` is set, else the one event
@@ -66,6 +70,7 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
   std::int64_t event_at = 0;
   std::vector<std::int64_t> waits;
   int begun = 0;
+  int held = 0;
   int in_flight = 0;
   int presents = 0;
   bool quit = false;

@@ -35,6 +35,10 @@ class FrameRuntime {
   virtual ~FrameRuntime();
   virtual bool begin_frame() = 0;
   virtual void end_frame(bool present) = 0;
+  // Keeps the last frame's picture in the open frame, which nothing has
+  // drawn into yet; false when it cannot (the frame was drawn into, or the
+  // targets are new) and the frame starts cleared.
+  virtual bool hold_frame() = 0;
   virtual bool can_present() = 0;
   virtual int presents_in_flight() = 0;
   // Polls the runtime's events; an event of kind 0 ends the list.
