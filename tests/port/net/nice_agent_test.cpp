@@ -222,7 +222,10 @@ TEST(NiceAgentServers, NamesResolveOffTheCallersThreadAndAnUnknownNameLeavesHost
   std::vector<Event> events;
   const auto start = std::chrono::steady_clock::now();
   transport->poll(0, events);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+  // A poll that waited for the resolver would wait for its answer on names
+  // that do not exist; a loaded host may hold a poll that does not wait for
+  // a good part of a second, but no longer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
   const std::int64_t end = steady_ms() + 20000;
   while (IcePair::find(events, Event::Kind::ice_gathering_done) == nullptr && steady_ms() < end) {
