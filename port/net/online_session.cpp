@@ -456,6 +456,9 @@ void Session::shutdown(bool finished, std::uint32_t final_tick) {
       while (!host_done_.load() && !worker_exited_.load() && now_ns() - since < 10'500'000'000) {
         sleep_ns(5'000'000);
       }
+      if (!host_done_.load() && !worker_exited_.load()) {
+        log("the guests did not take the match's end within 10.5 s; ending without them");
+      }
     } else {
       leave_session(finished ? 2 : 1);
     }

@@ -320,10 +320,8 @@ TEST_F(OnlineMatch, AFinishedGuestLeavesWithoutWaiting) {
   lobby.push(0, member_event(LobbyEvent::Type::member_joined, 5, 0x99));
   host.limit = guest.limit = 60;
   ASSERT_TRUE(until([&] { return host.done && guest.done; }, 20s)) << guest.dump();
-  const auto before = std::chrono::steady_clock::now();
   guest.session->end_of_run(true, 60);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-  EXPECT_FALSE(guest.has("the match is over; waiting"));
+  EXPECT_FALSE(guest.has("the match is over; waiting")) << "only the host waits for the match's end to be taken";
   EXPECT_TRUE(guest.has("session end reason=left"));
   ASSERT_TRUE(until([&] { return host.has("peer 5 said bye (reason 2)"); })) << host.dump();
 }

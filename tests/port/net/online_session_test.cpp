@@ -198,10 +198,9 @@ TEST_F(OnlineSession, BotsPlayAMatchAndTheFinishedHostEndsIt) {
   EXPECT_EQ(room.local_role, 1);
   EXPECT_EQ(room.code, "local");
 
-  const auto before = std::chrono::steady_clock::now();
   end_of_run(true, 300);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 10500ms);
   EXPECT_TRUE(lines.has_prefix("the match is over; waiting up to 10.5 s"));
+  EXPECT_EQ(lines.count("the guests did not take the match's end"), 0) << "the bot took the end";
   EXPECT_EQ(lines.count("session end reason="), 1);
   const std::string summary = lines.find("summary ticks=");
   EXPECT_NE(summary.find("phase_p50_us=-1 phase_p99_us=-1 phase_max_us=-1"), std::string::npos) << summary;

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,15 @@
 #include "qstl/net/endpoint.h"
 
 namespace {
+
+// The calling thread's voluntary context switches so far: one for every
+// call that blocked.
+long voluntary_switches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
 
 using qstl::net::Event;
 using qstl::net::PeerInfo;
@@ -401,9 +411,14 @@ TEST(UdpTransport, DropSilencesTheOldEnetPeer) {
 TEST(UdpTransport, PollWaitsAndWakes) {
   auto a = make(loopback(true));
   std::vector<Event> events;
-  auto start = std::chrono::steady_clock::now();
+  // A poll without a wait never sleeps: the thread gives up the processor
+  // of its own accord (a voluntary context switch) only when a call
+  // blocks, however loaded the host is, so 1,000 polls add none of them
+  // (a few for a page fault or a log line at most), while a poll that waited
+  // even a moment would add one each.
+  const long switches_before = voluntary_switches();
   for (int i = 0; i < 1000; ++i) a->poll(0, events);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(voluntary_switches() - switches_before, 50) << "a poll without a wait blocked";
 
   std::atomic<std::int64_t> woken_at{0};
   std::thread waker([&] {
@@ -418,12 +433,12 @@ TEST(UdpTransport, PollWaitsAndWakes) {
   waker.join();
   EXPECT_GE(returned, woken_at.load()) << "the poll ended by the wake";
 
-  // Far more wake-ups than the socket holds never block the caller.
-  start = std::chrono::steady_clock::now();
+  // Far more wake-ups than the socket holds never block the caller: a
+  // wake that blocked on the full socket would wait for a poll that never
+  // comes, and show as a test that never ends.
   for (int i = 0; i < 20'000; ++i) a->wake();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   a->poll(0, events);
-  start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   a->poll(30'000, events);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25)) << "drained by the last poll";
   EXPECT_TRUE(events.empty());
