@@ -365,8 +365,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   // (either way), or when the angle from the face direction to it is
   // above the view angle (degrees).
   bool isTargetLost(Creature* target, float distanceA, float distanceB, float height, float viewAngleDegrees);
-  // Whether the shake-off hit counter passed the threshold of the stuck
-  // count; reset returns it to 0 when it did.
+  // Whether the shake-off counter (the instant damage) passed the
+  // threshold of the stuck count; reset returns it to 0 when it did.
   bool isShakeOffTime(bool reset);
   // Whether the enemy stands on a floor.
   bool onFloor() const { return mBounceTriangle != nullptr || mOnFloor != 0; }
@@ -405,6 +405,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   float mLife = 0.0f;
   float mMaxLife = 0.0f;
   float mDamageThisFrame = 0.0f;
+  // The hits' instant amounts while flags A bit 5 is set: the shake-off
+  // counter.
   float mInstantDamage = 0.0f;
   float mDamageAnimTimer = 0.0f;
   float mAppearTimer = 0.0f;
@@ -430,8 +432,6 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   std::uint8_t mBirthType = 0;
   EnemyFSMState* mCurrentState = nullptr;
   EnemyBaseFSM::StateMachine* mLifecycle = nullptr;
-  // The shake-off hit counter (one a hit while counting).
-  float mShakeHitCount = 0.0f;
   // The appear and fit timer the Fit state keeps.
   float mFitTimer = 0.0f;
   // The floor contact of the last move step.

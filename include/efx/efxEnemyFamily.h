@@ -317,6 +317,11 @@ class TTankWat : public TChaseMtx4 {
   TTankWatHit mHit;
 };
 
+// The water jet's drool after the breath.
+struct TTankWatYodare : TChaseMtx {
+  explicit TTankWatYodare(const Matrix34* m = nullptr) : TChaseMtx(m, 443) {}
+};
+
 // A bolt between two points: local z (A) or y (B) scale = distance / 120.
 class TDnkmsThunder : public TSync {
  public:

@@ -473,7 +473,7 @@ void Obj::setBodyUnstickable() {
 void Obj::shakeOff() {
   const EnemyParmsBase::Parms& g = parms()->mGeneral;
   EnemyFunc::flickStickTuff(this, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), kNoDirection);
-  mShakeHitCount = 0.0f;
+  mInstantDamage = 0.0f;
 }
 
 bool Obj::isTyreDown() { return mTyre != nullptr && mTyre->isDown(); }

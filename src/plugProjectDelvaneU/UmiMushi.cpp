@@ -384,7 +384,7 @@ void Obj::onStoneEnd() {
   setBodyStickable(false);
   const EnemyParmsBase::Parms& g = general(this);
   EnemyFunc::flickStickTuff(this, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), -1000.0f);
-  mShakeHitCount = 0.0f;
+  mInstantDamage = 0.0f;
   createGlow();
 }
 

@@ -237,7 +237,7 @@ void Obj::threeFlicks() {
   EnemyFunc::flickNearbyTuff(this, g.mShakeOffRange(), g.mShakeOffForce(), g.mShakeOffDamage(), kNoDirection);
   EnemyFunc::flickStickTuff(this, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), kNoDirection);
   EnemyFunc::flickNearbyNavi(this, g.mShakeOffRange(), g.mShakeOffForce(), g.mShakeOffDamage(), kNoDirection);
-  mShakeHitCount = 0.0f;
+  mInstantDamage = 0.0f;
 }
 
 // The machine.

@@ -368,7 +368,7 @@ bool EnemyBase::isTargetLost(Creature* target, float distanceA, float distanceB,
 bool EnemyBase::isShakeOffTime(bool reset) {
   EnemyParmsBase* p = parms();
   if (p == nullptr) return false;
-  const float rounded = mShakeHitCount >= 0.0f ? mShakeHitCount + 0.5f : mShakeHitCount - 0.5f;
+  const float rounded = mInstantDamage >= 0.0f ? mInstantDamage + 0.5f : mInstantDamage - 0.5f;
   const int hits = static_cast<std::uint8_t>(toIntSaturated(rounded));
   const EnemyParmsBase::Parms& g = p->mGeneral;
   int threshold = g.mShakeHitD();
@@ -380,7 +380,7 @@ bool EnemyBase::isShakeOffTime(bool reset) {
     threshold = g.mShakeHitC();
   }
   if (hits <= threshold) return false;
-  if (reset) mShakeHitCount = 0.0f;
+  if (reset) mInstantDamage = 0.0f;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/Vodizo.h"
+#include "Game/Wtank.h"
 
 namespace Game {
 
@@ -41,6 +42,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(UmiMushi::kManagerType, &make<UmiMushi::Mgr>);
   setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
+  setCreator(Wtank::kType, &make<Wtank::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);
   setCreator(Rock::kType, &make<Rock::Mgr>);
   setCreator(Bomb::kType, &make<Bomb::Mgr>);

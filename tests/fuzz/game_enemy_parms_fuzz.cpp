@@ -2,10 +2,10 @@
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
-// Egg's, the Ruzoze's, the Rock's and the bomb rock's), or none (the
-// plants' plain block), from text of any shape (unknown ids, sizes that
-// disagree with the entry, missing "_eof", cut numbers, comments and
-// braces anywhere).
+// Egg's, the Ruzoze's, the Rock's, the bomb rock's and the Tank's), or
+// none (the plants' plain block), from text of any shape (unknown ids,
+// sizes that disagree with the entry, missing "_eof", cut numbers,
+// comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
 // a value of its own kind.
 #include <cstddef>
@@ -25,6 +25,7 @@
 #include "Game/Ruzoze.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
+#include "Game/Tank.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/VodizoBase.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* enemy = new Probe::Obj();
   enemy->mParms = parms;
   enemy->mStuckCount = static_cast<int>(parms->mGeneral.mShakeStuck2());
-  enemy->mShakeHitCount = parms->mGeneral.mLife();
+  enemy->mInstantDamage = parms->mGeneral.mLife();
   enemy->isShakeOffTime(true);
   delete enemy;
   delete parms;
@@ -86,5 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;
+  auto* tank = new Game::Tank::Parms();
+  tank->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete tank;
   return 0;
 }

@@ -60,18 +60,27 @@ TEST_F(EnemyParmsTest, ShakeOffTimeNeedsMoreHitsThanTheThresholdOfTheStuckCount)
                {9, 15.6f, true}, {12, 30.4f, false}, {12, 30.6f, true}, {0, 256.4f, false}};
   for (const auto& c : cases) {
     enemy->mStuckCount = c.stuck;
-    enemy->mShakeHitCount = c.hits;
+    enemy->mInstantDamage = c.hits;
     // The rounded counter's low 8 bits count (256 hits are 0).
     EXPECT_EQ(enemy->isShakeOffTime(false), c.time) << c.stuck << " stuck, " << c.hits << " hits";
-    EXPECT_FLOAT_EQ(enemy->mShakeHitCount, c.hits) << "no reset asked";
+    EXPECT_FLOAT_EQ(enemy->mInstantDamage, c.hits) << "no reset asked";
   }
   enemy->mStuckCount = 2;
-  enemy->mShakeHitCount = 4.0f;
+  enemy->mInstantDamage = 4.0f;
   EXPECT_TRUE(enemy->isShakeOffTime(true));
-  EXPECT_FLOAT_EQ(enemy->mShakeHitCount, 0.0f);
-  enemy->mShakeHitCount = 3.0f;
+  EXPECT_FLOAT_EQ(enemy->mInstantDamage, 0.0f);
+  enemy->mInstantDamage = 3.0f;
   EXPECT_FALSE(enemy->isShakeOffTime(true));
-  EXPECT_FLOAT_EQ(enemy->mShakeHitCount, 3.0f) << "no reset below the threshold";
+  EXPECT_FLOAT_EQ(enemy->mInstantDamage, 3.0f) << "no reset below the threshold";
+  // The hits are what it counts: a fourth hit makes it shake-off time,
+  // while flags A bit 5 is clear hits add nothing.
+  enemy->mFlagsA |= Game::EnemyFlagA::kInstantDamage;
+  enemy->damageCallback(nullptr, 1.0f, nullptr);
+  EXPECT_TRUE(enemy->isShakeOffTime(false));
+  enemy->mInstantDamage = 3.0f;
+  enemy->mFlagsA &= ~Game::EnemyFlagA::kInstantDamage;
+  enemy->damageCallback(nullptr, 1.0f, nullptr);
+  EXPECT_FALSE(enemy->isShakeOffTime(false));
   delete enemy;
 }
 

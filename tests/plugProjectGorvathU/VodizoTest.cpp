@@ -249,7 +249,7 @@ TEST_F(VodizoTest, FlickReturnsToTheStateThatCalledItAndTakesNoInstantDamage) {
     go(v, caller);
     for (int i = 0; i < warmUp; ++i) tick();
     ASSERT_EQ(v->getCurrStateID(), caller);
-    v->mShakeHitCount = 100.0f;
+    v->mInstantDamage = 100.0f;
     ASSERT_GT(tickUntil(v, ID::kFlick, 30), 0) << caller;
     v->mInstantDamage = 0.0f;
     v->addDamage(1.0f, 1.0f);

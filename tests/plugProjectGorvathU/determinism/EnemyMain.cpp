@@ -1,12 +1,13 @@
 // Prints the enemy-services scene's state trace and its folded and last
 // digests of 600 ticks (or the families' scene's of 1800, or the swarms'
-// of 900), for the tests
+// of 900, or the field hazards' of 1500), for the tests
 // that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
 
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
 #include "plugProjectDelvaneU/determinism/SwarmScene.h"
+#include "plugProjectEskelinU/determinism/HazardScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
 
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
   // "swarms": the swarming families' scene of 900 ticks.
   if (argc > 1 && std::strcmp(argv[1], "swarms") == 0) {
     std::fputs(swarm_scene::print(swarm_scene::run(900)).c_str(), stdout);
+    return 0;
+  }
+  // "hazards": the field hazards' scene of 1500 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "hazards") == 0) {
+    std::fputs(hazard_scene::print(hazard_scene::run(1500)).c_str(), stdout);
     return 0;
   }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);

@@ -13,7 +13,7 @@ namespace {
 
 class FamilyDigestTest : public world_test::WorldTest {};
 
-TEST_F(FamilyDigestTest, TheKovodizoTurnsBitesAndDiesUnderPunchesTheSameWayEverywhere) {
+TEST_F(FamilyDigestTest, TheKovodizoTurnsShakesOffAndDiesUnderPunchesTheSameWayEverywhere) {
   const family_scene::Result first = family_scene::run(1800);
   // The day's generator file places the Kovodizo ("teki" "0005") 150 units
   // from the captain's start.
@@ -21,19 +21,19 @@ TEST_F(FamilyDigestTest, TheKovodizoTurnsBitesAndDiesUnderPunchesTheSameWayEvery
   std::string trace;
   for (const std::string& line : first.trace) trace += line + "\n";
   // Asleep, the plant big from its generator's setting; the Kovodizo
-  // notices the captain behind it, turns, walks (in place: no demo flag
-  // 35), bites him when he comes near and dies under his punches into its
-  // carcass.
+  // notices the captain behind it and turns; his punches count toward its
+  // shake-off, so it shakes him off (no demo flag 35: in place), turns
+  // again and dies under his punches into its carcass.
   EXPECT_EQ(trace,
             "kovodizo 0000 wait\n"
             "plant 0000 wait_big\n"
             "vodizo 0000 sleep\n"
             "kovodizo 0068 turn\n"
-            "kovodizo 0085 Walk\n"
-            "kovodizo 0105 Attack\n"
+            "kovodizo 0078 Flick\n"
+            "kovodizo 0118 turn\n"
             "kovodizo 0127 dead\n"
             "punches 12\n"
-            "kovodizo 0167 demo carcass\n");
+            "kovodizo 0147 demo carcass\n");
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
   const family_scene::Result second = family_scene::run(1800);
   ASSERT_EQ(first.digests.size(), 1800u);

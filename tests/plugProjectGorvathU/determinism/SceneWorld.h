@@ -31,8 +31,9 @@ struct SceneWorld {
     int index;
     const char* name;
   };
-  explicit SceneWorld(std::initializer_list<PelletKind> pelletKinds) {
-    map = new FloorMap();
+  // A scene may stand on a floor of its own (given, the world owns it).
+  explicit SceneWorld(std::initializer_list<PelletKind> pelletKinds, FloorMap* floor = nullptr) {
+    map = floor != nullptr ? floor : new FloorMap();
     Game::mapMgr = map;
     time = new Game::TimeMgr();
     Game::timeMgr = time;

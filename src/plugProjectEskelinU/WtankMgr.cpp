@@ -1,0 +1,32 @@
+// The Tank family's water kind's manager: its objects, parameters and
+// body texture.
+#include "Game/Wtank.h"
+
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/LoadResource.h"
+
+namespace Game::Wtank {
+
+namespace {
+constexpr const char* kFile = "plugProjectEskelinU/WtankMgr";
+// Where the game's own report of a missing body texture points.
+constexpr int kNoTextureLine = 82;
+}  // namespace
+
+Mgr::Mgr(int objects, std::uint8_t modelType) : Tank::Mgr(objects, modelType) { setName("ミズブタドックリマネージャ"); }
+
+void Mgr::loadTexData() {
+  LoadResource::Node* node = nullptr;
+  if (LoadResource::gLoadResourceMgr != nullptr) {
+    LoadResource::Request request(kTexturePath);
+    node = LoadResource::gLoadResourceMgr->load(request);
+  }
+  // Shorter than its 32-byte header it is no texture either.
+  if (node == nullptr || node->mBuffer == nullptr || node->mSize < 32) {
+    Sys::panic(kFile, kNoTextureLine, "T2Assert");
+    return;
+  }
+  mChangeTexture = node->mBuffer;
+}
+
+}  // namespace Game::Wtank
