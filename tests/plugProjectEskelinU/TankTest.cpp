@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Game/CollPart.h"
 #include "Game/Tank.h"
 #include "Game/Wtank.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "efx/efxEnemyFamily.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
@@ -196,8 +198,9 @@ TEST_F(TankTest, TheKindOperationsServeABreathThatAWallStopsInTheFamilysOrder) {
   FlatMap* map = flatMap();
   map->mWall = true;
   map->mWallX = 62.5f;
-  // One captain inside the stopped jet's 52.65, one just beyond it.
-  Game::Navi* near = captain(0, Vector3f(50.0f, 40.0f, 0.0f));
+  // One captain beyond the stopped jet's 50.15 but inside its hit reach
+  // of 52.65, one just beyond that.
+  Game::Navi* near = captain(0, Vector3f(52.0f, 40.0f, 0.0f));
   Game::Navi* far = captain(1, Vector3f(53.0f, 40.0f, 0.0f));
   near->updateCell();
   far->updateCell();
@@ -434,6 +437,50 @@ TEST_F(TankTest, TheWaterKindJetsSplashesDroolsAndSounds) {
   EXPECT_EQ(emitters(443), 1) << "the drool";
   w->kill(nullptr);
   EXPECT_EQ(w->mDrool.mEmitter, nullptr);
+  EXPECT_EQ(panics_.onlyWhere(), "");
+}
+
+TEST_F(TankTest, TheWaterJetCutsItsParticlesBeyondTheWallAndKeepsTenSplashPoints) {
+  startEffects({438, 439, 440, 441, 442, 443});
+  makeKinds({{Game::Wtank::kType, 1}});
+  auto* w = static_cast<Game::Wtank::Obj*>(tank(Game::Wtank::kType));
+  ASSERT_NE(w, nullptr) << panics_.only();
+  go(w, ID::kAttack);
+  step(w, TK::kActionKey);
+  // A wall 52.5 along the jet: the particles are cut 57.5 from their
+  // emitter.
+  w->setEffectCutDistance(52.5f + 5.0f);
+  QPAEmitter* e = w->mJet.mItems[1].mEmitter;
+  ASSERT_NE(e, nullptr);
+  const Vector3f origin(e->mGlobalTranslate[0], e->mGlobalTranslate[1], e->mGlobalTranslate[2]);
+  const struct {
+    float along;
+    bool cut;
+  } cases[] = {{57.0f, false}, {57.5f, false}, {58.0f, true}};
+  for (const auto& k : cases) {
+    QPAParticle p{};
+    p.mPosition[0] = origin.x;
+    p.mPosition[1] = origin.y;
+    p.mPosition[2] = origin.z + k.along;
+    e->mParticleCallBack->calc(e, &p);
+    EXPECT_EQ((p.mFlags & QPAParticle::kDeleteRequest) != 0, k.cut) << k.along;
+  }
+  ASSERT_EQ(w->mJet.mHit.mCount, 1);
+  // Ten more cut particles: nine points join the first, the eleventh is
+  // cut but dropped, and nothing past the list is written.
+  std::vector<std::uint8_t> after(sizeof w->mDrool);
+  std::memcpy(after.data(), static_cast<const void*>(&w->mDrool), after.size());
+  for (int i = 1; i <= 10; ++i) {
+    QPAParticle p{};
+    p.mPosition[0] = origin.x + static_cast<float>(i);
+    p.mPosition[1] = origin.y;
+    p.mPosition[2] = origin.z + 100.0f;
+    e->mParticleCallBack->calc(e, &p);
+    EXPECT_NE(p.mFlags & QPAParticle::kDeleteRequest, 0u) << i;
+  }
+  EXPECT_EQ(w->mJet.mHit.mCount, 10);
+  EXPECT_FLOAT_EQ(w->mJet.mHit.mHits[9].x, origin.x + 9.0f) << "the tenth point is the ninth of these";
+  EXPECT_EQ(std::memcmp(after.data(), static_cast<const void*>(&w->mDrool), after.size()), 0);
   EXPECT_EQ(panics_.onlyWhere(), "");
 }
 
