@@ -232,12 +232,15 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Tresh/Pellet/us/pelletlist_us.szs", "PANIC: no pelletlist.szs\n"},
       {"/user/Tresh/stages.txt", "stage list \"user/Tresh/stages.txt\" is missing from the disc"},
       {"/enemy/enemyResList.txt", ""},
-      // The falling rocks' and the bombs' models and motions: the versus
-      // sections'.
+      // The falling rocks', the bombs' and the Tanks' models and motions
+      // and the water Tank's body: the versus sections'.
       {"/enemy/data/Rock/model.szs", ""},
       {"/enemy/data/Rock/anim.szs", ""},
       {"/enemy/data/Bomb/model.szs", ""},
       {"/enemy/data/Bomb/anim.szs", ""},
+      {"/enemy/data/Tank/model.szs", ""},
+      {"/enemy/data/Tank/anim.szs", ""},
+      {"/enemy/data/Wtank/mizu_butadokkuri_main_s3tc.bti", ""},
       {"/user/Gorvath/arc/boot_us.szs", "PANIC: T2Assert in \"src\\sysVTU\\bootSection\""},
       {"/new_screen/eng/res_hiscoreTexture.szs", "PANIC: arcName = /new_screen/eng/res_hiscoreTexture.szs\n"},
       {"/user/Arvell/tuff/tuffs.szs", "PANIC: /user/Arvell/tuff/tuffs.szs : mount failed !!\n"},
