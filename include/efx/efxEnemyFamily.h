@@ -381,6 +381,14 @@ class TRockWRun : public TChasePos3 {
 };
 struct TRockDead : TSimple3 { TRockDead() : TSimple3(0x1A6, 0x1A7, 0x1A8) {} };
 
+// The frog's drip while it leaps, following its position; its splash on
+// landing in water and its dust on landing on the ground.
+struct TFrogPota : TChasePos {
+  explicit TFrogPota(const Vector3f* p = nullptr) : TChasePos(p, 98) {}
+};
+struct TFrogDive : TSimple4 { TFrogDive() : TSimple4(0x5C, 0x5D, 0x5E, 0x5F) {} };
+struct TFrogLanddrop : TSimple2 { TFrogLanddrop() : TSimple2(0x60, 0x61) {} };
+
 // The fluff a swaying fluff plant blows.
 struct TWatage : TSimple1 { TWatage() : TSimple1(484) {} };
 

@@ -3,6 +3,7 @@
 #include "Game/Bomb.h"
 #include "Game/Egg.h"
 #include "Game/EnemyMgr.h"
+#include "Game/Frog.h"
 #include "Game/Jigumo.h"
 #include "Game/Kovodizo.h"
 #include "Game/Nest.h"
@@ -46,6 +47,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Egg::kType, &make<Egg::Mgr>);
   setCreator(Rock::kType, &make<Rock::Mgr>);
   setCreator(Bomb::kType, &make<Bomb::Mgr>);
+  setCreator(Frog::kType, &make<Frog::Mgr>);
+  setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

@@ -2,10 +2,10 @@
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
-// Egg's, the Ruzoze's, the Rock's, the bomb rock's and the Tank's), or
-// none (the plants' plain block), from text of any shape (unknown ids,
-// sizes that disagree with the entry, missing "_eof", cut numbers,
-// comments and braces anywhere).
+// Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's and the
+// frogs'), or none (the plants' plain block), from text of any shape
+// (unknown ids, sizes that disagree with the entry, missing "_eof", cut
+// numbers, comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
 // a value of its own kind.
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include "Game/Bomb.h"
 #include "Game/Egg.h"
 #include "Game/EnemyParmsBase.h"
+#include "Game/Frog.h"
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
@@ -84,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* bomb = new Game::Bomb::Parms();
   bomb->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete bomb;
+  auto* frog = new Game::Frog::Parms();
+  frog->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete frog;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

@@ -255,6 +255,15 @@ struct EnemyFamily {
   bool bootDisc = false;
 };
 
+// The frogs' motions: the jump takes off at frame 4, the hop home is in
+// the air from frame 3 to 12; the death thuds at 5.
+constexpr const char* kFrogMotions =
+    "11\ndead fd.bck 5 2 -1\nidle fi.bck -1\nidle2 fj.bck -1\nhop fh.bck 0 0 3 2 12 3 19 1 -1\n"
+    "turn ft.bck 0 0 9 1 -1\njump fu.bck 4 2 -1\nhold fw.bck 0 0 9 1 -1\ndrop fo.bck 0 0 9 1 -1\n"
+    "land fl.bck -1\nfail ff.bck -1\ncarcass fc.bck -1\n";
+constexpr const char* kFrogParms =
+    "_eof\nfp00 4 60.0\nfp20 4 70.0\nfp21 4 15.0\nfp24 4 10.0\n_eof\nfp01 4 1.5\nfp02 4 400.0\nfp03 4 0.2\n_eof\n";
+
 const std::vector<EnemyFamily>& enemy_families() {
   static const std::vector<EnemyFamily> families = {
       {"Pelplant",
@@ -383,6 +392,23 @@ const std::vector<EnemyFamily>& enemy_families() {
        false,
        true},
       {"Wtank", {"root"}, "0\n", {}, nullptr, "_eof\nfp20 4 150.0\nfp22 4 20.0\n_eof\n_eof\n"},
+      // The frogs: leaps of 1.5 s at 400 up, one in five failing while a
+      // tufflet clings; reach 70 within 15 degrees, crushing for 10. One
+      // body sphere.
+      {"Frog",
+       {"root"},
+       kFrogMotions,
+       {10, 10, 10, 20, 10, 8, 10, 10, 10, 10, 10},
+       nullptr,
+       kFrogParms,
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      {"MaroFrog",
+       {"root"},
+       kFrogMotions,
+       {10, 10, 10, 20, 10, 8, 10, 10, 10, 10, 10},
+       nullptr,
+       kFrogParms,
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
