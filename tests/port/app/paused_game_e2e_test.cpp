@@ -18,6 +18,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/window_run.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -71,17 +72,8 @@ TEST(PausedGame, StaysVisibleUnderTheMenuBarAndTheSettingsWindow) {
   test_support::ScratchDir scratch("quistal-paused-game");
   const std::string disc = (scratch.path() / "tufflet2.iso").string();
   test_support::write_file(disc, test_support::boot_disc_builder().build());
-  const std::filesystem::path runtime = scratch.path() / "runtime";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ProcessOptions options;
-  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
-                     {"XDG_DATA_HOME", (scratch.path() / "data").string()},
-                     {"XDG_RUNTIME_DIR", runtime.string()},
-                     {"DISPLAY", server.display()},
-                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
-                     {"QSTL_UPDATE_MOCK", "uptodate"}};
-  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_RESUME"};
+  ProcessOptions options = test_support::window_run_options(server, scratch.path());
+  options.env_unset.push_back("QSTL_RESUME");
 
   std::vector<Rgb> game, bar, settings;
   bool pressed = true;

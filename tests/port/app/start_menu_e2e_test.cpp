@@ -15,6 +15,7 @@
 #include "support/artifacts.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/window_run.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -48,18 +49,7 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
   test_support::XvfbServer server(kWidth, kHeight);
   ASSERT_TRUE(server.ok()) << "Xvfb did not start";
   test_support::ScratchDir scratch("quistal-start-menu");
-  const std::filesystem::path runtime = scratch.path() / "runtime";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  ProcessOptions options;
-  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
-                     {"XDG_DATA_HOME", (scratch.path() / "data").string()},
-                     {"XDG_RUNTIME_DIR", runtime.string()},
-                     {"DISPLAY", server.display()},
-                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
-                     // The menu's update check stays off the network.
-                     {"QSTL_UPDATE_MOCK", "uptodate"}};
-  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+  ProcessOptions options = test_support::window_run_options(server, scratch.path());
   options.timeout_seconds = 75;
   std::vector<Rgb> settled, first_down, second_down;
   size_t drawn = 0;

@@ -12,6 +12,7 @@
 
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/window_run.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -37,17 +38,7 @@ TEST(UpdateCheck, RunsOncePerRunOnlyAfterAPresetWasChosen) {
   for (bool chosen : {true, false}) {
     SCOPED_TRACE(chosen ? "preset chosen" : "first run");
     test_support::ScratchDir scratch(chosen ? "quistal-update-chosen" : "quistal-update-first");
-    const std::filesystem::path runtime = scratch.path() / "runtime";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    ProcessOptions options;
-    options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
-                       {"XDG_DATA_HOME", (scratch.path() / "data").string()},
-                       {"XDG_RUNTIME_DIR", runtime.string()},
-                       {"DISPLAY", server.display()},
-                       {"QSTL_ALLOW_CPU_ADAPTER", "1"},
-                       {"QSTL_UPDATE_MOCK", "fail"}};
-    options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+    ProcessOptions options = test_support::window_run_options(server, scratch.path(), "fail");
     // The first run is ended by the time limit: its chooser takes the keys.
     options.timeout_seconds = chosen ? 75 : 30;
     size_t drawn = 0;
