@@ -125,8 +125,6 @@ class DynCreature : public Creature, public MoveInfo::HitCallback {
   static constexpr float kMaxSweep = 50.0f;
   // Positions farther out than this on any axis are a fault.
   static constexpr float kPositionLimit = 128000.0f;
-  // The second move constant of the particle sweeps.
-  static constexpr float kSweepMoveConstant = 0.6f;
 
   DynCreature();
   ~DynCreature() override;

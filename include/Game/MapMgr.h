@@ -108,4 +108,11 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
 
 extern MapMgr* mapMgr;
 
+// The thresholds every creature's move query shares: a contact whose
+// normal y is at least the floor threshold is a floor, one whose |normal y|
+// is at most the wall threshold a wall (steeper downward faces are
+// ceilings). Captains and plant creatures use the same pair.
+constexpr float kMoveWallThreshold = 0.6f;
+constexpr float kMoveFloorThreshold = 0.6f;
+
 }  // namespace Game

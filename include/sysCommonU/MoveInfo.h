@@ -60,10 +60,7 @@ struct MoveInfo {
   // null.
   Game::Creature* mCreature = nullptr;
 
-  // The creature's own fields of the record (until the creature base owns
-  // them): its speed factor, the two move constants it shares with every
-  // creature and its map flag.
-  float mSpeedFactor = 1.0f;
-  float mMoveConstants[2] = {0.0f, 0.0f};
+  // Set while a dynamic creature's particle is traced through the map,
+  // cleared for its platform trace.
   std::uint8_t mMapFlag = 0;
 };

@@ -146,8 +146,8 @@ float BaseItem::moveWithCollision(float dt) {
   Sys::Sphere sphere(Vector3f(mPosition.x, mPosition.y + r, mPosition.z), r);
   MoveInfo info(&sphere, &mVelocity, 1.0f);
   info.mCreature = this;
-  info.mMoveConstants[0] = 0.0f;
-  info.mMoveConstants[1] = 0.6f;
+  info.mWallThreshold = kMoveWallThreshold;
+  info.mFloorThreshold = kMoveFloorThreshold;
   info.mRoomIndex = -1;
   Sys::Triangle* mapFloor = nullptr;
   if (mapMgr != nullptr) {

@@ -282,18 +282,17 @@ void DynCreature::simulate(float dt) {
     Vector3f u = mRigid.mStates[0].mVelocity + mRigid.mStates[0].mAngularVelocity.cross(p->mPosition - mCentre);
     const float speed = length(u);
     if (outOfRange(p->mLocalPosition, kPositionLimit) || outOfRange(p->mPosition, kPositionLimit)) {
-      Sys::panic(__FILE__, __LINE__, "simulate error\n");
+      Sys::panic("src\\plugProjectArvellU\\dynCreature", __LINE__, "simulate error\n");
       mCurrentParticle = nullptr;
       return;
     }
     mCurrentParticle = p;
     p->mIsTouching = 0;
     Sys::Sphere sphere{p->mPosition, sweepRadius(p->mRadius, speed, dt)};
-    MoveInfo info(&sphere, &u, 0.0f);
-    info.mSpeedFactor = 1.0f;
+    MoveInfo info(&sphere, &u, 1.0f);
     info.mCallback = this;
-    info.mMoveConstants[0] = 0.0f;
-    info.mMoveConstants[1] = kSweepMoveConstant;
+    info.mWallThreshold = kMoveWallThreshold;
+    info.mFloorThreshold = kMoveFloorThreshold;
     info.mRoomIndex = -1;
     info.mMapFlag = 1;
     info.mCreature = this;

@@ -366,7 +366,8 @@ void Pellet::updateMotion() {
       Vector3f fall(0.0f, -gravity(), 0.0f);
       MoveInfo info(&probe, &fall, 0.0f);
       info.mCreature = this;
-      info.mMoveConstants[1] = 0.6f;
+      info.mWallThreshold = kMoveWallThreshold;
+      info.mFloorThreshold = kMoveFloorThreshold;
       traceSphere(info, dt);
       skip = info.mFloorTriangle != nullptr;
     }
@@ -380,7 +381,8 @@ void Pellet::updateMotion() {
       Vector3f moved = (mRigid.mStates[0].mPosition - before) * (dt > 0.0f ? 1.0f / dt : 0.0f);
       MoveInfo info(&body, &moved, 0.0f);
       info.mCreature = this;
-      info.mMoveConstants[1] = 0.6f;
+      info.mWallThreshold = kMoveWallThreshold;
+      info.mFloorThreshold = kMoveFloorThreshold;
       traceSphere(info, dt);
       mRigid.mStates[0].mPosition.x = body.mPosition.x;
       mRigid.mStates[0].mPosition.z = body.mPosition.z;
@@ -402,7 +404,8 @@ void Pellet::updateMotion() {
     Sys::Sphere sphere{Vector3f(mPosition.x, mPosition.y - lift, mPosition.z), h * 0.5f};
     MoveInfo info(&sphere, &velocity, 0.0f);
     info.mCreature = this;
-    info.mMoveConstants[1] = 0.6f;
+    info.mWallThreshold = kMoveWallThreshold;
+    info.mFloorThreshold = kMoveFloorThreshold;
     traceSphere(info, dt);
     if (info.mFloorTriangle != nullptr) {
       if (mBouncedOnce == 0) bounceCallback(info.mFloorTriangle);

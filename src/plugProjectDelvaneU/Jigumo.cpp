@@ -595,8 +595,8 @@ void Obj::bodyMatrixStep() {
   mMapCollOffset = getOffsetForMapCollision();
   Sys::Sphere sphere(mPosition + mMapCollOffset + Vector3f(0.0f, r, 0.0f), r);
   MoveInfo info(&sphere, &mVelocity, parms()->mProperty.mWallReflection());
-  info.mMoveConstants[0] = 0.0f;
-  info.mMoveConstants[1] = 0.6f;
+  info.mWallThreshold = kMoveWallThreshold;
+  info.mFloorThreshold = kMoveFloorThreshold;
   const Vector3f keep = mVelocity;
   if (mapMgr != nullptr) mapMgr->traceMove(info, sys != nullptr ? sys->mDeltaTime : 1.0f / 30.0f);
   mVelocity = keep;

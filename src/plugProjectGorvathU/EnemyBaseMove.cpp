@@ -21,10 +21,6 @@ namespace {
 
 float lengthOf(const Vector3f& v) { return musl_sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// The traction pair every creature's move record carries.
-constexpr float kTraction = 0.0f;
-constexpr float kTractionSecond = 0.6f;
-
 }  // namespace
 
 void EnemyBase::simulationStep(float frameTime) {
@@ -88,8 +84,8 @@ void EnemyBase::doSimulationMove(float frameTime) {
   const bool dropPhase = (mFlagsB & (EnemyFlagB::kEarthquake | EnemyFlagB::kDropFalling)) != 0;
   MoveInfo info(&sphere, &moveVelocity, dropPhase ? 0.0f : parms()->mProperty.mBounceFactor());
   info.mCreature = this;
-  info.mMoveConstants[0] = kTraction;
-  info.mMoveConstants[1] = kTractionSecond;
+  info.mWallThreshold = kMoveWallThreshold;
+  info.mFloorThreshold = kMoveFloorThreshold;
   info.mRoomIndex = -1;
   if (mapMgr != nullptr) {
     mapMgr->traceMove(info, frameTime);

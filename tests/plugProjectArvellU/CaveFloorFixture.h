@@ -28,16 +28,19 @@ struct FloorSection : public Game::BaseGameSection {
   void doDraw(Graphics&) override {}
 };
 
-class CaveFloorTest : public world_test::WorldTest {
- protected:
-  void SetUp() override {
-    WorldTest::SetUp();
+// The floor's world without a test fixture, for fixtures of other worlds
+// (the enemies' tests) that walk on it: call setUp after the kit's world
+// is made and tearDown before it goes.
+class CaveFloorWorld {
+ public:
+  void setUp() {
     previousHeap = QKRHeap::getCurrentHeap();
     sectionParent = QKRExpHeap::create(1u << 20, previousHeap, false);
     section = new FloorSection(sectionParent);
     QKRHeap::makeCurrent(previousHeap);
     section->mLightMgr = new Game::GameLightMgr();
-    makeGameSystem(section);
+    Game::gameSystem = new Game::GameSystem(section);
+    Game::gameSystem->init();
     caveInfo = new Game::Cave::CaveInfo();
     caveInfo->mParms.mFloorMax.mValue = 3;
     floor = new Game::Cave::FloorInfo();
@@ -47,18 +50,21 @@ class CaveFloorTest : public world_test::WorldTest {
     generator = new Game::Cave::ScriptedRandMapMgr();
     Game::Cave::randMapMgr = generator;
   }
-  void TearDown() override {
+  void tearDown() {
     delete map;
+    map = nullptr;
+    Game::mapMgr = nullptr;
     delete Game::mapRoomCellMgr;
+    Game::mapRoomCellMgr = nullptr;
     delete generator;
     delete caveInfo;
     delete Game::gameSystem;
+    Game::gameSystem = nullptr;
     delete section->mLightMgr;
     delete section;
     QKRHeap::makeCurrent(previousHeap);
     sectionParent->destroy();
     Game::Cave::randMapMgr = nullptr;
-    WorldTest::TearDown();
   }
 
   void standardRooms() {
@@ -95,6 +101,18 @@ class CaveFloorTest : public world_test::WorldTest {
   Game::Cave::FloorInfo* floor = nullptr;
   Game::Cave::ScriptedRandMapMgr* generator = nullptr;
   Game::RoomMapMgr* map = nullptr;
+};
+
+class CaveFloorTest : public world_test::WorldTest, public CaveFloorWorld {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    CaveFloorWorld::setUp();
+  }
+  void TearDown() override {
+    CaveFloorWorld::tearDown();
+    WorldTest::TearDown();
+  }
 };
 
 }  // namespace cave_test

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
+#include "plugProjectArvellU/MeshMapFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/world_writers.h"
 
@@ -159,6 +161,38 @@ TEST_F(DynCreatureTest, ContactsResolveIntoTheBodyAndBounceOnlyOnTheFirstContact
   EXPECT_EQ(map->mapFlags[0], 1) << "map sweeps carry the map flag";
   EXPECT_EQ(panics_.only(), "");
   delete map;
+}
+
+TEST_F(DynCreatureTest, AParticleSweptIntoASteepFaceMeetsAWallAndLandsOnlyOnAFloor) {
+  const struct {
+    float ny;
+    bool floor;
+  } cases[] = {{0.19f, false}, {1.0f, true}};
+  for (const auto& c : cases) {
+    // One face through p of normal (s, ny, 0), one far below for the grid.
+    const float s = std::sqrt(1.0f - c.ny * c.ny);
+    const Vector3f n(s, c.ny, 0.0f), u(-c.ny, s, 0.0f), w(0.0f, 0.0f, 1.0f);
+    const Vector3f p(100.0f, 100.0f, 100.0f);
+    const Vector3f a = p - u * 30.0f - w * 30.0f;
+    auto* map = new world_test::MeshMap();
+    const int face = map->add(a, a + w * 100.0f, a + u * 100.0f);
+    map->add({0, 0, 0}, {200, 0, 0}, {0, 0, 200});
+    map->build();
+    Game::mapMgr = map;
+    Pellet pellet;
+    ASSERT_TRUE(pellet.allocParticles(1));
+    pellet.getParticleAt(0)->mRadius = 2.0f;
+    pellet.setPosition(p + n * 4.0f, false);
+    pellet.mRigid.mStates[0].mVelocity = n * -60.0f;
+    pellet.simulate(1.0f / 30.0f);
+    EXPECT_NE(pellet.mTouched, 0) << c.ny << ": the contact resolves either way";
+    ASSERT_EQ(map->floors.size(), 1u);
+    EXPECT_EQ(map->floors[0], c.floor ? map->triangle(face) : nullptr) << c.ny;
+    EXPECT_EQ(map->walls[0], c.floor ? nullptr : map->triangle(face)) << c.ny;
+    EXPECT_EQ(panics_.only(), "");
+    Game::mapMgr = nullptr;
+    delete map;
+  }
 }
 
 TEST_F(DynCreatureTest, SweepsReachAtMost50PastTheRadiusAndFarPositionsAreAFault) {

@@ -25,6 +25,7 @@
 #include "TSM/ObjBase.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "efx/efxTuff.h"
+#include "plugProjectArvellU/MeshMapFixture.h"
 #include "plugProjectArvellU/WideView.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectBostrinU/EffectFixture.h"
@@ -223,6 +224,42 @@ TEST_F(PelletMotionTest, ALiftedPelletRisesByItsLiftAndStaysUprightWhileCarriedO
   run(pellet, 120);
   EXPECT_NEAR(pellet.getPosition().y, 8.0f, 1.0f);
   EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletMotionTest, ACarriedPelletPushedIntoAWallCountsIt) {
+  // Ground at y 0 and a wall at x 60 facing -x, traced as a cave is.
+  auto* map = new world_test::MeshMap();
+  map->add({-200, 0, -200}, {200, 0, -200}, {-200, 0, 200});
+  map->add({200, 0, -200}, {200, 0, 200}, {-200, 0, 200});
+  map->add({60, -10, -150}, {60, 290, -150}, {60, -10, 150});
+  map->build();
+  delete map_;
+  map_ = nullptr;
+  mapMgr = map;
+  PelletConfig& c = config(PelletList::kNumber, "number1", 12.0f, 10.0f, 16.0f, 6);
+  c.mParms.mInertiaScaling.mData = 0.2f;
+  Pellet pellet;
+  start(pellet, PelletList::kNumber, 0, Vector3f(0.0f, 8.0f, 25.0f));
+  run(pellet, 60);
+  pellet.mCarriersByColour[1] = 1;
+  pellet.startCarryMotion();
+  int most = 0;
+  for (int i = 0; i < 90; ++i) {
+    pellet.setVelocity(Vector3f(70.0f, pellet.getVelocity().y, 0.0f));
+    run(pellet, 1);
+    most = std::max(most, static_cast<int>(pellet.mWallCounter));
+  }
+  EXPECT_LT(pellet.getPosition().x, 60.0f) << "held by the wall";
+  EXPECT_GT(most, 10) << "2 a frame while it meets the wall";
+  // Carried away from it, the count falls again.
+  for (int i = 0; i < 10; ++i) {
+    pellet.setVelocity(Vector3f(-70.0f, pellet.getVelocity().y, 0.0f));
+    run(pellet, 1);
+  }
+  EXPECT_LT(pellet.mWallCounter, most);
+  EXPECT_EQ(panics_.only(), "");
+  mapMgr = nullptr;
+  delete map;
 }
 
 TEST_F(PelletMotionTest, ASimplePelletRestsAtHalfItsHeightAndACarcassLandsSilently) {

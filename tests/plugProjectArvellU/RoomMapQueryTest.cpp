@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/MapTrace.h"
 #include "Game/ShapeMapMgr.h"
 #include "plugProjectArvellU/CaveFloorFixture.h"
 #include "support/fnv1a.h"
@@ -278,6 +279,43 @@ TEST_F(QueryTest, TheGroundTraceTellsTheRecorderThenTheCallbackThenReflectsThenP
   EXPECT_NEAR(ball.mPosition.y, 15.0f, 1e-4f) << "pushed out to rest on the floor";
   ground->mCollision->mDivider = nullptr;
   delete ground;
+}
+
+// Every creature's move query shares the thresholds: a sphere pressed into
+// one face of each normal y is told it met a floor, a wall or neither.
+TEST_F(QueryTest, CreatureMovesMeetFloorsWallsAndNeitherByTheNormalsY) {
+  enum Met { kNeither, kWall, kFloor };
+  struct Case {
+    float ny;
+    Met met;
+  };
+  const Case cases[] = {{-1.0f, kNeither}, {-0.2f, kWall}, {0.0f, kWall},
+                        {0.19f, kWall},    {0.6f, kFloor}, {1.0f, kFloor}};
+  const char* names[] = {"neither", "wall", "floor"};
+  for (const Case& c : cases) {
+    // A face through p of normal n = (s, ny, 0): its edges run along the
+    // tangent u = (-ny, s, 0) and z, and u x z = n.
+    const float s = std::sqrt(1.0f - c.ny * c.ny);
+    const Vector3f n(s, c.ny, 0.0f), u(-c.ny, s, 0.0f), w(0.0f, 0.0f, 1.0f);
+    const Vector3f p(200.0f, 200.0f, 200.0f);
+    const Vector3f a = p - u * 30.0f - w * 30.0f;
+    common_test::TestMesh mesh(2);
+    mesh.add(a, a + w * 100.0f, a + u * 100.0f);
+    mesh.add({0, 0, 0}, {400, 0, 0}, {0, 0, 400});  // far below: the grid's extent
+    BoundBox box{mesh.vertices.mMin, mesh.vertices.mMax};
+    Sys::GridDivider grid;
+    grid.create(box, 4, 4, &mesh.vertices, &mesh.triangles);
+    Sys::Sphere ball(p + n * 9.0f, 10.0f);
+    Vector3f velocity = n * -30.0f;
+    MoveInfo move(&ball, &velocity, 0.0f);
+    move.mWallThreshold = Game::kMoveWallThreshold;
+    move.mFloorThreshold = Game::kMoveFloorThreshold;
+    Game::traceSphereStep(grid, nullptr, 0, move, 1.0f / 60.0f);
+    const Met met = move.mFloorTriangle != nullptr ? kFloor : (move.mWallTriangle != nullptr ? kWall : kNeither);
+    EXPECT_STREQ(names[met], names[c.met]) << "normal y " << c.ny;
+    EXPECT_FALSE(move.mFloorTriangle != nullptr && move.mWallTriangle != nullptr) << c.ny;
+    EXPECT_NEAR(velocity.dot(n), 0.0f, 1e-3f) << c.ny << ": the face was met";
+  }
 }
 
 // A sphere dropped (or thrown into the corner of the floor and the wall)

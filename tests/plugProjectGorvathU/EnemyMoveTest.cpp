@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "Game/RoomMapMgr.h"
 #include "Game/SeaMgr.h"
+#include "plugProjectArvellU/CaveFloorFixture.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysVTU/System.h"
 
@@ -142,6 +144,39 @@ TEST_F(EnemyMoveTest, BelowTheWorldAnEnemyIsRemovedQuietlyAndWithoutAMapNothingI
   EXPECT_EQ(pellets(4)[0]->mCarryWait, static_cast<int>(2.5f * 60)) << "and is let go";
   EXPECT_EQ(enemy->mHeldItem, nullptr);
   EXPECT_FALSE(enemy->inWater());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+
+// On the standard cave floor, traced by the cave's own map manager.
+class EnemyCaveMoveTest : public EnemyMoveTest, public cave_test::CaveFloorWorld {
+ protected:
+  void SetUp() override {
+    EnemyMoveTest::SetUp();
+    kit().insertDisc(cave_test::standardDisc());
+    CaveFloorWorld::setUp();
+    standardRooms();
+    build();
+    panics_.messages().clear();
+  }
+  void TearDown() override {
+    CaveFloorWorld::tearDown();
+    EnemyMoveTest::TearDown();
+  }
+};
+
+TEST_F(EnemyCaveMoveTest, AnEnemyWalkingIntoTheCaveWallCallsItsWallCallbackOnce) {
+  makeProbes(1);
+  // Room 1's floor (y 0), east of the square's wall (x 330, facing +x).
+  Game::EnemyBase* enemy = bear(0, Vector3f(430.0f, 0.0f, 150.0f));
+  step(enemy, 30);
+  ASSERT_TRUE(enemy->onFloor());
+  Probe::log().clear();
+  enemy->mTargetVelocity = Vector3f(-300.0f, 0.0f, 0.0f);
+  enemy->parms()->mProperty.mAccel.mValue = kFrame;
+  step(enemy, 90);
+  EXPECT_EQ(logged("wall"), 1) << "the wall once, though the contact lasts";
+  EXPECT_NEAR(enemy->mPosition.x - enemy->parms()->mGeneral.mMapCollRadius(), 330.0f, 0.5f) << "held by it";
   EXPECT_EQ(panics_.only(), "");
 }
 
