@@ -100,6 +100,13 @@ class BaseFlockMgr : public QKRHeapObject {
   bool inRange(int index) { return index >= 0 && index < getMaxObjects(); }
 };
 
+// The most members a patch or swarm that a generator record sizes is
+// given; a count from the file beyond it is cut to it (below 0: none).
+constexpr int kMaxRecordMembers = 100;
+inline int boundRecordMembers(int count) {
+  return count < 0 ? 0 : (count > kMaxRecordMembers ? kMaxRecordMembers : count);
+}
+
 // The members of one kind in a fixed array with a free flag per slot and
 // the count in use; as a container it walks the slots in use in index
 // order.
@@ -141,18 +148,22 @@ class TFlockMgr : public BaseFlockMgr, public Container<T> {
       if (mFree[i] == 0) {
         mFree[i] = 1;
         --mCount;
+        if (i < mFirstFree) mFirstFree = i;
       }
       return;
     }
   }
-  // The first free slot, now in use; null when every slot is used.
+  // The first free slot, now in use; null when every slot is used. The
+  // slots below mFirstFree are all in use, so filling a patch is linear.
   T* birthFlock() {
-    for (int i = 0; i < mMax; ++i) {
+    for (int i = mFirstFree; i < mMax; ++i) {
       if (mFree[i] == 0) continue;
       mFree[i] = 0;
       ++mCount;
+      mFirstFree = i + 1;
       return &mArray[i];
     }
+    mFirstFree = mMax;
     return nullptr;
   }
   T* getMember(int index) { return &mArray[index]; }
@@ -168,6 +179,7 @@ class TFlockMgr : public BaseFlockMgr, public Container<T> {
   std::uint8_t* mFree = nullptr;
   int mMax = 0;
   int mCount = 0;
+  int mFirstFree = 0;
 
  private:
   int nextUsed(int from) const {

@@ -263,7 +263,7 @@ void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t) {
     Sys::panic(kFile, 1524, "T2Assert");
     return;
   }
-  swarm->mCount = static_cast<std::int16_t>(stream.readShort());
+  swarm->mCount = boundRecordMembers(static_cast<std::int16_t>(stream.readShort()));
 }
 
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm* parm) {

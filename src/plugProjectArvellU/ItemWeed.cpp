@@ -200,7 +200,7 @@ void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVe
     Sys::panic(kFile, 474, "T2Assert");
     return;
   }
-  weed->mCount = static_cast<std::int16_t>(stream.readShort());
+  weed->mCount = boundRecordMembers(static_cast<std::int16_t>(stream.readShort()));
   if (localVersion >= makeFourCharId("0001")) weed->mKind = static_cast<std::int16_t>(stream.readShort());
 }
 

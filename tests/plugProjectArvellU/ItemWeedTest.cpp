@@ -178,13 +178,33 @@ TEST_F(ItemWeedTest, TheGeneratorRecordKeepsTheKindFromItsSecondLocalVersionOn) 
     EXPECT_EQ(item->mKind, c.kind);
     EXPECT_EQ(item->mFlockMgr->isWeed(0), c.kind == 1) << "an old record makes pebbles";
   }
-  // A negative count read from a file gives an empty patch.
+  // A count from a file is bounded before the patch is born: a negative one
+  // gives no members, a huge one (the text "0 \r\n" read as binary: 0x3020)
+  // the most a record may ask for.
+  const struct {
+    const char* bytes;
+    bool text;
+    int count;
+  } bounds[] = {{"-5 ", true, 0}, {"0 \r\n0 \r\n", false, kMaxRecordMembers}, {"32767 ", true, kMaxRecordMembers}};
+  for (const auto& b : bounds) {
+    std::string bytes = b.bytes;
+    RamStream in(bytes.data(), static_cast<int>(bytes.size()));
+    if (b.text) {
+      in.setTextMode();
+    } else {
+      in.setBinaryMode();
+    }
+    ItemWeed::GenWeedParm read;
+    mgr.generatorRead(in, &read, makeFourCharId("0000"));
+    EXPECT_EQ(read.mCount, b.count) << b.bytes;
+    auto* item = static_cast<ItemWeed::Item*>(mgr.generatorBirth(Vector3f(0, 0, 0), Vector3f(0, 0, 0), &read));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->mFlockMgr->getMaxObjects(), b.count) << b.bytes;
+    EXPECT_EQ(item->mFlockMgr->getNumObjects(), b.count) << b.bytes << ": every member placed";
+  }
   char negative[] = "-5 ";
   RamStream in(negative, 3);
   in.setTextMode();
-  ItemWeed::GenWeedParm read;
-  mgr.generatorRead(in, &read, makeFourCharId("0000"));
-  EXPECT_EQ(read.mCount, -5);
   common_test::PanicCapture panics;
   EXPECT_EQ(mgr.generatorBirth(Vector3f(0, 0, 0), Vector3f(0, 0, 0), nullptr), nullptr);
   mgr.generatorRead(in, nullptr, 0);
