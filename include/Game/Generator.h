@@ -158,6 +158,8 @@ class Generator : public CNode, public QKRHeapObject {
   Vector3f mOffset{0.0f, 0.0f, 0.0f};
   std::uint8_t mFromFile = 1;
   std::int32_t mCacheIndex = 0;
+  // Set by read when the record's head held a word where a number belongs.
+  std::uint8_t mHeadBroken = 0;
 };
 
 class GeneratorMgr : public CNode, public QKRHeapObject {

@@ -23,7 +23,7 @@
 
 class Q3DMaterialTable;
 class Q3DModelData;
-class Stream;
+class RamStream;
 struct Matrix34;
 
 namespace Sys {
@@ -114,8 +114,10 @@ class SeaMgr : public NodeObjectMgr<WaterBox>, public QKRHeapObject {
   SeaMgr();
   ~SeaMgr() override;
 
-  // The water file. A count beyond the data is refused with a message.
-  void read(Stream& stream);
+  // The water file. A count beyond the data, a box cut short or a word
+  // where a number belongs refuses the file with a message, keeping none
+  // of its boxes.
+  void read(RamStream& stream);
   // The boxes of `local` (a map unit's) through the placement matrix.
   void addWaterBoxes(SeaMgr& local, const Matrix34& matrix);
   void addWaterBox(AABBWaterBox* box);
@@ -132,6 +134,8 @@ class SeaMgr : public NodeObjectMgr<WaterBox>, public QKRHeapObject {
 
  private:
   AABBWaterBox* newBox(const Vector3f& min, const Vector3f& max);
+  // Deletes the boxes after the first `kept` of the list.
+  void dropBoxesAfter(int kept);
 };
 
 }  // namespace Game

@@ -87,6 +87,11 @@ class Stream {
   void setBinaryMode() { mMode = kModeBinary; }
   // Set once a transfer or token was refused; never cleared.
   bool hasFailed() const { return mFailed; }
+  // How many text reads of a number found a token that is not one (the
+  // value read was 0). Readers compare it before and after values that
+  // must be numbers to find a broken record.
+  int badNumberCount() const { return mBadNumbers; }
+  bool hasBadNumber() const { return mBadNumbers != 0; }
   // The end as readers see it: failed, or at the end of the data.
   bool atEnd() { return mFailed || isEOF(); }
 
@@ -111,6 +116,7 @@ class Stream {
   char* deliverString(const char* text, int length, char* dst, int capacity);
 
   bool mFailed = false;
+  int mBadNumbers = 0;
 };
 
 // A stream over a caller's memory block: reads and writes at the position

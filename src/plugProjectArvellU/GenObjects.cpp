@@ -66,7 +66,7 @@ void GenItem::readBody(Stream& stream) {
   if (mMgr == nullptr) {
     char text[8];
     id.toString(text);
-    Sys::panic("src/plugProjectArvellU/itemMgr", __LINE__, "no baseItemMgr for %s\n", text);
+    Sys::panic("src\\plugProjectArvellU\\genItem", __LINE__, "no baseItemMgr for %s\n", text);
     mBodyFailed = 1;
     return;
   }
@@ -226,7 +226,7 @@ Creature* GenObjectTuff::birth(GenArg& arg) {
   tuff->changeShape(colour);
   tuff->changeHappa(0);
   if (tuff->isGenerated()) {
-    Sys::panic("genTuff", __LINE__, "dame\n");
+    Sys::panic("src\\plugProjectArvellU\\genTuff", __LINE__, "dame\n");
     return nullptr;
   }
   return tuff;

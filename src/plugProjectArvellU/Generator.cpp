@@ -20,6 +20,10 @@
 
 namespace Game {
 
+namespace {
+constexpr const char* kGeneratorFile = "src\\plugProjectArvellU\\gameGenerator";
+}  // namespace
+
 bool Generator::sCompactMode = false;
 GenObjectFactory* GenObjectFactory::sFactory = nullptr;
 
@@ -59,6 +63,17 @@ void readTextParms(Stream& stream, Parameters* parms, const FourCharId& kind) {
   if (skipped > 0) {
     qstl::os::report("Generator: a {%s} record left %d tokens before its {_eof}; they are skipped\n", kind.mStr,
                      skipped);
+  }
+}
+
+// Reads a text record's tokens up to and with its "{_eof}" (or the end of
+// the text), quietly: its reader tells why.
+void skipToRecordEnd(Stream& stream) {
+  auto* memory = dynamic_cast<RamStream*>(&stream);
+  while (!stream.atEnd() && (memory == nullptr || memory->isTokenAhead())) {
+    FourCharId id;
+    id.read(stream);
+    if (stream.hasFailed() || id.match(kEndKey)) break;
   }
 }
 
@@ -122,6 +137,7 @@ Generator::Generator() : CNode("Generator") {
 Generator::~Generator() { delete mObject; }
 
 void Generator::read(Stream& stream) {
+  const int badBefore = stream.badNumberCount();
   mVersion.read(stream);
   const std::uint32_t v = mVersion.mId;
   mFlags = v < kVersion00 ? static_cast<std::uint16_t>(stream.readInt()) : stream.readShort();
@@ -152,10 +168,18 @@ void Generator::read(Stream& stream) {
     mPosition.z = static_cast<std::int16_t>(stream.readShort());
     mOffset = Vector3f(0.0f, 0.0f, 0.0f);
   }
+  // The head's values are all numbers: a word among them is a broken
+  // record (a value lost or one too many), read no further than its end.
+  const bool headBroken = stream.badNumberCount() != badBefore;
   FourCharId type;
   type.read(stream);
   if (stream.hasFailed()) return;
   const bool textRecord = stream.isText() && !sCompactMode;
+  if (headBroken) {
+    mHeadBroken = 1;
+    if (textRecord) skipToRecordEnd(stream);
+    return;
+  }
   const GenObjectFactory::Entry* entry = GenObjectFactory::find(type.mId);
   // A kind not registered reads nothing more: the record's end is not
   // looked for.
@@ -266,7 +290,7 @@ bool Generator::loadCreature(Stream& stream) {
 
 void Generator::saveCreature(Stream& stream) {
   if (mCreature == nullptr) {
-    Sys::panic("gameGenerator", __LINE__, "Generaotr::saveCreature creature is 0\n");
+    Sys::panic(kGeneratorFile, __LINE__, "Generaotr::saveCreature creature is 0\n");
     return;
   }
   mCreature->save(stream, (mFlags & kSavePosition) != 0);
@@ -336,6 +360,15 @@ void GeneratorMgr::read(Stream& stream) {
     auto* generator = new Generator();
     generator->mMgr = this;
     generator->read(stream);
+    if (generator->mHeadBroken != 0) {
+      // Read up to its end, the entry is dropped and the next one is read
+      // in step.
+      qstl::os::report("Generator: entry %d of %d has a word where a number belongs; it is skipped\n", i + 1,
+                       count);
+      delete generator;
+      if (stream.hasFailed()) break;
+      continue;
+    }
     addGenerator(generator);
     if (stream.hasFailed()) break;
     if (generatorCache != nullptr) generatorCache->addGenerator(generator);

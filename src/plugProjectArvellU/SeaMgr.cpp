@@ -197,21 +197,48 @@ void SeaMgr::addWaterBox(AABBWaterBox* box) {
   box->attachModel(mModelData, mTexAnimation, kModelSize);
 }
 
-void SeaMgr::read(Stream& stream) {
+void SeaMgr::read(RamStream& stream) {
   stream.readInt();
   const int count = stream.readInt();
   const int remaining = stream.getRemaining();
   // Six numbers of at least two bytes each a box.
-  if (count < 0 || (remaining >= 0 && count > remaining / 12 + 1)) {
+  if (stream.hasBadNumber() || count < 0 || (remaining >= 0 && count > remaining / 12 + 1)) {
     Sys::panic(kFile, __LINE__, "water file of %d boxes does not fit the %d bytes left\n", count, remaining);
     return;
   }
+  const int before = getChildCount();
   for (int i = 0; i < count; ++i) {
-    Vector3f min, max;
-    stream.readVector3(min);
-    stream.readVector3(max);
-    if (stream.hasFailed()) return;
-    newBox(min, max);
+    float values[6];
+    bool whole = true;
+    for (float& value : values) {
+      // Each number is looked for before it is read: a box cut short is
+      // refused here rather than by the stream's end of data.
+      whole = stream.isText() ? stream.isTokenAhead() : stream.getRemaining() >= 4;
+      if (!whole) break;
+      value = stream.readFloat();
+    }
+    if (!whole || stream.hasBadNumber() || stream.hasFailed()) {
+      // None of the file's boxes are kept.
+      dropBoxesAfter(before);
+      Sys::panic(kFile, __LINE__, "water file refused: box %d of %d is %s\n", i + 1, count,
+                 whole ? "not six numbers" : "cut short");
+      return;
+    }
+    newBox(Vector3f(values[0], values[1], values[2]), Vector3f(values[3], values[4], values[5]));
+  }
+}
+
+void SeaMgr::dropBoxesAfter(int kept) {
+  int index = 0;
+  CNode* node = mNode.getChild();
+  while (node != nullptr) {
+    CNode* next = node->getNext();
+    if (index++ >= kept) {
+      auto* box = static_cast<AABBWaterBox*>(static_cast<TObjectNode<WaterBox>*>(node)->mObject);
+      removeWaterBox(box);
+      delete box;
+    }
+    node = next;
   }
 }
 

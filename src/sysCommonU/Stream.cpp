@@ -134,7 +134,7 @@ std::uint8_t Stream::readByte() {
   if (mMode != kModeText) return readRawByte();
   const char* token = getNextToken();
   int value = 0;
-  if (!mFailed) std::sscanf(token, "%d", &value);
+  if (!mFailed && std::sscanf(token, "%d", &value) != 1) ++mBadNumbers;
   return static_cast<std::uint8_t>(value);
 }
 
@@ -146,7 +146,7 @@ std::uint16_t Stream::readShort() {
   }
   const char* token = getNextToken();
   int value = 0;
-  if (!mFailed) std::sscanf(token, "%d", &value);
+  if (!mFailed && std::sscanf(token, "%d", &value) != 1) ++mBadNumbers;
   return static_cast<std::uint16_t>(value);
 }
 
@@ -158,7 +158,7 @@ std::int32_t Stream::readInt() {
   }
   const char* token = getNextToken();
   int value = 0;
-  if (!mFailed) std::sscanf(token, "%d", &value);
+  if (!mFailed && std::sscanf(token, "%d", &value) != 1) ++mBadNumbers;
   return value;
 }
 
@@ -173,7 +173,7 @@ float Stream::readFloat() {
   }
   const char* token = getNextToken();
   float value = 0.0f;
-  if (!mFailed) std::sscanf(token, "%f", &value);
+  if (!mFailed && std::sscanf(token, "%f", &value) != 1) ++mBadNumbers;
   return value;
 }
 

@@ -344,6 +344,32 @@ TEST_F(GeneratorTest, AGeneratorFileHasTheStartDirectionFromV01AndOffersItsGener
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(GeneratorTest, AnEntryWithAWordAmongItsNumbersIsSkippedToItsEndAndTheNextReadInStep) {
+  Game::GeneratorCache cache(2);
+  Game::generatorCache = &cache;
+  auto record = [](const char* position) {
+    return std::string("{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ") + position +
+           " 0.0 0.0 0.0 {navi} {0000} {p000} 4 45.0 {_eof}\r\n";
+  };
+  // The second of three has lost a coordinate: its offset runs into the
+  // kind's key, a word where a number belongs.
+  const std::string text =
+      "{v0.1} 7.0 8.0 9.0 135.0 3\r\n" + record("1.0 2.0 3.0") + record("1.0 2.0") + record("4.0 5.0 6.0");
+  std::vector<char> copy(text.begin(), text.end());
+  RamStream stream(copy.data(), static_cast<int>(copy.size()));
+  stream.setTextMode();
+  Game::GeneratorMgr mgr;
+  mgr.read(stream);
+  EXPECT_EQ(panics_.only(), "");
+  ASSERT_EQ(mgr.getGeneratorCount(), 2) << "the broken entry alone is dropped";
+  EXPECT_EQ(mgr.mFirstGenerator->mPosition, Vector3f(1.0f, 2.0f, 3.0f));
+  EXPECT_EQ(mgr.mFirstGenerator->mNextGen->mPosition, Vector3f(4.0f, 5.0f, 6.0f)) << "the next read in step";
+  ASSERT_NE(mgr.mFirstGenerator->mNextGen->mObject, nullptr);
+  EXPECT_EQ(cache.mGenerators.getChildCount(), 2) << "only the whole entries are offered to the cache";
+  EXPECT_LE(stream.mPosition, static_cast<int>(copy.size()));
+  Game::generatorCache = nullptr;
+}
+
 TEST_F(GeneratorTest, ItemBodiesFindTheirManagerByKeyAndReadTheLocalVersionFrom0002) {
   TestItemMgr items;
   const struct {

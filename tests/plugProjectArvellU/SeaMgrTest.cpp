@@ -71,6 +71,30 @@ TEST_F(SeaMgrTest, AWaterFileBoxGetsItsBottomSurfaceAndModelScale) {
   EXPECT_FLOAT_EQ(second->getSeaLevel(), 25.0f);
 }
 
+TEST_F(SeaMgrTest, ABrokenWaterFileIsRefusedWithOneMessageAndKeepsNoBox) {
+  const std::string two = test_support::waterbox_text({{{0, 0, 0}, {200, 50, 100}}, {{-40, 5, 10}, {60, 25, 310}}});
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"three boxes, the data of two", "0 3\r\n" + two.substr(two.find("boxes") + 7),
+       "water file refused: box 3 of 3 is cut short\n"},
+      {"the second box cut after three numbers", two.substr(0, two.rfind("60 ")),
+       "water file refused: box 2 of 2 is cut short\n"},
+      {"a word where a number belongs", "0 2 0 0 0 200 fifty 100 1 1 1 2 2 2 ",
+       "water file refused: box 1 of 2 is not six numbers\n"},
+      {"a count far past the data", "0 900 0 0 0 1 1 1 ", "water file of 900 boxes does not fit the 12 bytes left\n"},
+  };
+  for (const auto& c : cases) {
+    panics_.messages().clear();
+    Game::SeaMgr sea;
+    readWater(sea, c.text);
+    EXPECT_EQ(panics_.only(), c.message) << c.name;
+    EXPECT_EQ(sea.getChildCount(), 0) << c.name;
+  }
+}
+
 TEST_F(SeaMgrTest, ASphereIsInWaterAtLeast3BelowTheSurfaceInsideTheFootprintRadiusIncluded) {
   Game::SeaMgr sea;
   readWater(sea, test_support::waterbox_text({{{0, 0, 0}, {200, 50, 100}}}));
