@@ -2,11 +2,27 @@
 #include "sysVTU/SectionHooks.h"
 
 #include "Quarto/framework/QFWDisplay.h"
+#include "TSSystem/SceneMgr.h"
+#include "TSSystem/SysIF.h"
+#include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "sysVTU/VMFPlayer.h"
 
 namespace {
+
+constexpr const char* kFile = "src\\sysVTU\\section";
+
+// The end of a section's main phase: the current sound scene fades out
+// with the picture.
+void stopCurrentScene(int frames) {
+  if (TSSystem::SysIF::sInstance == nullptr || TSSystem::SceneMgr::sInstance == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  TSSystem::Scene* scene = TSSystem::SceneMgr::sInstance->getCurrentScene();
+  if (scene != nullptr) scene->stopAllSeq(static_cast<std::uint32_t>(frames < 0 ? 0 : frames));
+}
 
 SectionHooks makeDefaults() {
   SectionHooks hooks;
@@ -17,9 +33,7 @@ SectionHooks makeDefaults() {
   hooks.waitFrames = [](int frames) {
     if (QFWDisplay* display = sys->getDisplay()) display->waitBlanking(frames);
   };
-  // The sound scenes join the loop with the sound layer; until then there
-  // is nothing to stop.
-  hooks.stopScene = [](int) {};
+  hooks.stopScene = stopCurrentScene;
   hooks.movieReading = [] { return VMFPlayerIsReadingDisc(); };
   hooks.updateCardManager = [] {
     if (sys != nullptr && sys->mCardMgr != nullptr) sys->mCardMgr->update();

@@ -21,6 +21,7 @@
 #include "qstl/audio/dsp.h"
 #include "support/artifacts.h"
 #include "support/stereo_capture.h"
+#include "sysVTU/SectionHooks.h"
 
 namespace {
 
@@ -193,6 +194,54 @@ TEST_F(SoundSceneChain, TheGroundScenesMusicFollowsTheVolumeAndFadesOutWhenItsSc
       << " dB; twice in frame " << twiceFrame << ", heard from " << twiceOnset << ", " << dB(twice) << " dB\nmusic at frame "
       << startFrame << ", heard from " << onset << ", " << dB(full) << " dB, at half volume " << dB(half)
       << " dB\ndeletion frames " << deleteFrame << " to " << deletedFrame << ", silent from " << silentFrom << "\n";
+}
+
+// A section's end: the section loop's scene stop (the program's own hook)
+// asks the current scene to stop over the fade frames; the music falls
+// over them while the sound step runs and then stays silent, its scene
+// still current.
+TEST_F(SoundSceneChain, ASectionsEndFadesTheCurrentScenesMusicOverTheFadeFrames) {
+  SectionHooks::restoreDefaults();
+  for (int i = 0; i < 5; ++i) gameFrame();
+  TSGame::SceneInfo info;
+  info.mKind = 20;
+  TSSystem::Scene* scene = scenes()->newScene(info);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(scene->loadAndWait());
+  const int startFrame = frames_;
+  scene->startMainSeq();
+  for (int i = 0; i < 60; ++i) gameFrame();
+  ASSERT_TRUE(scene->mSeqMgr.getSeq(0)->isPlaying());
+  constexpr int kFadeFrames = 30;  // a section's 0.5 s
+  const int stopFrame = frames_;
+  SectionHooks::get().stopScene(kFadeFrames);
+  for (int i = 0; i < kFadeFrames + 20; ++i) gameFrame();
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(scenes()->getCurrentScene(), scene) << "the scene stays; its music stops";
+  EXPECT_FALSE(scene->mSeqMgr.getSeq(0)->isPlaying());
+
+  const test_support::Stereo s = qas_test::deviceOutput();
+  ASSERT_TRUE(test_support::write_wav_artifact("section_end_fade.wav", s));
+  ASSERT_GT(s.left.size(), at(frames_ - 1));
+  std::size_t first = at(startFrame);
+  while (first < s.left.size() && std::abs(s.left[first]) <= 64) ++first;
+  const int latency = static_cast<int>(first * 60 / 32000) - startFrame;
+  ASSERT_GE(latency, 0);
+  // The level over each third of the fade, against the music before it.
+  const int from = stopFrame + latency;
+  const double full = sustainLevel(s, from - 45, from);
+  const double thirds[3] = {sustainLevel(s, from, from + 10), sustainLevel(s, from + 10, from + 20),
+                            sustainLevel(s, from + 20, from + 30)};
+  EXPECT_GT(dB(full), -30.0);
+  EXPECT_LT(thirds[0], full * 1.05);
+  EXPECT_LT(thirds[1], thirds[0]) << "falling";
+  EXPECT_LT(thirds[2], thirds[1]) << "falling";
+  EXPECT_GT(dB(thirds[1]), -60.0) << "a fade, not a cut";
+  EXPECT_LT(dB(rms(s, at(from + kFadeFrames + 8), at(frames_))), -60.0) << "silent after the fade";
+  std::ofstream(test_support::artifact_path("section_end_fade.txt"))
+      << "stop at frame " << stopFrame << ", latency " << latency << ", full " << dB(full) << " dB, thirds "
+      << dB(thirds[0]) << " " << dB(thirds[1]) << " " << dB(thirds[2]) << " dB\n";
+  scenes()->deleteCurrentScene();
 }
 
 }  // namespace
