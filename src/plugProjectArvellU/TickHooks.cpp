@@ -504,6 +504,15 @@ void t2_tick_checksum() {
     blooming += state == Game::TUFF_Growup ? 1 : 0;
   }
   if (drinking + blooming > 0) std::snprintf(drink, sizeof drink, " drink %d/%d", drinking, blooming);
+  // The tuffs drowning, only while there are any: " drown N".
+  int drowning = 0;
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Drown) ++drowning;
+  }
+  if (drowning > 0) {
+    const std::size_t used = std::strlen(drink);
+    std::snprintf(drink + used, sizeof drink - used, " drown %d", drowning);
+  }
   char work[160];
   workDigest(work, sizeof work);
   // The captains: index, position, life (float bits), alive, state and
@@ -518,6 +527,13 @@ void t2_tick_checksum() {
                              " navi %d %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %d %d %d %d",
                              navi->mNaviIndex, bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(navi->mLife),
                              navi->isAlive() ? 1 : 0, navi->getStateID(), navi->mSprays[0], navi->mSprays[1]);
+  }
+  // The captains wading, only while one is in water: " wading I".
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || !navi->inWater() || written < 0 || written >= static_cast<int>(sizeof captains)) continue;
+    written += std::snprintf(captains + written, sizeof captains - static_cast<std::size_t>(written), " wading %d",
+                             navi->mNaviIndex);
   }
   // The cursors, only on a disc with the cursor model: each captain's
   // cursor point and whether this tick's draw entered his cursor.

@@ -50,6 +50,7 @@
 #include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/obstacle_files.h"
 #include "support/process.h"
 #include "support/game_run.h"
@@ -58,6 +59,7 @@
 #include "support/story_growth_disc.h"
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 #include "sysVTU/MemoryCardMgr.h"
 #include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
@@ -362,6 +364,87 @@ TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeIn
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
   keepForTraceChecks("story_tufflets", pads);
+}
+
+// The same day on a course with water: "waterbox.txt" rings the ship's
+// dry square (240 across) with four boxes (surface at 15), and the
+// generator file places, besides the ship, the crown (a pellet) in the dry
+// square, a pellet plant (a "teki" entry) beside it and five wild red
+// tufflets out in the water to the east. The program reads both files:
+// the pellet, the enemy and the tufflets are born; the tufflets drown (go
+// under and struggle); the captain walked out of the square wades.
+class StoryWaterRun : public StoryTreasureRun {
+ protected:
+  Files discFiles() const override {
+    const std::string water = test_support::waterbox_text({{{120, -50, -1100}, {1100, 15, 1100}},
+                                                           {{-1100, -50, -1100}, {-120, 15, 1100}},
+                                                           {{-120, -50, 120}, {120, 15, 1100}},
+                                                           {{-120, -50, -1100}, {120, 15, -120}}});
+    Files files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20, water);
+    for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+    for (auto& file : test_support::enemy_family_files()) {
+      bool replaced = false;
+      for (auto& [name, bytes] : files) {
+        if (name != file.first) continue;
+        bytes = file.second;
+        replaced = true;
+      }
+      if (!replaced) files.push_back(std::move(file));
+    }
+    const std::string path = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+    for (auto& [name, bytes] : files) {
+      if (name != path) continue;
+      bytes = test_support::story_item_generators(
+          {{1, 5, 500.0f, 0.0f}},
+          {{60.0f, 60.0f, "{pelt} {0000} 3 0.0 0.0 0.0 {0000} 0"},
+           {-70.0f, 70.0f, "{teki} {0005} 0 0 1 0.0 1 0.0 0.0 0 0 1 1 1 0.0 {0001} 0 1 2"}});
+    }
+    return files;
+  }
+};
+
+TEST_F(StoryWaterRun, TheCoursesGeneratorAndWaterFilesAreReadTheTuffletsInTheWaterDrownAndTheCaptainWades) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  walk_ = {day + 60, day + 240};
+  const unsigned ticks = day + 600;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+  auto worldAt = [&](unsigned tick) -> const std::string* {
+    const std::string head = "world tick " + std::to_string(tick) + " ";
+    for (const std::string& s : trace) {
+      if (s.rfind(head, 0) == 0) return &s;
+    }
+    return nullptr;
+  };
+  const Line* placed = first(lines, [](const Line& l) { return l.world && l.tuffs > 0; }, day);
+  ASSERT_NE(placed, nullptr) << "the generated tufflets";
+  EXPECT_EQ(placed->tuffs, 5);
+  EXPECT_TRUE(placed->crown) << "the crown pellet of the generator file";
+  const std::string* born = worldAt(placed->tick);
+  ASSERT_NE(born, nullptr);
+  EXPECT_NE(born->find(" enemies 1 "), std::string::npos) << "the teki entry's pellet plant: " << *born;
+  EXPECT_NE(born->find(" nests "), std::string::npos);
+  // In the water from the start, all five go under and struggle.
+  const auto drowning = std::find_if(trace.begin(), trace.end(), [](const std::string& s) {
+    return s.rfind("world tick ", 0) == 0 && s.find(" drown 5") != std::string::npos;
+  });
+  EXPECT_NE(drowning, trace.end()) << "the tufflets in the water never drowned";
+  // Walked out of the dry square, the captain wades, and lives.
+  const auto wading = std::find_if(trace.begin(), trace.end(), [](const std::string& s) {
+    return s.rfind("world tick ", 0) == 0 && s.find(" wading 0") != std::string::npos;
+  });
+  ASSERT_NE(wading, trace.end()) << "the captain never reached the water";
+  EXPECT_EQ(lines.back().story, kDayState);
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  keepForTraceChecks("story_water", pads);
 }
 
 // A gate placed by the course's generator file, 100 of life a segment,

@@ -105,8 +105,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_fil
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program_files(float crownX, float crownZ,
-                                                                                       int tuffReach,
-                                                                                       int rotSeconds) {
+                                                                                       int tuffReach, int rotSeconds,
+                                                                                       const std::string& waterbox) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = title_screen_disc_files();
   for (auto& file : story_pause_files()) files.push_back(std::move(file));
   for (auto& file : story_treasure_day_files(crownX, crownZ, tuffReach, rotSeconds)) files.push_back(std::move(file));
@@ -121,6 +121,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program
   // Where the story keeps the second captain until it joins.
   add_floor(floor, -1500.0f, 4100.0f, -1000.0f, 4600.0f, 0.0f);
   course.grid = grid_bin(floor);
+  course.waterbox = waterbox;
   course.route_name = "route.txt";
   course.route = route_text({{{0.0f, 0.0f, 0.0f}, 30.0f, {1, 2}},
                              {{150.0f, 0.0f, 0.0f}, 30.0f, {0}},

@@ -60,9 +60,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_fil
 // before it joins) whose route runs from each side of the ship
 // (150, 0, 0) and (-150, 0, 0) to the way point at the ship; the cut-scene
 // list names the crown's collection scene; the ground HUD and the pause
-// pages come with the story's other screens.
+// pages come with the story's other screens. A `waterbox` text (not empty)
+// is the course's "waterbox.txt".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program_files(float crownX, float crownZ,
-                                                                                       int tuffReach,
-                                                                                       int rotSeconds);
+                                                                                       int tuffReach, int rotSeconds,
+                                                                                       const std::string& waterbox = "");
 
 }  // namespace test_support
