@@ -104,7 +104,7 @@ void BaseGameSection::drawViewport3D(Graphics& graphics, Viewport* viewport) {
   viewport->setViewport();
   viewport->updateCamera();
 
-  markStage("j3d-etc");
+  markStage("q3d-etc");
   opaque(7);
   translucent(7);
   const bool captureTaken = mExtraCaptureTexture != nullptr || (mCaptureFlags & 3) != 0;
