@@ -1,14 +1,17 @@
 // File: tests/plugProjectEskelinU/determinism/HazardScene.h
 //
 // The field hazards' scene of the determinism check: the generators of a
-// text place the hazard families on the flat floor, beside a wall and a
-// water box that the floor lacks, and the captain walks among them. The
-// water Tank notices the captain behind the wall, turns, breathes its jet
-// to the wall, is punched from close by, shakes off and dies into its
-// carcass. Each family's state changes are trace lines; a tick's digest
-// covers every hazard's type, position, family state and life, the
-// captain's position and the draws of the game's generator that tick. The
-// scene needs a current kit heap and the math tables.
+// text place a water Tank, three plants, two bombs, an egg, a falling rock
+// and the probe kind of the Ruzoze beetle on the flat floor, beside a wall
+// and a water box that the floor lacks, and the captain walks among them
+// with two tuffs to throw. The scene stands in for the viewports (every
+// hazard counts as seen) and for the collision pass (the captain walking
+// through a plant, the falling rock meeting the tuff under it). Each
+// hazard's state changes, the butterflies, nectar drops and pellets are
+// trace lines; a tick's digest covers every enemy's type, position, facing,
+// family state and life, the captain's and the tuffs' positions, the tuffs'
+// states, the drops, the punches and the draws of the game's generator
+// that tick. The scene needs a current kit heap and the math tables.
 #pragma once
 
 #include <cstdint>
