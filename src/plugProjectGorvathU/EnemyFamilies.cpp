@@ -4,6 +4,8 @@
 #include "Game/Egg.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Frog.h"
+#include "Game/GasHiba.h"
+#include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/Kovodizo.h"
 #include "Game/Nest.h"
@@ -46,6 +48,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Wtank::kType, &make<Wtank::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);
   setCreator(Rock::kType, &make<Rock::Mgr>);
+  setCreator(Hiba::kType, &make<Hiba::Mgr>);
+  setCreator(GasHiba::kType, &make<GasHiba::Mgr>);
   setCreator(Bomb::kType, &make<Bomb::Mgr>);
   setCreator(Frog::kType, &make<Frog::Mgr>);
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);

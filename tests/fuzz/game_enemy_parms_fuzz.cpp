@@ -2,10 +2,10 @@
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
-// Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's and the
-// frogs'), or none (the plants' plain block), from text of any shape
-// (unknown ids, sizes that disagree with the entry, missing "_eof", cut
-// numbers, comments and braces anywhere).
+// Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
+// frogs' and the fire and gas vents'), or none (the plants' plain block),
+// from text of any shape (unknown ids, sizes that disagree with the entry,
+// missing "_eof", cut numbers, comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
 // a value of its own kind.
 #include <cstddef>
@@ -19,6 +19,8 @@
 #include "Game/Egg.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/Frog.h"
+#include "Game/GasHiba.h"
+#include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
@@ -88,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* frog = new Game::Frog::Parms();
   frog->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete frog;
+  auto* hiba = new Game::Hiba::Parms();
+  hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete hiba;
+  auto* gas = new Game::GasHiba::Parms();
+  gas->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete gas;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

@@ -409,6 +409,22 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        kFrogParms,
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
+      // wait (the defaults), one body sphere for the Tufflets to strike.
+      {"Hiba",
+       {"root"},
+       "2\nidle hi.bck -1\nblow hb.bck 0 0 19 1 -1\n",
+       {20, 20},
+       nullptr,
+       "_eof\nfp00 4 60.0\n_eof\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      {"GasHiba",
+       {"root"},
+       "2\nidle gi.bck -1\nblow gb.bck 0 0 19 1 -1\n",
+       {20, 20},
+       nullptr,
+       "_eof\nfp00 4 60.0\n_eof\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
@@ -468,7 +484,7 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
     const std::string_view motion = list.substr(line, name - 1 - line);
     bool loops = false;
     for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big", "fly", "ride",
-                                     "walkfar", "walkmid", "ridepod", "roll", "fall", "carry", "pause"}) {
+                                     "walkfar", "walkmid", "ridepod", "roll", "fall", "carry", "pause", "blow"}) {
       loops = loops || motion == looping;
     }
     archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames, loops ? 2 : 0));
