@@ -33,8 +33,6 @@
 #include "Game/Wtank.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "qstl/os/rng.h"
-#include "support/q3d_model_writer.h"
-#include "support/rarc_writer.h"
 #include "support/scene_run.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
@@ -118,20 +116,6 @@ struct Family {
   std::vector<std::array<float, 3>> translations = {};
 };
 
-QKRArchive* mountModel(const Family& family) {
-  test_support::Q3DModelWriter model;
-  model.joint_names = family.joints;
-  model.joints = static_cast<std::uint16_t>(family.joints.size());
-  if (!family.translations.empty()) model.joint_translations = family.translations;
-  if (family.material != nullptr) model.material_names = {family.material};
-  test_support::RarcWriter writer("model");
-  writer.add("enemy.bmd", model.build());
-  const std::vector<std::uint8_t> image = writer.build();
-  auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
-  std::memcpy(copy, image.data(), image.size());
-  return QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
-}
-
 // The families by type; a scene's manager reads its family from here.
 Family* gFamilies[100] = {};
 void* gTankTexture = nullptr;
@@ -141,7 +125,9 @@ class SceneMgr : public Base {
  public:
   SceneMgr(int objects, std::uint8_t modelType, int type) : Base(objects, modelType), mFamily(gFamilies[type]) {}
   using Base::loadModelData;
-  void loadModelData() override { Base::loadModelData(mountModel(*mFamily)); }
+  void loadModelData() override {
+    Base::loadModelData(floor_world::mountModelArchive(mFamily->joints, mFamily->material, mFamily->translations));
+  }
   void loadAnimData() override { this->mAnimMgr = &mFamily->motions->mgr; }
   // No disc: the Tank's body comes from memory, the others load none.
   void loadTexData() override {

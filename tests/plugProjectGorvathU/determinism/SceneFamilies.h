@@ -5,6 +5,7 @@
 // model archive of named joints (and at most one material).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -46,20 +47,24 @@ struct Motions {
   Motion motions[kMotions];
 };
 
-// A model file of the joints (and the material when named).
-inline std::vector<std::uint8_t> modelFile(const std::vector<std::string>& joints, const char* material = nullptr) {
+// A model file of the joints (and the material when named), each joint
+// where `translations` puts it when given.
+inline std::vector<std::uint8_t> modelFile(const std::vector<std::string>& joints, const char* material = nullptr,
+                                           const std::vector<std::array<float, 3>>& translations = {}) {
   test_support::Q3DModelWriter model;
   model.joints = static_cast<std::uint16_t>(joints.size());
   model.joint_names = joints;
+  if (!translations.empty()) model.joint_translations = translations;
   if (material != nullptr) model.material_names = {material};
   return model.build();
 }
 
 // That model as "enemy.bmd" in an archive mounted from a copy in the
 // current kit heap (the enemy managers' model loaders read it).
-inline QKRArchive* mountModelArchive(const std::vector<std::string>& joints, const char* material = nullptr) {
+inline QKRArchive* mountModelArchive(const std::vector<std::string>& joints, const char* material = nullptr,
+                                     const std::vector<std::array<float, 3>>& translations = {}) {
   test_support::RarcWriter writer("model");
-  writer.add("enemy.bmd", modelFile(joints, material));
+  writer.add("enemy.bmd", modelFile(joints, material, translations));
   const std::vector<std::uint8_t> image = writer.build();
   auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
   std::memcpy(copy, image.data(), image.size());
