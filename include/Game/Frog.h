@@ -18,6 +18,7 @@
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "efx/efxEnemyFamily.h"
 
 namespace efx {
 struct TFrogPota;
@@ -150,7 +151,7 @@ class Obj : public EnemyBase {
   int mNextState = -1;
   bool mHopInAir = false;
   bool mCrushArmed = false;
-  efx::TFrogPota* mPotaEffect = nullptr;
+  efx::TFrogPota mPotaEffect{&mPosition};
   ProperAnimator* mProperAnimator = nullptr;
   // Landings made (counted beside the effects).
   int mLandings = 0;

@@ -17,6 +17,7 @@
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "efx/efxEnemyFamily.h"
 
 namespace efx {
 class TGasuHiba;
@@ -116,7 +117,7 @@ class Obj : public EnemyBase {
   float mStateTimer = 0.0f;
   ItemBridge::Item* mCoverBridge = nullptr;
   ItemGate* mCoverGate = nullptr;
-  efx::TGasuHiba* mGasEffect = nullptr;
+  efx::TGasuHiba mGasEffect;
   ProperAnimator* mProperAnimator = nullptr;
 };
 

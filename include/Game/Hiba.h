@@ -15,6 +15,7 @@
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "efx/efxEnemyFamily.h"
 
 namespace efx {
 class THibaFire;
@@ -95,7 +96,7 @@ class Obj : public EnemyBase {
   FSM* mFsm = nullptr;
   bool mIsIntact = true;
   float mStateTimer = 0.0f;
-  efx::THibaFire* mFireEffect = nullptr;
+  efx::THibaFire mFireEffect;
   ProperAnimator* mProperAnimator = nullptr;
 };
 

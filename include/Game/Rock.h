@@ -21,12 +21,8 @@
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "efx/efxEnemyFamily.h"
 
-namespace efx {
-struct TRockRun;
-struct TRockGrRun;
-class TRockWRun;
-}  // namespace efx
 
 namespace Game {
 
@@ -130,9 +126,9 @@ class Obj : public EnemyBase {
   float mFallSpeed = 0.0f;
   float mAppearHeight = 0.0f;
   float mGrowRate = 0.0f;
-  efx::TRockRun* mRunEffect = nullptr;
-  efx::TRockGrRun* mGroundRunEffect = nullptr;
-  efx::TRockWRun* mWaterRunEffect = nullptr;
+  efx::TRockRun mRunEffect{&mPosition};
+  efx::TRockGrRun mGroundRunEffect{&mPosition};
+  efx::TRockWRun mWaterRunEffect;
   int mTypeId = kType;
   ProperAnimator* mProperAnimator = nullptr;
 };

@@ -51,7 +51,6 @@ Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
-  mPotaEffect = new efx::TFrogPota(&mPosition);
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
@@ -70,7 +69,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   mNextState = -1;
   mHopInAir = false;
   mCrushArmed = false;
-  mPotaEffect->mPosition = &mPosition;
+  mPotaEffect.mPosition = &mPosition;
   if (mFsm != nullptr) mFsm->start(this, StateID::kWait, nullptr);
 }
 
@@ -79,7 +78,7 @@ void Obj::onKill(CreatureKillArg* arg) {
   EnemyBase::onKill(arg);
 }
 
-void Obj::fadePota() { mPotaEffect->fade(); }
+void Obj::fadePota() { mPotaEffect.fade(); }
 
 void Obj::doUpdate() {
   updateAlertTimer();
@@ -267,9 +266,9 @@ void Obj::onFitEnd() {
   if (getCurrStateID() == StateID::kJump && mFsm != nullptr) mFsm->transit(this, StateID::kTurn, nullptr);
 }
 
-void Obj::doEffectsSuspend() { mPotaEffect->setDrawOff(); }
+void Obj::doEffectsSuspend() { mPotaEffect.setDrawOff(); }
 
-void Obj::doEffectsResume() { mPotaEffect->setDrawOn(); }
+void Obj::doEffectsResume() { mPotaEffect.setDrawOn(); }
 
 Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) { setName("イモガエルマネージャ"); }
 

@@ -159,7 +159,7 @@ void StateJump::init(EnemyBase* enemy, void*) {
     return;
   }
   efx::Arg at(f->mPosition);
-  f->mPotaEffect->create(&at);
+  f->mPotaEffect.create(&at);
   f->startMotion(Motion::kJump, nullptr);
 }
 

@@ -42,7 +42,6 @@ Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
-  mGasEffect = new efx::TGasuHiba();
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
@@ -106,12 +105,12 @@ int Obj::checkGasHit() { return HibaVent::blowColumn(this, HibaVent::Blow::kGas)
 void Obj::createGasEffect() {
   const bool outside = gameSystem != nullptr && gameSystem->mIsInCave == 0;
   efx::ArgGasuHiba at(mPosition, outside ? 1 : 0);
-  mGasEffect->create(&at);
+  mGasEffect.create(&at);
 }
 
-void Obj::fadeGasEffect() { mGasEffect->fade(); }
+void Obj::fadeGasEffect() { mGasEffect.fade(); }
 
-void Obj::updateEffectLod() { mGasEffect->setRateLevel(mLod & 3); }
+void Obj::updateEffectLod() { mGasEffect.setRateLevel(mLod & 3); }
 
 void Obj::initCoverSearch() {
   mNeedCoverSearch = true;

@@ -23,7 +23,6 @@ Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
-  mFireEffect = new efx::THibaFire();
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
@@ -83,12 +82,12 @@ int Obj::checkFireHit() { return HibaVent::blowColumn(this, HibaVent::Blow::kFir
 
 void Obj::createFireEffect() {
   efx::Arg at(mPosition);
-  mFireEffect->create(&at);
+  mFireEffect.create(&at);
 }
 
-void Obj::fadeFireEffect() { mFireEffect->fade(); }
+void Obj::fadeFireEffect() { mFireEffect.fade(); }
 
-void Obj::updateEffectLod() { mFireEffect->setRateLevel(mLod & 3); }
+void Obj::updateEffectLod() { mFireEffect.setRateLevel(mLod & 3); }
 
 // The manager.
 Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBaseAlwaysMovieActor(objects, modelType) {

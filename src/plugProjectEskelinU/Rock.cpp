@@ -45,9 +45,6 @@ Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
-  mRunEffect = new efx::TRockRun(&mPosition);
-  mGroundRunEffect = new efx::TRockGrRun(&mPosition);
-  mWaterRunEffect = new efx::TRockWRun();
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
@@ -86,8 +83,8 @@ void Obj::onInit(CreatureInitArg* arg) {
                EnemyFlagA::kLifeGauge | EnemyFlagA::kNoStone);
   mFlagsA |= EnemyFlagA::kInvincible | EnemyFlagA::kNoStone;
   setBattleSoundOff();
-  mRunEffect->mPosition = &mPosition;
-  mGroundRunEffect->mPosition = &mPosition;
+  mRunEffect.mPosition = &mPosition;
+  mGroundRunEffect.mPosition = &mPosition;
   mTimer = 0.0f;
   mHoming = false;
   mShooter = nullptr;
@@ -112,9 +109,9 @@ void Obj::onInit(CreatureInitArg* arg) {
 }
 
 void Obj::fadeRunEffects() {
-  mRunEffect->fade();
-  mGroundRunEffect->fade();
-  mWaterRunEffect->fade();
+  mRunEffect.fade();
+  mGroundRunEffect.fade();
+  mWaterRunEffect.fade();
 }
 
 void Obj::onKill(CreatureKillArg* arg) {
@@ -162,7 +159,7 @@ void Obj::steer() {
 }
 
 void Obj::startWaterRun() {
-  efx::TRockWRun& run = *mWaterRunEffect;
+  efx::TRockWRun& run = mWaterRunEffect;
   float* surface = mWaterBox != nullptr ? mWaterBox->getSeaHeightPtr() : nullptr;
   run.mWaterHeight = surface != nullptr ? *surface : 0.0f;
   run.mActive = true;
@@ -170,7 +167,7 @@ void Obj::startWaterRun() {
 }
 
 void Obj::updateWaterRun() {
-  efx::TRockWRun& run = *mWaterRunEffect;
+  efx::TRockWRun& run = mWaterRunEffect;
   if (!run.mActive) return;
   if (mWaterBox != nullptr) {
     float* surface = mWaterBox->getSeaHeightPtr();
@@ -189,17 +186,17 @@ void Obj::updateWaterRun() {
 
 void Obj::inWaterCallback(WaterBox*) {
   if (!isStone() || getCurrStateID() != StateID::kMove) return;
-  mGroundRunEffect->fade();
+  mGroundRunEffect.fade();
   startWaterRun();
   startSplashSe(mScaleFactor);
 }
 
 void Obj::outWaterCallback() {
   if (!isStone() || getCurrStateID() != StateID::kMove) return;
-  mWaterRunEffect->fade();
-  mWaterRunEffect->mActive = false;
+  mWaterRunEffect.fade();
+  mWaterRunEffect.mActive = false;
   efx::Arg at(mPosition);
-  mGroundRunEffect->create(&at);
+  mGroundRunEffect.create(&at);
 }
 
 void Obj::collisionCallback(CollEvent& event) {
@@ -247,15 +244,15 @@ void Obj::wallCallback(MoveInfo&) {
 }
 
 void Obj::doEffectsSuspend() {
-  mRunEffect->setDrawOff();
-  mGroundRunEffect->setDrawOff();
-  mWaterRunEffect->setDrawOff();
+  mRunEffect.setDrawOff();
+  mGroundRunEffect.setDrawOff();
+  mWaterRunEffect.setDrawOff();
 }
 
 void Obj::doEffectsResume() {
-  mRunEffect->setDrawOn();
-  mGroundRunEffect->setDrawOn();
-  mWaterRunEffect->setDrawOn();
+  mRunEffect.setDrawOn();
+  mGroundRunEffect.setDrawOn();
+  mWaterRunEffect.setDrawOn();
 }
 
 // The manager.

@@ -122,7 +122,7 @@ void StateDropWait::cleanup(EnemyBase* enemy) {
 void StateFall::init(EnemyBase* enemy, void*) {
   enemy->setVelocity(Vector3f(0.0f, -obj(enemy)->mFallSpeed, 0.0f));
   efx::Arg at(enemy->getPosition());
-  obj(enemy)->mRunEffect->create(&at);
+  obj(enemy)->mRunEffect.create(&at);
 }
 
 void StateFall::exec(EnemyBase* enemy) {
@@ -131,7 +131,7 @@ void StateFall::exec(EnemyBase* enemy) {
 
 void StateFall::cleanup(EnemyBase* enemy) {
   if (shadowMgr != nullptr) shadowMgr->setForceVisible(enemy, false);
-  obj(enemy)->mRunEffect->fade();
+  obj(enemy)->mRunEffect.fade();
   const Vector3f at = enemy->getPosition();
   if (cameraMgr != nullptr) cameraMgr->startVibration(27, at, 2);
   rumbleAt(enemy);
@@ -147,7 +147,7 @@ void StateMove::init(EnemyBase* enemy, void*) {
     rock->startWaterRun();
   } else if (enemy->onFloor()) {
     efx::Arg at(enemy->getPosition());
-    rock->mGroundRunEffect->create(&at);
+    rock->mGroundRunEffect.create(&at);
   }
 }
 
@@ -163,9 +163,9 @@ void StateMove::exec(EnemyBase* enemy) {
 
 void StateMove::cleanup(EnemyBase* enemy) {
   Obj* rock = obj(enemy);
-  rock->mGroundRunEffect->fade();
-  rock->mWaterRunEffect->fade();
-  rock->mWaterRunEffect->mActive = false;
+  rock->mGroundRunEffect.fade();
+  rock->mWaterRunEffect.fade();
+  rock->mWaterRunEffect.mActive = false;
   rumbleAt(enemy);
 }
 

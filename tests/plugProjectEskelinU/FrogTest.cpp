@@ -155,7 +155,9 @@ TEST_F(FrogTest, ALeapFailsWithChanceFp03OnlyWhileATuffClingsAndDrawsNothingOthe
   };
   Game::Tuff* t = tuff(Vector3f(0.0f, 40.0f, 0.0f));
   for (const auto& c : cases) {
-    if (c.clinging) ASSERT_TRUE(t->isStickTo() || t->startStick(f, nullptr)) << c.what;
+    if (c.clinging) {
+      ASSERT_TRUE(t->isStickTo() || t->startStick(f, nullptr)) << c.what;
+    }
     ASSERT_EQ(f->mStuckCount, c.clinging ? 1 : 0) << c.what;
     f->mFsm->transit(f, ID::kWait, nullptr);
     enemy_test::scriptNextDraw(c.draw);

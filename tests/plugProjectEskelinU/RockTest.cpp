@@ -353,9 +353,9 @@ TEST_F(RockTest, TheWaterSplashShowsOnlyWhileTheSurfaceIsEightToUnder45AboveTheS
     s->startWaterRun();
     EXPECT_EQ(emitters(654) + emitters(655) + emitters(656), c.splash ? 3 : 0) << c.depth;
     if (c.splash) {
-      EXPECT_FLOAT_EQ(s->mWaterRunEffect->mPoint.y, pond.mHeight) << c.depth;
+      EXPECT_FLOAT_EQ(s->mWaterRunEffect.mPoint.y, pond.mHeight) << c.depth;
     }
-    s->mWaterRunEffect->forceKill();
+    s->mWaterRunEffect.forceKill();
   }
   s->mWaterBox = nullptr;
   EXPECT_EQ(panics_.only(), "");
