@@ -787,8 +787,9 @@ void TChallengeResult::stepGathering() {
   for (TResultWalker& walker : mWalkers) {
     if (walker.mActiveFrames <= 0) continue;
     if (walker.mState == TResultWalker::kIdle) walker.turnTo(740.0f, 170.0f);
-    // Gathered once both face the right, turned toward it.
-    if (walker.mState != TResultWalker::kTurn || std::fabs(walker.headingError()) > 0.01f) facing = false;
+    // Gathered once each faces its own target, whatever it is doing: one
+    // still walking straight at the total counts as one turned right.
+    if (std::fabs(walker.headingError()) > 0.01f) facing = false;
   }
   if (!facing) return;
   for (TResultWalker& walker : mWalkers) {

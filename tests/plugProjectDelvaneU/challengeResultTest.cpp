@@ -6,6 +6,7 @@
 // what the rows show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,54 @@ TEST_F(ChallengeResultTest, AWalkerStopsAsFarAlongTheNumberAsItsDigitsReach) {
     EXPECT_NEAR(w.mX, 225.0f, 0.01f) << "it stopped at the number's first point";
     close();
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Gathering at a ranked total, the two walkers sent to it take hold of
+// the flying total on the frame each faces its own target: one still
+// walking straight at the total counts at once, so the hold waits only
+// for the other, turning toward the right with 0.3 rad to go (0.6 of the
+// error a frame at 2.0: 0.12, 0.048, 0.0192, 0.00768), on its fourth
+// frame, while the walker on its way is still far from the total.
+TEST_F(ChallengeResultTest, TheWalkersTakeHoldOfTheTotalOnceEachFacesItsTargetEvenOnTheWay) {
+  TChallengeResult* s = open(R::kOnePlayer, 0, 500, 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->mRank, 0);
+  for (int f = 0; f < 2000 && s->mTallyState != TChallengeResult::kGathering; ++f) frame();
+  ASSERT_EQ(s->mTallyState, TChallengeResult::kGathering);
+  std::vector<Delvane::TResultWalker*> active;
+  for (Delvane::TResultWalker& w : s->mWalkers) {
+    if (w.mActiveFrames > 0) active.push_back(&w);
+  }
+  ASSERT_EQ(active.size(), 2u);
+  Delvane::TResultWalker& walking = *active[0];
+  Delvane::TResultWalker& turning = *active[1];
+  walking.walkTo(440.0f, 170.0f, 1);
+  walking.mX = 100.0f;
+  walking.mY = 300.0f;
+  walking.mVelocityX = walking.mVelocityY = 0.0f;
+  walking.faceTarget();
+  turning.mX = 300.0f;
+  turning.mY = 170.0f;
+  turning.turnTo(740.0f, 170.0f);
+  turning.faceTarget();
+  turning.mHeading = Delvane::TResultWalker::wrap(turning.mHeading - 0.3f);
+  int held = -1;
+  for (int f = 1; f <= 20 && held < 0; ++f) {
+    frame();
+    if (s->mTallyState == TChallengeResult::kRankIn) held = f;
+    if (held < 0) {
+      EXPECT_LE(std::fabs(walking.headingError()), 0.01f) << "frame " << f;
+      EXPECT_EQ(walking.mState, Delvane::TResultWalker::kWalk) << "frame " << f;
+    }
+  }
+  EXPECT_EQ(held, 4);
+  for (Delvane::TResultWalker* w : active) {
+    EXPECT_EQ(w->mState, Delvane::TResultWalker::kHold);
+    EXPECT_NE(w->mStick, nullptr);
+  }
+  EXPECT_EQ(walking.mStick, turning.mStick) << "both hold the flying total";
+  EXPECT_GT(std::hypot(440.0f - walking.mX, 170.0f - walking.mY), 250.0f) << "taken hold of on its way";
   EXPECT_EQ(panics_.only(), "");
 }
 
