@@ -8,9 +8,10 @@
 // their times or (versus) the fixed layout and the yellow-marble count.
 // Fields a lower version does not reach keep their defaults. A list
 // whose file does not open stays empty; a file with an entry count the
-// text cannot hold or a floor count outside 1..kMaxFloorCount is refused
-// with a message and leaves the list empty too. Names keep at most 63
-// characters. Game thread only.
+// text cannot hold, or a challenge course whose floors, spray counts or
+// tufflets of a colour the course select shows lie beyond what it shows,
+// is refused with a message and leaves the list empty too. Names keep at
+// most 63 characters. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +27,21 @@ namespace Game {
 namespace ChallengeGame {
 
 struct StageData : public CNode, public QKRHeapObject {
-  // The most floors a course may have; the floor times are allocated for
-  // the count read, so a larger count is refused before that.
-  static constexpr int kMaxFloorCount = 128;
+  // The most floors a course may have, as the course select shows them;
+  // the floor times are allocated for the count read, so a larger count
+  // is refused before that.
+  static constexpr int kMaxFloorCount = 100;
+  // The most of each spray, and of the tufflets of each colour the course
+  // select shows (the first five, over their three growth stages).
+  static constexpr int kMaxCount = 100;
+  static constexpr int kShownColours = 5;
 
   StageData();
   ~StageData() override;
   // False (and nothing allocated) for a floor count outside
-  // 1..kMaxFloorCount or more floor times than the text holds.
+  // 1..kMaxFloorCount, a spray count or a shown colour's tufflets (or any
+  // one count of them) outside 0..kMaxCount, or more floor times than the
+  // text holds.
   bool read(Stream& stream);
 
   char mCaveInfoName[64] = "caveinfo.txt";

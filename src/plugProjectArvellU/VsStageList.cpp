@@ -111,6 +111,23 @@ bool StageData::read(Stream& stream) {
     QUTReport("%s: floor count %d outside 1..%d\n", mCaveInfoName, mFloorCount, kMaxFloorCount);
     return false;
   }
+  if (mDopeCount1 < 0 || mDopeCount1 > kMaxCount || mDopeCount0 < 0 || mDopeCount0 > kMaxCount) {
+    QUTReport("%s: spray counts %d %d outside 0..%d\n", mCaveInfoName, mDopeCount1, mDopeCount0, kMaxCount);
+    return false;
+  }
+  for (int colour = 0; colour < kShownColours; ++colour) {
+    std::int64_t sum = 0;
+    bool negative = false;
+    for (int stage = 0; stage < TuffContainer::kStages; ++stage) {
+      const std::int32_t count = mTuffContainer.getCount(colour, stage);
+      negative = negative || count < 0;
+      sum += count;
+    }
+    if (negative || sum > kMaxCount) {
+      QUTReport("%s: tufflets of colour %d outside 0..%d\n", mCaveInfoName, colour, kMaxCount);
+      return false;
+    }
+  }
   if (version >= 4 && remaining >= 0 && mFloorCount > remaining / 2 + 1) {
     QUTReport("%s: %d floor times past the end of the text\n", mCaveInfoName, mFloorCount);
     return false;

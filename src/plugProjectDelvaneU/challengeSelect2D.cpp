@@ -400,18 +400,19 @@ void TChallengeSelect::setStageName(int index) {
 void TChallengeSelect::fillInfo(int index) {
   const Game::CourseInfo2D* info = stage(index);
   if (info == nullptr) return;
-  // Values from the stage list and the card, held to what the panel
-  // shows: a count below 0 shows 0, one above the bound the bound; a score
+  // The stage list's numbers: its reader refuses a stage beyond what the
+  // panel shows, so one here is the game's own fault and stops it. The
+  // scores come from the card: one beyond the bound shows the bound, one
   // below 0 (-1 an empty rank, anything else a damaged one) is blank.
   const Game::TuffContainer* creatures = info->mContainer;
   const int colours[kColours] = {1, 2, 0, 4, 3};
   std::uint32_t* values[kColours] = {&mRed, &mYellow, &mBlue, &mWhite, &mPurple};
   for (int c = 0; c < kColours; ++c) {
-    *values[c] = creatures != nullptr ? bounded(creatures->getColorSum(colours[c]), kMaxCount) : 0;
+    *values[c] = creatures != nullptr ? static_cast<std::uint32_t>(creatures->getColorSum(colours[c])) : 0;
   }
-  mSprayPCount = bounded(info->mDopeCount1, kMaxCount);
-  mSprayRCount = bounded(info->mDopeCount0, kMaxCount);
-  mFloors = bounded(info->mFloorCount, kMaxCount);
+  mSprayPCount = static_cast<std::uint32_t>(info->mDopeCount1);
+  mSprayRCount = static_cast<std::uint32_t>(info->mDopeCount0);
+  mFloors = static_cast<std::uint32_t>(info->mFloorCount);
   const Game::Highscore* tables[2] = {info->mScore1P, info->mScore2P};
   std::uint32_t* scores[2] = {&mHighScore1P, &mHighScore2P};
   TScaleUpCounter* counters[2] = {mHighScore1PCounter, mHighScore2PCounter};
@@ -422,6 +423,13 @@ void TChallengeSelect::fillInfo(int index) {
     if (best >= 0) *scores[t] = bounded(best, kMaxScore);
     if (counters[t] != nullptr) counters[t]->setBlank(best < 0);
   }
+  constexpr auto kCountBound = static_cast<std::uint32_t>(kMaxCount);
+  for (int c = 0; c < kColours; ++c) {
+    if (*values[c] > kCountBound) Sys::panic(kFile, __LINE__, "tuff(%d) = %d\n", c, static_cast<int>(*values[c]));
+  }
+  if (mSprayPCount > kCountBound) Sys::panic(kFile, __LINE__, "doping(%d) = %d\n", 0, static_cast<int>(mSprayPCount));
+  if (mSprayRCount > kCountBound) Sys::panic(kFile, __LINE__, "doping(%d) = %d\n", 1, static_cast<int>(mSprayRCount));
+  if (mFloors > kCountBound) Sys::panic(kFile, __LINE__, "floor = %d\n", static_cast<int>(mFloors));
   const auto pop = [](TScaleUpCounter* counter) {
     if (counter != nullptr) counter->requestScaleUp(true);
   };

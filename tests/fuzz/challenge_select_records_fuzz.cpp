@@ -2,7 +2,9 @@
 // records as the title state fills them (thirty course summaries with
 // their flags, floors, sprays, creature counts by colour and growth,
 // course numbers and the three one- and two-player high scores each, the
-// course played last and the play mode) fed into the screen's set-up over
+// course played last and the play mode; the stage list's numbers within
+// what its reader lets through, the card's anything) fed into the
+// screen's set-up over
 // the test archive, then a few scripted frames of the pad (moving,
 // opening and answering the play-mode window, the rules, leaving) with
 // the second controller there or not. Every input ends in a screen whose
@@ -17,6 +19,7 @@
 #include "Game/Challenge2D.h"
 #include "Game/Highscore.h"
 #include "Game/TuffContainer.h"
+#include "Game/VsStageList.h"
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "Screen/screenMgr.h"
 #include "Screen/screenScene.h"
@@ -39,6 +42,13 @@ constexpr std::size_t kStageBytes = 46;
 
 std::int16_t half(const std::uint8_t* data, std::size_t size, std::size_t i) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(at(data, size, i) << 8 | at(data, size, i + 1)));
+}
+
+using Stage = Game::ChallengeGame::StageData;
+
+// A stage-list number as its reader lets it through: 0 ... bound.
+std::int32_t within(std::int16_t value, int bound) {
+  return static_cast<std::int32_t>(static_cast<std::uint16_t>(value) % static_cast<unsigned>(bound + 1));
 }
 
 [[noreturn]] void fail(int why) {
@@ -101,12 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::size_t base = kHeader + kStageBytes * static_cast<std::size_t>(i);
       Game::CourseInfo2D& info = courses->mInfos[i];
       info.mFlags = at(data, size, base);
-      info.mFloorCount = half(data, size, base + 1);
-      info.mDopeCount1 = half(data, size, base + 3);
-      info.mDopeCount0 = half(data, size, base + 5);
+      info.mFloorCount = 1 + within(half(data, size, base + 1), Stage::kMaxFloorCount - 1);
+      info.mDopeCount1 = within(half(data, size, base + 3), Stage::kMaxCount);
+      info.mDopeCount0 = within(half(data, size, base + 5), Stage::kMaxCount);
       info.mNameNumber = static_cast<std::int8_t>(at(data, size, base + 7));
       for (int colour = 0; colour < Game::TuffContainer::kColours; ++colour) {
-        creatures[i].getCount(colour, colour % Game::TuffContainer::kStages) = half(data, size, base + 8 + 2 * colour);
+        const std::int16_t count = half(data, size, base + 8 + 2 * colour);
+        creatures[i].getCount(colour, colour % Game::TuffContainer::kStages) =
+            colour < Stage::kShownColours ? within(count, Stage::kMaxCount) : count;
       }
       info.mContainer = &creatures[i];
       for (int t = 0; t < 2; ++t) {

@@ -29,7 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < list->getStageCount(); ++i) {
       Game::ChallengeGame::StageData* stage = list->getStageData(i);
       if (std::memchr(stage->mCaveInfoName, 0, sizeof stage->mCaveInfoName) == nullptr) std::abort();
-      if (stage->mFloorCount < 1 || stage->mFloorCount > Game::ChallengeGame::StageData::kMaxFloorCount) std::abort();
+      using Stage = Game::ChallengeGame::StageData;
+      if (stage->mFloorCount < 1 || stage->mFloorCount > Stage::kMaxFloorCount) std::abort();
+      // What the course select shows is within its bounds.
+      for (std::int32_t spray : {stage->mDopeCount0, stage->mDopeCount1}) {
+        if (spray < 0 || spray > Stage::kMaxCount) std::abort();
+      }
+      for (int colour = 0; colour < Stage::kShownColours; ++colour) {
+        const int sum = stage->mTuffContainer.getColorSum(colour);
+        if (sum < 0 || sum > Stage::kMaxCount) std::abort();
+      }
       float sum = 0.0f;
       for (int f = 0; f < stage->mFloorCount; ++f) sum += stage->mFloorTimes[f];
       (void)sum;

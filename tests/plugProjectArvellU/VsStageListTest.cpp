@@ -179,8 +179,9 @@ TEST_F(VsStageListTest, TheSpecialEditionReadsItsOwnCourseFile) {
 }
 
 // A name of 64 characters or more keeps 63 and its end; a floor count the
-// course cannot have, or a table past the end of the text, refuses the
-// file before the times are allocated and leaves the list empty.
+// course cannot have (or the course select cannot show: above 100), or a
+// table past the end of the text, refuses the file before the times are
+// allocated and leaves the list empty.
 TEST_F(VsStageListTest, LongNamesAreCutAndImpossibleFloorCountsRefuseTheFile) {
   const std::string name63(63, 'a');
   const std::string name64 = std::string(63, 'b') + "c";
@@ -197,7 +198,7 @@ TEST_F(VsStageListTest, LongNamesAreCutAndImpossibleFloorCountsRefuseTheFile) {
   EXPECT_EQ(std::string(challenge.getStageData(0)->mCaveInfoName), std::string(63, 'b'));
 
   const std::string good = "3 ok.txt " + kTufflets + "1 0 0 2 0 5\r\n";
-  for (const char* counts : {"0 0 6", "-3 0 6", "129 0 6", "2147483647 0 6"}) {
+  for (const char* counts : {"0 0 6", "-3 0 6", "101 0 6", "2147483647 0 6"}) {
     Game::ChallengeGame::StageList list;
     read(list, "2\r\n" + good + "3 bad.txt " + kTufflets + "1 0 0 " + counts + "\r\n");
     EXPECT_EQ(list.getStageCount(), 0) << counts;
@@ -208,9 +209,49 @@ TEST_F(VsStageListTest, LongNamesAreCutAndImpossibleFloorCountsRefuseTheFile) {
   Game::ChallengeGame::StageList most;
   std::string table;
   for (int i = 0; i < Game::ChallengeGame::StageData::kMaxFloorCount; ++i) table += " 1";
-  read(most, "1\r\n4 most.txt " + kTufflets + "1 0 0 128 0 6" + table + "\r\n");
+  read(most, "1\r\n4 most.txt " + kTufflets + "1 0 0 100 0 6" + table + "\r\n");
   ASSERT_EQ(most.getStageCount(), 1);
-  EXPECT_EQ(most.getStageData(0)->mFloorCount, 128);
+  EXPECT_EQ(most.getStageData(0)->mFloorCount, 100);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A challenge course with more of a spray, or of the tufflets of a colour
+// the course select shows (summed over leaf, bud and flower), than the
+// select can show, or a count below 0, refuses the file; 100 of each reads,
+// and the two colours the select does not show take any count.
+TEST_F(VsStageListTest, SprayAndTuffletCountsBeyondTheCourseSelectRefuseTheFile) {
+  const auto tufflets = [](std::vector<std::pair<int, int>> counts) {
+    std::string text;
+    for (int i = 0; i < 21; ++i) {
+      int value = 0;
+      for (const auto& [at, count] : counts) value = at == i ? count : value;
+      text += std::to_string(value) + " ";
+    }
+    return text;
+  };
+  const struct {
+    std::vector<std::pair<int, int>> counts;  // (colour x 3 + stage, count)
+    const char* sprays;
+    bool read;
+  } cases[] = {
+      {{{0, 50}, {2, 51}}, "0 0", false},
+      {{{3, 101}}, "0 0", false},
+      {{{6, 40}, {7, 60}, {8, 1}}, "0 0", false},
+      {{{9, 100}}, "0 0", true},
+      {{{12, 5}, {13, -1}}, "0 0", false},
+      {{{14, 100}}, "0 0", true},
+      {{{15, 500}, {20, 500}}, "0 0", true},
+      {{}, "101 0", false},
+      {{}, "0 101", false},
+      {{}, "-1 0", false},
+      {{}, "100 100", true},
+  };
+  for (const auto& c : cases) {
+    const std::string entry = "2 c.txt " + tufflets(c.counts) + "1 " + c.sprays + " 2 0\r\n";
+    Game::ChallengeGame::StageList list;
+    read(list, "1\r\n" + entry);
+    EXPECT_EQ(list.getStageCount(), c.read ? 1 : 0) << entry;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

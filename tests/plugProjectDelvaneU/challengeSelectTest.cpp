@@ -369,34 +369,29 @@ TEST_F(ChallengeSelectTest, ARecordOfAnotherKindStops) {
   EXPECT_EQ(panics_.only(), "set DebugHeapParent. mail to delvun.\n");
 }
 
-// Values from the card and the stage list beyond what the panel shows:
-// scores above 1,000,000 shown as 1,000,000, negative ones blank, counts
-// held to 0 ... 100, a course number without a name shows the names' base
-// and the stage played last beyond the stages is held to the open ones.
-TEST_F(ChallengeSelectTest, ValuesBeyondThePanelAreHeldAndNeverStop) {
+// Values from the card beyond what the panel shows: scores above
+// 1,000,000 shown as 1,000,000, negative ones blank, a course number
+// without a name shows the names' base and the stage played last beyond
+// the stages is held to the open ones.
+TEST_F(ChallengeSelectTest, CardValuesBeyondThePanelAreHeldAndNeverStop) {
   struct Case {
-    std::int32_t score1, score2, creatures, spray, floors, name, start;
+    std::int32_t score1, score2, name, start;
     std::uint32_t shown1, shown2;
     bool blank1, blank2;
-    std::uint32_t creaturesShown, sprayShown, floorsShown;
     const char* nameId;
     int selected;
   };
   const Case cases[] = {
-      {1000001, -1, 150, 101, 200, 120, 45, 1000000, 0, false, true, 100, 100, 100, "4900_00", 9},
-      {-7, 999999, -4, -1, -3, 0, -3, 0, 999999, true, false, 0, 0, 0, "4900_00", 0},
-      {2000000000, -2147483647 - 1, 100, 100, 100, 12, 29, 1000000, 0, false, true, 100, 100, 100, "4912_00", 9},
-      {400, 1200, 7, 2, 5, 3, 2, 400, 1200, false, false, 7, 2, 5, "4903_00", 2},
+      {1000001, -1, 120, 45, 1000000, 0, false, true, "4900_00", 9},
+      {-7, 999999, 0, -3, 0, 999999, true, false, "4900_00", 0},
+      {2000000000, -2147483647 - 1, 12, 29, 1000000, 0, false, true, "4912_00", 9},
+      {400, 1200, 3, 2, 400, 1200, false, false, "4903_00", 2},
   };
   for (const Case& c : cases) {
     const int stage = c.start < 0 ? 0 : c.start > 9 ? 9 : c.start;
     CourseInfo2D& info = courses_.mInfos[stage];
     scores1_[stage]->mScores[0] = c.score1;
     scores2_[stage]->mScores[0] = c.score2;
-    creatures_[stage] = Game::TuffContainer();
-    creatures_[stage].getCount(2, 0) = c.creatures;
-    info.mDopeCount1 = c.spray;
-    info.mFloorCount = c.floors;
     info.mNameNumber = c.name;
     TChallengeSelect* s = open(10, c.start);
     ASSERT_NE(s, nullptr);
@@ -405,14 +400,59 @@ TEST_F(ChallengeSelectTest, ValuesBeyondThePanelAreHeldAndNeverStop) {
     EXPECT_EQ(s->mHighScore2P, c.shown2) << c.score2;
     EXPECT_EQ(s->mHighScore1PCounter->mBlank, c.blank1) << c.score1;
     EXPECT_EQ(s->mHighScore2PCounter->mBlank, c.blank2) << c.score2;
-    EXPECT_EQ(s->mYellow, c.creaturesShown) << c.creatures;
-    EXPECT_EQ(s->mSprayPCount, c.sprayShown) << c.spray;
-    EXPECT_EQ(s->mFloors, c.floorsShown) << c.floors;
     for (int f = 0; f < 10; ++f) frame();
     EXPECT_EQ(s->mNames[0]->getUserInfo(), Q2DTag(c.nameId)) << c.name;
     screens_->getScreenMgr()->reset();
   }
   EXPECT_EQ(panics_.only(), "");
+}
+
+// The stage list's own numbers are never beyond the panel (its reader
+// refuses such a course): one that is stops the game with its bound's
+// message, each creature colour by its place on the panel (red, yellow,
+// blue, white, purple) and each spray by its own number; 100 of each
+// shows.
+TEST_F(ChallengeSelectTest, StageNumbersBeyondThePanelStopWithTheirBoundsMessage) {
+  struct Case {
+    int colour;  // the container's colour, -1 none
+    std::int32_t creatures, sprayP, sprayR, floors;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, 101, 1, 1, 1, "tuff(0) = 101\n"},
+      {2, 150, 1, 1, 1, "tuff(1) = 150\n"},
+      {0, -1, 1, 1, 1, "tuff(2) = -1\n"},
+      {4, 102, 1, 1, 1, "tuff(3) = 102\n"},
+      {3, 103, 1, 1, 1, "tuff(4) = 103\n"},
+      {-1, 0, 101, 1, 1, "doping(0) = 101\n"},
+      {-1, 0, 1, -4, 1, "doping(1) = -4\n"},
+      {-1, 0, 1, 1, 101, "floor = 101\n"},
+      {2, 100, 100, 100, 100, ""},
+  };
+  for (const Case& c : cases) {
+    CourseInfo2D& info = courses_.mInfos[0];
+    creatures_[0] = Game::TuffContainer();
+    if (c.colour >= 0) creatures_[0].getCount(c.colour, 1) = c.creatures;
+    info.mDopeCount1 = c.sprayP;
+    info.mDopeCount0 = c.sprayR;
+    info.mFloorCount = c.floors;
+    TChallengeSelect* s = open(10, 0);
+    ASSERT_NE(s, nullptr);
+    const std::vector<common_test::PanicStop> stops = panics_.stops();
+    if (*c.message == '\0') {
+      EXPECT_TRUE(stops.empty()) << stops.front().where();
+      EXPECT_EQ(s->mYellow, 100u);
+      EXPECT_EQ(s->mSprayPCount, 100u);
+      EXPECT_EQ(s->mSprayRCount, 100u);
+      EXPECT_EQ(s->mFloors, 100u);
+    } else {
+      ASSERT_FALSE(stops.empty()) << c.message;
+      EXPECT_EQ(stops.front().message, c.message);
+      EXPECT_EQ(stops.front().file, "src/plugProjectDelvaneU/challengeSelect2D") << c.message;
+    }
+    panics_.clear();
+    screens_->getScreenMgr()->reset();
+  }
 }
 
 }  // namespace
