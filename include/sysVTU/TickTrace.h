@@ -51,6 +51,11 @@ struct Fields {
   std::uint32_t faderProgress = 0;
   std::int32_t faderActive = 0;
   std::int32_t faderCovered = 0;
+  // The ground HUD's day-clock screens: whether the hurry-up banner runs
+  // (-1 without the HUD) and the digit the day-end count shows (-1 while
+  // it does not count).
+  std::int32_t hurryUp = -1;
+  std::int32_t dayEndCount = -1;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
@@ -61,11 +66,13 @@ struct Fields {
 // two-player section runs and by " story 4" while the story section runs
 // and by " save 6/0" while a save prompt exists (its state, its card
 // dialog's) and by " fader 2 3f000000 1 0" while a game section has a
-// current screen fader (its kind, progress bits, running, covering);
-// answers the length, cut to fit `size` like snprintf.
+// current screen fader (its kind, progress bits, running, covering) and
+// by " hurry 1 count 7" while the ground HUD's scene is current (the
+// hurry-up banner running, the day-end count's digit); answers the length,
+// cut to fit `size` like snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states, the
-// generator's and the 2D manager's scene.
+// generator's and the 2D manager's scene with the ground HUD's screens.
 Fields current();
 // Prints the current line when the run asked for the trace.
 void emit();
@@ -99,5 +106,8 @@ extern std::int32_t sWorldMapCourse;
 // Set by a game section to its current-fader slot while it exists; null
 // otherwise.
 extern WipeBase* const* sCurrentFader;
+// Set by the day-end count every frame it runs: the digit it shows, -1
+// for none. The line shows it while the ground HUD's count runs.
+extern std::int32_t sDayEndCount;
 
 }  // namespace TickTrace

@@ -10,6 +10,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/TickTrace.h"
 
 namespace Delvane {
 
@@ -117,6 +118,8 @@ void TDayEndCount::resetCount() {
 }
 
 bool TDayEndCount::updateMain() {
+  // For the tick trace: the digit shown this frame, -1 for none.
+  TickTrace::sDayEndCount = -1;
   if (!mReady || mCountMember == nullptr) return false;
   const float current = mCountMember->mCurrent, start = mCountMember->mStart;
   // A count that would begin at sunset (or past it) has no span: it is
@@ -136,6 +139,7 @@ bool TDayEndCount::updateMain() {
   const float f = std::max(std::min(r * 10.0f * 1.1f, 11.0f), 0.0f);
   const int g = static_cast<int>(f);
   const int digit = std::min(g, 10);
+  TickTrace::sDayEndCount = digit;
   if (digit != mCurrentDigit) {
     for (int k = g + 1; k <= 10 && g <= 9; ++k) {
       if (mDigitPanes[k] == nullptr) {

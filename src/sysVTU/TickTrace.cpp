@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "Screen/Game2DMgr.h"
+#include "Screen/screenMgr.h"
+#include "Screen/screenObj.h"
+#include "Screen/screenScene.h"
 #include "qstl/harness.h"
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
@@ -29,6 +32,7 @@ std::int32_t sSaveCard = -1;
 std::int32_t sWorldMapState = -1;
 std::int32_t sWorldMapCourse = -1;
 WipeBase* const* sCurrentFader = nullptr;
+std::int32_t sDayEndCount = -1;
 
 namespace {
 
@@ -47,7 +51,7 @@ std::int32_t faderKind(const WipeBase* fader) {
 
 int format(char* out, std::size_t size, const Fields& f) {
   char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "", save[32] = "",
-       map[40] = "", fader[48] = "";
+       map[40] = "", fader[48] = "", hud[40] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -67,10 +71,13 @@ int format(char* out, std::size_t size, const Fields& f) {
     std::snprintf(fader, sizeof fader, " fader %" PRId32 " %08" PRIx32 " %" PRId32 " %" PRId32, f.fader,
                   f.faderProgress, f.faderActive, f.faderCovered);
   }
+  if (f.hurryUp >= 0) {
+    std::snprintf(hud, sizeof hud, " hurry %" PRId32 " count %" PRId32, f.hurryUp, f.dayEndCount);
+  }
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s%s%s",
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s%s%s%s",
                        f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
-                       scene2d, two, story, save, map, fader);
+                       scene2d, two, story, save, map, fader, hud);
 }
 
 Fields current() {
@@ -99,6 +106,15 @@ Fields current() {
     std::memcpy(&f.faderProgress, &wipe->mProgress, sizeof f.faderProgress);
     f.faderActive = wipe->isActive() ? 1 : 0;
     f.faderCovered = wipe->isCovered() ? 1 : 0;
+  }
+  // The ground HUD's day-clock screens, while its scene is current.
+  Screen::SceneBase* scene = Screen::Game2DMgr::sInstance != nullptr
+                                 ? Screen::Game2DMgr::sInstance->getScreenMgr()->getCurrentScene()
+                                 : nullptr;
+  if (const Screen::ObjBase* banner = scene != nullptr ? scene->searchObj("HurryUp2D") : nullptr) {
+    f.hurryUp = banner->getState() != Screen::ObjBase::kIdle ? 1 : 0;
+    const Screen::ObjBase* count = scene->searchObj("DayEndCount");
+    f.dayEndCount = count != nullptr && count->getState() != Screen::ObjBase::kIdle ? sDayEndCount : -1;
   }
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);

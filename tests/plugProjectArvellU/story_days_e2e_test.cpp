@@ -80,6 +80,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
 struct Line {
   unsigned tick = 0;
   int screens = -1, select = -1, story = -1, map = -1, scene2d = -1, save = -1;
+  // The ground HUD's hurry-up banner and day-end count digit.
+  int hurry = -1, count = -1;
 };
 
 std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
@@ -145,6 +147,8 @@ class StoryDaysRun : public testing::Test {
       test_support::read_trace_field(s, " map ", &l.map);
       test_support::read_trace_field(s, " 2d ", &l.scene2d);
       test_support::read_trace_field(s, " save ", &l.save);
+      test_support::read_trace_field(s, " hurry ", &l.hurry);
+      test_support::read_trace_field(s, " count ", &l.count);
     });
   }
   template <typename F>
@@ -292,6 +296,31 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   }
   EXPECT_GT(firstMost, 18.9f);
   EXPECT_GT(secondMost, 18.9f);
+  // Each day's evening on its HUD: the hurry-up banner from the first
+  // tick after the clock passed the night warning (18.0), the day-end
+  // count from the first after the countdown's hour (18.5), counting 10
+  // down to 0 before the time-up.
+  const auto hourAt = [&](unsigned tick) {
+    float h = -1.0f;
+    for (const auto& [t, hour] : shownHours) h = t < tick ? hour : h;
+    return h;
+  };
+  for (const auto& [from, to] : {std::pair{toNext->day, toNext->timeUp}, std::pair{toNext->nextDay, timeUp2->tick}}) {
+    const Line* banner = StoryDaysRun::first(lines, [to = to](const Line& l) { return l.hurry == 1 && l.tick < to; }, from);
+    ASSERT_NE(banner, nullptr) << "the hurry-up of the day from " << from;
+    EXPECT_GE(hourAt(banner->tick), 18.0f) << banner->tick;
+    EXPECT_LT(hourAt(banner->tick - 1), 18.0f) << banner->tick;
+    const Line* count = StoryDaysRun::first(lines, [to = to](const Line& l) { return l.count >= 0 && l.tick < to; }, from);
+    ASSERT_NE(count, nullptr) << "the day-end count of the day from " << from;
+    EXPECT_GE(hourAt(count->tick), 18.5f) << count->tick;
+    EXPECT_LT(hourAt(count->tick - 1), 18.5f) << count->tick;
+    std::vector<int> digits;
+    for (const Line& l : lines) {
+      if (l.tick < from || l.tick >= to || l.count < 0) continue;
+      if (digits.empty() || digits.back() != l.count) digits.push_back(l.count);
+    }
+    EXPECT_EQ(digits, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0})) << from;
+  }
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
   // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).

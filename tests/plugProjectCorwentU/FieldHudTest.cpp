@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
@@ -11,11 +12,13 @@
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Delvane/HurryUp2D.h"
+#include "Delvane/dayEndCount.h"
 #include "TSM/SceneMgr.h"
 #include "cw/ChallengeScenes.h"
 #include "cw/FieldHud.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "sysCommonU/PanicCapture.h"
+#include "sysVTU/TickTrace.h"
 
 namespace {
 
@@ -202,6 +205,74 @@ TEST_F(FieldHud, GroundRecordsFrameByFrame) {
       "7,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 0 0.0 0 x40\n"
       "8,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 0 0.0 0 x40\n");
   EXPECT_EQ(g->mGauges[1]->mGauge->mFaceType, 2) << "the alternate captain's face set";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A story day running into its evening on the clock (an hour in ten
+// seconds): the hurry-up banner and the music's hurry-up start on the
+// first frame at the night warning (18.0), once; the day-end count stays
+// hidden until the countdown's hour (18.5), then shows 10 and counts down
+// to 0 before sunset (19.0), each digit ticking once.
+TEST_F(FieldHud, TheEveningStartsTheHurryUpAndLaterTheDayEndCount) {
+  Game::TimeMgr* clock = startClock();
+  clock->mParms.mDaySeconds.mValue = 240.0f;
+  const float warning = clock->mParms.mNightWarning(), countdown = clock->mParms.mCountdown();
+  ASSERT_FLOAT_EQ(warning, 18.0f);
+  ASSERT_FLOAT_EQ(countdown, 18.5f);
+  clock->setTime(17.8f);
+  screens_->resetHurryUpFlag();
+  DispMemberGround member;
+  screens_->openGround(member);
+  settle();
+  auto* banner = static_cast<Delvane::THurryUp2D*>(mgr()->getCurrentScene()->searchObj("HurryUp2D"));
+  auto* count = static_cast<Delvane::TDayEndCount*>(mgr()->getCurrentScene()->searchObj("DayEndCount"));
+  ASSERT_NE(banner, nullptr);
+  ASSERT_NE(count, nullptr);
+  float bannerHour = -1.0f, countHour = -1.0f, lastBefore = -1.0f, lastBeforeCount = -1.0f;
+  int jumps = -1;
+  std::vector<int> digits, tracedDigits;
+  std::vector<int> ticks(11, 0);
+  for (int frame = 0; frame < 800 && clock->mHour < 19.0f; ++frame) {
+    clock->update();
+    const std::size_t before = sound_->mSystemSe.size();
+    screens_->updateDispMember(&member);
+    screens_->update();
+    const bool running = banner->getState() != Screen::ObjBase::kIdle;
+    if (running && bannerHour < 0.0f) {
+      bannerHour = clock->mHour;
+      jumps = sound_->music()->mJumpRequests;
+    } else if (!running && bannerHour < 0.0f) {
+      lastBefore = clock->mHour;
+    }
+    const bool counting = count->getState() != Screen::ObjBase::kIdle;
+    if (counting && countHour < 0.0f) countHour = clock->mHour;
+    if (!counting && countHour < 0.0f) lastBeforeCount = clock->mHour;
+    if (counting && count->mCurrentDigit >= 0 && (digits.empty() || digits.back() != count->mCurrentDigit)) {
+      digits.push_back(count->mCurrentDigit);
+    }
+    for (std::size_t i = before; i < sound_->mSystemSe.size(); ++i) {
+      if (sound_->mSystemSe[i] == 6168 && count->mCurrentDigit >= 0) ++ticks[count->mCurrentDigit];
+    }
+    // What the tick trace shows of them.
+    const TickTrace::Fields traced = TickTrace::current();
+    ASSERT_EQ(traced.hurryUp, running ? 1 : 0) << clock->mHour;
+    if (traced.dayEndCount >= 0 && (tracedDigits.empty() || tracedDigits.back() != traced.dayEndCount)) {
+      tracedDigits.push_back(traced.dayEndCount);
+    }
+    if (!counting) ASSERT_EQ(traced.dayEndCount, -1) << clock->mHour;
+  }
+  EXPECT_GE(bannerHour, warning) << "not before the night warning";
+  EXPECT_LT(lastBefore, warning) << "on its first frame";
+  EXPECT_EQ(jumps, 1) << "the music's hurry-up with the banner";
+  EXPECT_EQ(sound_->music()->mJumpRequests, 1) << "once";
+  EXPECT_GE(countHour, countdown);
+  EXPECT_LT(lastBeforeCount, countdown);
+  EXPECT_EQ(digits, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(ticks, std::vector<int>(11, 1)) << "each digit ticks once";
+  EXPECT_EQ(tracedDigits, digits);
+  screens_->getScreenMgr()->reset();
+  EXPECT_EQ(TickTrace::current().hurryUp, -1) << "the HUD gone";
+  EXPECT_EQ(TickTrace::current().dayEndCount, -1);
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -45,6 +45,13 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // covering flags, last.
       {{1500, 22, -1, -1, 45, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, -1, -1, -1, 2, 0x3F400000u, 1, 0},
        "tick 1500 flag 22 boot -1 title -1 draws 45 rng 00c0ffee 2d 0 story 3 fader 2 3f400000 1 0"},
+      // With the ground HUD: the hurry-up banner and the day-end count's
+      // digit, last; neither running yet, then both.
+      {{1600, 22, -1, -1, 46, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 10000, -1, 3, -1, -1, -1, -1, -1, 0, 0, 0, 0, -1},
+       "tick 1600 flag 22 boot -1 title -1 draws 46 rng 00c0ffee 2d 10000 story 3 hurry 0 count -1"},
+      {{1700, 22, -1, -1, 47, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 10000, -1, 3, -1, -1, -1, -1, 2, 0x3F400000u, 1, 0,
+        1, 7},
+       "tick 1700 flag 22 boot -1 title -1 draws 47 rng 00c0ffee 2d 10000 story 3 fader 2 3f400000 1 0 hurry 1 count 7"},
   };
   for (const auto& c : cases) {
     char line[224];
