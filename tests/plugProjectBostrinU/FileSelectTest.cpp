@@ -339,11 +339,16 @@ TEST_F(FileSelectTest, ACopyOntoFileOne) {
   ASSERT_TRUE(reach("ScreenFileSelect/FinishCopy"));
   const int working = frames_ - copyStart;
   EXPECT_GE(working, 180) << "the working message stays 3 s";
+  // 3 s in whole frames of 1/60 s as the single-precision rule gives them
+  // (179), then the message's 0.2 s closing (12).
+  EXPECT_EQ(flow_->mScreen.mTaskTime, 179u);
+  EXPECT_EQ(working, 179 + 12);
   // From the effect's start to its stop at the end of the 3 s.
   EXPECT_GE(std::count(gSounds.begin(), gSounds.end(), 4107u), 178) << "the working sound every frame";
   const int finishStart = frames_;
   ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
   EXPECT_GE(frames_ - finishStart, 180);
+  EXPECT_EQ(frames_ - finishStart, 179 + 12);
   EXPECT_EQ(flow_->mScreen.mFileIndex, 1);
   EXPECT_EQ(flow_->mScreen.mRecords[0].mPokosPaid, 222u) << "file 1 shows file 2's data";
 
@@ -398,6 +403,9 @@ TEST_F(FileSelectTest, DeletesAndAPullWhileDeleting) {
   const int failStart = frames_;
   ASSERT_TRUE(reach("MountCheck"));
   EXPECT_GE(frames_ - failStart, 180) << "the failure message stays 3 s";
+  // Its first frame, the 179 counted down after it, then the 0.2 s
+  // closing (12).
+  EXPECT_EQ(frames_ - failStart, 1 + 179 + 12);
   EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kCardGone);
   EXPECT_TRUE(card_.file == before) << "nothing written to the card";
   EXPECT_TRUE(reach("CardError/W00_NoCard"));

@@ -295,10 +295,15 @@ TEST_F(TitlePaneHelpers, CursorCounterMovesAtOnceThenAfterTheFirstThenEveryRepea
   EXPECT_EQ(heldMoves(pad, 1.0f / 60.0f, 0.66f, 0.15f, 40, 0x000C), (std::vector<int>{0, 39}));
   EXPECT_TRUE(heldMoves(pad, 1.0f / 60.0f, 0.66f, 0.15f, 40, 0x0004, 5, 5).empty());
 
-  // Frames from seconds, as every screen turns its times: single precision.
+  // Frames from seconds, as every screen turns its times: single precision,
+  // truncated, so most times of whole frames at 1/60 s come out one short
+  // (3 s is 179 frames, 0.5 s 29) and a few whole (0.2 s is 12).
   sys->mDeltaTime = 1.0f / 60.0f;
   EXPECT_EQ(bos::Screen::secondsToFrames(1.0f), 59u);
   EXPECT_EQ(bos::Screen::secondsToFrames(30.0f), 1799u);
+  EXPECT_EQ(bos::Screen::secondsToFrames(3.0f), 179u);
+  EXPECT_EQ(bos::Screen::secondsToFrames(0.5f), 29u);
+  EXPECT_EQ(bos::Screen::secondsToFrames(0.2f), 12u);
   sys->mDeltaTime = 1.0f / 30.0f;
   EXPECT_EQ(bos::Screen::secondsToFrames(1.0f), 29u);
   EXPECT_EQ(bos::Screen::secondsToFrames(30.0f), 899u);
