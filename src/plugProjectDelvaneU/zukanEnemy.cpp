@@ -579,8 +579,10 @@ void TEnemyZukan::onCreate(QKRArchive* archive) {
     if (w < 3) {
       sCursorColumn = w % 3;
     } else {
-      // Each pass rolls one row; the list is never longer than its length.
-      for (int pass = 0; pass <= length; ++pass) {
+      // Each pass rolls one row, and a turn of the list has at most two
+      // rows an entry (a big entry's two halves): past that the place is
+      // not in the list and the search ends.
+      for (int pass = 0; pass <= 2 * length; ++pass) {
         TScrollRow* cursor = row(mCursorRow);
         if (cursor == nullptr) break;
         const int y = cursor->mFirstIndex;

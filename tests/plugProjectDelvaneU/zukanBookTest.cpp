@@ -270,6 +270,37 @@ TEST_F(ZukanBookTest, ABigEntrySitsHalfAPitchUpInColumnOneAndIgnoresSideways) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Opening on a remembered creature turns the rows until its place comes
+// within the cursor row's reach, however many rows a turn of the list has,
+// and no further. Three creatures and the twelve bosses known, the last
+// boss remembered: each boss takes two rows, so its reach (place 14 within
+// three of place 12) comes after 19 rows, more than the list has entries,
+// and the book opens on the boss at place 12 in column 1. Only the bosses
+// known: the rows after the first are empty (a first row never starts a
+// big entry, and the next place after it is its own), so no row ever
+// reaches the remembered place; the search ends and the book opens.
+TEST_F(ZukanBookTest, TheOpeningTurnsTheRowsAsFarAsTheListGoesAndNoFurther) {
+  for (int e : {0, 1, 2}) meet(e);
+  for (int e = 69; e <= 80; ++e) meet(e);
+  TEnemyZukan* book = open(80);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->mEntryCount, 15);
+  EXPECT_EQ(book->mFirstBigPos, 3);
+  EXPECT_EQ(book->currentEntry(), 78);
+  EXPECT_EQ(TZukanBase::sCursorColumn, 1);
+  EXPECT_EQ(book->mRows[book->mCursorRow]->mKind, Delvane::TScrollRow::kUpperHalf);
+  fresh();
+
+  for (int e : {0, 1, 2}) Game::playData->mTekiStat.getTekiInfo(TEnemyZukan::kEnemyIds[e])->mFlags = 0;
+  book = open(80);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->mEntryCount, 12);
+  EXPECT_EQ(book->mRows[book->mCursorRow]->mFirstIndex, -1) << "an empty row";
+  EXPECT_EQ(book->currentEntry(), -1);
+  frame();
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // Counters by entry: the carcass value, plant creatures killed and
 // defeats; plants show three blanks, entry 8 only a blank value, and
 // an unknown entry blanks all three.
