@@ -139,7 +139,6 @@ class Obj : public EnemyBase {
   float getBreathReach(const Vector3f& direction, const Vector3f& origin, float range);
 
   // What the states share.
-  Parms* tankParms() { return static_cast<Parms*>(parms()); }
   // The nearest captain or tuff in view (getViewAngle, fp12), stored as
   // the target; the alert timer starts again when one is found.
   Creature* search();
