@@ -301,6 +301,7 @@ std::unique_ptr<NiceIceAgent> NiceIceAgent::create(const IceAgentConfig& config,
     nice_debug_disable(TRUE);
     g_object_set(agent, "upnp", FALSE, "ice-tcp", FALSE, "controlling-mode", config.controlling ? TRUE : FALSE,
                  nullptr);
+    if (config.relay_only) g_object_set(agent, "force-relay", TRUE, nullptr);
     s.agent = agent;
     s.stream = nice_agent_add_stream(agent, 1);
     bool ok = s.stream != 0 &&

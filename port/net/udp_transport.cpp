@@ -379,6 +379,7 @@ std::uint32_t TransportImpl::ice_create(bool initiator, std::int32_t tag) {
   // One socket for every agent is not to be had here: each agent gets a
   // port of its own, a single one where a shared port would be used.
   config.single_port = options_.is_host && ice_servers_.turn.empty();
+  config.relay_only = options_.ice_relay_only;
   const IceAgentCallbacks callbacks{agent_state, agent_candidate, agent_gathering_done, agent_received,
                                     context.get()};
   std::unique_ptr<IceLinkAgent> agent = agents_.make(config, callbacks, agents_.context);

@@ -39,6 +39,9 @@ struct IceAgentConfig {
   // One port for the agent's socket, chosen afresh from a scratch socket
   // (and once more when it turns out taken); otherwise any free port.
   bool single_port = false;
+  // Every check and every datagram goes through the relay: the agent's own
+  // host and reflexive candidates are never paired, not only never sent.
+  bool relay_only = false;
 };
 
 // Called from the agent's threads; each must only record and wake.
