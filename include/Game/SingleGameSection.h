@@ -315,6 +315,9 @@ class SingleGameSection : public BaseGameSection {
   void giveControlTo(int naviIndex);
   // Whether a cut scene plays now.
   bool isMoviePlaying() const { return mMoviePlays != nullptr && mMoviePlays(); }
+  // Play runs: the play-active flag is set and neither a pause, a cut
+  // scene nor one of the section's menus holds it.
+  bool isPlayRunning() const;
   // On entering a day or floor: the all-found display off, and whether no
   // treasure point lies anywhere on the map.
   void checkTreasurePoints();

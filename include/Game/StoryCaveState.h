@@ -47,6 +47,7 @@ class CaveState : public State {
   bool mExitStarted = false;
   // The save prompt after the hole's cut scene is open.
   bool mSaveScreenOpen = false;
+  RandomVoice mRandomVoice;
   // The cut scene started last and not yet done ("" none).
   char mScene[32] = {};
 

@@ -60,6 +60,7 @@ class GameState : public State {
   bool mRepayActive = false;
   // The save prompt after the cave-entry scene is open.
   bool mSaveScreenOpen = false;
+  RandomVoice mRandomVoice;
 
  private:
   void runPauseMenu(SingleGameSection& section);

@@ -76,6 +76,7 @@ class GameState : public State {
 
   std::uint16_t mFlags = 0;
   std::uint8_t mDecided = 0;
+  RandomVoice mRandomVoice;
   float mFloorBonus = 0.0f;
   std::uint8_t mKeySceneDone = 0;
   std::uint8_t mTeamLoss[2] = {0, 0};

@@ -141,6 +141,10 @@ class Scene_Game : public Scene_Objects {
   void addBoss(EnemyBoss* boss);
   void removeBoss(EnemyBoss* boss);
   virtual bool isCaveConcFloor() { return false; }
+  // Whether a plant creature may start its random voice now: a draw of
+  // the sound layer's random number below 0.3 (every call draws one),
+  // while neither the enemy battle nor the presence music plays and a
+  // boss theme, if any, is in its first section.
   virtual bool allowRandomVoice();
   virtual bool isEventCounterRunning() { return false; }
   virtual std::int32_t getEventCounter() { return -1; }

@@ -6,6 +6,7 @@
 #include "TSM/BossBgmFader.h"
 #include "TSM/EnemyBoss.h"
 #include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
 #include "TSM/GameEnvSe.h"
 #include "TSM/ObjBase.h"
 #include "TSM/ObjCalc.h"
@@ -229,8 +230,23 @@ void Scene_Game::onBossInactive(EnemyBoss* boss) {
   if ((jump == 8 || jump == 2) && boss != nullptr) boss->requestBossSection(1);
 }
 
+namespace {
+
+// The enemy music of the current scene plays: its battle or its presence
+// director is on.
+bool enemyMusicOn() {
+  if (!hasCurrentSoundScene()) return false;
+  TSSystem::DirectorBase* battle = getBattleDirector();
+  TSSystem::DirectorBase* presence = getPresenceDirector();
+  return (battle != nullptr && battle->isOn()) || (presence != nullptr && presence->isOn());
+}
+
+}  // namespace
+
 bool Scene_Game::allowRandomVoice() {
+  // The draw comes first: every call takes one number.
   if (!(QAInter::random01() < 0.3f)) return false;
+  if (enemyMusicOn()) return false;
   TSSystem::JumpBgmSeq* music = bossOf(this);
   return music == nullptr || music->getCurrentJump() == 0;
 }
@@ -372,6 +388,6 @@ void Scene_Challenge::startMainSeq() {
   if (QAISound* sound = keyGet->getSound()) sound->setVolume(0.0f, 0, 2);
 }
 
-bool Scene_Challenge::allowRandomVoice() { return QAInter::random01() < 0.3f; }
+bool Scene_Challenge::allowRandomVoice() { return QAInter::random01() < 0.3f && !enemyMusicOn(); }
 
 }  // namespace TSM

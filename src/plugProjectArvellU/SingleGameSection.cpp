@@ -895,6 +895,11 @@ bool SingleGameSection::openSaveScreen(cw::Screen::DispMemberSave& record) {
   return Screen::Game2DMgr::sInstance != nullptr && Screen::Game2DMgr::sInstance->openSave(record);
 }
 
+bool SingleGameSection::isPlayRunning() const {
+  return gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive) && !gameSystem->paused() &&
+         !isMoviePlaying() && mMenuFlags == 0;
+}
+
 bool SingleGameSection::isSaveScreenDone() {
   // Without the screens nothing holds the floor change up.
   return Screen::Game2DMgr::sInstance == nullptr || Screen::Game2DMgr::sInstance->isSaveDone();

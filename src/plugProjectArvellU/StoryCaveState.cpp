@@ -128,6 +128,7 @@ void CaveState::init(SingleGameSection& section, void*) {
   if (moviePlayer != nullptr) moviePlayer->stop();
   mTreasureLossDone = false;
   mSaveScreenOpen = false;
+  mRandomVoice.reset();
   mScene[0] = '\0';
   section.createFallTufflets();
   section.mIsLeaving = false;
@@ -208,6 +209,7 @@ void CaveState::exec(SingleGameSection& section) {
   runPauseMenu(section);
   if (section.mCurrentState != this) return;
   directTuffletNumberMusic();
+  mRandomVoice.update(section.isPlayRunning());
 }
 
 void CaveState::runPauseMenu(SingleGameSection& section) {

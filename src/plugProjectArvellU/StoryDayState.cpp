@@ -141,6 +141,7 @@ void GameState::init(SingleGameSection& section, void* arg) {
   mSupplyPending = false;
   mRepayActive = false;
   mSaveScreenOpen = false;
+  mRandomVoice.reset();
 
   const int course = section.getCurrentCourseIndex();
   if (playData != nullptr) playData->setCurrentCourse(course);
@@ -292,6 +293,7 @@ void GameState::exec(SingleGameSection& section) {
     return;
   }
   directTuffletNumberMusic();
+  mRandomVoice.update(section.isPlayRunning());
 }
 
 void GameState::runPauseMenu(SingleGameSection& section) {

@@ -171,6 +171,7 @@ bool GameState::isFinalFloor(VsGameSection& section) const {
 void GameState::init(VsGameSection* section, StateArg*) {
   mDecided = 0;
   mFlags = 0;
+  mRandomVoice.reset();
   if (screens() != nullptr) screens()->setCaveMode();
   section->setupFloor();
   start(*section);
@@ -444,6 +445,8 @@ void GameState::exec(VsGameSection* section) {
   updateHud(*section);
   if (mDecided == 0) pauseMenu(*section);
   if (section->mCurrentState != this) return;
+  mRandomVoice.update(mDecided == 0 && section->mMenuFlags == 0 && gameFlag(GameSystem::kPlayActive) &&
+                      !(gameSystem != nullptr && gameSystem->paused()) && !moviePlaying());
   if (isVersus() && (mFlags & (kReasonShown | kWinLoseShown)) == 0 && mDecided != 1 &&
       (mTeamLoss[0] != 0 || mTeamLoss[1] != 0)) {
     setGameFlag(GameSystem::kPlayActive, false);

@@ -28,7 +28,10 @@
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "sysVTU/Controller.h"
+#include "Quarto/QAI/QAIMath.h"
+#include "TSM/BossBgmFader.h"
 #include "TSM/DirectorMgr.h"
+#include "TSM/Tuff.h"
 #include "TSSystem/Director.h"
 #include "TSSystem/Seq.h"
 #include "TSSystem/SceneMgr.h"
@@ -506,6 +509,57 @@ TEST_F(StoryDayState, TheMusicsTempoFollowsTheCaptainsLifeAndItsNumberLayerADeat
     EXPECT_EQ(tempo->isOn(), f.tempo) << f.life << " life";
     EXPECT_EQ(number->isOn(), f.number) << f.deaths << " deaths, " << f.alive << " alive";
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// While the day plays, every 60 frames the area's scene is asked for a
+// random voice; on a yes the next plant creature in turn says 10302. The
+// enemy music, a pause or a closed answer keep them quiet.
+TEST_F(StoryDayState, EverySecondOfPlayTheSceneMayLetTheNextTuffletSayItsRandomVoice) {
+  TSSystem::SceneMgr::sInstance->deleteCurrentScene();
+  if (TSM::BossBgmFader::Mgr::sInstance == nullptr) new TSM::BossBgmFader::Mgr();
+  Game::StorySceneRecord area;
+  area.mAreaId = 2;
+  section_->Game::SingleGameSection::startSoundScene(area);
+  ASSERT_NE(section_->mSoundScene, nullptr);
+  ASSERT_TRUE(section_->mSoundScene->loadAndWait());
+  section_->mSoundScene->startMainSeq();
+  sound_->bindTracks();
+  TSSystem::DirectorBase* presence = TSM::getPresenceDirector();
+  ASSERT_NE(presence, nullptr);
+  auto* state = static_cast<GameState*>(enter(0));
+  ASSERT_NE(state, nullptr);
+  Game::tuffMgr->killAll();
+  Game::Tuff* tuffs[3] = {tuff(1), tuff(0), tuff(2)};
+  for (Game::Tuff* t : tuffs) t->mSoundObject->clearLog();
+  section_->mMoviePlays = [] { return false; };
+  struct Ask {
+    bool presence, paused;
+    int skip;     // numbers drawn before (0.236, 0.279, then 0.820)
+    int speaker;  // -1: none
+  };
+  const Ask asks[] = {
+      {false, false, 0, 0}, {false, false, 1, 1}, {false, false, 2, -1},
+      {true, false, 0, -1}, {false, true, 0, -1}, {false, false, 0, 2},
+      {false, false, 0, 0},  // round again
+  };
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(std::to_string(a.skip) + (a.presence ? " presence" : "") + (a.paused ? " paused" : ""));
+    a.presence ? presence->directOn() : presence->directOff();
+    Game::gameSystem->setFlag(GameSystem::kPlayActive);
+    Game::gameSystem->setPause(a.paused, "test", 0);
+    for (Game::Tuff* t : tuffs) t->mSoundObject->clearLog();
+    state->mRandomVoice.mFrames = Game::RandomVoice::kInterval - 1;
+    QAInter::resetRandom();
+    for (int i = 0; i < a.skip; ++i) QAInter::random01();
+    exec();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(tuffs[i]->mSoundObject->countOf(10302), i == a.speaker ? 1 : 0) << "tufflet " << i;
+    }
+    EXPECT_EQ(state->mRandomVoice.mFrames, a.paused ? Game::RandomVoice::kInterval - 1 : 0) << "held while paused";
+  }
+  Game::gameSystem->setPause(false, "test", 0);
+  presence->directOff();
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -146,6 +146,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot re
   } else {
     files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", nestGenerators(red, ship));
   }
+  // The sound table has the tufflets' random voice.
+  test_support::SoundDiscChanges sounds;
+  sounds.effects = {10302};
+  for (auto& file : test_support::sound_disc_files(sounds)) {
+    if (file.first == "/AudioRes/TSound.aaf") files.push_back(std::move(file));
+  }
   return test_support::game_boot_files_with(std::move(files));
 }
 
@@ -199,7 +205,7 @@ class StoryNestRun : public testing::Test {
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
     trace_ = test_support::run_traced(QUISTAL_EXE, disc_, log_, static_cast<unsigned>(records.size()),
-                                      scratch_.path());
+                                      scratch_.path(), &voices_);
     captains_.clear();
     for (const std::string& s : trace_) {
       unsigned tick = 0;
@@ -298,6 +304,7 @@ class StoryNestRun : public testing::Test {
   int logs_ = 0;
   std::vector<std::string> trace_;
   std::map<unsigned, Captain> captains_;
+  std::vector<std::string> voices_;
   std::string log_;
 };
 
@@ -349,6 +356,7 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   const unsigned ticks = static_cast<unsigned>(records.size());
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
+  const std::vector<std::string> voices = voices_;
   const std::map<unsigned, Captain> captains = captains_;
   const auto sceneAt = [&](unsigned tick) {
     const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
@@ -409,8 +417,26 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   EXPECT_EQ(captains.at(whiteOut).hour, captains.at(confirmOut).hour);
   EXPECT_NE(captains.at(hudTick).hour, captains.at(shipMenu - 1).hour) << "and runs in the field";
 
+  // Once tufflets are out in the field they now and then say their random
+  // voice (10302) while the day plays, never while a screen holds it.
+  int fieldVoices = 0, sounded = 0;
+  for (const std::string& v : voices) {
+    unsigned tick = 0;
+    int id = 0, slot = -1, started = -1;
+    ASSERT_EQ(std::sscanf(v.c_str(), "voice tick %u %d tuff %d %d", &tick, &id, &slot, &started), 4) << v;
+    EXPECT_EQ(id, 10302) << v;
+    EXPECT_GE(slot, 0) << v;
+    EXPECT_GE(tick, whiteOut) << v;
+    EXPECT_EQ(sceneAt(tick), kGroundHud) << v;
+    ++fieldVoices;
+    sounded += started;
+  }
+  EXPECT_GT(fieldVoices, 0) << "no random voice in the field";
+  EXPECT_GT(sounded, 0) << "none of them sounded";
+
   run(records);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(voices_, voices) << "a second run's voices";
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("story-nest.iso"), keep);
   std::filesystem::copy_file(log_, test_support::artifact_path("story-nest-pads.qsnl"), keep);

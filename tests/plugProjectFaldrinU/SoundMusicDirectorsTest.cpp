@@ -5,16 +5,19 @@
 // voter over the mid bosses.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Game/EnemyBase.h"
 #include "Game/Navi.h"
 #include "Game/NaviParms.h"
+#include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/EnemyBoss.h"
 #include "TSM/ObjBase.h"
+#include "TSM/SceneMgr.h"
 #include "TSM/Directors.h"
 #include "TSSystem/AutoBgm.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
@@ -323,6 +326,50 @@ TEST_F(SoundMusicDirectors, TheTempoFollowsAnyLivingCaptainAtHalfLifeInTwoPlayer
     EXPECT_EQ(tempo->isOn(), f.on) << f.life[0] << " " << f.life[1] << " " << f.secondAlive;
   }
   delete navis;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A plant creature's random voice: a draw of the sound layer's random
+// number below 0.3, and only while neither the enemy presence nor the
+// battle music plays. Every ask takes one number, whatever the answer.
+TEST_F(SoundMusicDirectors, ARandomVoiceNeedsADrawBelowThreeTenthsAndNoEnemyMusic) {
+  TSGame::CaveFloorInfo info;
+  info.mKind = 2;
+  info.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';
+  info.mFloorMusic = TSGame::CaveFloorInfo::kNormal;
+  ASSERT_NE(scenes()->newScene(info), nullptr);
+  auto* scene = dynamic_cast<TSM::Scene_Game*>(scenes()->getCurrentScene());
+  ASSERT_NE(scene, nullptr);
+  bindAll(TSGame::getMainDirectedBgm());
+  DirectorBase* presence = TSM::getPresenceDirector();
+  DirectorBase* battle = TSM::getBattleDirector();
+  ASSERT_TRUE(presence != nullptr && battle != nullptr);
+  // The generator's numbers from its start: 0.236, 0.279, 0.820, 0.668.
+  const auto nth = [](int n) {
+    std::uint32_t state = 0;
+    for (int i = 0; i <= n; ++i) state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 9) / 8388608.0f;
+  };
+  struct Case {
+    int draw;  // which number the ask takes
+    bool presence, battle, allowed;
+  };
+  const Case cases[] = {
+      {0, false, false, true},  {1, false, false, true},  {2, false, false, false}, {3, false, false, false},
+      {0, true, false, false},  {1, false, true, false},  {0, true, true, false},   {2, true, false, false},
+      {2, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(nth(c.draw)) + (c.presence ? " presence" : "") + (c.battle ? " battle" : ""));
+    c.presence ? presence->directOn() : presence->directOff();
+    c.battle ? battle->directOn() : battle->directOff();
+    ASSERT_EQ(presence->isOn(), c.presence);
+    ASSERT_EQ(battle->isOn(), c.battle);
+    QAInter::resetRandom();
+    for (int i = 0; i < c.draw; ++i) QAInter::random01();
+    EXPECT_EQ(scene->allowRandomVoice(), c.allowed);
+    EXPECT_FLOAT_EQ(QAInter::random01(), nth(c.draw + 1)) << "one number taken";
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -86,8 +86,11 @@ std::vector<std::uint8_t> versus_dismiss_script(std::uint32_t seed, unsigned tic
 // A headless run with seed 7 and the per-tick trace, driven by the replay
 // log for `ticks` ticks: its "tick" and "world tick" lines in order. A
 // status other than 0 or a problem line on standard error fails the test.
+// With `voices`, the run's "voice tick" lines (the plant creatures' random
+// voices, sound only) go there, in order.
 std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
-                                    unsigned ticks, const std::filesystem::path& data_home);
+                                    unsigned ticks, const std::filesystem::path& data_home,
+                                    std::vector<std::string>* voices = nullptr);
 
 // The same run in a window on a private virtual display of
 // `screen_width` x `screen_height`, with `extra_args` added (e.g. "--cvar",

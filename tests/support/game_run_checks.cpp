@@ -13,13 +13,15 @@ namespace {
 
 // The trace lines of a traced run, the run's status and problem lines
 // checked.
-std::vector<std::string> checked_trace(const ProcessResult& r) {
+std::vector<std::string> checked_trace(const ProcessResult& r, std::vector<std::string>* voices = nullptr) {
   EXPECT_EQ(r.exit_code, 0) << ending(r) << text_tail(r.err) << text_tail(r.out);
   EXPECT_EQ(problem_lines(r.err), std::vector<std::string>{});
   std::vector<std::string> trace;
+  if (voices != nullptr) voices->clear();
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) trace.push_back(line);
+    if (voices != nullptr && line.rfind("voice tick ", 0) == 0) voices->push_back(line);
   }
   return trace;
 }
@@ -31,10 +33,11 @@ std::vector<std::string> traced_args(const std::string& log, unsigned ticks) {
 }  // namespace
 
 std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
-                                    unsigned ticks, const std::filesystem::path& data_home) {
+                                    unsigned ticks, const std::filesystem::path& data_home,
+                                    std::vector<std::string>* voices) {
   std::vector<std::string> args = traced_args(log, ticks);
   args.insert(args.begin(), "--headless-ticks");
-  return checked_trace(run_game(exe, disc, args, data_home));
+  return checked_trace(run_game(exe, disc, args, data_home), voices);
 }
 
 std::optional<std::vector<std::string>> run_traced_in_window(const std::string& exe, const std::string& disc,
