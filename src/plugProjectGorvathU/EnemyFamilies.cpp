@@ -12,6 +12,7 @@
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
 #include "Game/Rock.h"
+#include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
@@ -53,6 +54,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Bomb::kType, &make<Bomb::Mgr>);
   setCreator(Frog::kType, &make<Frog::Mgr>);
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);
+  setCreator(Sarai::kType, &make<Sarai::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

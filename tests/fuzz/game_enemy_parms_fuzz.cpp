@@ -3,9 +3,10 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs' and the fire and gas vents'), or none (the plants' plain block),
-// from text of any shape (unknown ids, sizes that disagree with the entry,
-// missing "_eof", cut numbers, comments and braces anywhere).
+// frogs', the fire and gas vents' and the Sarai's), or none (the
+// plants' plain block), from text of any shape (unknown ids, sizes that
+// disagree with the entry, missing "_eof", cut numbers, comments and
+// braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
 // a value of its own kind.
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include "Game/Pelplant.h"
 #include "Game/Rock.h"
 #include "Game/Ruzoze.h"
+#include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tank.h"
@@ -96,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* gas = new Game::GasHiba::Parms();
   gas->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete gas;
+  auto* sarai = new Game::Sarai::Parms();
+  sarai->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete sarai;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

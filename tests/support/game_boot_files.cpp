@@ -425,6 +425,22 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 60.0\n_eof\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The Sarai (every versus floor reserves it): hovering 100 above the
+      // floor, 80 while carrying; its attack dives at key 2 (frame 10) and
+      // judges its catch at key 4. One body sphere.
+      {"Sarai",
+       {"root", "bodyjnt", "rkamujnt", "lkamujnt"},
+       "12\nwait sw.bck 0 0 9 1 -1\nmove sm.bck 0 0 9 1 -1\nattack sa.bck 10 2 25 3 40 4 -1\n"
+       "catchfly sc.bck 0 0 9 1 -1\nfallmeck sf.bck 3 2 6 3 9 4 -1\nflick sk.bck 5 2 -1\n"
+       "fall sl.bck 0 0 9 1 12 2 -1\ndamage sd.bck 0 0 9 1 -1\ntakeoff st.bck 0 0 9 1 -1\nfail sx.bck -1\n"
+       "dead sy.bck -1\ncarcass sz.bck -1\n",
+       {10, 10, 45, 10, 12, 10, 15, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 100.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n",
+       nullptr,
+       false,
+       true},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
@@ -541,6 +557,9 @@ const std::vector<Entry>& entries() {
       // The bombs a versus floor always reserves.
       {"/enemy/data/Bomb/model.szs", [] { return enemy_model(family_named("Bomb")); }},
       {"/enemy/data/Bomb/anim.szs", [] { return enemy_motions(family_named("Bomb")); }},
+      // The Sarai a versus floor always reserves.
+      {"/enemy/data/Sarai/model.szs", [] { return enemy_model(family_named("Sarai")); }},
+      {"/enemy/data/Sarai/anim.szs", [] { return enemy_motions(family_named("Sarai")); }},
       // Every versus floor makes the water Tanks' manager: the Tank kinds'
       // model and motions and the water kind's body.
       {"/enemy/data/Tank/model.szs", [] { return enemy_model(family_named("Tank")); }},
