@@ -368,6 +368,10 @@ bool ui_holds_game() {
   return hold;
 }
 
+bool start_menu_hides_game_frame() {
+  return g_ui_up && g_start_menu != nullptr && g_start_menu->hides_game() && !qstl::ui::picture_changed();
+}
+
 bool prelaunch_interactive() { return g_start_menu != nullptr && g_start_menu->is_interactive(); }
 // Before the phase is marked done, the game counts as started once the start
 // menu no longer takes input (with no start menu: from the start).

@@ -244,6 +244,10 @@ void end_of_frame() {
     } else if (env_smooth_only() && captured) {
       h = !qstl::present::can_present();
     }
+    // Behind a start menu that covers the window the game is not seen: its
+    // frame reaches the screen only when the menu's picture is new, or a
+    // window event asks for it again.
+    if (h && !headless && !s.screen_event && qstl::launcher::start_menu_hides_game_frame()) h = false;
     bool present = h;
     if (active) {
       if (hold_tick_reached()) {
@@ -255,6 +259,7 @@ void end_of_frame() {
     }
     end_open_frame(present);
     shown = present;
+    if (present) s.screen_event = false;
   }
   count_frame(shown, now_ns());
 

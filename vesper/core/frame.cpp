@@ -57,7 +57,9 @@ void end_frame_unguarded(bool present) {
   const uint32_t W = gpu::surface_width(), H = gpu::surface_height();
   const gpu::Viewport box = gpu::letterbox(W, H, image.width, image.height);
   rmlui::Layer layer;
-  if (rmlui::is_active()) layer = rmlui::render_layer(W, H, box);
+  // Only a presented frame shows the UI: one rendered but not shown draws
+  // no layer, and the UI's picture stays the one last on the screen.
+  if (present && rmlui::is_active()) layer = rmlui::render_layer(W, H, box);
   if (present) r.presents_in_flight.fetch_add(1);
 
   auto frame = std::make_shared<gpu::PresentFrame>();

@@ -41,6 +41,10 @@ void tick();
 void route_sdl_event(const void* sdl_event);
 void route_runtime_event(const VesperEvent& event);
 bool ui_holds_game();
+// Whether the game's coming frame would show nothing new: a start menu
+// hides the game behind it (qstl::ui::Prelaunch::hides_game) and the UI's
+// picture is the one last drawn.
+bool start_menu_hides_game_frame();
 bool prelaunch_interactive();
 bool prelaunch_done();
 // Saves the settings file when it was loaded and shuts the UI layer down.

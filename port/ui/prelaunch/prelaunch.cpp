@@ -290,6 +290,25 @@ bool Prelaunch::consume_press() {
   return true;
 }
 
+bool Prelaunch::hides_game() const {
+  Rml::ElementDocument* doc = document();
+  const Rml::Context* ctx = context();
+  if (doc == nullptr || ctx == nullptr || phase_ != kIdle) return false;
+  Rml::Element* backdrop = doc->QuerySelector("prelaunch-background");
+  if (backdrop == nullptr || !backdrop->IsVisible()) return false;
+  const Rml::LayoutBox& box = backdrop->GetBox();
+  if (!box.laid_out || box.x > 0 || box.y > 0 || box.x + box.width < static_cast<float>(ctx->GetWidth()) ||
+      box.y + box.height < static_cast<float>(ctx->GetHeight())) {
+    return false;
+  }
+  if (backdrop->GetComputedValues().background_colour.alpha != 255) return false;
+  for (const Rml::Element* e = backdrop; e != nullptr; e = e->GetParentNode()) {
+    const Rml::ComputedValues& values = e->GetComputedValues();
+    if (values.opacity < 1.0f || !values.transform.empty()) return false;
+  }
+  return true;
+}
+
 bool Prelaunch::focus_default() {
   if (items_.empty() || phase_ != kIdle) return false;
   return items_.front().button->focus();

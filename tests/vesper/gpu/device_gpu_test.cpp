@@ -10,6 +10,7 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gpu_fixture.h"
+#include "vesper/ui/rml.h"
 #include "vesper/window.h"
 
 namespace vesper::test {
@@ -22,6 +23,19 @@ void capture(int32_t, const char*, const char* message, uint32_t length) {
   std::lock_guard lock(g_lines_mutex);
   if (g_lines != nullptr) g_lines->emplace_back(message, length);
 }
+
+// A UI back end that counts the layers it is asked to draw.
+int g_layers_drawn = 0;
+class CountingBackend final : public rmlui::Backend {
+ public:
+  rmlui::Layer render_layer(uint32_t, uint32_t, const rmlui::Viewport&) override {
+    ++g_layers_drawn;
+    return {};
+  }
+  void process_event(const void*) override {}
+  void resize(const VesperWindowSize&) override {}
+  bool create_context() override { return true; }
+};
 
 class Device : public ::testing::Test {
  protected:
@@ -105,6 +119,25 @@ TEST_F(Device, VsyncAndAnisotropySetters) {
   EXPECT_EQ(gpu::max_anisotropy(), 1);
   set_max_anisotropy(40);
   EXPECT_EQ(gpu::max_anisotropy(), 16);
+}
+
+// The UI layer is drawn for a frame that is presented; one rendered but
+// not shown draws none, so the UI's picture stays the one on the screen.
+TEST_F(Device, OnlyAPresentedFrameDrawsTheUiLayer) {
+  rmlui::set_backend_factory(
+      [](const VesperWindowSize&) -> std::unique_ptr<rmlui::Backend> { return std::make_unique<CountingBackend>(); });
+  rmlui::initialize(window::get_window_size());
+  ASSERT_TRUE(rmlui::is_active());
+  g_layers_drawn = 0;
+  for (const bool present : {false, true, false}) {
+    update();
+    ASSERT_TRUE(begin_frame());
+    end_frame(present);
+  }
+  gfx::wait_idle();
+  EXPECT_EQ(g_layers_drawn, 1);
+  rmlui::shutdown();
+  rmlui::set_backend_factory(nullptr);
 }
 
 TEST_F(Device, HoldFrameOnlyInsideAFreshFrame) {

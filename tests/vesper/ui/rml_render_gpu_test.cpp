@@ -733,5 +733,48 @@ TEST_F(RmlRender, LayerPassesAreRecordedIntoTheFrame) {
   EXPECT_EQ(got.at(28, 28)[0], 255);  // outside the blur
 }
 
+// An overlay whose list did not change since it was drawn is shown as the
+// layer holds it: the frame records no pass for it. A changed list, or the
+// same list at another size, is drawn again.
+TEST_F(RmlRender, AnUnchangedOverlayIsShownWithoutBeingDrawnAgain) {
+  Rml::DrawList red, blue;
+  red.commands.push_back(quad(0, 0, 16, 16, {255, 0, 0, 255}));
+  blue.commands.push_back(quad(0, 0, 16, 16, {0, 0, 255, 255}));
+  rmlui::WebGPURenderInterface renderer;
+  // The UI passes one frame of `list` at `size` records, and the layer's
+  // pixel at (4, 4) after it.
+  struct Drawn {
+    size_t passes;
+    std::array<uint8_t, 4> pixel;
+  };
+  auto frame = [&](const Rml::DrawList& list, uint32_t size) {
+    EXPECT_TRUE(gfx::begin_frame());
+    gfx::finish();
+    const size_t before = gfx::detail::current_packet()->passes.size();
+    const rmlui::Layer layer = renderer.render(list, size, size);
+    const size_t passes = gfx::detail::current_packet()->passes.size() - before;
+    EXPECT_NE(layer.bind_group, nullptr);
+    EXPECT_TRUE(layer.overlay);
+    if (layer.bind_group != nullptr) wgpuBindGroupRelease(layer.bind_group);
+    gfx::end_frame(submit);
+    gfx::wait_idle();
+    const uint8_t* p = read_layer(renderer.layer_texture(), size, size).at(4, 4);
+    return Drawn{passes, {p[0], p[1], p[2], p[3]}};
+  };
+  const std::array<uint8_t, 4> kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+  const Drawn first = frame(red, 32);
+  EXPECT_EQ(first.passes, 1u);
+  EXPECT_EQ(first.pixel, kRed);
+  const Drawn again = frame(red, 32);
+  EXPECT_EQ(again.passes, 0u) << "the same overlay was drawn again";
+  EXPECT_EQ(again.pixel, kRed);
+  const Drawn changed = frame(blue, 32);
+  EXPECT_EQ(changed.passes, 1u);
+  EXPECT_EQ(changed.pixel, kBlue);
+  const Drawn resized = frame(blue, 24);
+  EXPECT_EQ(resized.passes, 1u) << "a layer of another size";
+  EXPECT_EQ(resized.pixel, kBlue);
+}
+
 }  // namespace
 }  // namespace vesper::test

@@ -82,6 +82,20 @@ void draw_ui_batch(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::d
   wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, 1, d.first_index, d.base_vertex, 0);
 }
 
+bool WebGPURenderInterface::Impl::holds(const DrawList& list, uint32_t width, uint32_t height,
+                                        const Viewport& letterbox) const {
+  if (!recorded_valid || !layer_group || list.has_backdrop() || recorded_width != width ||
+      recorded_height != height || !(recorded_letterbox == letterbox) || textures.size() != list.textures.size() ||
+      !(recorded == list.commands)) {
+    return false;
+  }
+  for (size_t i = 0; i < textures.size(); ++i) {
+    const qstl::rml::Texture& t = list.textures[i];
+    if (t.width != textures[i].width || t.height != textures[i].height || !(t.rgba == textures[i].rgba)) return false;
+  }
+  return true;
+}
+
 bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, uint32_t height,
                                          const Viewport& letterbox, WGPUTextureView game_image,
                                          bool& complete) {
@@ -458,10 +472,21 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     impl_->gradient_pipeline = gfx::resolve_ui_pipeline(config);
   }
   if (!impl_->ready()) return {};
+  Impl& d = *impl_;
   bool complete = false;
-  if (!impl_->record(list, width, height, letterbox, game_image.view, complete) || !impl_->layer_group) return {};
-  wgpuBindGroupAddRef(impl_->layer_group.get());
-  return {impl_->layer_group.get(), !complete};
+  if (!d.holds(list, width, height, letterbox)) {
+    d.recorded_valid = false;
+    if (!d.record(list, width, height, letterbox, game_image.view, complete) || !d.layer_group) return {};
+    if (!list.has_backdrop()) {
+      d.recorded = list.commands;
+      d.recorded_valid = true;
+      d.recorded_width = width;
+      d.recorded_height = height;
+      d.recorded_letterbox = letterbox;
+    }
+  }
+  wgpuBindGroupAddRef(d.layer_group.get());
+  return {d.layer_group.get(), !complete};
 }
 
 WGPUTextureImpl* WebGPURenderInterface::layer_texture() const {

@@ -115,6 +115,14 @@ struct WebGPURenderInterface::Impl {
   gfx::TextureRef layer;
   gpu::Handle<WGPUBindGroup> layer_group;
   uint32_t layer_width = 0, layer_height = 0;
+  // The overlay the layer holds: the commands of the list last recorded
+  // into it (its textures are those uploaded), at its size and letterbox.
+  // A frame whose list is the same shows the layer as it is; a list drawn
+  // over the game image is never kept, as it changes with the game.
+  std::vector<qstl::rml::DrawCommand> recorded;
+  bool recorded_valid = false;
+  uint32_t recorded_width = 0, recorded_height = 0;
+  Viewport recorded_letterbox;
   // Two layer-sized targets the blur passes work between.
   gfx::TextureRef blur_targets[2];
   uint32_t blur_width = 0, blur_height = 0;
@@ -123,6 +131,8 @@ struct WebGPURenderInterface::Impl {
   uint32_t group_width = 0, group_height = 0;
 
   bool ready() const;
+  // Whether the layer holds `list` at this size and letterbox.
+  bool holds(const qstl::rml::DrawList& list, uint32_t width, uint32_t height, const Viewport& letterbox) const;
   void upload(GpuTexture& t, int width, int height, const uint8_t* rgba);
   void ensure_layer(uint32_t width, uint32_t height);
   void ensure_blur_targets(uint32_t width, uint32_t height);

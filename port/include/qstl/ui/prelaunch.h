@@ -66,6 +66,10 @@ class Prelaunch : public Document {
   int phase() const { return phase_; }
   bool intro_done() const { return intro_done_; }
   bool scene_ready() const { return scene_ready_; }
+  // Whether the menu's backdrop covers the whole window, opaque and
+  // untransformed, while no launch reveals what lies behind: the game
+  // booting behind the menu is then not seen.
+  bool hides_game() const;
   bool landing_expected() const { return landing_expected_; }
   void finish_intro();
   void start_launch();

@@ -1,0 +1,134 @@
+// The start menu in front of a game that boots behind it, on a headless
+// context, a fake clock and a fake graphics runtime: while the menu's
+// backdrop covers the window the game's frames reach the screen only when
+// the menu's picture changes or a window event asks for it; a menu that
+// lets the game through, or a launch, shows every frame.
+#include <SDL3/SDL_events.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher_testing.h"
+#include "port/runtime/pacing_fakes.h"
+#include "port/ui/start_menu_fixture.h"
+#include "qstl/os/retrace.h"
+#include "qstl/runtime/frame.h"
+#include "qstl/runtime/pacing.h"
+
+namespace qstl::ui::test {
+namespace {
+
+using qstl::testing_support::FakeClock;
+using qstl::testing_support::FakeRuntime;
+
+class StartMenuOverGame : public StartMenu {
+ protected:
+  void SetUp() override {
+    StartMenu::SetUp();
+    settle();
+    qstl::settings().video.vsync.set(false);
+    qstl::settings().video.frameRate.set("display");
+    qstl::frame::reset_pacing_state();
+    clock_.now = qstl::os::retrace_time(qstl::os::get_retrace_count());
+    qstl::frame::set_host_clock(&clock_);
+    // The render back end takes the frame's draw list as it presents.
+    runtime_.on_end_frame = [this](bool present) {
+      if (present) draw_list_for_frame(*context_);
+    };
+    qstl::frame::set_frame_runtime(&runtime_);
+    qstl::launcher::testing::set_ui_up(true);
+    qstl::launcher::testing::set_start_menu(menu_);
+  }
+  void TearDown() override {
+    qstl::launcher::testing::set_start_menu(nullptr);
+    qstl::launcher::testing::set_ui_up(false);
+    qstl::frame::set_frame_runtime(nullptr);
+    qstl::frame::set_host_clock(nullptr);
+    qstl::frame::reset_pacing_state();
+    StartMenu::TearDown();
+  }
+  // `n` game frames, one a retrace, with the menu's tick after each; which
+  // of them reached the screen.
+  std::vector<bool> game_frames(int n) {
+    const std::int64_t period = qstl::period_ns(60.0);
+    std::vector<bool> shown;
+    for (int i = 0; i < n; ++i) {
+      clock_.now += period;
+      now_ += static_cast<uint64_t>(period);
+      const size_t before = runtime_.ended.size();
+      qstl::frame::set_frame_open(true);
+      qstl::frame::set_pacing_active(true);
+      qstl::frame::end_of_frame();
+      shown.push_back(runtime_.ended.size() > before && runtime_.ended.back());
+    }
+    return shown;
+  }
+  static int count(const std::vector<bool>& shown) {
+    int n = 0;
+    for (const bool s : shown) n += s ? 1 : 0;
+    return n;
+  }
+
+  FakeClock clock_;
+  FakeRuntime runtime_;
+};
+
+TEST_F(StartMenuOverGame, ACoveringMenuShowsTheGamesFramesOnlyWhenItsPictureChanges) {
+  ASSERT_TRUE(menu_->hides_game());
+  const std::vector<bool> first = game_frames(10);
+  EXPECT_TRUE(first.front()) << "the window's first picture";
+  EXPECT_EQ(count(first), 1) << "a still menu over the game";
+
+  // The focus moves: the new picture is shown, then the frames stop again.
+  key(SDLK_DOWN);
+  const std::vector<bool> moved = game_frames(60);
+  EXPECT_TRUE(moved.front()) << "the change is shown at once";
+  EXPECT_EQ(count(std::vector<bool>(moved.end() - 10, moved.end())), 0) << "still again";
+
+  // A window event (the window uncovered) shows the picture once more.
+  SDL_Event exposed{};
+  exposed.type = SDL_EVENT_WINDOW_EXPOSED;
+  runtime_.next_event.kind = kVesperEventSdlEvent;
+  std::memcpy(runtime_.next_event.payload, &exposed, sizeof exposed);
+  EXPECT_EQ(count(game_frames(5)), 1);
+}
+
+// Whatever lets the game be seen shows every frame of it: a backdrop that
+// is not opaque, one that is gone, a faded menu, and a launch under way.
+TEST_F(StartMenuOverGame, AMenuThatLetsTheGameThroughShowsEveryFrame) {
+  struct Case {
+    const char* what;
+    const char* selector;  // the element changed ("" the document); null starts the launch
+    const char* property;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a translucent backdrop", "prelaunch-background", "background-color", "rgba(10, 10, 40, 80%)"},
+      {"no backdrop", "prelaunch-background", "display", "none"},
+      {"a faded menu", "", "opacity", "0.9"},
+      {"a launch", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rml::Element* element = c.selector == nullptr   ? nullptr
+                            : c.selector[0] == '\0' ? menu_->document()
+                                                     : menu_->document()->QuerySelector(c.selector);
+    if (c.selector != nullptr) {
+      ASSERT_NE(element, nullptr);
+      ASSERT_TRUE(element->SetProperty(c.property, c.value));
+    } else {
+      menu_->start_launch();
+    }
+    frame();
+    EXPECT_FALSE(menu_->hides_game());
+    EXPECT_EQ(count(game_frames(5)), 5);
+    if (element != nullptr) element->RemoveProperty(c.property);
+    frame();
+  }
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
