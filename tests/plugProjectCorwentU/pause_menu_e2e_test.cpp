@@ -34,15 +34,16 @@ constexpr std::uint16_t kStart = 0x1000;
 
 class PauseMenuRun : public testing::Test {
 protected:
-  // With `readable_pause_page` false the pause page's archive holds bytes
-  // that are no archive.
-  std::string writeDisc(bool readable_pause_page = true) {
+  // The versus pause page's archive as it is, as bytes that are no
+  // archive, or left out.
+  enum class PausePage { readable, unreadable, missing };
+  std::string writeDisc(PausePage page = PausePage::readable) {
     auto files = test_support::title_screen_disc_files();
-    files.emplace_back(
-        "/new_screen/eng/res_s_menu_pause_VS.szs",
-        readable_pause_page
-            ? test_support::pause_menu_archive("res_s_menu_pause_VS.szs")
-            : std::vector<std::uint8_t>(4096, 0x5A));
+    if (page != PausePage::missing) {
+      files.emplace_back("/new_screen/eng/res_s_menu_pause_VS.szs",
+                         page == PausePage::readable ? test_support::pause_menu_archive("res_s_menu_pause_VS.szs")
+                                                     : std::vector<std::uint8_t>(4096, 0x5A));
+    }
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
@@ -50,9 +51,10 @@ protected:
          test_support::game_boot_files_with(std::move(files))) {
       builder.add_file(path, std::move(bytes));
     }
-    const std::string disc =
-        (scratch_ / (readable_pause_page ? "pause-menu.iso" : "bad-pause-menu.iso"))
-            .string();
+    const char* name = page == PausePage::readable     ? "pause-menu.iso"
+                       : page == PausePage::unreadable ? "bad-pause-menu.iso"
+                                                       : "no-pause-menu.iso";
+    const std::string disc = (scratch_ / name).string();
     test_support::write_file(disc, builder.build());
     return disc;
   }
@@ -191,9 +193,10 @@ TEST_F(PauseMenuRun,
 TEST_F(PauseMenuRun, AnUnreadablePausePageStopsTheGameAtStart) {
   constexpr unsigned kTicks = 420;
   constexpr unsigned kOpen = 300;
-  const std::string disc = writeDisc(false);
+  const std::string disc = writeDisc(PausePage::unreadable);
   const std::string pads = (scratch_.path() / "start.qsnl").string();
-  test_support::write_file(pads, startScript(kTicks, {kOpen}));
+  test_support::keep_run_artifacts(disc, startScript(kTicks, {kOpen}), pads, "bad_pause_menu.iso",
+                                   "bad_pause_menu-pads.qsnl");
   auto last_tick = [](const std::string &out) {
     unsigned last = 0;
     for (const std::string &line : traceLines(out)) {
@@ -221,6 +224,26 @@ TEST_F(PauseMenuRun, AnUnreadablePausePageStopsTheGameAtStart) {
                                  << test_support::text_tail(screen.err);
   EXPECT_NE(screen.out.find("PANIC: "), std::string::npos);
   EXPECT_LT(last_tick(screen.out), kTicks - 1);
+}
+
+// A disc without the versus pause page's archive: Start in the battle
+// opens no page, the HUD stays and the run plays on to its end with status
+// 0 and no problem.
+TEST_F(PauseMenuRun, WithoutThePausePagesArchiveStartOpensNoPageAndPlayGoesOn) {
+  constexpr unsigned kTicks = 420;
+  constexpr unsigned kOpen = 300;
+  const std::string disc = writeDisc(PausePage::missing);
+  const std::string pads = (scratch_.path() / "start.qsnl").string();
+  test_support::write_file(pads, startScript(kTicks, {kOpen}));
+  const ProcessResult r = run(disc, pads, kTicks);
+  ASSERT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << test_support::text_tail(r.err);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+  EXPECT_EQ(r.out.find("PANIC: "), std::string::npos) << test_support::text_tail(r.out);
+  const std::map<unsigned, int> scene = scenes(traceLines(r.out));
+  ASSERT_EQ(scene.count(kTicks - 1), 1u) << "played to the end";
+  EXPECT_EQ(scene.at(kOpen - 1), 10002) << "the versus HUD before Start";
+  for (const auto &[tick, type] : scene) EXPECT_NE(type, 10024) << "a pause page at tick " << tick;
+  EXPECT_EQ(scene.at(kTicks - 1), 10002) << "the HUD stays";
 }
 
 } // namespace
