@@ -58,6 +58,7 @@ void GeneratedRandMapMgr::setup(MapUnitInterface* units, int count, FloorInfo* f
                                 EditMapSet* editMap) {
   mContext = new RandMapContext(units, count, floor, isLastFloor, editMap, mMode);
   if (mContext == nullptr) return;
+  mVersusFloor = mContext->mVersus ? 1 : 0;
   mMapUnit = new RandMapUnit(mContext);
   mTekiUnit = new RandTekiUnit(mContext, nullptr);
   mCapTekiUnit = new RandCapTekiUnit(mContext);

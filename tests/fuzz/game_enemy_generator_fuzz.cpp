@@ -5,9 +5,9 @@
 // registers, a generation at a generator whose death count comes from the
 // input, and the body written back and read again. Readers never read
 // past the data, a non-finite float refuses the body (or, in the Qurione,
-// Rock and ElecHiba settings, keeps that setting's default), a type
-// without a manager births nothing, and the family settings read back
-// what was written.
+// Rock and ElecHiba settings, keeps that setting's default; the ElecHiba's
+// distance also when it is not above 0), a type without a manager births
+// nothing, and the family settings read back what was written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +35,10 @@ void readOne(const std::vector<uint8_t>& body, const char* version, bool text, s
   object->readBody(stream);
   if (stream.mPosition > static_cast<int>(copy.size())) std::abort();
   if (object->mBodyFailed == 0) {
+    if (object->mType == 22) {
+      const float distance = static_cast<const float*>(object->mSettings->getInitialSetting())[0];
+      if (!(distance > 0.0f) || distance > 3.4e38f) std::abort();
+    }
     object->registerCount(nullptr);
     general->allocateEnemys(0, 1u << 20);
     // The births of one generation pass through the general manager; a

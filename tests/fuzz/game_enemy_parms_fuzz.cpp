@@ -3,10 +3,10 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the fire and gas vents' and the Sarai's), or none (the
-// plants' plain block), from text of any shape (unknown ids, sizes that
-// disagree with the entry, missing "_eof", cut numbers, comments and
-// braces anywhere).
+// frogs', the fire and gas vents', the Sarai's and the electric gate's),
+// or none (the plants' plain block), from text of any shape (unknown ids,
+// sizes that disagree with the entry, missing "_eof", cut numbers,
+// comments and braces anywhere).
 // Reading stops at the end of the data and never loops; every entry keeps
 // a value of its own kind.
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Egg.h"
+#include "Game/ElecHiba.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/Frog.h"
 #include "Game/GasHiba.h"
@@ -101,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* sarai = new Game::Sarai::Parms();
   sarai->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete sarai;
+  auto* gate = new Game::ElecHiba::Parms();
+  gate->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete gate;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

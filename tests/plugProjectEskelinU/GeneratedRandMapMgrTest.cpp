@@ -126,10 +126,13 @@ TEST_F(GeneratedRandMapMgrTest, StartPositionsAndLayoutsCarryTheFixedObjects) {
   EXPECT_EQ(low->getCount(kHole), 1);
   EXPECT_EQ(low->getCount(kPod), 0);
 
-  // Versus: the nests, A unless the second is asked for.
+  // Versus: the floor says it was laid out for versus play; the nests, A
+  // unless the second is asked for.
   seed(32);
   GeneratedRandMapMgr versus(1);
   versus.setup(units_, 3, nullptr, false, nullptr);
+  EXPECT_EQ(versus.mVersusFloor, 1);
+  EXPECT_EQ(mgr->mVersusFloor, 0);
   MapNode* a = versus.mMapUnit->place(unit(*versus.mContext, "R3", 0), 0, 0, false);
   MapNode* b = versus.mMapUnit->place(unit(*versus.mContext, "R3", 2), 0, 3, false);
   versus.mFixObjUnit->mFixedNodes[RandFixObjUnit::kNestA] = a;

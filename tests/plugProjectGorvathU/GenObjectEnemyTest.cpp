@@ -327,6 +327,10 @@ TEST_F(GenObjectEnemyTest, TheFamilySettingsReadTheirFloatsOnlyFromVersion0000An
       {16, "クリオネジェネレータ", "{0000} nan 45.0", {200.0f, 45.0f}, "the fly setting is not a number"},
       {19, "落石ジェネレータ", "{0000} 120.0 inf 0.75", {120.0f, 500.0f, 0.75f}, "the offset setting is not a number"},
       {22, "電撃ヒバジェネレータ", "{0000} -inf", {100.0f}, "the distance setting is not a number"},
+      // Posts half a distance of 0 or less either side would stand on one
+      // spot or swap sides.
+      {22, "電撃ヒバジェネレータ", "{0000} 0.0", {100.0f}, "the distance setting 0 is not above 0"},
+      {22, "電撃ヒバジェネレータ", "{0000} -2.5", {100.0f}, "the distance setting -2.5 is not above 0"},
       // A type without settings of its own, with tokens no reader takes.
       {120, "未登録", "{????} 7 8 9", {}, "left 3 tokens"},
   };

@@ -3,13 +3,13 @@
 // (support/ground_enemy_disc.h) whose "defaultgen.txt" holds, after the
 // ship, a Kovodizo "teki" record of the latest version with plain
 // settings, a Rock record with its own "{0000}" settings, an ElecHiba
-// record with its own "{0000}" settings (the family has no manager yet)
-// and a group of wild tufflets. The day reads all four: the Kovodizo is
-// born at its generator's point, the Rock waits above its spot, the
-// ElecHiba births nothing and the tufflets stand in the field. The
-// captain walks toward the Kovodizo, which turns to him, comes at him and
-// attacks, and he punches it to death; every digest line is the same in a
-// second run and in the replay of the run's recorded log.
+// record with its own "{0000}" settings and a group of wild tufflets. The
+// day reads all four: the Kovodizo is born at its generator's point, the
+// Rock waits above its spot, the ElecHiba's record births its two posts
+// and the tufflets stand in the field. The captain walks toward the
+// Kovodizo, which turns to him, comes at him and attacks, and he punches
+// it to death; every digest line is the same in a second run and in the
+// replay of the run's recorded log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +111,7 @@ class GroundEnemyRun : public test_support::GameRunTest {
   int logs_ = 0;
 };
 
-TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockAndTheTuffletsPastTheElecHibaAlikeInTwoRunsAndInAReplay) {
+TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockTheElecHibaPairAndTheTuffletsAlikeInTwoRunsAndInAReplay) {
   writeSave();
   if (HasFatalFailure()) return;
   StoryPresses presses;
@@ -135,9 +135,8 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockAndTheTufflets
   ASSERT_GE(lines.size(), 700u) << tail(recorded.out);
 
   // The day's first world line: the Kovodizo born from its record,
-  // waiting, and the Rock from its own; the ElecHiba's record births
-  // nothing (no manager); the tufflets of the record after it stand in
-  // the field.
+  // waiting, the Rock from its own and the ElecHiba's two posts, waiting;
+  // the tufflets of the record after them stand in the field.
   const std::string* first = nullptr;
   for (const std::string& line : lines) {
     if (!test_support::trace_enemies(line).empty()) {
@@ -147,17 +146,19 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockAndTheTufflets
   }
   ASSERT_NE(first, nullptr) << "no enemy was born";
   const std::string enemies = test_support::trace_enemies(*first);
-  EXPECT_EQ(enemies.rfind(" enemies 2 ", 0), 0u) << *first;
+  EXPECT_EQ(enemies.rfind(" enemies 4 ", 0), 0u) << *first;
   EXPECT_NE(enemies.find(" 1:wait"), std::string::npos) << *first;
   EXPECT_NE(enemies.find(" 19:wait"), std::string::npos) << *first;
-  EXPECT_EQ(enemies.find(" 22:"), std::string::npos) << *first;
+  EXPECT_NE(enemies.find(" 22:wait 22:wait"), std::string::npos) << *first;
   EXPECT_EQ(tuffs(*first), 5) << "the record after the ElecHiba's: " << *first;
   EXPECT_EQ(recorded.out.find("Generator: "), std::string::npos) << "the settings take their floats";
 
   // It turns to the captain coming near, walks at him and attacks; while
-  // his punches take its file's life of 45 it turns back to him and comes
-  // again, and it dies and is killed into a carcass.
-  const std::vector<std::string> golden = {"wait", "turn", "Walk", "Attack", "turn", "Walk", "Attack", "dead", "demo"};
+  // his punches take its file's life of 45 it turns back to him, comes
+  // again, flicks once and attacks, and it dies and is killed into a
+  // carcass.
+  const std::vector<std::string> golden = {"wait", "turn",  "Walk",   "Attack", "turn", "Walk",
+                                           "Flick", "Walk", "Attack", "dead",   "demo"};
   EXPECT_EQ(kovodizoTrace(lines), golden);
 
   restoreCard();

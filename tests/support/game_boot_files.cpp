@@ -441,6 +441,15 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        false,
        true},
+      // The electric gate's posts: one motion for every state, the sign
+      // and the discharge of the defaults, one body sphere.
+      {"ElecHiba",
+       {"root"},
+       "1\nidle ei.bck 0 0 19 1 -1\n",
+       {20},
+       nullptr,
+       "_eof\nfp00 4 60.0\n_eof\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},

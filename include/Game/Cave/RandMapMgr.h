@@ -45,6 +45,8 @@ class RandMapMgr : public QKRHeapObject {
 
   // Whether the floor lets the bosses drop their boss drop.
   std::uint8_t mBossDropFlag = 0;
+  // Whether the floor was laid out for versus play (set by the builder).
+  std::uint8_t mVersusFloor = 0;
 };
 
 extern RandMapMgr* randMapMgr;
