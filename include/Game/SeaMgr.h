@@ -87,6 +87,11 @@ class AABBWaterBox : public WaterBox, public QKRHeapObject {
   void doViewCalc() override;
   void attachModel(Q3DModelData* data, Sys::MatTexAnimation* animation, float size) override;
   void calcMatrix() override;
+  // Points the "fbtex_dummy" material's texture at the frame-buffer copy
+  // (while a story game loads, the section's own copy, shown as it is;
+  // otherwise the game system's, through the camera's projection, so the
+  // water shows what lies below it); nothing without that material.
+  void showFrameCopy();
 
   std::int16_t mState = kStill;
   float mHeightOffset = 0.0f;

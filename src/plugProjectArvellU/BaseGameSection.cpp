@@ -462,9 +462,12 @@ void BaseGameSection::setupFixMemory() {
   {
     const vesper::vi::VideoMode* mode = System::getRenderModeObj();
     mFbTexture = new (4) QUTTexture();
+    // In the section's heap beside the models: a model whose texture entry
+    // is pointed at the copy (the water, the glass treasures) reaches its
+    // image by an offset from that entry.
     if (mFbTexture != nullptr && mode != nullptr) {
       mFbTexture->createBuffer(static_cast<std::uint16_t>(mode->fb_width / 2),
-                               static_cast<std::uint16_t>(mode->efb_height / 2), 4);
+                               static_cast<std::uint16_t>(mode->efb_height / 2), 4, QKRHeap::getCurrentHeap());
     }
     if (gameSystem != nullptr) gameSystem->mFrameBufferTexture = mFbTexture;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Game/BaseGameSection.h"
+#include "Game/FrameCopyTexture.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Onyon.h"
@@ -110,42 +111,6 @@ void Object::entryShape() {
   section->setDrawBuffer(0);
 }
 
-namespace {
-
-std::uint32_t be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
-void putBe32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
-constexpr int kPaletteOffset = 12;
-constexpr int kImageOffset = 28;
-
-// The copy's header over the model's entry, its image and palette offsets
-// moved by the distance between the two so that they still point into
-// the copy. A copy too far away for a 32-bit offset is left out: the
-// model keeps its own texture rather than drawing from a wrong address.
-void swapInHeader(std::uint8_t* entry, const std::uint8_t* copy) {
-  const std::int64_t distance = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(copy)) -
-                                static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(entry));
-  std::int64_t moved[2];
-  const int fields[2] = {kPaletteOffset, kImageOffset};
-  for (int i = 0; i < 2; ++i) {
-    moved[i] = static_cast<std::int64_t>(static_cast<std::int32_t>(be32(copy + fields[i]))) + distance;
-    if (moved[i] < INT32_MIN || moved[i] > INT32_MAX) return;
-  }
-  std::memmove(entry, copy, 32);
-  for (int i = 0; i < 2; ++i) putBe32(entry + fields[i], static_cast<std::uint32_t>(moved[i]));
-}
-
-}  // namespace
-
 void Object::onEntryShape() {
   if (mIndirectMaterial == nullptr || gameSystem == nullptr || gameSystem->mMode == kModeVersus ||
       gameSystem->mMode == 3) {
@@ -176,7 +141,7 @@ void Object::onEntryShape() {
   const std::uint8_t* entry = textures != nullptr ? textures->getImage(mFbTexIndex) : nullptr;
   if (copy == nullptr || copy->getHeader() == nullptr || entry == nullptr) return;
   // The model data's texture headers are the loaded file's own bytes.
-  swapInHeader(const_cast<std::uint8_t*>(entry), copy->getHeader());
+  pointTextureAtCopy(const_cast<std::uint8_t*>(entry), copy->getHeader());
 }
 
 TSM::PelletOtakara* Object::sound(int line) {

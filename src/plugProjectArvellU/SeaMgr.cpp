@@ -1,21 +1,35 @@
 // Water boxes and the sea manager.
 #include "Game/SeaMgr.h"
 
+#include <cstring>
+
+#include "Game/BaseGameSection.h"
+#include "Game/FrameCopyTexture.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Route.h"
+#include "Game/SingleGameSection.h"
+#include "Quarto/Q3D/Q3DMatBlock.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/Q3D/Q3DTexMtx.h"
+#include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QUtility/QUTNameTab.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "sysCommonU/Camera.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/MaterialAnim.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
 
 namespace Game {
 
@@ -131,8 +145,51 @@ void AABBWaterBox::doAnimation() {
 
 void AABBWaterBox::doEntry() {
   if (mModel == nullptr || mModel->mModel == nullptr) return;
-  if (gameSystem != nullptr) gameSystem->setDrawBuffer(4);
+  if (gameSystem != nullptr) {
+    gameSystem->setDrawBuffer(4);
+    if (!gameSystem->isMultiplayerMode()) showFrameCopy();
+  }
   mModel->mModel->entry();
+}
+
+void AABBWaterBox::showFrameCopy() {
+  if (mFbMaterialIndex < 0 || mMaterialTable == nullptr) return;
+  Q3DMaterial* material = mMaterialTable->getMaterialNodePointer(static_cast<std::uint16_t>(mFbMaterialIndex));
+  if (material == nullptr || material->mTevBlock == nullptr) return;
+  BaseGameSection* section = gameSystem->mSection;
+  auto* story = gameSystem->isMode(kModeStory) ? dynamic_cast<SingleGameSection*>(section) : nullptr;
+  const bool ownCopy =
+      story != nullptr && story->mCurrentState != nullptr && story->mCurrentState->mId == SingleGame::kLoadState;
+  const QUTTexture* copy =
+      ownCopy ? story->mFbTexture : static_cast<const QUTTexture*>(gameSystem->mFrameBufferTexture);
+  if (copy == nullptr || copy->getHeader() == nullptr) return;
+
+  // The section's own copy is shown as it is; the game system's through
+  // the camera's projection, each point of the surface taking the pixel
+  // that lay behind it on the screen: s = (x / w + 1) / 2, t = (1 - y / w) / 2.
+  float effect[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
+                        {0.0f, 0.0f, 0.0f, 1.0f}};
+  Graphics* graphics = section != nullptr ? section->mGraphics : nullptr;
+  Viewport* viewport = graphics != nullptr ? graphics->mCurrentViewport : nullptr;
+  if (viewport == nullptr && graphics != nullptr) viewport = graphics->getViewport(0);
+  Camera* camera = viewport != nullptr ? viewport->mCamera : nullptr;
+  if (!ownCopy && camera != nullptr) {
+    const float(&p)[4][4] = camera->mProjectionMatrix;
+    for (int c = 0; c < 4; ++c) {
+      effect[0][c] = 0.5f * p[0][c] + 0.5f * p[3][c];
+      effect[1][c] = -0.5f * p[1][c] + 0.5f * p[3][c];
+      effect[2][c] = p[3][c];
+      effect[3][c] = c == 3 ? 1.0f : 0.0f;
+    }
+  }
+  if (Q3DTexMtx* matrix = material->mTexGenBlock != nullptr ? material->mTexGenBlock->getTexMtx(0) : nullptr) {
+    std::memcpy(matrix->mEffect, effect, sizeof effect);
+  }
+  const Q3DTexture* textures = mMaterialTable->getTexture();
+  const std::uint16_t texNo = material->mTevBlock->getTexNo(0);
+  const std::uint8_t* entry = textures != nullptr && texNo != 0xFFFF ? textures->getImage(texNo) : nullptr;
+  // The model data's texture headers are the loaded file's own bytes.
+  if (entry != nullptr) pointTextureAtCopy(const_cast<std::uint8_t*>(entry), copy->getHeader());
 }
 
 void AABBWaterBox::doSetView(int viewportNo) {

@@ -183,14 +183,14 @@ std::vector<uint8_t> shape_block(const Q3DModelWriter& w) {
 
 // Entry field offsets of the two material-block versions.
 struct MatLayout {
-  size_t header, entry, tex_gens, tex_numbers, tev_orders, tev_stages, swap_modes, alpha_comp;
+  size_t header, entry, tex_gens, tex_matrices, tex_numbers, tev_orders, tev_stages, swap_modes, alpha_comp;
   // Header fields of the tables the writer fills.
-  size_t cull, mat_color, chan_count, channel, tex_gen_count, tex_gen, tex_number, tev_order,
+  size_t cull, mat_color, chan_count, channel, tex_gen_count, tex_gen, tex_matrix, tex_number, tev_order,
       stage_count, stage, alpha, z_mode, z_loc, dither;
 };
-constexpr MatLayout kMat3{132, 332, 40, 132, 188, 228, 260, 326, 28, 32, 36, 40, 52, 56, 72,
+constexpr MatLayout kMat3{132, 332, 40, 72, 132, 188, 228, 260, 326, 28, 32, 36, 40, 52, 56, 64, 72,
                           76, 88, 92, 108, 116, 120, 124};
-constexpr MatLayout kMat2{120, 312, 20, 112, 168, 208, 240, 306, 24, 28, 32, 36, 40, 44, 60,
+constexpr MatLayout kMat2{120, 312, 20, 52, 112, 168, 208, 240, 306, 24, 28, 32, 36, 40, 44, 52, 60,
                           64, 76, 80, 96, 104, 108, 112};
 
 std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
@@ -228,6 +228,7 @@ std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
       put8(3, 0);  // texgen count
       for (uint8_t g = 0; g < w.tex_gen_count; ++g) put16(l.tex_gens + 2 * g, 0);
       for (uint8_t t = 0; t < w.texture_slots; ++t) put16(l.tex_numbers + 2 * t, 0);
+      if (w.tex_matrix_mode != 0) put16(l.tex_matrices, 0);
       put16(l.tev_orders, 1);
     }
   }
@@ -247,7 +248,18 @@ std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
   table_at(b, l.tex_gen_count);
   b.u8(w.tex_gen_count);
   table_at(b, l.tex_gen);
-  b.u8(1).u8(4).u8(60).u8(0xFF);
+  b.u8(w.tex_gen[0]).u8(w.tex_gen[1]).u8(w.tex_gen[2]).u8(0xFF);
+  if (w.tex_matrix_mode != 0) {
+    // Projection, mode, padding; centre; scale, rotation, translation;
+    // the effect matrix.
+    table_at(b, l.tex_matrix);
+    b.u8(0).u8(w.tex_matrix_mode).u8(0xFF).u8(0xFF);
+    for (int i = 0; i < 3; ++i) b.f32(0.5f);
+    b.f32(1.0f).f32(1.0f).u16(0).u16(0xFFFF).f32(0.0f).f32(0.0f);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) b.f32(r == c ? 1.0f : 0.0f);
+    }
+  }
   table_at(b, l.tex_number);
   b.u16(0);
   table_at(b, l.tev_order);

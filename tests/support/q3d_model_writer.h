@@ -77,6 +77,11 @@ struct Q3DModelWriter {
   // The TEX1 names, one texture each (all the same image); empty: one
   // texture "texture0".
   std::vector<std::string> texture_names;
+  // The texture generation every entry uses: type, source, matrix.
+  std::array<uint8_t, 3> tex_gen = {1, 4, 60};
+  // With a mode: every entry's texture matrix 0, an identity transform of
+  // that mode with an identity effect matrix.
+  uint8_t tex_matrix_mode = 0;
   // The colour channel of every entry: lighting on, material source,
   // light mask, diffuse and attenuation functions, ambient source.
   std::array<uint8_t, 6> channel = {0, 0, 0, 2, 2, 0};
