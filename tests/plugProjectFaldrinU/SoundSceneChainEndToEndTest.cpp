@@ -242,6 +242,24 @@ TEST_F(SoundSceneChain, ASectionsEndFadesTheCurrentScenesMusicOverTheFadeFrames)
       << "stop at frame " << stopFrame << ", latency " << latency << ", full " << dB(full) << " dB, thirds "
       << dB(thirds[0]) << " " << dB(thirds[1]) << " " << dB(thirds[2]) << " dB\n";
   scenes()->deleteCurrentScene();
+
+  // Without a current scene there is nothing to stop; without the scene
+  // manager or the sound system the section's end stops on the game's
+  // check rather than reaching through a null.
+  SectionHooks::get().stopScene(kFadeFrames);
+  EXPECT_EQ(panics_.only(), "");
+  TSSystem::SceneMgr* const manager = TSSystem::SceneMgr::sInstance;
+  TSSystem::SceneMgr::sInstance = nullptr;
+  SectionHooks::get().stopScene(kFadeFrames);
+  TSSystem::SceneMgr::sInstance = manager;
+  EXPECT_EQ(panics_.only(), "T2Assert") << "no scene manager";
+  panics_.messages().clear();
+  TSSystem::SysIF* const system = TSSystem::SysIF::sInstance;
+  TSSystem::SysIF::sInstance = nullptr;
+  SectionHooks::get().stopScene(kFadeFrames);
+  TSSystem::SysIF::sInstance = system;
+  EXPECT_EQ(panics_.only(), "T2Assert") << "no sound system";
+  panics_.messages().clear();
 }
 
 }  // namespace
