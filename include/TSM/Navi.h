@@ -124,6 +124,9 @@ class Navi : public QKRHeapObject {
   bool holdsHeldLoop() const;
 };
 
+// Every captain's held loop stopped at once and forgotten (a pause, a
+// screen or a cut scene begins).
+void stopCaptainHeldLoops();
 // The listener the single-game listener calculation gives every sound.
 void setListenerCamera(std::uint8_t index);
 // Versus director 3 (side not 0) or 4 on or off; the side is that of a

@@ -9,6 +9,7 @@
 #include "TSM/Directors.h"
 #include "TSM/GameEnvSe.h"
 #include "TSM/ObjBase.h"
+#include "TSM/Navi.h"
 #include "TSM/ObjCalc.h"
 #include "TSM/SceneMgr.h"
 #include "TSM/TuffChorus.h"
@@ -169,6 +170,7 @@ void Scene_Game::pause(std::int32_t mode, std::int32_t envMode) {
     mEnvList->setAllMode(static_cast<std::uint8_t>(envMode));
     mEnvList->cancelPauseOff();
   }
+  stopCaptainHeldLoops();
   if (mObjMgr == nullptr) return;
   stopObjectLoops();
   for (ObjBase* o = mObjMgr->first(); o != nullptr; o = o->mNext) {
@@ -186,8 +188,9 @@ void Scene_Game::unpause() {
 void Scene_Game::onDemoBegin() {
   // The loops of the captains and plant creatures stop; the music and the
   // ambience play on.
+  if (mObjMgr != nullptr) stopObjectLoops();
+  stopCaptainHeldLoops();
   if (mObjMgr == nullptr) return;
-  stopObjectLoops();
   for (ObjBase* o = mObjMgr->first(); o != nullptr; o = o->mNext) {
     auto* object = static_cast<Creature*>(o);
     if (object->getKind() != Creature::kTuff) continue;

@@ -131,6 +131,15 @@ void Navi::setThirdCharacter() {
   if (mLipSync != nullptr) mLipSync->mSeId = kThirdCharacterVoice;
 }
 
+void stopCaptainHeldLoops() {
+  Game::NaviMgr* navis = Game::naviMgr;
+  if (navis == nullptr) return;
+  for (int i = 0; i < navis->getCapacity(); ++i) {
+    Game::Navi* navi = navis->getAt(i);
+    if (navi != nullptr && navi->mSoundObj != nullptr) navi->mSoundObj->stopHeldLoop();
+  }
+}
+
 void setListenerCamera(std::uint8_t index) {
   ObjCalcBase* calc = ObjCalcBase::get();
   if (auto* single = dynamic_cast<ObjCalc_SingleGame*>(calc)) single->setListener(index);

@@ -2,6 +2,7 @@
 #include "TSM/SoundScene.h"
 
 #include "Quarto/QAI/QAISound.h"
+#include "TSM/Navi.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSCommon.h"
@@ -66,7 +67,10 @@ void startTimeUpJingle() {
 }
 
 void pauseSceneForScreen() {
-  if (SceneBase* scene = currentScene()) scene->pause(2, 2);
+  SceneBase* scene = currentScene();
+  if (scene == nullptr) return;
+  scene->pause(2, 2);
+  stopCaptainHeldLoops();
 }
 
 void resumeSceneAfterScreen() {

@@ -3,8 +3,9 @@
 // choice of ambience sources and their distance volume, the pollution
 // drone under boss music, the music started with the fader linked, the
 // day-end fades, the twin fanfare's wait, the random voice's chance, the
-// concert floor's boss music, jingles, pauses for screens and the cancel
-// of a cut scene's reserved resume.
+// concert floor's boss music, jingles, pauses for screens (which stop the
+// captains' held loops, as a cut scene's start does) and the cancel of a
+// cut scene's reserved resume.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,9 +15,11 @@
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/GameEnvSe.h"
+#include "TSM/Navi.h"
 #include "TSM/SoundScene.h"
 #include "TSSystem/SoundRequest.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
+#include "support/sound_disc.h"
 #include "sysVTU/Controller.h"
 
 namespace {
@@ -212,6 +215,20 @@ TEST_F(GameScene, ConcertFloorsStartTheirBossMusicOnceAndTheRandomVoiceIsRare) {
 // The ground scene of kind 2 with a third sequence, hung and started.
 class GameSceneRunning : public GameSceneAudio {
  protected:
+  // The usual disc with the captains' held loop 2164 in the sound table.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    auto files = GameSceneAudio::discFiles();
+    test_support::SoundDiscChanges changes;
+    changes.effects = {kHeldLoop};
+    for (auto& file : test_support::sound_disc_files(changes)) {
+      if (file.first != "/AudioRes/TSound.aaf") continue;
+      for (auto& f : files) {
+        if (f.first == file.first) f.second = file.second;
+      }
+    }
+    return files;
+  }
+  static constexpr std::uint32_t kHeldLoop = 2164;
   void SetUp() override {
     GameSceneAudio::SetUp();
     TSGame::SceneInfo info;
@@ -273,7 +290,26 @@ TEST_F(GameSceneRunning, TheTwinFanfareWaitsTenFramesAfterTheStart) {
 
 TEST_F(GameSceneRunning, AScreenPausesAndResumesOnceAndResetCancelsAReservedResume) {
   scene_->startMainSeq();
+  // A captain whose idle voice (a held loop) plays: the pause stops it,
+  // and so does the start of a cut scene.
+  Game::Navi* captain = navis_->birth(0);
+  captain->mLod |= 0x0C;
+  TSM::Navi* voice = captain->mSoundObj;
+  ASSERT_NE(voice, nullptr);
+  const auto heldSlot = [&]() -> QAISound** {
+    for (int i = 0; i < 2; ++i) {
+      QAISound** slot = voice->mObject->getHandleSlot(i);
+      if (*slot != nullptr && (*slot)->mSoundId == kHeldLoop) return slot;
+    }
+    return nullptr;
+  };
+  QAISound* held = voice->startSound(static_cast<int>(kHeldLoop), 0);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(voice->mHeldLoop, held);
   TSM::pauseSceneForScreen();
+  EXPECT_EQ(voice->mHeldLoop, nullptr);
+  sound()->mainLoop();
+  EXPECT_EQ(heldSlot(), nullptr) << "the paused captain's loop stopped";
   TSM::resumeSceneAfterScreen();
   EXPECT_EQ(Requests::count(TSSystem::SoundRequest::kScenePause), 1);
   EXPECT_EQ(Requests::count(TSSystem::SoundRequest::kSceneUnpause), 1);
@@ -281,6 +317,13 @@ TEST_F(GameSceneRunning, AScreenPausesAndResumesOnceAndResetCancelsAReservedResu
   EXPECT_EQ(ambience->mMode, TSSystem::EnvSeBase::kBaseLevel) << "ducked until the resume's 31 frames";
   for (int i = 0; i < 31; ++i) scene_->getEnvList()->exec();
   EXPECT_EQ(ambience->mMode, TSSystem::EnvSeBase::kOn);
+  held = voice->startSound(static_cast<int>(kHeldLoop), 0);
+  ASSERT_NE(held, nullptr);
+  scene_->onDemoBegin();
+  EXPECT_EQ(voice->mHeldLoop, nullptr);
+  sound()->mainLoop();
+  EXPECT_EQ(heldSlot(), nullptr) << "a cut scene's start stopped it";
+  EXPECT_EQ(Requests::count(TSSystem::SoundRequest::kScenePause), 1) << "the music plays on";
 
   // A cut scene's end reserved the resume; the reset cancels it.
   scene_->pause(2, 2);
