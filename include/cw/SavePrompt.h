@@ -40,7 +40,8 @@ class Save : public ::Screen::TableScene {
  public:
   Save() : TableScene(*::Screen::findSceneEntry(10021)) {}
   // Gets the save manager (and, when it is new, loads its screens'
-  // resources) and makes the prompt's object (there is no archive).
+  // resources) and makes the prompt's object (there is no archive); asks
+  // for an opaque blue background.
   void doCreateObj(QKRArchive* archive) override;
 
   bos::Save::TMgr* mSaveMgr = nullptr;

@@ -21,6 +21,8 @@ void Save::doCreateObj(QKRArchive* archive) {
   if (mSaveMgr == nullptr) return;
   mSaveMgr->loadResources();
   addObject(new ObjSave("save menu", mSaveMgr), archive);
+  // The save screens stand on opaque blue, not on the field.
+  setColorBG(0, 0, 255, 255);
 }
 
 void ObjSave::onCreate(QKRArchive*) {

@@ -3,7 +3,10 @@
 // it reuses and its end once the manager is finished. The save manager
 // here is the real one on a machine without a card, so it waits at its
 // card check until the test finishes it after a chosen number of frames.
+// Behind it the background fill turns opaque blue.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "bos/bosSaveMgr.h"
 #include "cw/SavePrompt.h"
@@ -87,6 +90,29 @@ TEST_F(SavePrompt, WithTheNoticeClearNoSoundAndASecondPromptReusesTheManager) {
   save(0, 3, &notices, &second);
   EXPECT_EQ(second, first) << "made once";
   EXPECT_TRUE(screens_->isSaveDone());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Behind the save screens the prompt asks for an opaque blue fill: its
+// alpha climbs frame by frame to 255 while the prompt is current.
+TEST_F(SavePrompt, TheBackgroundFillTurnsOpaqueBlueBehindThePrompt) {
+  ASSERT_EQ(mgr()->mFillAlpha, 0) << "none over the HUD";
+  cw::Screen::DispMemberSave record;
+  ASSERT_TRUE(screens_->openSave(record));
+  settle();
+  ASSERT_NE(prompt(), nullptr);
+  EXPECT_EQ(mgr()->mRequestedColour[0], 0);
+  EXPECT_EQ(mgr()->mRequestedColour[1], 0);
+  EXPECT_EQ(mgr()->mRequestedColour[2], 255);
+  EXPECT_EQ(mgr()->mRequestedColour[3], 255);
+  std::vector<int> alphas{mgr()->mFillAlpha};
+  for (int f = 0; f < 16 && alphas.back() < 255; ++f) {
+    frame();
+    alphas.push_back(mgr()->mFillAlpha);
+  }
+  for (std::size_t i = 1; i < alphas.size(); ++i) EXPECT_GT(alphas[i], alphas[i - 1]) << i;
+  EXPECT_EQ(alphas.back(), 255);
+  EXPECT_EQ(screens_->getSceneType(), 10021u) << "still the prompt";
   EXPECT_EQ(panics_.only(), "");
 }
 
