@@ -161,6 +161,9 @@ class BaseGameSection : public BaseHIOSection {
   virtual void draw3D(Graphics& graphics);
   virtual void draw2D(Graphics& graphics);
   virtual void drawParticle(Graphics& graphics, int viewport);
+  // The 2D screens through the manager, then the appraisal screen's text
+  // (while that screen is current); with the HUD hidden a play scene draws
+  // only its own steps.
   virtual void draw2DScreens(Graphics& graphics);
   // The play scenes whose HUD the HUD-hidden switch takes away.
   static bool isHudScene(std::uint32_t type);

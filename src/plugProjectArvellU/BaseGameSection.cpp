@@ -1074,6 +1074,9 @@ void BaseGameSection::draw2DScreens(Graphics& graphics) {
     return;
   }
   screens->draw(graphics);
+  // The appraisal screen's text goes over its own screens (in its text
+  // step only).
+  screens->drawKanteiModel(graphics);
 }
 
 // Services to the game states.

@@ -5,10 +5,14 @@
 // "cave_entry.png", "appraisal.png" and "ready_go_2p.png". Probes: a
 // letter's body in its stage kind's colours once the cover is revealed,
 // the entry prompt's cursor row and its error panel, a rolled digit of the
-// value beside a digit not rolled yet, and each banner's centre at -120
-// and +120 (the players' halves above each other).
+// value beside a digit not rolled yet, the appraisal text the game's draw
+// adds in the text step ("appraisal_text.png"), and each banner's centre
+// at -120 and +120 (the players' halves above each other).
 #include <gtest/gtest.h>
 
+#include "Game/BaseGameSection.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSSystem/TSGame.h"
 #include "cw/AnaDemo.h"
 #include "cw/FloorTitle.h"
 #include "cw/KanteiDemo.h"
@@ -161,6 +165,64 @@ TEST_F(TitleGpu, TheAppraisalMidRollShowsTheUnitsRolledAndTheTotal) {
   const Rgb hundreds = centreOf(picture, kantei->mSlot->mDigitRecords[2].mPane);
   EXPECT_FALSE(near(hundreds, rgbOf(test_support::digit_colour(1)), 20))
       << "not rolled yet: " << test_support::colour_text(hundreds);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The game's 2D draw of a play section: in the appraisal's text step the
+// screens leave the window out and the game draws the appraisal text over
+// them; the screen manager's own draw shows no text.
+TEST_F(TitleGpu, TheAppraisalTextIsDrawnThroughTheGamesDrawInItsTextStep) {
+  struct DrawSection : public Game::BaseGameSection {
+    explicit DrawSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
+    bool doUpdate() override { return false; }
+    void doDraw(Graphics&) override {}
+  };
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* heap = QKRExpHeap::create(1u << 20, previous, false);
+  auto* section = new DrawSection(heap);
+  QKRHeap::makeCurrent(previous);
+  // The text's message voices go to the effect manager.
+  TSGame::SeMgr effects;
+  cw::Screen::DispMemberGround ground;
+  screens_->openGround(ground);
+  settle();
+  cw::Screen::DispMemberKantei record;
+  record.mValue = 157;
+  record.mTotal = 4321;
+  record.mDictionaryIndex = 41;
+  record.mMessage = Q2DTag("8700_00");
+  screens_->openKantei(record);
+  settle();
+  auto* kantei = object<cw::newScreen::ObjKantei>("kantei screen");
+  ASSERT_NE(kantei, nullptr);
+  // The text step after the 3 s delay and A; its first letters out.
+  for (int f = 0; f < 311; ++f) frame(f == 310 ? kA : 0);
+  for (int f = 0; f < 30; ++f) frame();
+  ASSERT_EQ(kantei->mStep, cw::newScreen::ObjKantei::kText);
+  ASSERT_TRUE(kantei->mTextRunning);
+  for (auto* screen : {kantei->mBackdrop, kantei->mWindow, kantei->mNameScreen, kantei->mButtons}) {
+    test_support::give_layout_stages(screen);
+  }
+  const vesper::test::ScenePicture screensOnly = drawAndSave("appraisal_text_screens.png");
+  Graphics graphics;
+  vesper::vx::state().clear_color = {0.2f, 0.4f, 0.6f, 1.0f};
+  ASSERT_TRUE(scene_.draw([&] {
+    section->draw2DScreens(graphics);
+    vesper::vx::flush_and_publish();
+  }));
+  const vesper::test::ScenePicture game = scene_.read();
+  EXPECT_TRUE(vesper::test::write_png(test_support::artifact_path("appraisal_text.png"), game.pixels,
+                                      static_cast<int>(game.width), static_cast<int>(game.height)));
+  ASSERT_EQ(game.width, screensOnly.width);
+  ASSERT_EQ(game.height, screensOnly.height);
+  // The text's pixels: what the game's draw adds to the screens' own.
+  int text = 0;
+  for (std::uint32_t y = 0; y < game.height; ++y) {
+    for (std::uint32_t x = 0; x < game.width; ++x) text += near(game.at(x, y), screensOnly.at(x, y), 6) ? 0 : 1;
+  }
+  EXPECT_GT(text, 500) << "the appraisal text";
+  delete section;
+  heap->destroy();
   EXPECT_EQ(panics_.only(), "");
 }
 
