@@ -259,7 +259,9 @@ TEST_F(FieldHud, TheEveningStartsTheHurryUpAndLaterTheDayEndCount) {
     if (traced.dayEndCount >= 0 && (tracedDigits.empty() || tracedDigits.back() != traced.dayEndCount)) {
       tracedDigits.push_back(traced.dayEndCount);
     }
-    if (!counting) ASSERT_EQ(traced.dayEndCount, -1) << clock->mHour;
+    if (!counting) {
+      ASSERT_EQ(traced.dayEndCount, -1) << clock->mHour;
+    }
   }
   EXPECT_GE(bannerHour, warning) << "not before the night warning";
   EXPECT_LT(lastBefore, warning) << "on its first frame";

@@ -323,7 +323,9 @@ TEST_F(SaraiTest, ItSeesOnlyTuffsOnTheFloorNotItsOwnAndNoneOnceFp09FromHome) {
     s->mPosition.x = c.fromHome;
     s->mFaceDir = 0.0f;
     Game::Tuff* t = c.grounded ? groundTuff(Vector3f(c.fromHome, 20.0f, 100.0f)) : tuff(Vector3f(c.fromHome, 60.0f, 100.0f));
-    if (c.stuck) ASSERT_TRUE(t->startStick(s, nullptr));
+    if (c.stuck) {
+      ASSERT_TRUE(t->startStick(s, nullptr));
+    }
     EXPECT_EQ(s->searchTarget(), c.seen ? t : nullptr) << c.what;
     letGo(s);
     t->kill(nullptr);
