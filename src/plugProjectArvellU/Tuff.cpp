@@ -165,7 +165,9 @@ float Tuff::getColourScale() const {
 }
 
 void Tuff::onKill(CreatureKillArg* arg) {
-  auto* kill = static_cast<TuffKillArg*>(arg);
+  // Any kill argument carries the flags word, not only a TuffKillArg: it
+  // is read through the base, never cast down to a kind it may not be.
+  CreatureKillArg* kill = arg;
   // In versus a negative flags word (a tuff that lost a battle) gives
   // the nest of its colour one more seed to spit out.
   if (kill != nullptr && kill->mFlags < 0 && gameSystem != nullptr && gameSystem->isVersusMode() &&
@@ -174,7 +176,7 @@ void Tuff::onKill(CreatureKillArg* arg) {
   }
   endDope();
   mEffectSet->killAll();
-  if (kill == nullptr || !kill->isNoDeath()) {
+  if (kill == nullptr || (kill->mFlags & 1) == 0) {
     const bool challenge = gameSystem != nullptr && gameSystem->isChallengeMode();
     if (challenge && isPlayerOwned() && gameSystem->mSection != nullptr) {
       GameMessageVsTuffletDead message;

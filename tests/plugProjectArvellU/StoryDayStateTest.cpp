@@ -63,6 +63,9 @@ class StoryDayState : public story_test::StoryTest {
   }
   void TearDown() override {
     if (section_ != nullptr) section_->mCourseInfo = nullptr;
+    // The section's sound scene goes with the sound system below, before
+    // the section's own clearing could ask for it.
+    if (section_ != nullptr) section_->mSoundScene = nullptr;
     sound_.reset();
     StoryTest::TearDown();
   }

@@ -481,6 +481,8 @@ TEST_F(TankTest, TheWaterJetCutsItsParticlesBeyondTheWallAndKeepsTenSplashPoints
   EXPECT_EQ(w->mJet.mHit.mCount, 10);
   EXPECT_FLOAT_EQ(w->mJet.mHit.mHits[9].x, origin.x + 9.0f) << "the tenth point is the ninth of these";
   EXPECT_EQ(std::memcmp(after.data(), static_cast<const void*>(&w->mDrool), after.size()), 0);
+  // Its emitters go while the particle manager is still there.
+  w->kill(nullptr);
   EXPECT_EQ(panics_.onlyWhere(), "");
 }
 

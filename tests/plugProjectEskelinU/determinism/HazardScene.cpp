@@ -588,9 +588,10 @@ Result run(int ticks) {
   Game::generalEnemyMgr = nullptr;
   Game::ItemHoney::mgr = nullptr;
   delete honey;
+  // The world's creatures leave their cells as they go: the cells after them.
+  world.end();
   Game::cellMgr = nullptr;
   delete cells;
-  world.end();
   Game::GeneralEnemyMgr::clearCreators();
   Game::Stickers::destroyStorage();
   for (Family*& f : gFamilies) f = nullptr;
