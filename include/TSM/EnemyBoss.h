@@ -29,6 +29,11 @@ class EnemyBoss : public EnemyBase {
   EnemyBoss(Game::EnemyBase* enemy, std::uint8_t kind);
   ~EnemyBoss() override;
 
+  // An enemy's sound object as the boss object it must be: kinds 4
+  // (boss), 6 (mid boss) and 7 (big boss); any other kind stops the game.
+  // Null (an enemy without sound) stays null.
+  static EnemyBoss* of(EnemyBase* sound);
+
   // The nearest captain's distance, then the enemy's update.
   void update() override;
   // Near while the nearest captain is within the outer distance.
@@ -57,6 +62,12 @@ class EnemyBoss : public EnemyBase {
   // scene's objects run).
   void setActive(bool on);
   bool isActive() const { return mActive != 0; }
+  // A boss family's music event: the phase (section) asked of the current
+  // scene's boss music.
+  void postEvent(std::int16_t event) { requestBossSection(event); }
+  // Whether creatures cling to the boss, told once a tick.
+  void setStuckFlag(bool on) { mStuck = on ? 1 : 0; }
+  bool isStuck() const { return mStuck != 0; }
   // The in-game scene's per-frame step of the battle countdown.
   void stepBattleCountdown();
   bool isInBattle() const { return mInBattle != 0; }
@@ -74,6 +85,8 @@ class EnemyBoss : public EnemyBase {
   std::uint8_t mActive = 0;
   std::uint8_t mFirstActiveDone = 0;
   std::uint8_t mInBattle = 1;
+  // Creatures cling to the boss (its family says so every tick).
+  std::uint8_t mStuck = 0;
   // Set by the boss theme when it plays an intense section (audio thread)
   // and by some boss families; unlocks the climax section.
   std::atomic<std::uint8_t> mIntenseHeard{0};

@@ -11,6 +11,7 @@
 #include "TSM/SeSound.h"
 #include "TSSystem/SceneMgr.h"
 #include "musl_math.h"
+#include "sysCommonU/SysPanic.h"
 
 namespace TSM {
 
@@ -28,6 +29,17 @@ Scene_Game* currentGameScene() { return dynamic_cast<Scene_Game*>(currentScene()
 }  // namespace
 
 EnemyBoss::EnemyBoss(Game::EnemyBase* enemy, std::uint8_t kind) : EnemyBase(enemy, kind, 4) {}
+
+EnemyBoss* EnemyBoss::of(EnemyBase* sound) {
+  if (sound == nullptr) return nullptr;
+  const std::uint8_t kind = sound->getKindCode();
+  auto* boss = dynamic_cast<EnemyBoss*>(sound);
+  if ((kind != kEnemyBoss && kind != kEnemyMidBoss && kind != kEnemyBigBoss) || boss == nullptr) {
+    Sys::panic("TSSystem/TSMainSide_ObjSound", 1108, "T2Assert");
+    return nullptr;
+  }
+  return boss;
+}
 
 EnemyBoss::~EnemyBoss() {
   if (BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance) fader->remove(this);

@@ -13,6 +13,7 @@
 #include "TSM/ObjBase.h"
 #include "TSSystem/TSGame.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
+#include "sysCommonU/PanicCapture.h"
 #include "sysVTU/Controller.h"
 
 namespace {
@@ -297,6 +298,44 @@ TEST_F(EnemySoundObject, ABigBossAliveWithAMidBossMakesTheBigBossThemeChosen) {
   delete big;
   EXPECT_FALSE(scenes()->isBigBoss());
   EXPECT_EQ(mid->getKind(), 6);
+}
+
+// A boss family reaches its sound object as a boss: the mid and big boss
+// kinds pass, an enemy's plain or hekoi kind stops the game where the
+// sound layer checks the kind; an enemy without sound has no boss.
+TEST_F(EnemySoundObject, OnlyTheBossKindsAreReachedAsABoss) {
+  common_test::PanicCapture panics;
+  struct Row {
+    TSM::EnemyBase* sound;
+    bool boss;
+  };
+  const Row rows[] = {
+      {own(new TSM::EnemyMidBoss(enemyAt(Vector3f(0, 0, 0)))), true},
+      {own(new TSM::EnemyBigBoss(enemyAt(Vector3f(0, 0, 0)))), true},
+      {own(new TSM::EnemyBase(enemyAt(Vector3f(0, 0, 0)))), false},
+      {own(new TSM::EnemyBase(enemyAt(Vector3f(0, 0, 0)), TSM::Creature::kEnemyHekoi)), false},
+  };
+  for (const Row& row : rows) {
+    panics.clear();
+    TSM::EnemyBoss* boss = TSM::EnemyBoss::of(row.sound);
+    EXPECT_EQ(boss != nullptr, row.boss) << int(row.sound->getKind());
+    EXPECT_EQ(panics.onlyWhere(), row.boss ? "" : "TSSystem/TSMainSide_ObjSound:1108 T2Assert") << int(row.sound->getKind());
+  }
+  panics.clear();
+  EXPECT_EQ(TSM::EnemyBoss::of(nullptr), nullptr);
+  EXPECT_EQ(panics.onlyWhere(), "");
+}
+
+// A boss event is the phase asked of the boss music; the stuck flag
+// follows each tick's word.
+TEST_F(EnemySoundObject, ABossEventAsksItsPhaseAndTheStuckFlagFollowsEachWord) {
+  auto* boss = own(new TSM::EnemyMidBoss(enemyAt(Vector3f(0, 0, 0))));
+  TSM::EnemyBoss::of(boss)->postEvent(4);
+  EXPECT_EQ(boss->mRequestedSection, 4);
+  boss->setStuckFlag(true);
+  EXPECT_TRUE(boss->isStuck());
+  boss->setStuckFlag(false);
+  EXPECT_FALSE(boss->isStuck());
 }
 
 }  // namespace
