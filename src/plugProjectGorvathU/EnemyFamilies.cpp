@@ -9,6 +9,7 @@
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/Kovodizo.h"
+#include "Game/Miulin.h"
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
@@ -57,6 +58,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Frog::kType, &make<Frog::Mgr>);
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);
   setCreator(Sarai::kType, &make<Sarai::Mgr>);
+  setCreator(Miulin::kType, &make<Miulin::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

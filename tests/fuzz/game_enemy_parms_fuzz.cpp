@@ -3,7 +3,8 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the fire and gas vents', the Sarai's and the electric gate's),
+// frogs', the Miulin's, the fire and gas vents', the Sarai's and the
+// electric gate's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -25,6 +26,7 @@
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
+#include "Game/Miulin.h"
 #include "Game/Pelplant.h"
 #include "Game/Rock.h"
 #include "Game/Ruzoze.h"
@@ -93,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* frog = new Game::Frog::Parms();
   frog->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete frog;
+  auto* miulin = new Game::Miulin::Parms();
+  miulin->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete miulin;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

@@ -409,6 +409,17 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        kFrogParms,
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The Miulin: a walk and a turn that loop, the stamp at frame 5 of
+      // the attacking motion and its second rumble at 8; life 80, one body
+      // sphere.
+      {"Miulin",
+       {"root", "jnt_koshi", "jnt_footR", "jnt_footL"},
+       "9\nattackstart ma.bck -1\nattacking mb.bck 5 2 8 3 -1\nattackend mc.bck -1\ndead md.bck 4 2 -1\n"
+       "flick mf.bck 5 3 -1\nwalk mw.bck 0 0 19 1 -1\ncarcass mk.bck -1\nwait mi.bck -1\nturn mt.bck 0 0 9 1 -1\n",
+       {10, 12, 10, 10, 10, 20, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 80.0\nfp22 4 70.0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n",
+       "1 25.0 root ____ 0.0 15.0 0.0 0 0\n0 20.0 body ____ 0.0 15.0 0.0 0 0\n"},
       // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
       // wait (the defaults), one body sphere for the Tufflets to strike.
       {"Hiba",
