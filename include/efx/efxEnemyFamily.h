@@ -334,6 +334,14 @@ class TDnkmsThunder : public TSync {
 struct TDnkmsThunderA : TDnkmsThunder { TDnkmsThunderA() : TDnkmsThunder(53, 2) {} };
 struct TDnkmsThunderB : TDnkmsThunder { TDnkmsThunderB() : TDnkmsThunder(54, 1) {} };
 
+// The electric beetle's glows, following a position.
+struct TDnkmsHoudenA : TChasePos {
+  explicit TDnkmsHoudenA(const Vector3f* p = nullptr) : TChasePos(p, 51) {}
+};
+struct TDnkmsHoudenB : TChasePos {
+  explicit TDnkmsHoudenB(const Vector3f* p = nullptr) : TChasePos(p, 52) {}
+};
+
 class TDenkiHiba : public TForever3 {
  public:
   TDenkiHiba() : TForever3(45, 46, 47) {}

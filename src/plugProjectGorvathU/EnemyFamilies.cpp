@@ -2,6 +2,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Egg.h"
+#include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Frog.h"
@@ -54,6 +55,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Hiba::kType, &make<Hiba::Mgr>);
   setCreator(GasHiba::kType, &make<GasHiba::Mgr>);
   setCreator(ElecHiba::kType, &make<ElecHiba::Mgr>);
+  setCreator(ElecBug::kType, &make<ElecBug::Mgr>);
   setCreator(Bomb::kType, &make<Bomb::Mgr>);
   setCreator(Frog::kType, &make<Frog::Mgr>);
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);

@@ -3,8 +3,8 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the fire and gas vents', the Sarai's and the
-// electric gate's),
+// frogs', the Miulin's, the fire and gas vents', the Sarai's, the electric
+// gate's and the electric beetle's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -19,6 +19,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Egg.h"
+#include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/Frog.h"
@@ -110,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* gate = new Game::ElecHiba::Parms();
   gate->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete gate;
+  auto* beetle = new Game::ElecBug::Parms();
+  beetle->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete beetle;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

@@ -461,6 +461,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 60.0\n_eof\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The electric beetle: its discharge starts the arc at key 2 (frame
+      // 3) and loops; life 40, shocks of 6. One body sphere.
+      {"ElecBug",
+       {"root", "body"},
+       "8\ndead bd.bck -1\nwalk bw.bck 0 0 9 1 -1\nwait bi.bck 0 0 9 1 -1\ncharge bc.bck 0 0 9 1 -1\n"
+       "discharge bx.bck 3 2 4 0 9 1 -1\nreverse br.bck 0 0 9 1 -1\nreturn bt.bck -1\ncarcass bz.bck -1\n",
+       {10, 10, 10, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 40.0\nfp24 4 6.0\n_eof\nfp01 4 5.0\nfp02 4 1.5\nfp11 4 3.0\n_eof\n",
+       "1 15.0 root ____ 0.0 8.0 0.0 0 0\n0 12.0 body ____ 0.0 8.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
