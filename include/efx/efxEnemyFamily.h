@@ -253,6 +253,22 @@ struct TKurageHire : TChaseMtx3 {
   explicit TKurageHire(const Matrix34* m = nullptr) : TChaseMtx3(m, 216, 217, 218) {}
   void setParticleLife(std::int16_t frames);
 };
+// The Kurage's eyes, body sparkle, dying trail, burst and flick.
+struct TNewkurageEye : TChaseMtx {
+  explicit TNewkurageEye(const Matrix34* m = nullptr) : TChaseMtx(m, 229) {}
+};
+struct TNewkurageKira : TChasePos {
+  explicit TNewkurageKira(const Vector3f* position = nullptr) : TChasePos(position, 234) {}
+};
+struct TNewkurageDeadrun : TChaseMtxT {
+  explicit TNewkurageDeadrun(const Matrix34* m = nullptr) : TChaseMtxT(m, 228) {}
+};
+struct TNewkurageBomb : TSimple2 {
+  TNewkurageBomb() : TSimple2(226, 227) {}
+};
+struct TNewkurageFlick : TSimple1 {
+  TNewkurageFlick() : TSimple1(230) {}
+};
 
 class TBabaHe : public TSimple2 {
  public:

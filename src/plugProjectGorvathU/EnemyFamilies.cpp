@@ -9,6 +9,7 @@
 #include "Game/GasHiba.h"
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
+#include "Game/Kurage.h"
 #include "Game/Kovodizo.h"
 #include "Game/Miulin.h"
 #include "Game/Nest.h"
@@ -78,6 +79,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Zenmai::kType, &make<Zenmai::Mgr>);
   setCreator(KareOoinu_s::kType, &make<KareOoinu_s::Mgr>);
   setCreator(KareOoinu_l::kType, &make<KareOoinu_l::Mgr>);
+  setCreator(Kurage::kType, &make<Kurage::Mgr>);
 }
 
 }  // namespace Game

@@ -4,7 +4,7 @@
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
 // frogs', the Miulin's, the fire and gas vents', the Sarai's, the electric
-// gate's and the electric beetle's),
+// gate's, the electric beetle's and the Kurage's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -27,6 +27,7 @@
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
+#include "Game/Kurage.h"
 #include "Game/Miulin.h"
 #include "Game/Pelplant.h"
 #include "Game/Rock.h"
@@ -117,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;
+  auto* kurage = new Game::Kurage::Parms();
+  kurage->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete kurage;
   auto* tank = new Game::Tank::Parms();
   tank->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tank;

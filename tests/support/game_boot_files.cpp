@@ -452,6 +452,20 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        false,
        true},
+      // The Kurage: floating 90 over the floor; its suction starts at key 2
+      // of the looping suck, the flicks throw at keys 2 and 3, the dying
+      // motions throw off at key 2 and burst at key 3. A body and the
+      // "suck" part under it.
+      {"Kurage",
+       {"root", "Ltuno2", "Rtuno2", "nyoro", "center", "koshi1"},
+       "10\ndeadair da.bck 5 2 10 3 -1\ndeadground dg.bck 5 2 10 3 -1\nflyflick ff.bck 5 2 -1\n"
+       "groundflick gf.bck 3 2 6 3 -1\nground gr.bck 0 0 9 1 -1\nfloat fl.bck 0 0 9 1 -1\nland ld.bck -1\n"
+       "takeoff to.bck 4 2 -1\nfall fa.bck 0 0 9 1 -1\nsuck sk.bck 3 2 5 0 19 1 -1\n",
+       {20, 20, 15, 12, 10, 10, 8, 20, 10, 20},
+       nullptr,
+       "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
+       "2 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n"
+       "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n"},
       // The electric gate's posts: one motion for every state, the sign
       // and the discharge of the defaults, one body sphere.
       {"ElecHiba",
