@@ -94,6 +94,15 @@ class AnimeHolder : public QAIAnimeSound {
   void startSoundAt(std::uint8_t index, std::uint32_t id, std::uint32_t fade) override;
   QAISound* startSound(std::uint32_t id, std::uint32_t fade) override;
   void process() override {}
+  // The animation event at the current index (an index beyond the events
+  // is fatal): its slot is one of the animation's whose sound ended, its
+  // own slot of the same id when the id has a bit of 0xC00 (without one
+  // the event is dropped), a free slot not reserved, or else the slot not
+  // the animation's whose sound has played longest; events for the other
+  // direction or another loop are dropped. A started sound takes the
+  // event's volume and pitch at once, and no pan. The index always moves
+  // on by the direction.
+  void startEntry(const Vec* position, float speed, std::uint32_t startFlags) override;
   // An animation event's start: nothing while the creature's sounds are
   // off or the deepest scene refuses the id; otherwise the object's start
   // into the slot and its play hook.

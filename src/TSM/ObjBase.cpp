@@ -2,6 +2,8 @@
 // their scene check, the per-frame placement and the animation sounds.
 #include "TSM/ObjBase.h"
 
+#include <cstring>
+
 #include "Game/Creature.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISound.h"
@@ -21,6 +23,19 @@ namespace {
 constexpr const char* kFile = "src/TSM/TSMObjBase";
 constexpr const char* kForbidden = "使用禁止再生関数";
 constexpr std::uint8_t kNoSlot = 255;
+// Ids with either bit may sound again over their own playing sound.
+constexpr std::uint32_t kOverlapping = 0xC00;
+
+// Animation-sound events are big-endian game data.
+std::uint32_t eventWord(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+float eventFloat(const std::uint8_t* p) {
+  const std::uint32_t bits = eventWord(p);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 std::uint8_t priorityOfId(std::uint32_t id) {
   const QAInter::SoundInfo* info = QAInter::soundInfoTable().find(id);
@@ -132,6 +147,65 @@ void AnimeHolder::startSoundAt(std::uint8_t, std::uint32_t, std::uint32_t) { Sys
 
 QAISound* AnimeHolder::startSound(std::uint32_t id, std::uint32_t fade) {
   return mOwner->startSound(StartRequest{mOwner, id, fade});
+}
+
+void AnimeHolder::startEntry(const Vec* position, float speed, std::uint32_t startFlags) {
+  const std::int32_t index = mCurrentIndex;
+  if (mTable == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= getEntryCount()) {
+    Sys::panic(kFile, __LINE__, "QAIAnimeSound::playActorAnimSound  dataCounterが異常です。\n");
+    return;
+  }
+  const std::uint8_t* e = mTable + kHeaderSize + kEntrySize * static_cast<std::uint32_t>(index);
+  const std::uint32_t id = eventWord(e);
+  const std::uint32_t flags = eventWord(e + 16);
+  // The slot: one of the animation's whose sound has ended, or its own of
+  // the same id when that id may overlap (0xC00; otherwise the event is
+  // dropped), or a free one not reserved; with all busy, the one not the
+  // animation's whose sound has played longest (the first on a tie).
+  int slot = -1;
+  bool skip = false;
+  for (std::uint8_t i = 0; i < mSlotCount && slot < 0 && !skip; ++i) {
+    QAISound* sound = mSlots[i];
+    if (mSlotState[i] != 0) {
+      if (sound == nullptr) {
+        slot = i;
+      } else if (sound->mSoundId == id) {
+        if ((id & kOverlapping) != 0) {
+          slot = i;
+        } else {
+          skip = true;
+        }
+      }
+    } else if (sound == nullptr && (mReservedSlots & (1u << (i & 31))) == 0) {
+      slot = i;
+    }
+  }
+  if (slot < 0 && !skip) {
+    if (mSlotCount == 1) {
+      slot = 0;
+    } else {
+      for (std::uint8_t i = 0; i < mSlotCount; ++i) {
+        if (mSlotState[i] != 0 || mSlots[i] == nullptr) continue;
+        if (slot < 0 || mSlots[i]->mFrameCount > mSlots[slot]->mFrameCount) slot = i;
+      }
+    }
+  }
+  if (slot >= 0 && !skip) {
+    const bool loopCheck = (flags & 0x8) != 0 && static_cast<std::int32_t>(e[22]) != mLoopCount;
+    const bool wrongWay = mDirection == -1 ? (flags & 0x1) != 0 : mDirection == 1 ? (flags & 0x2) != 0 : true;
+    if (!loopCheck && !wrongWay) {
+      const auto at = static_cast<std::uint8_t>(slot);
+      if (mSlots[at] != nullptr) stopSlot(at, 0);
+      startSoundInSlot(id, &mSlots[at], position, startFlags);
+      if (QAISound* sound = mSlots[at]) {
+        mSlotEntry[at] = e;
+        mSlotState[at] = 1;
+        sound->setVolume(static_cast<float>(e[20]) / 127.0f, 0, 5);
+        sound->setPitch(eventFloat(e + 12) + (speed - 1.0f) * static_cast<std::int8_t>(e[21]) * 0.03125f, 0, 5);
+      }
+    }
+  }
+  mCurrentIndex += mDirection;
 }
 
 void AnimeHolder::startSoundInSlot(std::uint32_t id, QAISound** handleSlot, const Vec*, std::uint32_t) {

@@ -1,11 +1,14 @@
 // Sound objects of creatures with the kit running over its test device:
 // the slot a start takes on a two-slot object, the cut scene's filter, the
 // animated object's reload when it becomes audible, and the object list
-// that holds an object while it sounds and forgets it when it goes; a
-// swarm's cluster object sounding its layers by the member count.
+// that holds an object while it sounds and forgets it when it goes; the
+// slot an animation's sound event takes; a swarm's cluster object sounding
+// its layers by the member count.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Quarto/QAI/QAISe.h"
 #include "TSM/Cluster.h"
@@ -109,6 +112,151 @@ TEST_F(SoundObject, AnAnimatedObjectReloadsItsDataWhenItBecomesAudible) {
     object.log += "| ";
   }
   EXPECT_EQ(object.log, "reload update | update | off | | reload update | ");
+}
+
+// An animation's sound events, 32 bytes each after an 8-byte header:
+// id, start and end frame, base pitch, flags, volume, pitch by speed,
+// loop number and pan.
+struct AnimEvent {
+  std::uint32_t id;
+  std::uint32_t flags;
+};
+std::vector<std::uint8_t> animTable(const std::vector<AnimEvent>& events) {
+  std::vector<std::uint8_t> t(8 + 32 * events.size(), 0);
+  t[1] = static_cast<std::uint8_t>(events.size());
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) t[at + b] = static_cast<std::uint8_t>(v >> (24 - 8 * b));
+  };
+  const auto putFloat = [&](std::size_t at, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put32(at, bits);
+  };
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::size_t e = 8 + 32 * i;
+    put32(e, events[i].id);
+    putFloat(e + 4, static_cast<float>(i));
+    putFloat(e + 8, static_cast<float>(i) + 0.5f);
+    putFloat(e + 12, 1.5f);  // base pitch
+    put32(e + 16, events[i].flags);
+    t[e + 20] = 64;          // volume
+    t[e + 21] = 16;          // pitch by speed
+    t[e + 23] = 100;         // pan (not for these sounds)
+  }
+  return t;
+}
+
+// The slot an animation event takes on a two-slot object: an animation's
+// slot whose sound ended, its own slot of an overlapping id (0xC00), a
+// free slot not reserved, else of the slots not the animation's the one
+// whose sound has played longest (the first on a tie). A started sound
+// takes the event's volume and pitch by speed, and no pan.
+TEST_F(SoundObject, AnAnimationEventTakesItsSlotByOwnerEndOverlapAndLongestPlayAndSetsNoPan) {
+  SoundCreature creature;
+  const std::vector<std::uint8_t> table = animTable({{0x002, 0}, {0x401, 0}});
+  enum Kind { kFree, kReserved, kEnded, kOwned, kGame };
+  struct Slot {
+    Kind kind;
+    std::uint32_t id;
+    std::uint32_t frames;  // the handle's count since it started
+  };
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Case {
+    const char* what;
+    Slot slots[2];
+    int event;
+    int taken;  // -1: dropped
+    std::uint32_t after[2];
+  };
+  const Case cases[] = {
+      {"the animation's slot whose sound ended", {{kEnded, 0, 0}, {kFree, 0, 0}}, 0, 0, {0x002, kNone}},
+      {"a free slot", {{kGame, 0x000, 3}, {kFree, 0, 0}}, 0, 1, {0x000, 0x002}},
+      {"a reserved free slot is passed over", {{kReserved, 0, 0}, {kGame, 0x000, 3}}, 0, 1, {kNone, 0x002}},
+      {"all busy: the longest played", {{kGame, 0x000, 3}, {kGame, 0x001, 9}}, 0, 1, {0x000, 0x002}},
+      {"a tie: the first", {{kGame, 0x000, 5}, {kGame, 0x001, 5}}, 0, 0, {0x002, 0x001}},
+      {"the animation's own are no victims", {{kOwned, 0x000, 50}, {kGame, 0x001, 1}}, 0, 1, {0x000, 0x002}},
+      {"its own id still sounds: dropped", {{kOwned, 0x002, 7}, {kFree, 0, 0}}, 0, -1, {0x002, kNone}},
+      {"an overlapping id takes its own slot anew", {{kOwned, 0x401, 7}, {kFree, 0, 0}}, 1, 0, {0x401, kNone}},
+  };
+  // A sound's pan as its start leaves it.
+  float untouchedPan = -1.0f;
+  {
+    TSM::CreatureAnime probe(&creature, 2);
+    QAISound* plain = probe.play(0x000);
+    ASSERT_NE(plain, nullptr);
+    untouchedPan = plain->getPan(5);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSM::CreatureAnime object(&creature, 2);
+    TSM::AnimeHolder* holder = object.mHolder;
+    holder->setAnimation(table.data(), static_cast<std::uint32_t>(table.size()), 1, 0.0f, 10.0f);
+    QAISound* before[2] = {};
+    for (std::uint8_t i = 0; i < 2; ++i) {
+      const Slot& s = c.slots[i];
+      if (s.kind == kReserved) holder->mReservedSlots |= 1u << i;
+      if (s.kind == kOwned || s.kind == kGame) {
+        holder->startSoundInSlot(s.id, &holder->mSlots[i], holder->mPosition, 1);
+        ASSERT_NE(holder->mSlots[i], nullptr);
+        holder->mSlots[i]->mFrameCount = s.frames;
+      }
+      if (s.kind == kOwned || s.kind == kEnded) holder->mSlotState[i] = 1;
+      before[i] = holder->mSlots[i];
+    }
+    holder->mCurrentIndex = c.event;
+    holder->startEntry(holder->mPosition, 2.0f, 1);
+    EXPECT_EQ(holder->mCurrentIndex, c.event + 1) << "the index moves on";
+    for (int i = 0; i < 2; ++i) {
+      QAISound* now = holder->mSlots[i];
+      EXPECT_EQ(now != nullptr ? now->mSoundId : kNone, c.after[i]) << "slot " << i;
+      if (i == c.taken) {
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->mFrameCount, 0u) << "slot " << i << " started anew";
+      } else {
+        EXPECT_EQ(now, before[i]) << "slot " << i << " kept";
+        if (now != nullptr) EXPECT_EQ(now->mFrameCount, c.slots[i].frames) << "slot " << i << " kept";
+      }
+    }
+    if (c.taken < 0) continue;
+    QAISound* started = holder->mSlots[c.taken];
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(holder->mSlotState[c.taken], 1) << "the animation's now";
+    EXPECT_FLOAT_EQ(started->getVolume(5), 64.0f / 127.0f);
+    EXPECT_FLOAT_EQ(started->getPitch(5), 1.5f + 1.0f * 16.0f * 0.03125f);
+    EXPECT_FLOAT_EQ(started->getPan(5), untouchedPan) << "no pan";
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Events for the other direction are dropped and the index still moves on
+// (backwards by one); an index beyond the events stops the game.
+TEST_F(SoundObject, AnAnimationEventForTheOtherDirectionIsDroppedAndABadIndexIsFatal) {
+  SoundCreature creature;
+  const std::vector<std::uint8_t> table = animTable({{0x000, 0x1}, {0x001, 0x2}});
+  TSM::CreatureAnime object(&creature, 2);
+  TSM::AnimeHolder* holder = object.mHolder;
+  struct Case {
+    std::int32_t direction;
+    int event;
+    bool sounds;
+  };
+  for (const Case c : {Case{-1, 0, false}, Case{1, 0, true}, Case{1, 1, false}, Case{-1, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.direction) + " event " + std::to_string(c.event));
+    holder->setAnimation(table.data(), static_cast<std::uint32_t>(table.size()), c.direction, 0.0f, 10.0f);
+    holder->stopAll();
+    for (int i = 0; i < 2; ++i) holder->mSlotState[i] = 0;
+    holder->mCurrentIndex = c.event;
+    holder->startEntry(holder->mPosition, 1.0f, 1);
+    EXPECT_EQ(holder->mCurrentIndex, c.event + c.direction);
+    bool sounding = false;
+    for (int i = 0; i < 2; ++i) sounding = sounding || holder->mSlotState[i] == 1;
+    EXPECT_EQ(sounding, c.sounds);
+  }
+  EXPECT_EQ(panics_.only(), "");
+  holder->mCurrentIndex = 2;
+  holder->startEntry(holder->mPosition, 1.0f, 1);
+  EXPECT_EQ(panics_.only(), "QAIAnimeSound::playActorAnimSound  dataCounterが異常です。\n");
+  panics_.messages().clear();
 }
 
 TEST_F(SoundObject, TheListHoldsAnObjectWhileItSoundsAndItsHandlesForgetItWhenItGoes) {
