@@ -231,14 +231,6 @@ bool hasMaster(const Module& module) {
 
 std::uint16_t CycleBase::phrasePart(QASTrack* track) {
   Module& m = *mModule;
-  std::uint16_t flag = 0;
-  if (mOn) {
-    const Track* owner = m.getOwnerTrack();
-    const std::uint8_t number = owner != nullptr ? owner->mNumber : 0;
-    TS_ASSERT(kFile, number <= 15);
-    AutoBgm* music = owner != nullptr && owner->getConductor() != nullptr ? owner->getConductor()->mOwner : nullptr;
-    if (music != nullptr && number <= 15 && music->mMeloArr.checkAvoid(number, mStep)) flag = 0x8000;
-  }
   const bool sequential = m.mPhraseMode.get() == 1;
   std::uint32_t index;
   if (sequential) {
@@ -255,6 +247,16 @@ std::uint16_t CycleBase::phrasePart(QASTrack* track) {
   } else {
     // An empty list reads its terminator.
     value = m.mPhrases != nullptr ? be16(m.mPhrases + 2 * index) : 0xFFFF;
+  }
+  // Only a phrase written asks the arrangers (whose decision draws from
+  // the parameter library's generator).
+  std::uint16_t flag = 0;
+  if (mOn) {
+    const Track* owner = m.getOwnerTrack();
+    const std::uint8_t number = owner != nullptr ? owner->mNumber : 0;
+    TS_ASSERT(kFile, number <= 15);
+    AutoBgm* music = owner != nullptr && owner->getConductor() != nullptr ? owner->getConductor()->mOwner : nullptr;
+    if (music != nullptr && number <= 15 && music->mMeloArr.checkAvoid(number, mStep)) flag = 0x8000;
   }
   value = static_cast<std::uint16_t>(value | flag);
   track->mRegs[8] = value;
@@ -294,12 +296,18 @@ void OnCycle::choosePattern(QASTrack* track) {
       mHistory[mHistoryCount++] = index;
     }
   }
-  // A master's choice may lie beyond this module's list.
-  TS_ASSERT(kFile, static_cast<std::uint32_t>(index) <= m.mPatternCount);
-  if (static_cast<std::uint32_t>(index) > m.mPatternCount) index = static_cast<std::int16_t>(m.mPatternCount);
   m.mLastPattern = index;
-  // An empty list reads its terminator.
+  // An empty list reads its terminator. A master's choice may lie beyond
+  // this module's list: its entry is read on in the sequence data, as far
+  // as the data goes (past its end, as a terminator).
   const std::uint8_t* entry = m.mPatterns != nullptr ? m.mPatterns + 3 * static_cast<std::uint32_t>(index) : nullptr;
+  const Track* owner = m.getOwnerTrack();
+  const Conductor* conductor = owner != nullptr ? owner->getConductor() : nullptr;
+  if (entry != nullptr && conductor != nullptr && conductor->mData != nullptr &&
+      (entry < conductor->mData || static_cast<std::uint32_t>(entry - conductor->mData) > conductor->mDataSize ||
+       conductor->mDataSize - static_cast<std::uint32_t>(entry - conductor->mData) < 3)) {
+    entry = nullptr;
+  }
   track->mRegs[6] = entry != nullptr ? entry[0] : 0xFF;
   track->mRegs[7] = entry != nullptr ? be16(entry + 1) : 0xFFFF;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "TSSystem/AutoBgm.h"
 #include "TSSystem/ObjectHandles.h"
@@ -350,9 +351,65 @@ TEST_F(SoundAdaptiveMusic, ASeededConductorChoosesTheSameGoldenSequence) {
   EXPECT_EQ(o->currentCycle()->endCheck(), 0);
   EXPECT_EQ(o->currentCycle()->step(&track_), 2);
   EXPECT_EQ(track_.mRegs[8], 22);
+  // At its end the list writes no phrase, so the melody arrangers (here
+  // enabled on this track) are not asked: the parameter library's
+  // generator keeps its state.
+  TSAutoBgm::MeloArr_RandomAvoid arranger(0.6f);
+  music->mMeloArr.attach(&arranger);
+  arranger.enable(o->getOwnerTrack());
+  music->mMeloArr.mEnabled = 1;
+  music->mMeloArr.mTrackMask = 1;
+  QAInter::resetRandom();
+  const float first = QAInter::random01();
+  QAInter::resetRandom();
+  track_.mRegs[8] = 0x1234;
   EXPECT_EQ(o->currentCycle()->step(&track_), 4);
+  EXPECT_EQ(track_.mRegs[8], 0x1234) << "nothing written";
+  EXPECT_FLOAT_EQ(QAInter::random01(), first) << "no arranger's draw";
+  music->mMeloArr.mList.remove(&arranger.mLink);
   o->mOnCycle.mStep = 3;
   EXPECT_EQ(o->currentCycle()->endCheck(), 1);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A unison track whose master chose a pattern beyond its own list reads
+// that entry on in the sequence data (the next list's first entry here),
+// and a choice past the data's end reads as a terminator; neither stops.
+TEST_F(SoundAdaptiveMusic, AUnisonTrackReadsAMastersPatternBeyondItsListOnInTheData) {
+  ConductorModuleSpec master;
+  master.patternList = 0;
+  ConductorModuleSpec unison;
+  unison.patternList = 1;
+  ConductorTrackSpec first;
+  first.modules = {master};
+  ConductorTrackSpec second;
+  second.master = 0;
+  second.modules = {unison};
+  ConductorSpec spec;
+  spec.tracks = {first, second};
+  auto music = makeMusic();
+  Conductor* c = load(*music, test_support::write_conductor(spec));
+  ASSERT_NE(c, nullptr);
+  announce(c, {{{1, 0x1111}, {2, 0x2222}, {3, 0x3333}}, {{4, 0x4444}}, {{5, 0x5555}}}, {{1}});
+  c->getTrack(1)->mNumber = 1;
+  for (std::uint32_t t = 0; t < 2; ++t) {
+    c->command(&track_, static_cast<std::uint16_t>(0x600), t, &track_);
+    c->command(&track_, static_cast<std::uint16_t>(0x800), t, &track_);
+  }
+  Module* m = c->getTrack(0)->getModule(0);
+  Module* u = c->getTrack(1)->getModule(0);
+  ASSERT_EQ(u->mPatternCount, 1u);
+  m->mLastPattern = 2;
+  u->mOnCycle.choosePattern(&track_);
+  EXPECT_EQ(u->mLastPattern, 2);
+  // Entry 2 of a one-entry list: past the list's terminator, the next
+  // list's first entry.
+  EXPECT_EQ(track_.mRegs[6], 5);
+  EXPECT_EQ(track_.mRegs[7], 0x5555);
+  m->mLastPattern = 30000;
+  u->mOnCycle.choosePattern(&track_);
+  EXPECT_EQ(track_.mRegs[6], 0xFF) << "beyond the data";
+  EXPECT_EQ(track_.mRegs[7], 0xFFFF);
   EXPECT_EQ(panics_.only(), "");
 }
 
