@@ -4,6 +4,8 @@
 // refusals, and the pause menu's records as the pages find them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -260,7 +262,8 @@ TEST_F(Game2DMgr, ContainersAreRefusedAtTheDaysEnd) {
 
 TEST_F(Game2DMgr, ShipMenuChecksReadOnlyAGroupRecord) {
   auto* sound = sound_->scene();
-  // A plain container record at 10007 is not a group: nothing is read.
+  // A plain container record (its screen is 10004) is not a group: nothing
+  // is read.
   cw::Screen::DispMemberContena white;
   white.mColour = 4;
   ASSERT_TRUE(screens_->openContena(white));
@@ -270,6 +273,25 @@ TEST_F(Game2DMgr, ShipMenuChecksReadOnlyAGroupRecord) {
   EXPECT_EQ(screens_->checkUfoMenu(), 0);
   EXPECT_EQ(screens_->checkContena(), 2);
   EXPECT_EQ(sound->mUnpauses, 1);
+  fresh();
+  // The ship's menu opened without a record holds the dummy: no group,
+  // however its bytes read. Where a group keeps its menu's choice (past
+  // the dummy, in the scene's record buffer) lies 0, the choice of a menu
+  // left with B, which a read as a group would answer with 1.
+  Screen::SetSceneArg bare(10009, nullptr, true);
+  ASSERT_TRUE(mgr()->setScene(&bare));
+  settle();
+  ASSERT_EQ(screens_->getSceneType(), 10009u);
+  {
+    const cw::Screen::DispMemberUfoGroup shape;
+    const auto at = reinterpret_cast<const std::uint8_t*>(&shape.mMenu.mChoice) -
+                    reinterpret_cast<const std::uint8_t*>(&shape);
+    ASSERT_LE(static_cast<std::size_t>(at) + sizeof(std::int32_t), Screen::SceneBase::kDispMemberSize);
+    const std::int32_t leftWithB = 0;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(mgr()->getDispMember()) + at, &leftWithB, sizeof leftWithB);
+  }
+  EXPECT_EQ(screens_->checkUfoMenu(), 0);
+  EXPECT_EQ(sound->mUnpauses, 1) << "nothing resumed";
   fresh();
   cw::Screen::DispMemberUfoGroup group;
   group.mAvailable0 = 1;
