@@ -173,6 +173,10 @@ class Tuff : public FakeTuff {
   // entrance or big fountain within 100.
   bool canBury();
 
+  // Sounds on the sound object, with the voice-gate minimum of 90 frames.
+  // A voice kind of 0 to 7 spaces the voice through that repeat guard of
+  // the effect manager (one tufflet of the crowd at a time); any other
+  // kind plays it plainly.
   void playSound(int id, bool asVoice);
   void playVoice(int id, int kind);
   void playSoundWith(Creature* partner, int id, bool asVoice);

@@ -63,12 +63,13 @@ class Navi : public QKRHeapObject {
   // 14, and the music's whistle slot of that captain.
   void setLipSyncId(std::int32_t value);
   void setThirdCharacter();
-  // The captain code's name for `setLipSyncId`.
+  // The captain code's name for `setLipSyncId`; a third speaking
+  // character keeps its voice kind.
   void setKind(int kind) {
     mKind = kind;
     setLipSyncId(kind);
+    if (mThirdCharacter != 0) setThirdCharacter();
   }
-  void setReplacementVoice() { mReplacementVoice = 1; }
   void setDisbandVoice() { ++mDisbandVoices; }
   // The walking captain's held voice stops.
   void stopHeldVoice() {
@@ -98,7 +99,9 @@ class Navi : public QKRHeapObject {
   std::int32_t mLastStarted = -1;
   int mFrames = 0;
   int mKind = 0;
-  std::uint8_t mReplacementVoice = 0;
+  // The captain speaks as the third character (the president playing the
+  // second captain).
+  std::uint8_t mThirdCharacter = 0;
   int mDisbandVoices = 0;
   int mHeldVoiceStops = 0;
   int mFormationUpdates = 0;

@@ -58,15 +58,17 @@ class Tuff : public QKRHeapObject {
   // least `minGate`, lets it through), for a dropped id, or without a
   // holder. `minGate` is what the creature code calls its volume (90 or 0).
   QAISound* startSound(std::uint32_t id, std::int32_t minGate, std::uint32_t argument);
-  // Voices and sounds tied to a partner creature (logged apart, started as
-  // plain sounds with the gate at 90).
-  void startVoice(int id, int kind);
+  // Sounds tied to a partner creature (logged apart, started as plain
+  // sounds with the gate at 90).
   void startSoundWith(Game::Creature* partner, int id, int flags);
-  // Through the effect manager's repeat guard `guard`.
+  // Through the effect manager's repeat guard `guard` (0 to 7; the
+  // creature code's voice kind): the voices a crowd makes spaced apart.
   QAISound* startSpacedSound(std::uint32_t id, int guard, std::int32_t minGate, std::uint32_t argument);
   // The id this kind makes for `id`, or -1 (the bulb kind lacks it).
   std::int32_t convertSoundId(std::uint32_t id);
   static std::int32_t convertBulbSoundId(std::uint32_t id);
+  // The gate counts from 0 (voices of a minimum above the count wait; a
+  // freed tufflet) or stands open (every voice passes).
   void resetVoiceGate() { mVoiceGate = 0; }
   void openVoiceGate() { mVoiceGate = -1; }
 
@@ -76,7 +78,6 @@ class Tuff : public QKRHeapObject {
   virtual bool isChorusWalking();
   virtual int getVoiceNumber();
 
-  void setFreeMarker(int marker) { mFreeMarker = marker; }
   // How often the id was asked for since the object was made.
   int countOf(int id) const {
     int count = 0;
@@ -95,7 +96,6 @@ class Tuff : public QKRHeapObject {
   // The id last handed to the holder (-1: none yet).
   std::int32_t mLastStarted = -1;
   int mFrames = 0;
-  int mFreeMarker = -1;
   int mStarted = 0;
   int mLogged = 0;
   int mLog[kLogSize] = {};

@@ -128,6 +128,7 @@ void Navi::setLipSyncId(std::int32_t value) {
 }
 
 void Navi::setThirdCharacter() {
+  mThirdCharacter = 1;
   if (mLipSync != nullptr) mLipSync->mSeId = kThirdCharacterVoice;
 }
 

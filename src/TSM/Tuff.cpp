@@ -107,18 +107,13 @@ QAISound* Tuff::startSound(std::uint32_t id, std::int32_t minGate, std::uint32_t
   return mObject != nullptr ? mObject->play(static_cast<std::uint32_t>(remapped), argument) : nullptr;
 }
 
-void Tuff::startVoice(int id, int kind) {
-  startSound(static_cast<std::uint32_t>(id), kPlainGate, 0);
-  mLastKind = kind;
-}
-
 void Tuff::startSoundWith(Game::Creature* partner, int id, int) {
   startSound(static_cast<std::uint32_t>(id), kPlainGate, 0);
   mLastPartner = partner;
 }
 
 QAISound* Tuff::startSpacedSound(std::uint32_t id, int guard, std::int32_t minGate, std::uint32_t argument) {
-  record(static_cast<int>(id), minGate, -1, nullptr);
+  record(static_cast<int>(id), minGate, guard, nullptr);
   if (droppedNow(id)) return nullptr;
   if (mVoiceGate != -1 && mVoiceGate < minGate) return nullptr;
   return startSeMgrSound(this, id, guard, argument);

@@ -192,7 +192,7 @@ Navi* NaviMgr::bornAt(int slot, int index) {
       if (stock != nullptr && stock != navi && stock->mSoundObj != nullptr) stock->mSoundObj->setKind(navi->mKind);
     }
     if (playData != nullptr && (playData->mByte87 & 1) != 0 && navi->mKind == 1) {
-      navi->mSoundObj->setReplacementVoice();
+      navi->mSoundObj->setThirdCharacter();
     }
   }
   if (isDead(navi->mNaviIndex)) navi->setAlive(false);

@@ -44,11 +44,9 @@ void stopAll(Navi* navi) {
 }
 
 // 0 the first captain, 1 the second, 2 the second played by the president
-// (by kind: further captains speak as the captain of their kind).
-int voiceVariant(Navi* navi) {
-  if (navi->mKind == 0) return 0;
-  return playData != nullptr && (playData->mByte87 & 1) != 0 ? 2 : 1;
-}
+// (by kind: further captains speak as the captain of their kind): the voice
+// kind the captain's sound object was given at his birth.
+int voiceVariant(Navi* navi) { return navi->mSoundObj != nullptr ? navi->mSoundObj->getVoiceKind() : 0; }
 
 void voice(Navi* navi, int first, int second, int president) {
   const int v = voiceVariant(navi);

@@ -40,6 +40,8 @@ namespace Game {
 namespace {
 
 constexpr const char* kFile = "tuff";
+// The voice-gate frames a plant creature's sounds wait after a reset.
+constexpr std::int32_t kVoiceGate = 90;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
@@ -604,19 +606,14 @@ void Tuff::attachRadar() {
 
 // ---- Sounds ----
 
-void Tuff::playSound(int id, bool asVoice) {
-  if (asVoice) {
-    mSoundObject->startVoice(id, 8);
-  } else {
-    mSoundObject->startSound(id, 90, 0);
-  }
-}
+void Tuff::playSound(int id, bool) { mSoundObject->startSound(static_cast<std::uint32_t>(id), kVoiceGate, 0); }
 
 void Tuff::playVoice(int id, int kind) {
-  if (kind > 7) {
-    mSoundObject->startSound(id, 90, 0);
+  // Kinds 0 to 7 are the effect manager's repeat guards.
+  if (kind < 0 || kind > 7) {
+    mSoundObject->startSound(static_cast<std::uint32_t>(id), kVoiceGate, 0);
   } else {
-    mSoundObject->startVoice(id, kind);
+    mSoundObject->startSpacedSound(static_cast<std::uint32_t>(id), kind, kVoiceGate, 0);
   }
 }
 

@@ -62,7 +62,8 @@ ActFree::~ActFree() {
 
 void ActFree::init(ActionArg* arg) {
   mTuff->mNavi = nullptr;
-  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(0);
+  // A freed tufflet holds its voices back for a while.
+  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->resetVoiceGate();
   mMode = kIdle;
   auto* free = arg != nullptr ? static_cast<ActFreeArg*>(checkArg(arg, ArgKind::Free, "ActFreeArg", "aiFree", 119))
                               : nullptr;
@@ -114,7 +115,7 @@ int ActFree::exec() {
 void ActFree::cleanup() {
   mTuff->setFreeGlow(false);
   mTuff->attachRadar();
-  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(-1);
+  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->openVoiceGate();
 }
 
 void ActFree::onCollision(Game::Tuff* tuff, Game::CollEvent& event) {

@@ -141,7 +141,7 @@ TEST_F(NaviTest, WithFourCaptainsTheFurtherOnesLookAndSpeakLikeTheCaptainOfTheir
       ASSERT_NE(born[i]->mEffects, nullptr);
       EXPECT_EQ(born[i]->mEffects->mCursor.mType, 0) << "the cursor of captains 0 and 1";
       EXPECT_EQ(born[i]->mEffects->mLight.mLightType, kind);
-      EXPECT_EQ(born[i]->mSoundObj->mReplacementVoice, president && kind == 1 ? 1 : 0);
+      EXPECT_EQ(born[i]->mSoundObj->getVoiceKind(), kind == 0 ? 0 : president ? 2 : 1);
       born[i]->mSoundObj->clearLog();
       Game::NaviFlagArg greeting(true);
       born[i]->transit(Game::NSID_Follow, &greeting);

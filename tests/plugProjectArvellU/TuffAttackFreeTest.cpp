@@ -2,8 +2,9 @@
 // generator set before each decisive draw: the jump variant's share, the
 // height check, a burrowing target, the mode texts; the free tuff's
 // boredom chance from its first idle tick, the waits after boredom and a
-// captain taking it back with its pad's rumble; boredom's one-shots and
-// their weights.
+// captain taking it back with its pad's rumble; the freed tuff's voice
+// gate and the voice kinds' repeat guards; boredom's one-shots and their
+// weights.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
+#include "TSM/Tuff.h"
 
 namespace {
 
@@ -231,6 +233,34 @@ TEST_F(TuffAttackFreeTest, ACaptainWalkingIntoAFreeTuffTakesItBackButNotUnderThe
   EXPECT_EQ(tuff->getCurrActionID(), 1);
   rumbleMgr = nullptr;
   delete rumble;
+}
+
+// A freed tufflet's voice gate counts from 0 (its voices wait out their
+// minimum) until it leaves the free action, which opens it again; a voice
+// of kind 0 to 7 goes through that repeat guard of the effect manager, any
+// other kind plainly.
+TEST_F(TuffAttackFreeTest, AFreedTuffletsVoiceGateCountsUntilItLeavesAndVoiceKindsAreRepeatGuards) {
+  Tuff* tuff = standing();
+  TSM::Tuff* voice = tuff->mSoundObject;
+  ASSERT_NE(voice, nullptr);
+  voice->openVoiceGate();
+  tuff->mBrain->start(1, nullptr);
+  ASSERT_EQ(tuff->getCurrActionID(), 1);
+  EXPECT_EQ(voice->mVoiceGate, 0) << "reset as it is freed";
+  voice->update();
+  EXPECT_EQ(voice->mVoiceGate, 1);
+  tuff->getCurrAction()->cleanup();
+  EXPECT_EQ(voice->mVoiceGate, -1) << "open once it leaves";
+  struct Case {
+    int kind;
+    int logged;  // the repeat guard, -1 for a plain start
+  } cases[] = {{4, 4}, {0, 0}, {7, 7}, {8, -1}, {-1, -1}};
+  for (const Case& c : cases) {
+    voice->clearLog();
+    tuff->playVoice(10313, c.kind);
+    EXPECT_EQ(voice->countOf(10313), 1) << c.kind;
+    EXPECT_EQ(voice->mLastKind, c.logged) << c.kind;
+  }
 }
 
 TEST_F(TuffAttackFreeTest, BoredomPlaysOnlyOneShotsForItsFirstTwoSecondsThenRestsToo) {
