@@ -15,6 +15,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/Interaction.h"
+#include "sysVTU/MaterialAnim.h"
 #include "sysVTU/ModelEffect.h"
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
@@ -62,29 +63,36 @@ struct OnyonSpotArg : public ModelEffectCreateArg {
 
 class OnyonSpot : public ModelEffect {
  public:
-  static constexpr const char* kColourAnims[3] = {"onyonspot_blue.brk", "onyonspot_red.brk", "onyonspot_yellow.brk"};
-  explicit OnyonSpot(int colour) : mColour(colour) {}
-  // The texture scrolls at 30 frames a second unless the game is paused;
-  // the colour holds its frame.
-  void doAnimation() override;
+  ~OnyonSpot() override;
+  // Before each entry of the model: the texture scrolls at 30 frames a
+  // second unless the game is paused; the colour holds its frame.
+  void onEntry() override;
   void getBoundingSphere(Sys::Sphere& out) override;
   bool useCylinderCulling(int) override { return true; }
   void getBoundingCylinder(Sys::Cylinder& out) override;
-  const char* getColourAnimName() const { return mColour >= 0 && mColour < 3 ? kColourAnims[mColour] : nullptr; }
 
-  int mColour;
-  float mTextureFrame = 0.0f;
-  float mColourFrame = 0.0f;
+  Sys::MatLoopAnimator mTexAnimator;
+  Sys::MatLoopAnimator mColourAnimator;
 };
 
-// One per game section: "onyonspot.bmd" from the model-effect archive,
-// registered with the particle manager.
+// One per game section: "onyonspot.bmd" of the model-effect archive with
+// its texture scroll ("onyonspot.btk") and the colours of the three
+// onyons, registered with the particle manager.
 class OnyonSpotData : public ModelEffectData {
  public:
+  static constexpr const char* kArchive = "/user/Arvell/effect/modeleffect.szs";
+  static constexpr const char* kColourAnims[3] = {"onyonspot_blue.brk", "onyonspot_red.brk", "onyonspot_yellow.brk"};
+  ~OnyonSpotData() override;
+  // The archive and the model are required ("T2Assert"); a missing
+  // animation file leaves that animation without frames.
   void init() override;
   std::uint64_t getId() override { return OnyonSpotArg::kId; }
   // A wrong type code is refused ("T2Assert") with null.
   ModelEffect* make(ModelEffectCreateArg& arg) override;
+
+  QKRArchive* mArchive = nullptr;
+  Sys::MatTexAnimation* mTexAnimation = nullptr;
+  Sys::MatTevRegAnimation* mColourAnims[3] = {};
 };
 
 }  // namespace efx
@@ -137,6 +145,9 @@ class Onyon : public BaseItem {
   // The ship's ambient loop (the golden ship's own).
   static constexpr int kShipAmbientSe = 12355;
   static constexpr int kGoldenShipAmbientSe = 12328;
+  // The parts of its lists a coloured model rewrites each frame: the TEV
+  // registers.
+  static constexpr std::uint32_t kColourDiffFlags = 0x01000000;
   // The birth kinds of the manager (also in `mKind`).
   static constexpr int kOnyon = 0;
   static constexpr int kPod = 1;
@@ -165,6 +176,12 @@ class Onyon : public BaseItem {
   bool needShadow() override { return false; }
   bool isSoundCulled() override;
   void doAnimation() override;
+  // The colour animation, then the model's view.
+  void doViewCalc() override;
+  // An onyon's colour follows its waking (animation 4) frame for frame and
+  // rests on its last frame otherwise; the ship's two colours loop at 30
+  // frames a second.
+  virtual void doMaterialAnimation();
 
   // Where delivered pellets are drawn to, and where carriers meet the nest.
   Vector3f getIntakePos();
@@ -245,6 +262,10 @@ class Onyon : public BaseItem {
   std::uint8_t mSpotState = kSpotOff;
   std::uint16_t mSeedsPending = 0;
   std::uint16_t mOnyonType = kBlue;
+  // The colour of an onyon ("kidou_*.brk") or the ship's first ("ufo.brk"),
+  // and the ship's second ("ufo_2.brk", made by the kind set-up).
+  Sys::MatLoopAnimator mColourAnimator;
+  Sys::MatLoopAnimator* mShipColourAnimator = nullptr;
   WayPoint* mNearestWayPoint = nullptr;
   std::uint8_t mShipState = kClosed;
   float mShipHoldTimer = 0.0f;
@@ -303,7 +324,8 @@ class Mgr : public NodeItemMgr<Onyon> {
   // The models, animation lists, collision texts and colour animations of
   // the three kinds ("goal.bmd not found !!\n", "pot.bmd not found !!\n",
   // "ufo.bmd not found!\n"; the pod only in a challenge or, outside versus,
-  // in a cave).
+  // in a cave). The ship's two colours are required ("T2Assert"); an
+  // onyon colour missing from the archive leaves that onyon uncoloured.
   void loadResources() override;
   virtual void setup() { loadResources(); }
   // kind 0 onyon `index`, 1 the pod, 2 the ship; null otherwise.
@@ -322,6 +344,10 @@ class Mgr : public NodeItemMgr<Onyon> {
   CollPartFactory* mCollFactory[3] = {};
   Onyon* mSlots[5] = {};
   QKRArchive* mArchives[3] = {};
+  // The onyons' colours (0 blue "kidou_blue.brk", 1 red, 2 yellow) and the
+  // ship's two ("ufo.brk", "ufo_2.brk").
+  static constexpr int kShipColour = 3;
+  Sys::MatTevRegAnimation* mColourAnims[5] = {};
   // Whether the pod's files were asked for.
   std::uint8_t mPodLoaded = 0;
 };

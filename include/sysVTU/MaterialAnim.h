@@ -77,6 +77,8 @@ class MatBaseAnimator {
   std::uint32_t stepFrame(float delta);
   // Clamped to [0, frame count]; "T2Assert" without an animation.
   void setCurrFrame(float frame);
+  // Applies the animation at its current frame without stepping.
+  void hold();
 
   MatBaseAnimation* mAnimation = nullptr;
   float mFrame = 0.0f;

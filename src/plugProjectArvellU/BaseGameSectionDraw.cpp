@@ -63,6 +63,9 @@ void BaseGameSection::drawViewport3D(Graphics& graphics, Viewport* viewport) {
   // The models' view calculation runs in the tick (the draw changes no
   // simulation state); the pass loads the camera's view.
   markStage("draw_calc");
+  // The model effects draw this viewport's matrices and only where it sees
+  // them: the tick left them set for the last viewport it calculated.
+  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->doSetView(viewport->mIndex);
   viewport->getMatrixCopy(false);
   SysShape::Model::resetViewCalcMode();
   viewport->setViewport();

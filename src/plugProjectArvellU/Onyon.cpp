@@ -27,8 +27,11 @@
 #include "Game/WorkItem.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISound.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRFileLoader.h"
 #include "TSM/ObjBase.h"
 #include "TSM/SceneMgr.h"
 #include "TSM/SeSound.h"
@@ -39,6 +42,7 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
 namespace efx {
@@ -119,6 +123,8 @@ Onyon::Onyon() {
 }
 
 Onyon::~Onyon() {
+  delete mShipColourAnimator;
+  mShipColourAnimator = nullptr;
   dropNestEffects();
   delete mModel;
   mModel = nullptr;
@@ -183,6 +189,17 @@ void Onyon::setKind(int kind) {
   // The nest kind as the older callers read it (3 the pod, 4 the ship).
   mColour = kind;
   if (isShip()) mObjectTypeID = 1027;
+  // The kind's colour: an onyon's own, the ship's two; the pod has none.
+  Sys::MatTevRegAnimation* const* colours = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mColourAnims : nullptr;
+  if (isOnyon()) {
+    mColourAnimator.start(colours != nullptr ? colours[kind] : nullptr);
+  } else if (isShip()) {
+    mColourAnimator.start(colours != nullptr ? colours[ItemOnyon::Mgr::kShipColour] : nullptr);
+    if (mShipColourAnimator == nullptr) mShipColourAnimator = new Sys::MatLoopAnimator();
+    if (mShipColourAnimator != nullptr) {
+      mShipColourAnimator->start(colours != nullptr ? colours[ItemOnyon::Mgr::kShipColour + 1] : nullptr);
+    }
+  }
   dropNestEffects();
   if (isOnyon()) {
     // The glow and the captain-near effect are the colour's particles.
@@ -853,6 +870,36 @@ void Onyon::doAnimation() {
   BaseItem::doAnimation();
 }
 
+void Onyon::doViewCalc() {
+  doMaterialAnimation();
+  BaseItem::doViewCalc();
+}
+
+void Onyon::doMaterialAnimation() {
+  if (isOnyon()) {
+    Sys::MatBaseAnimation* colour = mColourAnimator.mAnimation;
+    if (colour == nullptr || colour->getAnimation() == nullptr) return;
+    const float count = colour->getFrameMax();
+    float frame = count - 1.0f;
+    if (getAnimationId() == 4) {
+      const int length = mAnimator.mCurrentAnim != nullptr ? mAnimator.mCurrentAnim->getFrameCount() : 0;
+      frame = count * (length != 0 ? mAnimator.mFrame / static_cast<float>(length) : 1.0f);
+    }
+    mColourAnimator.setCurrFrame(frame);
+    mColourAnimator.hold();
+    // The onyons share their materials: each writes its own colour into
+    // its model's lists.
+    if (mModel != nullptr && mModel->mModel != nullptr) {
+      mModel->mModel->calcMaterial();
+      mModel->mModel->diffMaterials();
+    }
+  } else if (isShip()) {
+    mColourAnimator.animate(30.0f);
+    if (mShipColourAnimator != nullptr) mShipColourAnimator->animate(30.0f);
+    if (mModel != nullptr && mModel->mModel != nullptr) mModel->mModel->calcMaterial();
+  }
+}
+
 bool Onyon::isSoundCulled() {
   if (!isOnyon()) return false;
   return (mLod & 0x0C) == 0;
@@ -1114,9 +1161,19 @@ bool InteractSuckDone::actOnyon(Onyon* onyon) {
 
 namespace efx {
 
-void OnyonSpot::doAnimation() {
+OnyonSpot::~OnyonSpot() {
+  delete mModel;
+  mModel = nullptr;
+}
+
+void OnyonSpot::onEntry() {
   const bool paused = Game::gameSystem != nullptr && Game::gameSystem->isPausedSoft();
-  if (!paused) mTextureFrame += 30.0f * Game::frameTime();
+  if (paused) {
+    mTexAnimator.hold();
+  } else {
+    mTexAnimator.animate(30.0f);
+  }
+  mColourAnimator.hold();
 }
 
 void OnyonSpot::getBoundingSphere(Sys::Sphere& out) {
@@ -1131,20 +1188,72 @@ void OnyonSpot::getBoundingCylinder(Sys::Cylinder& out) {
   out.mRadius = 20.0f;
 }
 
-void OnyonSpotData::init() {}
+namespace {
+
+constexpr const char* kSpotFile = "onyonSpot";
+
+// An animation file of the archive bound to the model data; without the
+// file the animation stays without frames.
+template <class Animation>
+Animation* spotAnimation(QKRArchive* archive, const char* name, Q3DModelData* data) {
+  auto* animation = new Animation();
+  void* file = animation != nullptr ? QKRFileLoader::findResource(name, archive) : nullptr;
+  const std::int32_t bytes = file != nullptr ? archive->dataSize(file) : 0;
+  if (bytes > 0) animation->attachResource(file, static_cast<std::uint32_t>(bytes), data);
+  return animation;
+}
+
+}  // namespace
+
+OnyonSpotData::~OnyonSpotData() {
+  delete mTexAnimation;
+  for (Sys::MatTevRegAnimation*& colour : mColourAnims) {
+    delete colour;
+    colour = nullptr;
+  }
+  if (mArchive != nullptr) mArchive->dismount();
+}
+
+void OnyonSpotData::init() {
+  mArchive = QKRArchive::mount(kArchive, QKRArchive::kMountMem, nullptr, 1);
+  if (mArchive == nullptr) {
+    Sys::panic(kSpotFile, __LINE__, "T2Assert");
+    return;
+  }
+  allocModelData(1);
+  void* file = QKRFileLoader::findResource("onyonspot.bmd", mArchive);
+  const std::int32_t bytes = file != nullptr ? mArchive->dataSize(file) : 0;
+  Q3DModelData* model =
+      bytes > 0 ? Q3DModelLoader::loadModel(file, static_cast<std::uint32_t>(bytes), 0x21020000) : nullptr;
+  if (model == nullptr || mModelDataCount < 1) {
+    Sys::panic(kSpotFile, __LINE__, "T2Assert");
+    return;
+  }
+  mModelData[0] = model;
+  // The scroll and the colours play on the spot model's materials.
+  SysShape::Model::enableMaterialAnimStatic(model, 0);
+  mTexAnimation = spotAnimation<Sys::MatTexAnimation>(mArchive, "onyonspot.btk", model);
+  for (int i = 0; i < 3; ++i) mColourAnims[i] = spotAnimation<Sys::MatTevRegAnimation>(mArchive, kColourAnims[i], model);
+}
 
 ModelEffect* OnyonSpotData::make(ModelEffectCreateArg& arg) {
   if (arg.getId() != OnyonSpotArg::kId) {
-    Sys::panic("onyonSpot", __LINE__, "T2Assert");
+    Sys::panic(kSpotFile, __LINE__, "T2Assert");
     return nullptr;
   }
   auto& spotArg = static_cast<OnyonSpotArg&>(arg);
-  auto* spot = new OnyonSpot(spotArg.mColour);
+  auto* spot = new OnyonSpot();
   if (spot == nullptr) return nullptr;
+  if (mModelDataCount > 0 && mModelData[0] != nullptr) {
+    spot->mModel = new SysShape::Model(mModelData[0], 0, 2);
+  }
   spot->mVisible[0] = 1;
   spot->mVisible[1] = 1;
   spot->mHidden = 0;
   spot->mWorldMatrix.makeT(spotArg.mPosition);
+  spot->mTexAnimator.start(mTexAnimation);
+  const int colour = spotArg.mColour;
+  spot->mColourAnimator.start(colour >= 0 && colour < 3 ? mColourAnims[colour] : nullptr);
   return spot;
 }
 

@@ -14,6 +14,8 @@
 #include "Quarto/QKernel/QKRFileLoader.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/MaterialAnim.h"
+#include "sysVTU/ShapeModel.h"
 
 namespace Game {
 
@@ -28,6 +30,18 @@ Q3DModelData* loadModelFrom(QKRArchive* archive, const char* name, std::uint32_t
   if (file == nullptr) return nullptr;
   const std::int32_t bytes = archive->dataSize(file);
   return bytes > 0 ? Q3DModelLoader::loadModel(file, static_cast<std::uint32_t>(bytes), flags) : nullptr;
+}
+
+// A colour animation of the archive on the model data's materials (none
+// without the file).
+Sys::MatTevRegAnimation* loadColour(QKRArchive* archive, const char* name, Q3DModelData* data) {
+  if (archive == nullptr || data == nullptr) return nullptr;
+  void* file = QKRFileLoader::findResource(name, archive);
+  const std::int32_t bytes = file != nullptr ? archive->dataSize(file) : 0;
+  if (bytes <= 0) return nullptr;
+  auto* anim = new Sys::MatTevRegAnimation();
+  if (anim != nullptr) anim->attachResource(file, static_cast<std::uint32_t>(bytes), data);
+  return anim;
 }
 
 // The animation list and collision text of a kind from the item folder's
@@ -61,6 +75,10 @@ Mgr::~Mgr() {
     delete coll;
     coll = nullptr;
   }
+  for (Sys::MatTevRegAnimation*& colour : mColourAnims) {
+    delete colour;
+    colour = nullptr;
+  }
   for (QKRArchive*& archive : mArchives) {
     if (archive != nullptr) archive->dismount();
     archive = nullptr;
@@ -84,6 +102,12 @@ void Mgr::loadResources() {
     mModelData[1] = loadModelFrom(mArchives[1], "pot.bmd", 0x30);
     if (mModelData[1] == nullptr) Sys::panic(kFile, __LINE__, "pot.bmd not found !!\n");
   }
+  // The onyons' colours play on the materials of their one model.
+  static constexpr const char* kOnyonColours[3] = {"kidou_blue.brk", "kidou_red.brk", "kidou_yellow.brk"};
+  if (mModelData[0] != nullptr) {
+    SysShape::Model::enableMaterialAnimStatic(mModelData[0], 0);
+    for (int i = 0; i < 3; ++i) mColourAnims[i] = loadColour(mArchives[0], kOnyonColours[i], mModelData[0]);
+  }
   loadTexts("user/Arvell/onyon", "onyonAnimMgr.txt", "onyonColl.txt", mModelData[0], mArchives[0], mAnimMgr[0],
             mCollFactory[0]);
   if (mPodLoaded != 0) {
@@ -95,6 +119,14 @@ void Mgr::loadResources() {
                                    QKRArchive::kMountMem, nullptr, 1);
   mModelData[2] = loadModelFrom(mArchives[2], "ufo.bmd", 0x21020030);
   if (mModelData[2] == nullptr) Sys::panic(kFile, __LINE__, "ufo.bmd not found!\n");
+  if (mModelData[2] != nullptr) {
+    SysShape::Model::enableMaterialAnimStatic(mModelData[2], 0);
+    static constexpr const char* kShipColours[2] = {"ufo.brk", "ufo_2.brk"};
+    for (int i = 0; i < 2; ++i) {
+      mColourAnims[kShipColour + i] = loadColour(mArchives[2], kShipColours[i], mModelData[2]);
+      if (mColourAnims[kShipColour + i] == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+    }
+  }
   loadTexts(golden ? "user/Arvell/ufo_gold" : "user/Arvell/ufo", "animmgr.txt", "coll.txt", mModelData[2],
             mArchives[2], mAnimMgr[2], mCollFactory[2]);
 }
@@ -131,6 +163,9 @@ Onyon* Mgr::birth(int kind, int index) {
       onyon->startAnimation(0, false);
       onyon->mAnimSpeed = 30.0f;
       onyon->mModel = makeModel(mModelData[0], 0);
+      if (onyon->mModel != nullptr && onyon->mModel->mModel != nullptr) {
+        onyon->mModel->mModel->allocDiffDisplayLists(Onyon::kColourDiffFlags);
+      }
       onyon->setKind(index);
       break;
     case 1:

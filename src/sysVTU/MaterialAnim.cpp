@@ -133,6 +133,12 @@ void MatBaseAnimator::setCurrFrame(float frame) {
   mFrame = frame;
 }
 
+void MatBaseAnimator::hold() {
+  if (mAnimation == nullptr || mAnimation->getAnimation() == nullptr) return;
+  mAnimation->applyToMaterials();
+  mAnimation->getAnimation()->setFrame(mFrame);
+}
+
 void MatLoopAnimator::step(float delta) {
   if (stepFrame(delta) == kReachedEnd) mFrame = 0.0f;
 }

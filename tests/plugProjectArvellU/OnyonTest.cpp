@@ -1,12 +1,14 @@
 // The nests: seeds from delivered pellets and their spitting, the versus
 // cap and the full seed manager, the ship's cycle, calling out, the waking
-// seed, the nests' meeting points, the landing spot and the manager's slots
-// and generator settings.
+// seed, the nests' meeting points, money shown at the pod and the ship, the
+// nests' colours, the landing spot and its data, and the manager's slots,
+// colours and generator settings.
 #include "Game/Onyon.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@
 #include "Game/ParticleMgr.h"
 #include "efx/efxBase.h"
 #include "plugProjectBostrinU/EffectFixture.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/os/rng.h"
 #include "Game/PlayData.h"
@@ -30,9 +38,13 @@
 #include "support/obstacle_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/MaterialAnim.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
 
 namespace {
 
@@ -659,12 +671,56 @@ TEST_F(OnyonTest, TheNestsMeetingPointsAndReach) {
   for (const Case& c : cases) EXPECT_EQ(c.nest->isNear(c.at), c.near) << c.at.x << " " << c.at.z;
 }
 
-TEST_F(OnyonTest, TheLandingSpotGrowsShrinksAndShowsItsColour) {
+// The spot's data from its archive: the model, the texture scroll and the
+// three colours; without the archive or the model the data stops.
+TEST_F(OnyonTest, TheSpotDataLoadsItsModelTextureScrollAndThreeColours) {
+  test_support::RarcWriter modelless("modeleffect");
+  modelless.add("onyonspot.btk", test_support::sample_material_animation("btp1", 40, "onyonspot"));
+  struct Case {
+    const char* name;
+    test_support::DiscFiles disc;
+    const char* panic;
+  };
+  const Case cases[] = {
+      {"the whole archive", {{efx::OnyonSpotData::kArchive, test_support::onyon_spot_archive()}}, ""},
+      {"no archive", {}, "T2Assert"},
+      {"no model", {{efx::OnyonSpotData::kArchive, modelless.build()}}, "T2Assert"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panics_.messages().clear();
+    kit().insertDisc(c.disc);
+    efx::OnyonSpotData data;
+    data.init();
+    EXPECT_EQ(panics_.only(), c.panic);
+    if (*c.panic != '\0') continue;
+    ASSERT_EQ(data.mModelDataCount, 1);
+    ASSERT_NE(data.mModelData[0], nullptr);
+    ASSERT_NE(data.mTexAnimation, nullptr);
+    EXPECT_NE(data.mTexAnimation->getAnimation(), nullptr);
+    for (Sys::MatTevRegAnimation* colour : data.mColourAnims) {
+      ASSERT_NE(colour, nullptr);
+      EXPECT_NE(colour->getAnimation(), nullptr);
+    }
+  }
+  panics_.messages().clear();
+}
+
+// A spot of colour 1 plays the red colour (held at its frame) over its own
+// model; its texture scrolls at 30 frames a second while the game runs
+// and stands while it is paused; the onyon flattens it as it grows and
+// shrinks.
+TEST_F(OnyonTest, TheLandingSpotPlaysItsColoursAnimationGrowsAndShrinks) {
+  kit().insertDisc({{efx::OnyonSpotData::kArchive, test_support::onyon_spot_archive()}});
   efx::OnyonSpotData data;
+  data.init();
+  ASSERT_EQ(panics_.only(), "");
   efx::OnyonSpotArg arg(Vector3f(100.0f, 0.0f, -50.0f), 1);
   auto* spot = static_cast<efx::OnyonSpot*>(data.make(arg));
   ASSERT_NE(spot, nullptr);
-  EXPECT_STREQ(spot->getColourAnimName(), "onyonspot_red.brk");
+  ASSERT_NE(spot->mModel, nullptr);
+  EXPECT_EQ(spot->mColourAnimator.mAnimation, data.mColourAnims[1]) << "the red colour";
+  EXPECT_EQ(spot->mTexAnimator.mAnimation, data.mTexAnimation);
   EXPECT_EQ(spot->mVisible[0], 1);
   EXPECT_EQ(spot->mVisible[1], 1);
   Sys::Sphere sphere;
@@ -676,14 +732,26 @@ TEST_F(OnyonTest, TheLandingSpotGrowsShrinksAndShowsItsColour) {
   EXPECT_EQ(cylinder.mCentre, Vector3f(100.0f, 100.0f, -50.0f));
   EXPECT_FLOAT_EQ(cylinder.mLength, 200.0f);
   EXPECT_FLOAT_EQ(cylinder.mRadius, 20.0f);
+  // The red reaches the model's material, the frame held.
+  spot->mColourAnimator.setCurrFrame(5.0f);
+  spot->onEntry();
+  EXPECT_FLOAT_EQ(spot->mColourAnimator.mFrame, 5.0f);
+  spot->mModel->mModel->calcMaterial();
+  Q3DMaterial* material = data.mModelData[0]->getMaterialTable().getMaterialNodePointer(0);
+  ASSERT_TRUE(material != nullptr && material->mTevBlock != nullptr && material->mTevBlock->getTevColor(0) != nullptr);
+  const Q3DColorS10& red = *material->mTevBlock->getTevColor(0);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
+  EXPECT_EQ(red.b, 0);
   // The texture scrolls unless the game is paused.
-  spot->doAnimation();
-  const float moved = spot->mTextureFrame;
-  EXPECT_GT(moved, 0.0f);
+  const float dt = sys->mDeltaTime;
+  EXPECT_NEAR(spot->mTexAnimator.mFrame, 30.0f * dt, 1e-5f);
   Game::gameSystem->setPause(true, "test", 0);
-  spot->doAnimation();
-  EXPECT_FLOAT_EQ(spot->mTextureFrame, moved);
+  spot->onEntry();
+  EXPECT_NEAR(spot->mTexAnimator.mFrame, 30.0f * dt, 1e-5f);
   Game::gameSystem->setPause(false, "test", 0);
+  spot->onEntry();
+  EXPECT_NEAR(spot->mTexAnimator.mFrame, 60.0f * dt, 1e-5f);
 
   Game::Onyon* onyon = nest(0, 1);
   onyon->mSpot = spot;
@@ -708,6 +776,138 @@ TEST_F(OnyonTest, TheLandingSpotGrowsShrinksAndShowsItsColour) {
   ModelEffectCreateArg wrong(0x12345678);
   EXPECT_EQ(data.make(wrong), nullptr);
   EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
+}
+
+namespace {
+
+void* onKitHeap(const std::vector<std::uint8_t>& file) {
+  void* image = QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr);
+  std::memcpy(image, file.data(), file.size());
+  return image;
+}
+
+// A model of one material with the slots its colour animations play in.
+Q3DModelData* colouredModel() {
+  test_support::Q3DModelWriter writer;
+  writer.material_names = {"mat0"};
+  const std::vector<std::uint8_t> file = writer.build();
+  Q3DModelData* data = Q3DModelLoader::loadModel(onKitHeap(file), static_cast<std::uint32_t>(file.size()), 0x240000);
+  SysShape::Model::enableMaterialAnimStatic(data, 0);
+  return data;
+}
+
+Sys::MatTevRegAnimation* colourOf(Q3DModelData* data, std::uint16_t frames) {
+  const std::vector<std::uint8_t> file = test_support::sample_animation("brk1", frames);
+  auto* anim = new Sys::MatTevRegAnimation();
+  anim->attachResource(onKitHeap(file), static_cast<std::uint32_t>(file.size()), data);
+  return anim;
+}
+
+}  // namespace
+
+// An onyon's colour runs with its waking: while the body plays animation 4
+// the colour's frame is its length times the body's progress; otherwise it
+// rests on its last frame. Each onyon plays its own colour.
+TEST_F(OnyonTest, AnOnyonsColourFollowsItsWakingFrameForFrameAndRestsOnItsLastOtherwise) {
+  Q3DModelData* data = colouredModel();
+  for (int colour = 0; colour < 3; ++colour) {
+    nests_->mColourAnims[colour] = colourOf(data, static_cast<std::uint16_t>(40 + 10 * colour));
+  }
+  // The body's list: the idles 0 to 3 of 40 frames, the waking 4 of 80.
+  auto* list = new SysShape::AnimMgr();
+  for (int id = 0; id < 5; ++id) {
+    const std::vector<std::uint8_t> file = test_support::still_animation(id == 4 ? 80 : 40);
+    auto* info = new SysShape::AnimInfo();
+    info->mId = id;
+    info->mMgr = list;
+    SysShape::AnimMgr::attach(*info, data, onKitHeap(file), static_cast<std::uint32_t>(file.size()));
+    list->mAnims.add(info);
+  }
+  nests_->mAnimMgr[0] = list;
+  Game::Onyon* red = nest(0, Game::Onyon::kRed);
+  ASSERT_EQ(red->mColourAnimator.mAnimation, nests_->mColourAnims[1]);
+  EXPECT_EQ(nest(0, Game::Onyon::kYellow)->mColourAnimator.mAnimation, nests_->mColourAnims[2]);
+  struct Case {
+    int animation;
+    float bodyFrame;
+    float colourFrame;  // of the red's 50
+  };
+  const Case cases[] = {{4, 20.0f, 12.5f}, {4, 60.0f, 37.5f}, {4, 0.0f, 0.0f}, {2, 20.0f, 49.0f}, {0, 30.0f, 49.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.animation) + " at " + std::to_string(c.bodyFrame));
+    red->startAnimation(c.animation, false);
+    red->mAnimator.mFrame = c.bodyFrame;
+    red->doViewCalc();
+    EXPECT_FLOAT_EQ(red->mColourAnimator.mFrame, c.colourFrame);
+    EXPECT_FLOAT_EQ(nests_->mColourAnims[1]->getAnimation()->getFrame(), c.colourFrame);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The ship's two colours loop at 30 frames a second in each view
+// calculation; the pod has none.
+TEST_F(OnyonTest, TheShipsTwoColoursAdvanceAtThirtyFramesASecondAndThePodHasNone) {
+  Q3DModelData* data = nests_->mModelData[2];
+  SysShape::Model::enableMaterialAnimStatic(data, 0);
+  nests_->mColourAnims[Game::ItemOnyon::Mgr::kShipColour] = colourOf(data, 40);
+  nests_->mColourAnims[Game::ItemOnyon::Mgr::kShipColour + 1] = colourOf(data, 50);
+  Game::Onyon* ship = nest(2);
+  ASSERT_NE(ship->mShipColourAnimator, nullptr);
+  EXPECT_EQ(ship->mColourAnimator.mAnimation, nests_->mColourAnims[Game::ItemOnyon::Mgr::kShipColour]);
+  EXPECT_EQ(ship->mShipColourAnimator->mAnimation, nests_->mColourAnims[Game::ItemOnyon::Mgr::kShipColour + 1]);
+  const float dt = sys->mDeltaTime;
+  for (int i = 0; i < 3; ++i) ship->doViewCalc();
+  EXPECT_NEAR(ship->mColourAnimator.mFrame, 90.0f * dt, 1e-4f);
+  EXPECT_NEAR(ship->mShipColourAnimator->mFrame, 90.0f * dt, 1e-4f);
+  Game::Onyon* pod = nest(1);
+  EXPECT_EQ(pod->mColourAnimator.mAnimation, nullptr);
+  EXPECT_EQ(pod->mShipColourAnimator, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The manager gives each onyon its colour from the onyon archive and the
+// ship its two, which must be there.
+TEST_F(OnyonTest, TheManagerLoadsTheNestsColoursAndTheShipsTwoAreRequired) {
+  struct Case {
+    const char* name;
+    const char* dropped;  // from the ship's archive
+    const char* panic;
+  };
+  const Case cases[] = {{"all on the disc", nullptr, ""}, {"no ufo.brk", "ufo.brk", "T2Assert"},
+                        {"no ufo_2.brk", "ufo_2.brk", "T2Assert"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panics_.messages().clear();
+    test_support::DiscFiles disc = test_support::nest_files({"onyon", "ufo"});
+    if (c.dropped != nullptr) {
+      test_support::RarcWriter ship("ufo");
+      ship.add("ufo.bmd", test_support::ship_model());
+      for (const char* name : {"ufo.brk", "ufo_2.brk"}) {
+        if (std::strcmp(name, c.dropped) != 0) ship.add(name, test_support::sample_animation("brk1", 40));
+      }
+      for (auto& [path, bytes] : disc) {
+        if (path == "/user/Arvell/ufo/arc.szs") bytes = ship.build();
+      }
+    }
+    kit().insertDisc(disc);
+    Game::ItemOnyon::Mgr mgr;
+    Game::ItemOnyon::mgr = &mgr;
+    mgr.loadResources();
+    EXPECT_EQ(panics_.only(), c.panic);
+    // The disc's colours are 30, 32 and 34 frames long, the ship's 40 and 50.
+    for (int colour = 0; colour < 3; ++colour) {
+      ASSERT_NE(mgr.mColourAnims[colour], nullptr) << colour;
+      EXPECT_FLOAT_EQ(mgr.mColourAnims[colour]->getFrameMax(), 30.0f + 2.0f * colour);
+    }
+    if (c.dropped == nullptr) {
+      ASSERT_NE(mgr.mColourAnims[3], nullptr);
+      ASSERT_NE(mgr.mColourAnims[4], nullptr);
+      EXPECT_FLOAT_EQ(mgr.mColourAnims[3]->getFrameMax(), 40.0f);
+      EXPECT_FLOAT_EQ(mgr.mColourAnims[4]->getFrameMax(), 50.0f);
+    }
+    Game::ItemOnyon::mgr = nests_;
+  }
   panics_.messages().clear();
 }
 

@@ -9,8 +9,9 @@
 // The section ticks on, each tick's frame drawn by its 3D pass through VX,
 // the command processor and the renderer on lavapipe; the last frame is
 // kept as "versus_world.png". Probes: the lit floor before the captain, a
-// yellow segment of the gauge and the carrier digit (drawn after the
-// particles, whose alpha test they must not inherit).
+// yellow segment of the gauge, the carrier digit (drawn after the
+// particles, whose alpha test they must not inherit) and the red onyon's
+// landing spot.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -199,6 +200,18 @@ TEST_F(VersusWorldGpu, TheLitFloorACarriedPelletsNumbersAndAnEnemysGaugeAreDrawn
   const Rgb f = pixel(floor);
   EXPECT_TRUE(f.r > 40 && f.r < 250 && f.r == f.g && f.g == f.b) << "floor at " << floor.x << ", " << floor.y << ": "
                                                                  << test_support::colour_text(f);
+
+  // The red onyon stands in its landing spot, lit in the spot's red
+  // (its colour animation's register) beside the onyon's foot.
+  Game::Onyon* red = Game::ItemOnyon::mgr->getOnyon(Game::Onyon::kRed);
+  ASSERT_NE(red, nullptr);
+  ASSERT_NE(red->mSpot, nullptr);
+  EXPECT_EQ(red->mSpotState, Game::Onyon::kSpotOn);
+  const Vector3f base = red->getPosition();
+  const ScreenPoint spotAt = project(*first, Vector3f(base.x + 18.0f, base.y + 0.5f, base.z - 18.0f));
+  const Rgb sp = pixel(spotAt);
+  EXPECT_TRUE(sp.r > 100 && sp.g < 60 && sp.b < 60)
+      << "spot at " << spotAt.x << ", " << spotAt.y << ": " << test_support::colour_text(sp);
 
   Game::lifeGaugeMgr->inactiveLifeGauge(&enemy);
   closeSection();

@@ -628,6 +628,8 @@ const std::vector<Entry>& entries() {
       {"/user/Arvell/onyon/texts.szs", [] { return nestFile("/user/Arvell/onyon/texts.szs"); }},
       {"/user/Arvell/pod/arc.szs", [] { return nestFile("/user/Arvell/pod/arc.szs"); }},
       {"/user/Arvell/ufo/arc.szs", [] { return nestFile("/user/Arvell/ufo/arc.szs"); }},
+      // The nests' landing spot.
+      {"/user/Arvell/effect/modeleffect.szs", [] { return onyon_spot_archive(); }},
       // A game section's own files: the day clock's hours, the water
       // texture, the texture casters' decal and the rumble texts.
       {"/user/Tresh/time/time.ini",

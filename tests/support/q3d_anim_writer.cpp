@@ -127,6 +127,25 @@ BeWriter& full(BeWriter& w, uint16_t count, uint16_t first) { return w.u16(count
 // Two s16 keys 0 -> 0 at frame 0 and 200 at frame 10, tangent 0.
 BeWriter colourKeys() { return s16s({0, 0, 0, 10, 200, 0}); }
 
+std::vector<uint8_t> colourBlock(uint16_t frames, std::string_view material, const int16_t colour[4]) {
+  AnimBlock b("TRK1");
+  b.u8(8, 2);
+  BeWriter constant;
+  for (int c = 0; c < 4; ++c) key(constant, 1, 0);
+  constant.u8(0).zeros(3);
+  BeWriter konst;
+  for (int c = 0; c < 4; ++c) key(konst, 2, 0);
+  konst.u8(1).zeros(3);
+  b.u16(10, frames).u16(12, 1).u16(14, 1);
+  for (int i = 0; i < 4; ++i) b.u16(16 + 2 * i, 1);
+  for (int i = 4; i < 8; ++i) b.u16(16 + 2 * i, 6);
+  b.table(32, constant).table(36, konst).table(40, u16s({0})).table(44, u16s({0}));
+  b.table(48, name_table({material})).table(52, name_table({material}));
+  for (int i = 0; i < 4; ++i) b.table(56 + 4 * i, s16s({colour[i]}));
+  for (int i = 4; i < 8; ++i) b.table(56 + 4 * i, colourKeys());
+  return b.finish();
+}
+
 std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames, std::string_view material = "mat0") {
   const std::string_view tag = anim_block_tag(kind);
   AnimBlock b(tag);
@@ -222,6 +241,12 @@ std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames, ui
 
 std::vector<uint8_t> sample_material_animation(std::string_view kind, uint16_t frames, std::string_view material) {
   return anim_file(kind, {sampleBlock(kind, frames, material)});
+}
+
+std::vector<uint8_t> tev_colour_animation(uint16_t frames, std::string_view material, int16_t r, int16_t g,
+                                          int16_t b, int16_t a) {
+  const int16_t colour[4] = {r, g, b, a};
+  return anim_file("brk1", {colourBlock(frames, material, colour)});
 }
 
 }  // namespace test_support

@@ -58,6 +58,11 @@ std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames, ui
 // The same naming `material` where the kinds that play on materials name
 // "mat0".
 std::vector<uint8_t> sample_material_animation(std::string_view kind, uint16_t frames, std::string_view material);
+// A looping colour animation ("brk1") of `frames` frames that holds TEV
+// colour register 0 (the stage input C0) of `material` at one colour; its
+// konst register runs the sample's keys.
+std::vector<uint8_t> tev_colour_animation(uint16_t frames, std::string_view material, int16_t r, int16_t g,
+                                          int16_t b, int16_t a = 255);
 // The block tag a kind reads.
 std::string_view anim_block_tag(std::string_view kind);
 // The twelve kinds.

@@ -87,6 +87,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_fil
                      story_treasure_generators(crownX, crownZ));
   files.emplace_back("/user/Arvell/ufo/arc.szs", RarcWriter("ufo")
                                                      .add("ufo.bmd", ship_model(false))
+                                                     .add("ufo.brk", sample_animation("brk1", 40))
+                                                     .add("ufo_2.brk", sample_animation("brk1", 50))
                                                      .add("open.bck", sample_animation("bck1", 40))
                                                      .build());
   files.emplace_back("/user/Arvell/ufo/texts.szs",

@@ -205,6 +205,9 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   if (has("onyon")) onyon.add("goal.bmd", Q3DModelWriter{}.build());
   onyon.add("onyon.txt", bytes_of("onyon\n"));
   for (const char* name : {"a", "b", "c", "d", "e"}) onyon.add(std::string(name) + ".bck", sample_animation("bck1", 40));
+  // The onyons' colours, each of its own length.
+  onyon.add("kidou_blue.brk", sample_animation("brk1", 30)).add("kidou_red.brk", sample_animation("brk1", 32));
+  onyon.add("kidou_yellow.brk", sample_animation("brk1", 34));
   files.push_back({"/user/Arvell/onyon/arc.szs", onyon.build()});
   // The spit and idle loops: a loop start at frame 0, the loop end (the
   // spit, the idle's end) later.
@@ -221,10 +224,30 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   }
   for (const char* ufo : {"ufo", "ufo_gold"}) {
     if (!has(ufo)) continue;
-    files.push_back({std::string("/user/Arvell/") + ufo + "/arc.szs",
-                     RarcWriter(ufo).add("ufo.bmd", ship_model()).build()});
+    files.push_back({std::string("/user/Arvell/") + ufo + "/arc.szs", RarcWriter(ufo)
+                                                                          .add("ufo.bmd", ship_model())
+                                                                          .add("ufo.brk", sample_animation("brk1", 40))
+                                                                          .add("ufo_2.brk", sample_animation("brk1", 50))
+                                                                          .build()});
   }
   return files;
+}
+
+std::vector<uint8_t> onyon_spot_archive() {
+  Q3DModelWriter spot;
+  spot.vertices = 4;
+  spot.positions = {{{-25.0f, 0.5f, -25.0f}}, {{25.0f, 0.5f, -25.0f}}, {{-25.0f, 0.5f, 25.0f}}, {{25.0f, 0.5f, 25.0f}}};
+  spot.material_names = {"onyonspot"};
+  // The colour is the TEV stage's register C0 (the colour animation's).
+  spot.tev_stage[4] = 2;
+  spot.cull_mode = 0;
+  RarcWriter archive("modeleffect");
+  archive.add("onyonspot.bmd", spot.build());
+  archive.add("onyonspot.btk", sample_material_animation("btp1", 40, "onyonspot"));
+  archive.add("onyonspot_blue.brk", tev_colour_animation(30, "onyonspot", 0, 0, 255));
+  archive.add("onyonspot_red.brk", tev_colour_animation(30, "onyonspot", 255, 0, 0));
+  archive.add("onyonspot_yellow.brk", tev_colour_animation(30, "onyonspot", 255, 255, 0));
+  return archive.build();
 }
 
 DiscFiles honey_files(const std::string& material, bool animated) {

@@ -46,9 +46,16 @@ std::string route_text(const std::vector<WayPointSpec>& points);
 
 // The nests' files: the onyon, pod and ship archives with "goal.bmd",
 // "pot.bmd" and "ufo.bmd" (each kind's only when `with` lists it: "onyon",
-// "pod", "pod_gold", "ufo", "ufo_gold"), and the onyon texts with the
-// animation list and a collision text of the three legs and feet.
+// "pod", "pod_gold", "ufo", "ufo_gold"), the onyons' colours
+// ("kidou_*.brk", 30, 32 and 34 frames) and the ship's ("ufo.brk" of 40,
+// "ufo_2.brk" of 50), and the onyon texts with the animation list and a
+// collision text of the three legs and feet.
 DiscFiles nest_files(const std::vector<std::string>& with);
+// The landing spot's "modeleffect.szs": "onyonspot.bmd", a square of side
+// 50 half a unit above the ground facing up whose colour is its material
+// "onyonspot"'s TEV register C0, its texture scroll "onyonspot.btk" and the
+// three colours (blue, red and yellow at full strength).
+std::vector<uint8_t> onyon_spot_archive();
 // The ship's "ufo.bmd": a root and the joints the ship reads, each at its
 // own place in the ship's frame (the ship faces +z): "in1" (0, 40, 60),
 // "out" (0, 0, 70), "goal" (0, 30, 0), "start1" (0, 0, 135), "pmotion1"

@@ -254,6 +254,8 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Arvell/onyon/texts.szs", ""},
       {"/user/Arvell/pod/arc.szs", ""},
       {"/user/Arvell/ufo/arc.szs", ""},
+      // The nests' landing spot: the game sections'.
+      {"/user/Arvell/effect/modeleffect.szs", ""},
       // Read by the game sections only.
       {"/user/Tresh/time/time.ini", ""},
       {"/user/Arvell/mizu.bti", ""},

@@ -68,7 +68,13 @@ void Q3DDrawBuffer::drawTail() const {
 
 namespace {
 
+// A packet already in the bucket (its model entered again before the
+// buffer was reset) stays where it is: linking it in front again would
+// close the list into a loop.
 void push(Q3DPacket** bucket, Q3DPacket* packet) {
+  for (Q3DPacket* p = *bucket; p != nullptr; p = p->mNext) {
+    if (p == packet) return;
+  }
   packet->mNext = *bucket;
   *bucket = packet;
 }

@@ -137,6 +137,32 @@ TEST_F(Q3DDrawBufferTest, MaterialSortMergesEqualFlagsOnly) {
   EXPECT_EQ(s[4].mNext, nullptr);
 }
 
+// A model entered again before the buffer is reset (a frame with two
+// updates and no draw) must not close a bucket into a loop: each packet
+// stays in it at most once and the walk ends.
+TEST_F(Q3DDrawBufferTest, APacketEnteredAgainBeforeTheResetLeavesABucketThatEnds) {
+  Q3DDrawBuffer buf;
+  buf.allocBuffer(32);
+  Q3DShapePacket s[2];
+  NamedMatPacket e("e"), f("f");
+  e.mShapePacket = &s[0];
+  f.mShapePacket = &s[1];
+  e.mDiffFlag = f.mDiffFlag = 0x80000100;  // changed: straight into bucket 0
+  for (int frame = 0; frame < 3; ++frame) {
+    e.entry(&buf);
+    f.entry(&buf);
+  }
+  int steps = 0;
+  int seenE = 0, seenF = 0;
+  for (Q3DPacket* p = buf.mBuffer[0]; p != nullptr && steps < 10; p = p->mNext, ++steps) {
+    seenE += p == &e ? 1 : 0;
+    seenF += p == &f ? 1 : 0;
+  }
+  EXPECT_LT(steps, 10) << "the bucket closed into a loop";
+  EXPECT_LE(seenE, 1);
+  EXPECT_EQ(seenF, 1);
+}
+
 TEST_F(Q3DDrawBufferTest, HeadAndTailWalks) {
   Q3DDrawBuffer buf;
   buf.mSortMode = Q3DDrawBuffer::kSortZ;
