@@ -137,6 +137,46 @@ bool press_key(const std::string& display, unsigned long keysym, int x, int y) {
   return ok;
 }
 
+bool close_window(const std::string& display) {
+  static void* const x11 = dlopen("libX11.so.6", RTLD_NOW);
+  if (x11 == nullptr) return false;
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  auto sync = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XSync"));
+  auto intern = reinterpret_cast<Atom (*)(Display*, const char*, int)>(dlsym(x11, "XInternAtom"));
+  auto send = reinterpret_cast<int (*)(Display*, Window, int, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+  auto query_tree = reinterpret_cast<int (*)(Display*, Window, Window*, Window*, Window**, unsigned*)>(
+      dlsym(x11, "XQueryTree"));
+  auto free_data = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+  if (open == nullptr || close_display == nullptr || sync == nullptr || intern == nullptr || send == nullptr ||
+      query_tree == nullptr || free_data == nullptr) {
+    return false;
+  }
+  Display* connection = open(display.c_str());
+  if (connection == nullptr) return false;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window top = 0;
+  if (query_tree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count) != 0 && count > 0) {
+    top = children[count - 1];
+  }
+  if (children != nullptr) free_data(children);
+  bool ok = top != 0;
+  if (ok) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = top;
+    event.xclient.message_type = intern(connection, "WM_PROTOCOLS", 0);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern(connection, "WM_DELETE_WINDOW", 0));
+    event.xclient.data.l[1] = CurrentTime;
+    ok = send(connection, top, 0, NoEventMask, &event) != 0;
+    sync(connection, 0);
+  }
+  close_display(connection);
+  return ok;
+}
+
 bool drag_pointer(const std::string& display, int x0, int y0, int x1, int y1) {
   static void* const x11 = dlopen("libX11.so.6", RTLD_NOW);
   static void* const xtst = dlopen("libXtst.so.6", RTLD_NOW);

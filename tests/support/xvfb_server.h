@@ -50,6 +50,11 @@ size_t drawn_pixels(const std::vector<Rgb>& pixels);
 // display cannot be reached.
 bool press_key(const std::string& display, unsigned long keysym, int x, int y);
 
+// Asks the top-most window on an X display to close, as a window manager's
+// close button does (a WM_DELETE_WINDOW message); false when the display or
+// a window cannot be reached.
+bool close_window(const std::string& display);
+
 // Presses the left pointer button at (x0, y0), moves the pointer to
 // (x1, y1) in small steps and releases it there, through XTEST; false when
 // libXtst or the display cannot be reached.

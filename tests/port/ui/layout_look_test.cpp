@@ -5,6 +5,7 @@
 // one another.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,25 @@ TEST_F(BrokenModLook, EachProblemHasItsIconAndItsPathOnALineOfItsOwn) {
     EXPECT_GT(path->GetBox().y, text->GetBox().y + 8) << "the path sits below its message: " << text_of(text);
   }
   EXPECT_GE(notes[1]->GetBox().y, notes[0]->GetBox().y + notes[0]->GetBox().height) << "one problem a line";
+}
+
+// A path longer than its pane is wide, with no space to break at, breaks
+// inside the pane instead of running past its edge.
+TEST_F(BrokenModLook, ALongFolderPathBreaksInsideThePane) {
+  auto deep = mod("deep", true, true);
+  deep.folder = std::filesystem::path("/home/someone/.local/share/qstl/mods") /
+                "a_mod_folder_whose_name_goes_on_and_on_without_any_space_to_break_it_at_all";
+  give({mod("a", true, true), deep});
+  open();
+  select(1);
+  frame(300);
+  context_->Update();
+  draw_context(*context_, "look_long_path.png");
+  const std::vector<Rml::Element*> paths = all_of(detail().element(), "file-path");
+  ASSERT_FALSE(paths.empty());
+  for (Rml::Element* path : paths) {
+    EXPECT_LE(path->GetScrollWidth(), path->GetClientWidth() + 1) << text_of(path) << " runs past its pane";
+  }
 }
 
 class OnlineStatusLook : public OnlineUi {};

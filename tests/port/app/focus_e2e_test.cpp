@@ -1,0 +1,199 @@
+// The focus as a keyboard user sees it in each kind of window, on a display
+// (Xvfb, lavapipe): in the settings window, the first-run chooser, the mods
+// window and the saves window a Down key moves the focus to the next row,
+// and that row is drawn anew where the list stands (a row that looked the
+// same with and without the focus would leave the list unchanged). Closing
+// the window then ends the program with status 0. The screens after the
+// key are kept as test-artifacts/focus_window_<kind>.png.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../vesper/gpu/png_artifact.h"
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/mod_tree_writer.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/screen_waits.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::Rgb;
+
+constexpr int kWidth = 1280, kHeight = 1024;
+// X keysyms.
+constexpr unsigned long kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d;
+
+// A run of neighbouring rows in which two screens differ within a column.
+struct Band {
+  int top = 0, rows = 0;
+  size_t changed = 0;
+};
+
+std::vector<Band> changed_bands(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int x0, int x1) {
+  std::vector<Band> bands;
+  if (a.size() != b.size() || a.size() != static_cast<size_t>(kWidth) * kHeight) return bands;
+  bool open = false;
+  for (int y = 0; y < kHeight; ++y) {
+    size_t changed = 0;
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      changed += a[i] == b[i] ? 0 : 1;
+    }
+    if (changed == 0) {
+      open = false;
+      continue;
+    }
+    if (!open) bands.push_back(Band{y, 0, 0});
+    open = true;
+    bands.back().rows += 1;
+    bands.back().changed += changed;
+  }
+  return bands;
+}
+
+std::vector<uint8_t> one_block_save() {
+  std::vector<uint8_t> save(64 + 8192, 0);
+  const std::string head = "ZTKE99";
+  std::copy(head.begin(), head.end(), save.begin());
+  const std::string name = "Tufflet2_SaveData";
+  std::copy(name.begin(), name.end(), save.begin() + 8);
+  save[57] = 1;
+  for (int i = 60; i < 64; ++i) save[static_cast<size_t>(i)] = 0xFF;
+  return save;
+}
+
+struct WindowKind {
+  const char* name;
+  bool first_run;                       // no preset chosen yet: the chooser shows
+  bool mods;                            // three mods in the data folder
+  bool save;                            // a disc chosen, a save on its card, two backups
+  std::map<std::string, std::string> env;
+  std::vector<unsigned long> to_window;  // from the start menu
+  int list_left, list_right;             // the window's list column
+  int list_top = 0, list_bottom = kHeight;
+};
+
+TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
+  const WindowKind kinds[] = {
+      // Settings is the fourth of the start menu's entries.
+      {"settings", false, false, false, {}, {kDown, kDown, kDown, kReturn}, 130, 700},
+      // The chooser's focus goes from the second preset down to its toggle
+      // row, whose band is the one looked at.
+      {"first_run", true, false, false, {}, {kRight}, 340, 960, 500, 560},
+      // Mods is the third entry; the window's focus starts above the folder
+      // button, which the first Down reaches.
+      {"mods", false, true, false, {}, {kDown, kDown, kReturn, kDown}, 125, 520},
+      // A relaunch position opens the settings window on "Save Manager";
+      // the saves window's focus starts on the save, above the backups.
+      {"saves", false, false, true, {{"QSTL_RESUME", "tab=Prelaunch;key=row:Save Manager;scroll=0"}}, {kReturn},
+       130, 700},
+  };
+  for (const WindowKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    test_support::ScratchDir scratch(std::string("quistal-focus-") + kind.name);
+    const std::filesystem::path data = scratch.path() / "data";
+    std::vector<std::string> args = {QUISTAL_EXE, "--cvar", "interface.liveBackground=false"};
+    args.push_back("--cvar");
+    args.push_back(kind.first_run ? "interface.presetChosen=false" : "interface.presetChosen=true");
+    if (kind.mods) {
+      const std::filesystem::path mods = data / "qstl" / "mods";
+      for (const char* id : {"alpha", "beta", "gamma"}) {
+        test_support::write_mod(mods / id, id, "1.0.0", {{std::string("files/sys/") + id + ".txt", id}});
+      }
+      test_support::write_load_order(mods, {"alpha", "beta", "gamma"});
+    }
+    if (kind.save) {
+      const std::filesystem::path card = data / "qstl" / "USA" / "Card A";
+      std::filesystem::create_directories(card);
+      test_support::write_file((card / "99-ZTKE-Tufflet2_SaveData.vti").string(), one_block_save());
+      for (const char* stamp : {"2024-03-05_090310", "2024-03-06_090310"}) {
+        const std::filesystem::path backup = data / "qstl" / "backups" / stamp;
+        std::filesystem::create_directories(backup);
+        test_support::write_file((backup / "99-ZTKE-Tufflet2_SaveData.vti").string(), one_block_save());
+        const std::string index = "kind=manual\nformat=vti-folder\n";
+        test_support::write_file((backup / "backup.txt").string(), std::vector<uint8_t>(index.begin(), index.end()));
+      }
+      test_support::DiscImageBuilder builder;
+      builder.game_code("ZTKE99").title("Tufflet 2");
+      builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+      const std::filesystem::path disc = scratch.path() / "Tufflet 2.iso";
+      test_support::write_file(disc.string(), builder.build());
+      args.push_back("--cvar");
+      args.push_back("backend.discPath=" + disc.string());
+    }
+    const std::filesystem::path runtime = scratch.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    test_support::XvfbServer server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    const test_support::ScreenWatch watch(server.display(), kWidth, kHeight);
+    ProcessOptions options;
+    options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                       {"XDG_DATA_HOME", data.string()},
+                       {"XDG_RUNTIME_DIR", runtime.string()},
+                       {"DISPLAY", server.display()},
+                       {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                       {"QSTL_UPDATE_MOCK", "uptodate"}};
+    for (const auto& [name, value] : kind.env) options.env_set[name] = value;
+    options.env_unset = {"QSTL_DISC",    "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY",
+                         "QSTL_NO_MODS", "QSTL_MODS_DIR",    "QSTL_TEST_INPUT"};
+    if (kind.env.count("QSTL_RESUME") == 0) options.env_unset.push_back("QSTL_RESUME");
+    options.timeout_seconds = 240;
+
+    std::vector<Rgb> before, after;
+    std::string missed;  // the first key the screen did not answer
+    bool closed = false;
+    options.while_output_held = [&] {
+      watch.rest(90, 600, 50'000);
+      // The menu's first second is its intro, which its sheet draws without
+      // motion: before a preset is chosen a press in it only ends the intro,
+      // and the chooser comes after it. Past it, the screen rests again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      std::vector<Rgb> screen = watch.rest(30, 600, 50'000);
+      auto press = [&](unsigned long key, const std::string& what) {
+        if (!missed.empty()) return;
+        if (!test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20)) {
+          missed = what + " (no key)";
+          return;
+        }
+        std::vector<Rgb> now = watch.change_from(screen, 40, 0, 600);
+        if (now.empty()) {
+          missed = what;
+          return;
+        }
+        screen = std::move(now);
+      };
+      for (size_t i = 0; i < kind.to_window.size(); ++i) press(kind.to_window[i], "key " + std::to_string(i + 1));
+      before = screen;
+      press(kDown, "the Down key in the window");
+      after = screen;
+      closed = test_support::close_window(server.display());
+    };
+    const ProcessResult r = test_support::run_process(args, options);
+    if (!after.empty()) {
+      const auto artefact = test_support::artifact_path(std::string("focus_window_") + kind.name + ".png");
+      EXPECT_TRUE(vesper::test::write_png(artefact, after, kWidth, kHeight)) << artefact;
+    }
+    ASSERT_EQ(missed, "") << "the screen did not answer\n" << r.err;
+    size_t row_drawn = 0;
+    for (const Band& band : changed_bands(before, after, kind.list_left, kind.list_right)) {
+      if (band.top < kind.list_top || band.top + band.rows > kind.list_bottom) continue;
+      if (band.rows >= 12 && band.changed > row_drawn) row_drawn = band.changed;
+    }
+    EXPECT_GT(row_drawn, 1500u) << "no row of the list looks focused after Down";
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
+  }
+}
+
+}  // namespace
