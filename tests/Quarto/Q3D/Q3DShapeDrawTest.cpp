@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Quarto/Q3D/Q3DModelData.h"
@@ -30,10 +32,57 @@ std::vector<std::uint8_t> record(const std::function<void()>& body) {
   return {buffer.begin(), buffer.begin() + size};
 }
 
+// Where the stream's commands start, read command by command, so that an
+// operand's bytes (an array's host address, a matrix word) are never taken
+// for a command. A draw's vertices are not sized here: the walk ends at the
+// first draw, the last command of the streams these tests record.
+std::vector<std::size_t> commandStarts(const std::vector<std::uint8_t>& s) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < s.size();) {
+    starts.push_back(at);
+    const std::uint8_t op = s[at];
+    if (op >= 0x80) break;
+    std::size_t length = 0;
+    switch (op & 0xF8) {
+      case 0x00:  // no operation
+      case 0x48:  // vertex cache invalidation
+        length = 1;
+        break;
+      case 0x08:
+        length = 6;
+        break;
+      case 0x10:
+        if (at + 3 <= s.size()) length = 5 + 4 * ((s[at + 1] << 8 | s[at + 2]) + 1u);
+        break;
+      case 0x20:
+      case 0x28:
+      case 0x30:
+      case 0x38:
+      case 0x60:
+        length = 5;
+        break;
+      case 0x50:  // an array base: escape, u64 address, u32 size, u8 order
+        if (at + 3 <= s.size() && ((s[at + 1] << 8 | s[at + 2]) & 0xFFF0) == 0x0010) length = 16;
+        break;
+      default:
+        break;
+    }
+    if (length == 0 || at + length > s.size()) {
+      ADD_FAILURE() << "unreadable command 0x" << std::hex << int{op} << " at " << std::dec << at;
+      break;
+    }
+    at += length;
+  }
+  return starts;
+}
+
+// Whether a command (or a run of commands) starting with `bytes` is in the
+// stream.
 bool contains(const std::vector<std::uint8_t>& stream, std::initializer_list<std::uint8_t> bytes) {
   const std::vector<std::uint8_t> want(bytes);
-  for (std::size_t at = 0; at + want.size() <= stream.size(); ++at) {
-    if (std::equal(want.begin(), want.end(), stream.begin() + static_cast<std::ptrdiff_t>(at))) {
+  for (const std::size_t at : commandStarts(stream)) {
+    if (at + want.size() <= stream.size() &&
+        std::equal(want.begin(), want.end(), stream.begin() + static_cast<std::ptrdiff_t>(at))) {
       return true;
     }
   }
@@ -205,8 +254,8 @@ float xfFloat(const std::vector<std::uint8_t>& s, std::size_t at) {
 
 // The words of the first XF write to `address` in the stream.
 std::vector<float> xfWords(const std::vector<std::uint8_t>& s, std::uint16_t address) {
-  for (std::size_t at = 0; at + 5 <= s.size(); ++at) {
-    if (s[at] != 0x10 || (s[at + 3] << 8 | s[at + 4]) != address) continue;
+  for (const std::size_t at : commandStarts(s)) {
+    if (at + 5 > s.size() || s[at] != 0x10 || (s[at + 3] << 8 | s[at + 4]) != address) continue;
     const std::size_t n = (s[at + 1] << 8 | s[at + 2]) + 1u;
     std::vector<float> words;
     for (std::size_t k = 0; k < n && at + 5 + 4 * k + 4 <= s.size(); ++k) {
@@ -259,8 +308,19 @@ TEST_F(Q3DShapeDrawTest, ReducedDetailLoadsASlotOnceForTheSameDominantJoint) {
   Q3DModelData* data = load(w);
   ASSERT_NE(data, nullptr);
   q3dSys.mModelData = data;
-  static Q3DMtx34 joints[2] = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
-                               {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  // The joints lie where bits 16-23 of their address are 0x10: the array
+  // base command then carries the bytes of a transform-memory load header
+  // (10 xx xx 00 00), which a reader that took an operand for a command
+  // would count as a load of its own.
+  const std::size_t span = (std::size_t{1} << 24) + 4096;
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[span]);
+  const auto base = reinterpret_cast<std::uintptr_t>(block.get());
+  std::uintptr_t place = (base & ~std::uintptr_t{0xFFFFFF}) | 0x100000;
+  if (place < base) place += std::uintptr_t{1} << 24;
+  auto* joints = reinterpret_cast<Q3DMtx34*>(place);
+  const Q3DMtx34 values[2] = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+                              {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  std::memcpy(joints, values, sizeof values);
   q3dShapeState.mJointMtx = joints;
   q3dShapeState.mEnvMtx = joints;
   q3dShapeState.mClearCachePerShape = 1;
