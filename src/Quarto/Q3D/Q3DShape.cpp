@@ -57,6 +57,10 @@ const std::uint8_t* Q3DShapeFactory::entry(std::uint32_t index) const {
 
 std::uint8_t* Q3DShapeFactory::allocVertexCommandBuffer(std::uint32_t count) {
   mVtxCommands = static_cast<std::uint8_t*>(QKRHeap::alloc(count * 192u, 32, nullptr));
+  // The draw state knows the list loaded last by its address; a new buffer
+  // can lie where a freed model's lists were, so the next shape loads its
+  // list whatever its address.
+  q3dShapeState.mVtxCommands = nullptr;
   return mVtxCommands;
 }
 

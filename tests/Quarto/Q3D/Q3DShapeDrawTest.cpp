@@ -102,10 +102,13 @@ class Q3DShapeDrawTest : public kit_test::KitTest {
     q3dSys.reset();
     KitTest::TearDown();
   }
-  Q3DModelData* load(const Q3DModelWriter& w, std::uint32_t flags = 0) {
+  // The file image goes to `imageHeap` (the current heap when null), the
+  // model built from it to the current heap.
+  Q3DModelData* load(const Q3DModelWriter& w, std::uint32_t flags = 0,
+                     QKRHeap* imageHeap = nullptr) {
     const std::vector<std::uint8_t> file = w.build();
     auto* bytes = static_cast<std::uint8_t*>(
-        QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+        QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, imageHeap));
     std::memcpy(bytes, file.data(), file.size());
     Q3DModelData* data =
         Q3DModelLoader::loadModel(bytes, static_cast<std::uint32_t>(file.size()), flags);
@@ -221,6 +224,41 @@ TEST_F(Q3DShapeDrawTest, IndexedPipelinesAndTheMatrixZeroFlag) {
   stream = record([&] { plain->getShapeTable().getShapeNodePointer(0)->draw(); });
   EXPECT_TRUE(contains(stream, {0x20, 0x00, 0x00, 0xB0, 0x00}));
   EXPECT_TRUE(contains(stream, {0x98, 0x00, 0x03}));
+}
+
+TEST_F(Q3DShapeDrawTest, AListLoadedWhereAFreedOneWasIsLoadedAgain) {
+  // A section's heap holds a model whose shape's vertex commands were the
+  // last loaded; the heap is let go and the next section's model, of
+  // another vertex format, gets its list at the same address (the file
+  // images, of different sizes, lie outside).
+  QKRHeap* root = QKRHeap::getCurrentHeap();
+  QKRHeap* section = QKRExpHeap::create(64 * 1024, root, false);
+  ASSERT_NE(section, nullptr);
+  QKRHeap::makeCurrent(section);
+  Q3DModelData* before = load(Q3DModelWriter{}, 0, root);
+  ASSERT_NE(before, nullptr);
+  Q3DShape* old = before->getShapeTable().getShapeNodePointer(0);
+  const std::uint8_t* freed = old->mVtxCommands;
+  record([&] { old->loadDrawSetup(); });
+  ASSERT_EQ(q3dShapeState.mVtxCommands, freed);
+  QKRHeap::makeCurrent(root);
+  section->destroy();
+
+  section = QKRExpHeap::create(64 * 1024, root, false);
+  ASSERT_NE(section, nullptr);
+  QKRHeap::makeCurrent(section);
+  Q3DModelWriter w;
+  w.normals = true;
+  Q3DModelData* after = load(w, 0, root);
+  ASSERT_NE(after, nullptr);
+  Q3DShape* shape = after->getShapeTable().getShapeNodePointer(0);
+  ASSERT_EQ(shape->mVtxCommands, freed);
+  const std::vector<std::uint8_t> stream = record([&] { shape->loadDrawSetup(); });
+  // The new list's vertex descriptor and formats are in the stream.
+  EXPECT_TRUE(contains(stream, {0x08, 0x50}));
+  EXPECT_TRUE(contains(stream, {0x08, 0x70}));
+  QKRHeap::makeCurrent(root);
+  section->destroy();
 }
 
 TEST_F(Q3DShapeDrawTest, IdenticalVertexCommandsAreShared) {
