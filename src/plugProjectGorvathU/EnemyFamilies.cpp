@@ -11,6 +11,7 @@
 #include "Game/Jigumo.h"
 #include "Game/Kurage.h"
 #include "Game/Kovodizo.h"
+#include "Game/KumaKovodizo.h"
 #include "Game/Miulin.h"
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
@@ -43,6 +44,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Kovodizo::Obj::kType, &make<Kovodizo::Mgr>);
   setCreator(BlueKovodizo::Obj::kType, &make<BlueKovodizo::Mgr>);
   setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
+  setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);

@@ -287,6 +287,15 @@ const std::vector<EnemyFamily>& enemy_families() {
        // turning ends within 60 degrees. One body sphere on the root.
        "_eof\nfp00 4 45.0\nfp24 4 15.0\nfp31 4 0.0\n_eof\nfp03 4 60.0\n_eof\n",
        "1 25.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The KumaKovodizo cubs: the Kovodizo's motions and body spheres;
+      // life 30, following at 40 a second, a white tufflet costs 200.
+      {"KumaKovodizo",
+       {"root", "ago", "kamu", "asiL", "asiR"},
+       "9\nbite kb.bck 10 2 15 3 -1\ndead kd.bck -1\nflick kf.bck 8 2 -1\nwalk kw.bck 0 0 19 1 -1\n"
+       "press kp.bck -1\ncarcass kc.bck -1\nidle ki.bck 0 0 5 2 39 1 -1\nturn kt.bck -1\nempty ke.bck -1\n",
+       {30, 20, 20, 20, 15, 10, 40, 12, 20},
+       nullptr,
+       "_eof\nfp00 4 30.0\nfp26 4 40.0\n_eof\nfp01 4 200.0\n_eof\n"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
