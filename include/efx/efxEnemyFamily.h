@@ -176,6 +176,10 @@ struct TUjinkoAp_Imo : TUjinkoMtx2 {
 struct TUjinkoHd_Imo : TUjinkoMtx2 {
   explicit TUjinkoHd_Imo(const Matrix34* m = nullptr) : TUjinkoMtx2(m, 465, 466) {}
 };
+// The Hana's missed bite, on its mouth joint.
+struct THanaMiss : TSimpleMtx2 {
+  explicit THanaMiss(const Matrix34* m = nullptr) : TSimpleMtx2(m, 600, 601) {}
+};
 // The egg bug's emergence and its burrowing, on its first joint.
 struct TTamagoAp : TSimpleMtx2 {
   explicit TTamagoAp(const Matrix34* m = nullptr) : TSimpleMtx2(m, 575, 576) {}

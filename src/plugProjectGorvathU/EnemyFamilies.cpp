@@ -7,6 +7,7 @@
 #include "Game/EnemyMgr.h"
 #include "Game/Frog.h"
 #include "Game/GasHiba.h"
+#include "Game/Hana.h"
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/Kurage.h"
@@ -45,6 +46,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(BlueKovodizo::Obj::kType, &make<BlueKovodizo::Mgr>);
   setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
   setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
+  setCreator(Hana::kType, &make<Hana::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);

@@ -296,6 +296,17 @@ const std::vector<EnemyFamily>& enemy_families() {
        {30, 20, 20, 20, 15, 10, 40, 12, 20},
        nullptr,
        "_eof\nfp00 4 30.0\nfp26 4 40.0\n_eof\nfp01 4 200.0\n_eof\n"},
+      // The Hana: the Vodizo family's motions, its sleep stomping at 95 as
+      // it wakes; life 500, waking within 80. Three mouths, one body.
+      {"Hana",
+       {"root", "ago", "kosi", "kamu1", "kamu2", "kamu3", "kuti2"},
+       "9\nbite hb.bck 10 2 15 3 -1\ndead hd.bck 10 2 -1\nflick hf.bck 8 2 -1\nwalk hw.bck 0 0 19 1 -1\n"
+       "sleep hs.bck 72 0 90 1 95 4 -1\ncarcass hc.bck -1\nsettle ht.bck -1\nturn hr.bck 0 0 11 1 -1\n"
+       "empty he.bck 5 2 10 3 -1\n",
+       {30, 20, 20, 20, 100, 10, 10, 12, 20},
+       nullptr,
+       "_eof\nfp00 4 500.0\nfp11 4 80.0\n_eof\nfp01 4 40.0\nfp02 4 250.0\n_eof\n",
+       "1 40.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
