@@ -88,6 +88,7 @@ TEST_F(HanaTest, ATuffWithinItsPrivateDistanceWakesItAndTheStompFlicksWhatStands
     ++ticks;
   }
   ASSERT_EQ(h->mStomps, 1);
+  EXPECT_FLOAT_EQ(h->mAnimator->mFrameRate, 30.0f) << "the family wakes at 60 frames a second";
   EXPECT_EQ(inside->getStateID(), Game::TUFF_Blow) << "the tuff inside fp11 is knocked away";
   EXPECT_NE(outside->getStateID(), Game::TUFF_Blow);
   EXPECT_TRUE(h->isCollisionActive()) << "collision on at the stomp";
@@ -96,6 +97,43 @@ TEST_F(HanaTest, ATuffWithinItsPrivateDistanceWakesItAndTheStompFlicksWhatStands
   EXPECT_FALSE(h->isEvent(Game::EnemyFlagA::kInvincible));
   EXPECT_FALSE(h->isEvent(Game::EnemyFlagA::kNoStone));
   EXPECT_FLOAT_EQ(h->mMass, g().mMass());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(HanaTest, ItEatsTuffsClingingToItsBodyWhereTheFamilysOwnConditionRefusesThem) {
+  Hana::Obj* h = hana();
+  Game::Tuff* clinging = tuff(Vector3f(0.0f, 0.0f, 10.0f));
+  clinging->startStick(h, nullptr);
+  Game::Tuff* dead = tuff(Vector3f(0.0f, 0.0f, 10.0f));
+  dead->setAlive(false);
+  Game::Tuff* free = tuff(Vector3f(0.0f, 0.0f, 10.0f));
+  Game::ConditionNotStickSlot hana;
+  Game::EnemyFunc::EatTuffletDefaultCondition family(h);
+  const struct {
+    const char* what;
+    Game::Tuff* t;
+    bool hanaEats, familyEats;
+  } cases[] = {{"clinging to its body", clinging, true, false},
+               {"dead", dead, false, true},
+               {"standing free", free, true, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(hana.satisfy(c.t), c.hanaEats) << c.what;
+    EXPECT_EQ(family.satisfy(c.t), c.familyEats) << c.what;
+  }
+  clinging->endStick();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(HanaTest, ItsMissedBiteEffectsPlayAtTheMissedBiteAndAtItsDeath) {
+  Hana::Obj* h = hana();
+  h->mFsm->transit(h, ID::kAttack, nullptr);
+  for (int i = 0; i < 20 && h->mMissEffects == 0; ++i) tick();
+  EXPECT_EQ(h->getCurrAnimIndex(), Motion::kEmptyBite);
+  EXPECT_EQ(h->mMissEffects, 1) << "key 2 of the missed bite";
+  h->mLife = 0.0f;
+  h->mFsm->transit(h, ID::kDead, nullptr);
+  for (int i = 0; i < 15 && h->mMissEffects == 1; ++i) tick();
+  EXPECT_EQ(h->mMissEffects, 2) << "key 2 of the death";
   EXPECT_EQ(panics_.only(), "");
 }
 
