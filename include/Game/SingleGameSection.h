@@ -21,6 +21,7 @@
 #include "sysCommonU/Parameters.h"
 
 namespace cw::Screen {
+class AnaDemoRecord;
 class DispMemberBase;
 class DispMemberCave;
 class DispMemberCourseName;
@@ -220,6 +221,9 @@ class SingleGameSection : public BaseGameSection {
   // it is not open already.
   void openCaveInMenu(BaseItem* hole, std::uint32_t caveId, int captainNumber);
   void openCaveMoreMenu(BaseItem* hole);
+  static int followingTuffs();
+  static void setLeftBehind(cw::Screen::AnaDemoRecord& record, int following, int onFloor);
+  static void markResumeInCave();
   void openKanketuMenu(BaseItem* geyser);
   // The first open menu's answer; true when it leads to another place.
   bool pollCaveMenus();

@@ -32,6 +32,10 @@ class ObjAnaDemo : public ::Screen::ObjBase {
 
   explicit ObjAnaDemo(const char* name) { setName(name); }
 
+  // The warning a prompt of that kind shows for the record: every tufflet
+  // left behind first, then some; the entry prompt never warns.
+  static int warningFor(int kind, const cw::Screen::AnaDemoRecord& record);
+
   cw::Screen::AnaDemoRecord* mRecord = nullptr;
   cw::Screen::DispMemberAnaDemo mOwnRecord;
   int mKind = kEntry;

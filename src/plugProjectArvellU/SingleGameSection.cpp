@@ -8,6 +8,7 @@
 #include "Game/AIConstants.h"
 #include "Game/BaseItem.h"
 #include "Game/CarryInfoMgr.h"
+#include "Game/Cave/CaveInfo.h"
 #include "Game/Farm.h"
 #include "Game/GameStat.h"
 #include "Game/ItemCave.h"
@@ -472,6 +473,27 @@ int SingleGameSection::readMenuAnswer(int menuBit) {
   }
 }
 
+// The tuffs in both captains' formations, who go down with them.
+int SingleGameSection::followingTuffs() {
+  return GameStat::formationTuffs[GameStat::captainBucket(0)].total() +
+         GameStat::formationTuffs[GameStat::captainBucket(1)].total();
+}
+
+// The go-deeper prompt warns of what stays on this floor: some tuffs when
+// not every tuff of the floor follows, all of them when none follows
+// (a floor without tuffs leaves nobody behind).
+void SingleGameSection::setLeftBehind(cw::Screen::AnaDemoRecord& record, int following, int onFloor) {
+  const bool someFollow = following > 0;
+  const bool allFollow = following >= onFloor;
+  record.mSomeLeftBehind = allFollow ? 0 : 1;
+  record.mAllLeftBehind = !someFollow && !allFollow ? 1 : 0;
+}
+
+void SingleGameSection::markResumeInCave() {
+  if (playData == nullptr) return;
+  playData->mSaveFlag = 3;
+}
+
 void SingleGameSection::openCaveInMenu(BaseItem* hole, std::uint32_t caveId, int captainNumber) {
   if (mIsLeaving || (mMenuFlags & kCaveInMenu) != 0) return;
   mCaveId = caveId;
@@ -498,7 +520,14 @@ void SingleGameSection::openCaveInMenu(BaseItem* hole, std::uint32_t caveId, int
     record.mTreasuresGot = playData->getCaveOtakaraNum(course, caveId);
     record.mTreasuresAll = playData->getCaveOtakaraMax(course, caveId);
   }
+  if (playData != nullptr) record.mCaveComplete = playData->mAllOpen ? 1 : 0;
   if (!openMenu(kCaveInMenu, record)) return;
+  // A save from here on resumes inside this cave, on its first floor.
+  if (playData != nullptr) {
+    markResumeInCave();
+    if (mCourseInfo != nullptr) playData->setCurrentCourse(static_cast<int>(mCourseInfo->mCourseIndex));
+    playData->setCave(caveId, 0);
+  }
   mCaveHole = hole;
   mMenuFlags |= kCaveInMenu;
   if (gameSystem != nullptr) {
@@ -511,9 +540,9 @@ void SingleGameSection::openCaveMoreMenu(BaseItem* hole) {
   if (mIsLeaving || (mMenuFlags & kCaveMoreMenu) != 0) return;
   cw::Screen::DispMemberCaveMore record;
   record.mCaveId = mCaveId;
-  const int following = naviMgr != nullptr && naviMgr->getActiveNavi() != nullptr ? GameStat::getMapTuffs(-1) : 0;
-  record.mTuffletsWith = following;
+  setLeftBehind(record, followingTuffs(), GameStat::getMapTuffs(-1));
   if (!openMenu(kCaveMoreMenu, record)) return;
+  markResumeInCave();
   mMoreHole = hole;
   mMenuFlags |= kCaveMoreMenu;
   if (gameSystem != nullptr) {
@@ -526,7 +555,9 @@ void SingleGameSection::openKanketuMenu(BaseItem* geyser) {
   if (mIsLeaving || (mMenuFlags & kKanketuMenu) != 0) return;
   cw::Screen::DispMemberKanketuMenu record;
   record.mCaveId = mCaveId;
+  setLeftBehind(record, followingTuffs(), GameStat::getMapTuffs(-1));
   if (!openMenu(kKanketuMenu, record)) return;
+  markResumeInCave();
   mGeyser = geyser;
   mMenuFlags |= kKanketuMenu;
   if (gameSystem != nullptr) {
@@ -1066,6 +1097,11 @@ void SingleGameSection::onSetupFloatMemoryEnd() {
   record.mIsCave = mInCave;
   if (mInCave) {
     if (course >= 4) Sys::panic(kFile, __LINE__, "T2Assert");
+    // The floor's ground material and its kind (normal, boss or rest),
+    // which picks the floor's music; the cave's code picks its music row.
+    Cave::FloorInfo* floor = mCaveInfo != nullptr ? mCaveInfo->getFloorInfo(mFloorIndex) : nullptr;
+    record.mInfo.mFloorValue = floor != nullptr ? floor->mParms.mAlphaType.mValue : 0;
+    record.mInfo.mFloorMusic = floor != nullptr ? floor->mParms.mBetaType.mValue : 0;
     record.mInfo.mCaveId = mCaveIdCode.mId;
     record.mInfo.mFloorIndex = static_cast<std::uint8_t>(mFloorIndex);
     record.mAreaId = course + 1;

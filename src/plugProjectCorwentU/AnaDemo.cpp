@@ -43,6 +43,11 @@ std::uint32_t pressed(const ::Screen::ObjBase& object) {
 }
 }  // namespace
 
+int ObjAnaDemo::warningFor(int kind, const cw::Screen::AnaDemoRecord& record) {
+  if (kind == kEntry) return 0;
+  return record.mAllLeftBehind != 0 ? 2 : record.mSomeLeftBehind != 0 ? 1 : 0;
+}
+
 void ObjAnaDemo::onCreate(QKRArchive* archive) {
   cw::Screen::DispMemberBase* member = getDispMember();
   const std::uint32_t type = mOwner != nullptr ? mOwner->getSceneType() : 10015;
@@ -62,7 +67,7 @@ void ObjAnaDemo::onCreate(QKRArchive* archive) {
     case 10017: mKind = kDown; break;
     default: mKind = kEntry; break;
   }
-  if (mKind != kEntry) mWarning = mRecord->mAllLeftBehind != 0 ? 2 : mRecord->mSomeLeftBehind != 0 ? 1 : 0;
+  mWarning = warningFor(mKind, *mRecord);
 
   const char* layout = mKind == kEntry ? "ana_demo.blo" : mWarning == 0 ? "info_window.blo" : "warning_me_tuff.blo";
   mScreen = new (4) T2DScreen::Mgr_tuning();

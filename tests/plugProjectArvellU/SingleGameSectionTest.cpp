@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/Cave/CaveInfo.h"
 #include "Game/BirthMgr.h"
+#include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/ItemBigFountain.h"
 #include "Game/ItemCave.h"
@@ -26,6 +28,7 @@
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "cw/AnaDemo.h"
 #include "cw/DispMembers.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
@@ -262,6 +265,101 @@ TEST_F(StoryDay, TheCaveEntryMenuCountsTheCaptainsFreeTuffsAndMarksThem) {
     EXPECT_FALSE(marked(alone)) << c.cave;
     held->mCaptureMatrix = nullptr;
   }
+}
+
+// The entry prompt's record: the cave's treasures from the play data,
+// the tuffs the captain brings and the field's tuffs that are not wild,
+// the cave complete in an all-open game; once it opens, a save resumes
+// inside that cave on its first floor of the course being played.
+TEST_F(StoryDay, TheCaveEntryMenuFillsItsRecordAndASaveFromThereResumesInTheCave) {
+  Game::CourseInfo played;
+  section_->mCourseInfo = &played;
+  const int course = 0;
+  const std::uint32_t cave = makeFourCharId("c_01");
+  Game::tuffMgr->killAll();
+  tuff(0, navi(0));
+  tuff(2, navi(0));
+  Game::GameStat::clear();
+  for (int i = 0; i < 7; ++i) Game::GameStat::aliveTuffs.incColor(i % 3);
+  Game::GameStat::wildTuffs.incColor(1);
+  Game::GameStat::wildTuffs.incColor(1);
+  for (const bool opens : {false, true}) {
+    SCOPED_TRACE(opens ? "opened" : "refused by the screens");
+    Game::PlayData& play = *Game::playData;
+    play.mSaveFlag = 1;
+    play.mAllOpen = true;
+    play.setCurrentCourse(course + 1);
+    play.mCaveSaveData.mCurrentCave.setID(makeFourCharId("none"));
+    play.mCaveSaveData.mFloor = 4;
+    play.mCaveSaveData.mInCave = 0;
+    section_->mMenuFlags = 0;
+    section_->menuOpens = opens;
+    section_->lastPrompt = cw::Screen::DispMemberCaveMore();
+    section_->openCaveInMenu(nullptr, cave, 0);
+    const cw::Screen::AnaDemoRecord& record = section_->lastPrompt;
+    EXPECT_EQ(record.mCaveId, cave);
+    EXPECT_EQ(record.mTuffletsWith, 2);
+    EXPECT_EQ(record.mTuffletsAll, 5) << "seven on the field, two of them wild";
+    EXPECT_EQ(record.mCaveComplete, 1) << "the all-open game";
+    EXPECT_EQ(play.mSaveFlag, opens ? 3 : 1);
+    EXPECT_EQ(play.getCurrentCourse(), opens ? course : course + 1);
+    EXPECT_EQ(play.mCaveSaveData.mCurrentCave.mId, opens ? cave : makeFourCharId("none"));
+    EXPECT_EQ(play.mCaveSaveData.mFloor, opens ? 0 : 4);
+    EXPECT_EQ(play.isInCave(), opens);
+  }
+  Game::playData->mAllOpen = false;
+  section_->lastPrompt = cw::Screen::DispMemberCaveMore();
+  section_->mMenuFlags = 0;
+  section_->menuOpens = true;
+  section_->openCaveInMenu(nullptr, cave, 0);
+  EXPECT_EQ(section_->lastPrompt.mCaveComplete, 0);
+  section_->mCourseInfo = nullptr;
+  Game::GameStat::clear();
+  // The treasure counts ask the play data of a course the stage list
+  // does not hold.
+  panics_.messages().clear();
+}
+
+// The go-deeper and the geyser prompts warn of the tuffs that stay: with
+// every tuff of the floor following none, with some following some, with
+// none following all; a floor without tuffs leaves nobody behind. Either
+// prompt also makes a save resume inside the cave.
+TEST_F(StoryDay, TheLeavingMenusWarnOfTheTuffsLeftOnTheFloor) {
+  const struct {
+    int following, onFloor;
+    std::uint8_t some, all;
+    int warning;
+  } cases[] = {{5, 5, 0, 0, 0}, {3, 5, 1, 0, 1}, {0, 5, 1, 1, 2}, {0, 0, 0, 0, 0}};
+  const struct {
+    int bit;
+    int kind;
+  } menus[] = {{SingleGameSection::kCaveMoreMenu, cw::newScreen::ObjAnaDemo::kDown},
+               {SingleGameSection::kKanketuMenu, cw::newScreen::ObjAnaDemo::kExit}};
+  for (const auto& m : menus) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "menu " << m.bit << ": " << c.following << " of " << c.onFloor);
+      Game::GameStat::clear();
+      // Followers of both captains count; the rest walk free or sleep as
+      // sprouts.
+      for (int i = 0; i < c.following; ++i) {
+        Game::GameStat::formationTuffs[Game::GameStat::captainBucket(i % 2)].incColor(i % 3);
+      }
+      for (int i = 0; i < c.onFloor; ++i) {
+        (i % 2 == 0 ? Game::GameStat::aliveTuffs : Game::GameStat::sproutTuffs).incColor(i % 3);
+      }
+      Game::playData->mSaveFlag = 1;
+      section_->mMenuFlags = 0;
+      section_->lastPrompt = cw::Screen::DispMemberCaveMore();
+      if (m.bit == SingleGameSection::kCaveMoreMenu) section_->openCaveMoreMenu(nullptr);
+      if (m.bit == SingleGameSection::kKanketuMenu) section_->openKanketuMenu(nullptr);
+      const cw::Screen::AnaDemoRecord& record = section_->lastPrompt;
+      EXPECT_EQ(record.mSomeLeftBehind, c.some);
+      EXPECT_EQ(record.mAllLeftBehind, c.all);
+      EXPECT_EQ(cw::newScreen::ObjAnaDemo::warningFor(m.kind, record), c.warning);
+      EXPECT_EQ(Game::playData->mSaveFlag, 3);
+    }
+  }
+  Game::GameStat::clear();
 }
 
 TEST_F(StoryDay, EachMenuPausesWithItsReasonOpensOnceAndNeverWhileLeaving) {
@@ -638,6 +736,50 @@ TEST_F(StorySection, TheGroundSoundAreaIsTheCourseAfterTheFirstDayOfTheFirstCour
   for (const auto& c : cases) {
     EXPECT_EQ(SingleGameSection::groundAreaId(c.course, c.day), c.area) << c.course << " day " << c.day;
   }
+}
+
+// A cave floor's sound scene carries the floor's ground material and its
+// kind (normal, boss or rest: the floor's music), its floor and the cave's
+// code, with the course as its area.
+TEST_F(StoryDay, TheCaveFloorsSoundSceneCarriesTheFloorsMaterialKindAndTheCave) {
+  Game::CourseInfo played;
+  played.mCourseIndex = 2;
+  section_->mCourseInfo = &played;
+  const int course = 2;
+  Game::Cave::CaveInfo* before = section_->mCaveInfo;
+  auto* info = new Game::Cave::CaveInfo();
+  const int alpha[] = {2, 3, 1}, beta[] = {1, 0, 2};
+  for (int f = 0; f < 3; ++f) {
+    auto* floor = new Game::Cave::FloorInfo();
+    floor->mParms.mFloorMin.mValue = f;
+    floor->mParms.mFloorMax.mValue = f;
+    floor->mParms.mAlphaType.mValue = alpha[f];
+    floor->mParms.mBetaType.mValue = beta[f];
+    info->addFloor(floor);
+  }
+  section_->mCaveInfo = info;
+  section_->mInCave = true;
+  section_->mCaveIdCode.setID(makeFourCharId("2_04"));
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    section_->mFloorIndex = f;
+    section_->onSetupFloatMemoryEnd();
+    const Game::StorySceneRecord& scene = section_->lastScene;
+    EXPECT_TRUE(scene.mIsCave);
+    EXPECT_EQ(scene.mAreaId, course + 1);
+    EXPECT_EQ(scene.mInfo.mFloorValue, alpha[f]);
+    EXPECT_EQ(scene.mInfo.mFloorMusic, beta[f]);
+    EXPECT_EQ(scene.mInfo.mFloorIndex, f);
+    EXPECT_EQ(scene.mInfo.mCaveId, makeFourCharId("2_04"));
+    EXPECT_EQ(scene.mInfo.getCaveRow(), 1);
+  }
+  EXPECT_EQ(section_->lastScene.mInfo.isRelaxFloor(), true) << "the rest floor plays the relaxed music";
+  section_->mInCave = false;
+  section_->mFloorIndex = 0;
+  section_->mCaveInfo = before;
+  section_->mCourseInfo = nullptr;
+  delete info;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(StoryDay, TheCaveDayEndWipesWhilePausedThenStartsTheNextDayAtTheWorldMap) {

@@ -179,6 +179,9 @@ class TestStory : public Game::SingleGameSection {
     opened.push_back(menuBit);
     lastRecord = &record;
     if (auto* demo = dynamic_cast<cw::Screen::DispMemberAnaDemo*>(&record)) lastCount = demo->mTuffletsWith;
+    if (auto* prompt = dynamic_cast<cw::Screen::AnaDemoRecord*>(&record)) {
+      static_cast<cw::Screen::AnaDemoRecord&>(lastPrompt) = *prompt;
+    }
     return menuOpens;
   }
   int readMenuAnswer(int menuBit) override {
@@ -257,7 +260,10 @@ class TestStory : public Game::SingleGameSection {
   int getCaveResultState() override { return caveRecord != nullptr ? caveResultState : -1; }
   void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage&) override { titles.push_back("final message"); }
   int getFinalMessageAnswer() override { return finalMessageAnswer; }
-  void startSoundScene(const Game::StorySceneRecord& record) override { areaIds.push_back(record.mAreaId); }
+  void startSoundScene(const Game::StorySceneRecord& record) override {
+    areaIds.push_back(record.mAreaId);
+    lastScene = record;
+  }
   // The play screens: written into `titles`; the pause menu answers
   // `pauseAnswer` once (then -1), the save prompt is done once `saveDone`.
   bool openPauseMenuScreen(cw::Screen::DispMemberSMenuAll&) override {
@@ -302,6 +308,9 @@ class TestStory : public Game::SingleGameSection {
   std::vector<int> opened;
   std::vector<int> asked;
   cw::Screen::DispMemberBase* lastRecord = nullptr;
+  // A copy of the last cave prompt's record (the record itself lives on
+  // the opener's stack).
+  cw::Screen::DispMemberCaveMore lastPrompt;
   int lastCount = -1;
   std::vector<PlayedMovie> movies;
   bool runMovies = false;
@@ -325,6 +334,7 @@ class TestStory : public Game::SingleGameSection {
   bool releaseHeld = false;
   ScriptedBooks books;
   std::vector<int> areaIds;
+  Game::StorySceneRecord lastScene;
   int pauseAnswer = -1;
   bool saveDone = false;
   bool payDone = true;
