@@ -20,6 +20,7 @@
 #include "Game/Rock.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
+#include "Game/Sokkuri.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
@@ -47,6 +48,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
   setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
   setCreator(Hana::kType, &make<Hana::Mgr>);
+  setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);

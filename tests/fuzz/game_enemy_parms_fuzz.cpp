@@ -3,9 +3,9 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the KumaKovodizo cubs', the fire and gas vents',
-// the Sarai's, the electric gate's, the electric beetle's and the
-// Kurage's),
+// frogs', the Miulin's, the KumaKovodizo cubs', the Sokkuri's, the fire
+// and gas vents', the Sarai's, the electric gate's, the electric beetle's
+// and the Kurage's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -36,6 +36,7 @@
 #include "Game/Ruzoze.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
+#include "Game/Sokkuri.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tank.h"
 #include "Game/Tyre.h"
@@ -105,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* cub = new Game::KumaKovodizo::Parms();
   cub->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete cub;
+  auto* sokkuri = new Game::Sokkuri::Parms();
+  sokkuri->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete sokkuri;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

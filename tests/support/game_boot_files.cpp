@@ -307,6 +307,17 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 500.0\nfp11 4 80.0\n_eof\nfp01 4 40.0\nfp02 4 250.0\n_eof\n",
        "1 40.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n"},
+      // The Sokkuri: runs of up to 1 s, pausing one run in four; one body
+      // sphere, which a tufflet lands on.
+      {"Sokkuri",
+       {"root", "leaf_joint1"},
+       "9\nrun sr.bck 0 0 9 1 -1\nunfold su.bck -1\npause sp.bck 0 0 9 1 -1\nfold sf.bck 5 2 -1\n"
+       "dead sd.bck 5 2 -1\npress sq.bck 5 2 -1\nswim ss.bck 0 0 9 1 -1\nshake sk.bck 3 2 6 3 9 4 -1\n"
+       "carcass sc.bck -1\n",
+       {10, 10, 10, 10, 10, 10, 10, 12, 10},
+       nullptr,
+       "_eof\nfp00 4 20.0\n_eof\nfp01 4 1.0\nfp11 4 0.25\n_eof\n",
+       "1 15.0 root ____ 0.0 5.0 0.0 0 0\n0 10.0 body ____ 0.0 5.0 0.0 0 0\n"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
