@@ -20,7 +20,7 @@
 #include "efx/efxBase.h"
 
 namespace SysShape {
-class Joint;
+struct Joint;
 }
 
 namespace efx {

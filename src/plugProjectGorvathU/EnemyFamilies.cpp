@@ -10,6 +10,7 @@
 #include "Game/Hana.h"
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
+#include "Game/Kabuto.h"
 #include "Game/Kurage.h"
 #include "Game/Kovodizo.h"
 #include "Game/KumaKovodizo.h"
@@ -68,6 +69,9 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);
   setCreator(Sarai::kType, &make<Sarai::Mgr>);
   setCreator(Miulin::kType, &make<Miulin::Mgr>);
+  setCreator(GreenKabuto::kType, &make<GreenKabuto::Mgr>);
+  setCreator(RedKabuto::kType, &make<RedKabuto::Mgr>);
+  setCreator(FixKabuto::kType, &make<FixKabuto::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

@@ -3,9 +3,9 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the KumaKovodizo cubs', the Sokkuri's, the fire
-// and gas vents', the Sarai's, the electric gate's, the electric beetle's
-// and the Kurage's),
+// frogs', the Miulin's, the Kabuto's, the KumaKovodizo cubs', the
+// Sokkuri's, the fire and gas vents', the Sarai's, the electric gate's,
+// the electric beetle's and the Kurage's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -27,6 +27,7 @@
 #include "Game/GasHiba.h"
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
+#include "Game/Kabuto.h"
 #include "Game/KovodizoBase.h"
 #include "Game/KumaKovodizo.h"
 #include "Game/Kurage.h"
@@ -103,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* miulin = new Game::Miulin::Parms();
   miulin->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete miulin;
+  auto* kabuto = new Game::Kabuto::Parms();
+  kabuto->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete kabuto;
   auto* cub = new Game::KumaKovodizo::Parms();
   cub->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete cub;

@@ -264,6 +264,18 @@ constexpr const char* kFrogMotions =
 constexpr const char* kFrogParms =
     "_eof\nfp00 4 60.0\nfp20 4 70.0\nfp21 4 15.0\nfp24 4 10.0\n_eof\nfp01 4 1.5\nfp02 4 400.0\nfp03 4 0.2\n_eof\n";
 
+// The Kabuto kinds' joints, motions (the move, the wait and the turns
+// loop) and block.
+const std::vector<std::string> kKabutoJoints = {"root", "mouth", "head", "center", "rhand2", "rleg", "lhand2", "lleg"};
+constexpr const char* kKabutoMotions =
+    "14\ndead kd.bck -1\nwalk km.bck 0 0 19 1 -1\nflick kf.bck 5 2 -1\nattack ka.bck 4 2 -1\n"
+    "turn kt.bck 0 0 9 1 -1\nidle kw.bck 0 0 9 1 -1\nturn kr.bck 0 0 9 1 -1\nfixwait ks.bck -1\n"
+    "fixattack kb.bck 4 2 -1\nfixflick kg.bck 5 2 -1\nfixdead ke.bck -1\nfixappear kp.bck -1\n"
+    "fixhide kh.bck -1\ncarcass kc.bck -1\n";
+const std::vector<uint16_t> kKabutoFrames = {10, 20, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+constexpr const char* kKabutoParms = "_eof\nfp00 4 40.0\nfp12 4 250.0\n_eof\n_eof\n";
+constexpr const char* kKabutoColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n";
+
 const std::vector<EnemyFamily>& enemy_families() {
   static const std::vector<EnemyFamily> families = {
       {"Pelplant",
@@ -451,6 +463,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 80.0\nfp22 4 70.0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n",
        "1 25.0 root ____ 0.0 15.0 0.0 0 0\n0 20.0 body ____ 0.0 15.0 0.0 0 0\n"},
+      // The Kabuto kinds: one model (its skin material, textured) and
+      // motions in "Kabuto", a walk, a turn and a wait that loop and the
+      // spits at frame 4; sight 250, life 40, one body sphere. The red and
+      // fixed kinds read their own blocks.
+      {"Kabuto", kKabutoJoints, kKabutoMotions, kKabutoFrames, "mat_babykabuto_body", kKabutoParms, kKabutoColl,
+       nullptr, true},
+      {"Rkabuto", kKabutoJoints, kKabutoMotions, kKabutoFrames, "mat_babykabuto_body", kKabutoParms, kKabutoColl,
+       nullptr, true},
+      {"Fkabuto", kKabutoJoints, kKabutoMotions, kKabutoFrames, "mat_babykabuto_body", kKabutoParms, kKabutoColl,
+       nullptr, true},
       // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
       // wait (the defaults), one body sphere for the Tufflets to strike.
       {"Hiba",
@@ -890,6 +912,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
       files.emplace_back(folder + "/" + family.texAnimation, sample_animation("btp1", 30));
     }
   }
+  // The Kabuto kinds' skins.
+  files.emplace_back("/enemy/data/Kabuto/babykabuto_green_s3tc.bti", intensity_picture(8, 8, 0x30));
+  files.emplace_back("/enemy/data/Rkabuto/babykabuto_red_s3tc.bti", intensity_picture(8, 8, 0x90));
   Q3DModelWriter lair;
   lair.joint_names = {"root", "house"};
   lair.joints = 2;

@@ -1,0 +1,358 @@
+// The Kabuto family as the game runs it: its three kinds made by the
+// factory on the flat floor, with captains and tuffs as targets, the Rock
+// manager's stones to spit and test motions (the walk, turn and wait
+// loop; the spit comes at frame 4 of the attacks and the shake-off at
+// frame 5 of the flicks).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/GameSystem.h"
+#include "Game/Kabuto.h"
+#include "Game/Rock.h"
+#include "plugProjectGorvathU/FamilyFixture.h"
+#include "sysCommonU/SysMath.h"
+#include "sysVTU/LoadResource.h"
+
+namespace {
+
+using enemy_test::FamilyTest;
+using enemy_test::MotionSet;
+namespace KB = Game::Kabuto;
+namespace ID = Game::Kabuto::StateID;
+
+constexpr float kFloor = 20.0f;
+
+constexpr const char* kMotions =
+    "14\n"
+    "dead kd.bck -1\n"
+    "move km.bck 0 0 19 1 -1\n"
+    "flick kf.bck 5 2 -1\n"
+    "attack ka.bck 4 2 -1\n"
+    "turn kt.bck 0 0 9 1 -1\n"
+    "wait kw.bck 0 0 9 1 -1\n"
+    "fixturn kr.bck 0 0 9 1 -1\n"
+    "fixwait ks.bck -1\n"
+    "fixattack kb.bck 4 2 -1\n"
+    "fixflick kg.bck 5 2 -1\n"
+    "fixdead ke.bck -1\n"
+    "fixappear kp.bck -1\n"
+    "fixhide kh.bck -1\n"
+    "carcass kc.bck -1\n";
+const std::vector<int> kFrames = {10, 20, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+
+const std::vector<std::string> kJoints = {"root", "mouth", "head", "center", "rhand2", "rleg", "lhand2", "lleg"};
+
+// A skin file: a 32-byte header of a 4 x 4 I4 image (its data at 32, no
+// palette) and its data, all of one fill.
+std::vector<std::uint8_t> skinFile(std::uint8_t fill, std::uint8_t dataOffset = 32) {
+  std::vector<std::uint8_t> file(64, fill);
+  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, dataOffset};
+  std::copy(std::begin(header), std::end(header), file.begin());
+  return file;
+}
+
+class KabutoTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
+    cellPyramid(rect, 100.0f);
+    if (LoadResource::gLoadResourceMgr == nullptr) new LoadResource::Mgr();
+  }
+  // The shared model (its one material a skin material, textured), the
+  // Rock model and the kinds' skins.
+  void insertDisc(std::vector<std::string> joints = kJoints, std::vector<std::uint8_t> green = skinFile(0x11),
+                  bool withRed = true) {
+    test_support::Q3DModelWriter writer;
+    writer.joints = static_cast<std::uint16_t>(joints.size());
+    writer.joint_names = joints;
+    writer.material_names = {KB::kSkinMaterials[0]};
+    writer.textures = true;
+    writer.tex_coords = true;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"/enemy/data/Kabuto/model.szs", modelFile(writer)},
+        {"/enemy/data/Rock/model.szs", modelArchive({"root"})},
+        {Game::GreenKabuto::kTexturePath, std::move(green)}};
+    if (withRed) files.emplace_back(Game::RedKabuto::kTexturePath, skinFile(0x77));
+    kit().insertDisc(files);
+  }
+  // The kinds' managers (type, count); their stones come with them.
+  void makeKinds(std::initializer_list<std::pair<int, int>> kinds) {
+    for (const auto& [type, count] : kinds) general()->addEnemyNum(type, static_cast<std::uint8_t>(count), nullptr);
+    general()->allocateEnemys(0, -1);
+    for (const auto& kind : kinds) {
+      if (Game::EnemyMgrBase* mgr = general()->getEnemyMgr(kind.first)) animate(mgr, motions_);
+    }
+    if (Game::EnemyMgrBase* r = general()->getEnemyMgr(Game::Rock::kType)) animate(r, rockMotions_);
+  }
+  KB::Obj* kabuto(int type = Game::GreenKabuto::kType, const Vector3f& at = Vector3f(0.0f, kFloor, 0.0f),
+                  float faceDir = 0.0f) {
+    return static_cast<KB::Obj*>(bearAt(type, at, faceDir));
+  }
+  static Game::EnemyParmsBase::Parms& g(KB::Obj* k) { return k->parms()->mGeneral; }
+  void step() {
+    for (int type : KB::kKinds) {
+      Game::EnemyMgrBase* mgr = general()->getEnemyMgr(type);
+      if (mgr == nullptr) continue;
+      for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    }
+    tick();
+  }
+  Game::Tuff* placedTuff(const Vector3f& at) {
+    Game::Tuff* t = tuff(at);
+    t->updateCell();
+    return t;
+  }
+  // The stones in use.
+  std::vector<Game::Rock::Obj*> stones() {
+    std::vector<Game::Rock::Obj*> out;
+    Game::EnemyMgrBase* r = general()->getEnemyMgr(Game::Rock::kType);
+    if (r == nullptr) return out;
+    for (int i = 0; i < r->getMaxObjects(); ++i) {
+      auto* s = static_cast<Game::Rock::Obj*>(r->getEnemy(i));
+      if (s->isEvent(Game::EnemyFlagA::kInUse) && s->isStone()) out.push_back(s);
+    }
+    return out;
+  }
+
+  MotionSet motions_{kMotions, kFrames};
+  MotionSet rockMotions_{"2\nbreak rb.bck -1\nroll rr.bck 0 0 19 1 -1\n", {10, 20}};
+};
+
+TEST_F(KabutoTest, AnIdleKabutoWandersWaitTurnMoveWaitWithinItsTerritory) {
+  insertDisc();
+  makeKinds({{Game::GreenKabuto::kType, 1}});
+  KB::Obj* k = kabuto();
+  EXPECT_STREQ(general()->getEnemyMgr(75)->getName(), "グリーンカブトマネージャ");
+  ASSERT_EQ(k->getCurrStateID(), ID::kWait);
+  k->mAlertTimer = 100.0f;
+  const Vector3f home = k->mHomePosition;
+  const float dx = k->mWanderTarget.x - home.x;
+  const float dz = k->mWanderTarget.z - home.z;
+  const float r = std::sqrt(dx * dx + dz * dz);
+  EXPECT_GE(r, g(k).mHomeRange());
+  EXPECT_LE(r, g(k).mTerritory());
+  std::vector<int> passed{k->getCurrStateID()};
+  std::vector<int> ticks{0};
+  Vector3f point(0.0f, 0.0f, 0.0f);
+  float moved = 0.0f;
+  for (int i = 1; i <= 900 && passed.size() < 4; ++i) {
+    if (k->getCurrStateID() == ID::kMove) {
+      point = k->mWanderTarget;
+      moved = k->mStateTimer;
+    }
+    step();
+    if (passed.back() != k->getCurrStateID()) {
+      passed.push_back(k->getCurrStateID());
+      ticks.push_back(i);
+    }
+  }
+  EXPECT_EQ(passed, (std::vector<int>{ID::kWait, ID::kTurn, ID::kMove, ID::kWait}));
+  ASSERT_EQ(ticks.size(), 4u);
+  // 3 s of wait, then its loop plays out (at most one more turn of it).
+  EXPECT_GE(ticks[1], 90);
+  EXPECT_LE(ticks[1], 102);
+  // A move ends after 6 s or within 25 of its point (its motion then
+  // plays out on the spot).
+  const float ex = k->mPosition.x - point.x;
+  const float ez = k->mPosition.z - point.z;
+  EXPECT_TRUE(moved > 6.0f || std::sqrt(ex * ex + ez * ez) < 25.0f) << moved;
+  EXPECT_GT(std::sqrt((k->mPosition.x - home.x) * (k->mPosition.x - home.x) +
+                      (k->mPosition.z - home.z) * (k->mPosition.z - home.z)),
+            5.0f)
+      << "it walked";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(KabutoTest, TheLaneIsBelowFp25UpOrDownWithin15SidewaysAndBeyond15Ahead) {
+  insertDisc();
+  makeKinds({{Game::GreenKabuto::kType, 1}});
+  KB::Obj* k = kabuto();
+  const float up = g(k).mSightHeight();
+  const struct {
+    const char* what;
+    Vector3f at;  // from the Kabuto, which faces +z
+    bool in;
+  } cases[] = {
+      {"100 ahead", {0, 0, 100}, true},
+      {"14 ahead", {0, 0, 14}, false},
+      {"16 ahead", {0, 0, 16}, true},
+      {"100 ahead, 14 aside", {14, 0, 100}, true},
+      {"100 ahead, 16 aside", {16, 0, 100}, false},
+      {"100 ahead, just below fp25 up", {0, up - 0.5f, 100}, true},
+      {"100 ahead, fp25 up", {0, up, 100}, false},
+      {"100 ahead, fp25 down", {0, -up, 100}, false},
+      {"100 behind", {0, 0, -100}, false},
+  };
+  for (const auto& c : cases) {
+    Game::Tuff* t = placedTuff(k->mPosition + c.at);
+    EXPECT_EQ(k->isTargetInLane(), c.in) << c.what;
+    t->kill(nullptr);
+  }
+}
+
+TEST_F(KabutoTest, TheSpitBirthsAStoneAtTheMouthHomingForTheRedKindAndOnlyTheEffectWithoutRocks) {
+  const struct {
+    const char* what;
+    int type;
+    bool rocks;   // the section has the Rock manager
+    bool full;    // every stone already rolls
+    bool mouth;
+    int stones;
+    bool homing;
+  } cases[] = {
+      {"green", Game::GreenKabuto::kType, true, false, true, 1, false},
+      {"red", Game::RedKabuto::kType, true, false, true, 1, true},
+      {"no Rock manager", Game::GreenKabuto::kType, false, false, true, 0, false},
+      {"no free stone", Game::GreenKabuto::kType, true, true, true, 0, false},
+      {"no mouth", Game::GreenKabuto::kType, true, false, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    dropEnemies();
+    Game::GeneralEnemyMgr::clearCreators();
+    if (!c.rocks) Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, nullptr);
+    std::vector<std::string> joints = kJoints;
+    if (!c.mouth) joints.erase(joints.begin() + 1);
+    insertDisc(joints);
+    makeKinds({{c.type, 1}});
+    ASSERT_EQ(general()->getEnemyMgr(Game::Rock::kType) != nullptr, c.rocks) << c.what;
+    std::vector<Game::Rock::Obj*> rolling;
+    if (c.full) {
+      Game::EnemyBirthArg arg;
+      arg.mTypeID = Game::Rock::kStoneType;
+      arg.mPosition = Vector3f(-500.0f, kFloor, -500.0f);
+      while (Game::EnemyBase* s = general()->getEnemyMgr(Game::Rock::kType)->birth(arg)) {
+        s->init(nullptr);
+        rolling.push_back(static_cast<Game::Rock::Obj*>(s));
+      }
+      ASSERT_FALSE(rolling.empty()) << c.what;
+    }
+    KB::Obj* k = kabuto(c.type, Vector3f(0.0f, kFloor, 0.0f), 0.5f);
+    step();
+    k->mFsm->transit(k, ID::kAttack, nullptr);
+    for (int i = 0; i < 10 && k->mSpits == 0; ++i) step();
+    EXPECT_EQ(k->mSpits, 1) << c.what;
+    EXPECT_EQ(k->mStones, c.stones) << c.what;
+    if (c.full) continue;
+    const std::vector<Game::Rock::Obj*> born = stones();
+    ASSERT_EQ(static_cast<int>(born.size()), c.stones) << c.what;
+    if (c.stones == 0) continue;
+    Game::Rock::Obj* s = born[0];
+    EXPECT_EQ(s->mShooter, k) << c.what;
+    EXPECT_EQ(s->mHoming, c.homing) << c.what;
+    EXPECT_FLOAT_EQ(s->mFaceDir, 0.5f) << c.what;
+    if (c.mouth) {
+      const Vector3f mouth = k->mMouthJoint->getWorldMatrix()->getColumn(3);
+      EXPECT_NEAR(s->mHomePosition.x, mouth.x, 1e-3f) << c.what;
+      EXPECT_NEAR(s->mHomePosition.z, mouth.z, 1e-3f) << c.what;
+      EXPECT_NEAR(s->mHomePosition.y, k->mPosition.y + 25.0f, 1e-3f) << c.what;
+    } else {
+      EXPECT_EQ(s->mHomePosition, Vector3f(0.0f, 0.0f, 0.0f)) << c.what << ": the birth argument's own position";
+    }
+  }
+  Game::GeneralEnemyMgr::clearCreators();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(KabutoTest, AfterAFlickItAlwaysSpitsAndInThePictureBookItCannotBeHurt) {
+  insertDisc();
+  makeKinds({{Game::GreenKabuto::kType, 2}});
+  KB::Obj* k = kabuto();
+  EXPECT_FALSE(k->isEvent(Game::EnemyFlagA::kInvincible));
+  k->mFsm->transit(k, ID::kFlick, nullptr);
+  int i = 0;
+  while (k->getCurrStateID() == ID::kFlick && ++i < 30) step();
+  EXPECT_EQ(k->getCurrStateID(), ID::kAttack) << "nobody in the lane";
+  Game::gameSystem->mMode = Game::kModePictureBook;
+  KB::Obj* book = kabuto(Game::GreenKabuto::kType, Vector3f(300.0f, kFloor, 0.0f));
+  EXPECT_TRUE(book->isEvent(Game::EnemyFlagA::kInvincible));
+  Game::gameSystem->mMode = Game::kModeStory;
+}
+
+TEST_F(KabutoTest, TheFixedKindSurfacesAtATargetHealingOneAndDivesWhenItLeaves) {
+  insertDisc();
+  makeKinds({{Game::FixKabuto::kType, 1}});
+  KB::Obj* k = kabuto(Game::FixKabuto::kType);
+  EXPECT_STREQ(general()->getEnemyMgr(96)->getName(), "固定カブトマネージャ");
+  ASSERT_EQ(k->getCurrStateID(), ID::kFixStay);
+  EXPECT_TRUE(k->isUnderground());
+  EXPECT_FALSE(k->isCollisionActive());
+  EXPECT_TRUE(k->isEvent(Game::EnemyFlagA::kInvincible | Game::EnemyFlagA::kNotDrawn));
+  for (int i = 0; i < 5; ++i) step();
+  EXPECT_EQ(k->getCurrStateID(), ID::kFixStay) << "nobody in sight";
+  const float full = g(k).mLife();
+  // No regeneration: only the surfacing heals.
+  g(k).mLifeRecoverRate.mValue = 0.0f;
+  const struct {
+    float life, healed;
+  } surfacings[] = {{10.0f, 11.0f}, {full - 0.5f, full}};
+  for (const auto& s : surfacings) {
+    k->mLife = s.life;
+    Game::Tuff* t = placedTuff(Vector3f(60.0f, kFloor, 100.0f));
+    step();
+    EXPECT_EQ(k->getCurrStateID(), ID::kFixAppear);
+    EXPECT_FLOAT_EQ(k->mLife, s.healed) << "one point back, never above fp00";
+    EXPECT_FALSE(k->isUnderground());
+    EXPECT_TRUE(k->isCollisionActive());
+    EXPECT_FALSE(k->isEvent(Game::EnemyFlagA::kInvincible));
+    // The target leaves: down at the end of the current motion.
+    t->kill(nullptr);
+    int i = 0;
+    while (k->getCurrStateID() != ID::kFixStay && ++i < 120) step();
+    EXPECT_EQ(k->getCurrStateID(), ID::kFixStay);
+    EXPECT_TRUE(k->isUnderground());
+  }
+  EXPECT_EQ(k->mAppears, 2);
+  EXPECT_EQ(k->mDives, 2);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(KabutoTest, EachKindWearsItsOwnSkinOnTheSharedModel) {
+  insertDisc();
+  makeKinds({{Game::GreenKabuto::kType, 1}, {Game::RedKabuto::kType, 1}});
+  KB::Obj* green = kabuto(Game::GreenKabuto::kType);
+  KB::Obj* red = kabuto(Game::RedKabuto::kType, Vector3f(200.0f, kFloor, 0.0f));
+  ASSERT_EQ(green->mMgr->mModelData, red->mMgr->mModelData) << "one model for the kinds";
+  ASSERT_NE(green->mModel->mModel->getShapePacket(0)->mDisplayList, nullptr);
+  green->changeMaterial();
+  const std::vector<std::uint8_t> greenList = enemy_test::firstShapeDiffList(green);
+  red->changeMaterial();
+  const std::vector<std::uint8_t> redList = enemy_test::firstShapeDiffList(red);
+  EXPECT_NE(greenList, redList);
+  EXPECT_EQ(enemy_test::firstShapeDiffList(green), greenList) << "the red one's recording leaves the green one's alone";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(KabutoTest, ASkinThatDoesNotLoadOrPointsOutsideItsFileStopsTheGame) {
+  const struct {
+    const char* what;
+    int type;
+    std::vector<std::uint8_t> green;
+    bool red;
+    const char* where;
+  } cases[] = {
+      {"no red skin", Game::RedKabuto::kType, skinFile(0x11), false, "plugProjectEskelinU/RedKabutoMgr:82 T2Assert"},
+      {"green data beyond the file", Game::GreenKabuto::kType, skinFile(0x11, 0x48), true,
+       "plugProjectEskelinU/GreenKabutoMgr:82 T2Assert"},
+      {"the fixed kind's green skin cut short", Game::FixKabuto::kType, std::vector<std::uint8_t>(20, 0x11), true,
+       "plugProjectEskelinU/FixKabutoMgr:82 T2Assert"},
+  };
+  for (const auto& c : cases) {
+    dropEnemies();
+    insertDisc(kJoints, c.green, c.red);
+    panics_.messages().clear();
+    common_test::PanicCapture::clear();
+    makeKinds({{c.type, 1}});
+    EXPECT_EQ(panics_.onlyWhere(), c.where) << c.what;
+    auto* mgr = static_cast<KB::Mgr*>(general()->getEnemyMgr(c.type));
+    ASSERT_NE(mgr, nullptr) << c.what;
+    EXPECT_EQ(mgr->getChangeTexture(), nullptr) << c.what;
+    panics_.messages().clear();
+  }
+}
+
+}  // namespace
