@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -420,27 +421,27 @@ TEST(UdpTransport, PollWaitsAndWakes) {
   for (int i = 0; i < 1000; ++i) a->poll(0, events);
   EXPECT_LT(voluntary_switches() - switches_before, 50) << "a poll without a wait blocked";
 
-  std::atomic<std::int64_t> woken_at{0};
+  std::atomic<bool> woken{false};
   std::thread waker([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    woken_at = std::chrono::steady_clock::now().time_since_epoch().count();
+    woken = true;
     a->wake();
   });
   // The wake ends a wait far longer than the suite's limit for a test: a
   // wake that did not reach the poll shows as a test that never ends.
   a->poll(1'000'000'000, events);
-  const std::int64_t returned = std::chrono::steady_clock::now().time_since_epoch().count();
+  EXPECT_TRUE(woken.load()) << "the poll ended by the wake";
   waker.join();
-  EXPECT_GE(returned, woken_at.load()) << "the poll ended by the wake";
 
   // Far more wake-ups than the socket holds never block the caller: a
   // wake that blocked on the full socket would wait for a poll that never
-  // comes, and show as a test that never ends.
+  // comes, and show as a test that never ends. One poll drains them all:
+  // the next one finds no wake-up left and blocks for its time.
   for (int i = 0; i < 20'000; ++i) a->wake();
   a->poll(0, events);
-  const auto start = std::chrono::steady_clock::now();
+  const long switches_drained = voluntary_switches();
   a->poll(30'000, events);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25)) << "drained by the last poll";
+  EXPECT_GE(voluntary_switches() - switches_drained, 1) << "a wake-up was left after the poll that drained them";
   EXPECT_TRUE(events.empty());
 }
 
@@ -465,13 +466,18 @@ TEST(UdpTransport, DelayedDatagramsShortenTheWaitAndLeaveWhenDue) {
 
   const std::uint8_t bytes[3] = {7, 8, 9};
   ASSERT_TRUE(a->send(id, false, bytes, sizeof bytes, true));  // queued in the layer for 60 ms
+  // The flushed datagram is held in the sender's layer: only the sender's
+  // poll lets a due copy leave, so the receiver sees nothing however long
+  // it looks (when a copy is due is the layer's own test, by a fake clock).
+  std::vector<Event> early;
+  for (int i = 0; i < 20; ++i) b->poll(0, early);
+  EXPECT_TRUE(std::none_of(early.begin(), early.end(), [](const Event& e) { return e.kind == Event::Kind::data; }))
+      << "the datagram left before the sender's poll";
   std::vector<Event> events;
-  const auto start = std::chrono::steady_clock::now();
   // The wait ends by the due datagram at the latest, not after the
   // caller's, which is far longer than the suite's limit for a test.
   a->poll(1'000'000'000, events);
   ASSERT_TRUE(pump.until([&] { return pump.find(1, Event::Kind::data) != nullptr; }));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
   EXPECT_EQ(pump.find(1, Event::Kind::data)->data, std::vector<std::uint8_t>(bytes, bytes + 3));
 }
 

@@ -308,24 +308,25 @@ TEST_F(HttpTransport, TimeOuts) {
     const char* name;
     int64_t connect;
     std::optional<int64_t> total;
+    int64_t wait_ms;  // the longest the request may wait for its head
   };
   // The short total against an hour's connect time-out: had the total not
-  // ended the request, the test would outlive the suite's limit.
-  const Case cases[] = {{"short total", 3'600'000, 300}, {"zero connect", 0, std::nullopt},
-                        {"negative connect", -5, std::nullopt}};
+  // ended the request, the test would outlive the suite's limit. A connect
+  // time-out of 0 or less waits the least there is, never the default.
+  const Case cases[] = {{"short total", 3'600'000, 300, 300},
+                        {"zero connect", 0, std::nullopt, 1},
+                        {"negative connect", -5, std::nullopt, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Request r = get("/fixed/1");
     r.url = url("/fixed/1", silent.port);
     r.connect_timeout = c.connect;
     r.total_timeout = c.total;
-    const auto start_time = std::chrono::steady_clock::now();
+    const detail::TimeLimits limits(r.connect_timeout, r.idle_timeout, r.total_timeout);
+    EXPECT_GE(limits.connect_ms(), 1);
+    EXPECT_LE(limits.connect_ms(), c.wait_ms);
     const Result result = fetch(r);
     EXPECT_EQ(result.error, ErrorCode::Timeout) << result.message;
-    // A connect time-out of 0 or less ends the request at once, not after
-    // the default 30 s: a bound halfway to that default, which no load
-    // reaches.
-    EXPECT_LT(std::chrono::steady_clock::now() - start_time, 15s);
   }
 }
 
