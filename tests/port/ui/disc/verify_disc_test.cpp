@@ -3,7 +3,7 @@
 // they remember; and the real worker joined when a running window goes.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -260,6 +260,17 @@ TEST_F(VerifyDisc, NothingOpensWithoutADisc) {
   EXPECT_EQ(window(), nullptr);
 }
 
+// Whether a descriptor of this process refers to `file`.
+bool open_in_this_process(const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code link_error;
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), link_error);
+    if (!link_error && std::filesystem::equivalent(target, file, link_error) && !link_error) return true;
+  }
+  return false;
+}
+
 TEST_F(VerifyDisc, DestroyingARunningWindowJoinsTheRealWorker) {
   test_support::DiscImageBuilder builder;
   builder.game_code("ZTKE99").title("Tufflet 2").image_size(64ull << 20);
@@ -267,11 +278,17 @@ TEST_F(VerifyDisc, DestroyingARunningWindowJoinsTheRealWorker) {
   const std::filesystem::path path = scratch_ / "big.iso";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                               static_cast<std::streamsize>(image.size()));
-  const auto started = std::chrono::steady_clock::now();
   auto running = std::make_unique<VerifyDiscWindow>(start_verification_job(path.string()), nullptr);
   EXPECT_TRUE(running->running());
+  // The worker reads the image through its own descriptor; once the
+  // window is gone the worker has ended, and with it the image is closed.
+  while (!open_in_this_process(path) && running->running()) {
+    running->update();
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(running->running()) << "the worker ended before it was seen reading";
   running.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_FALSE(open_in_this_process(path)) << "the worker still reads the image";
   EXPECT_FALSE(verify_disc_window_exists());
 }
 
