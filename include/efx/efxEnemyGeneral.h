@@ -87,6 +87,8 @@ struct TPpl20Grow2 : TSimple3 { TPpl20Grow2() : TSimple3(393, 394, 604) {} };
 
 struct TEnemyDownWat : TScaledSimple<3> { TEnemyDownWat() : TScaledSimple<3>(84, 85, 86) {} };
 struct TEnemyDive : TScaledSimple<2> { TEnemyDive() : TScaledSimple<2>(345, 346) {} };
+// The small dive splash at a position.
+struct TTfDiveB : TSimple1 { TTfDiveB() : TSimple1(346) {} };
 struct TEnemyBombM : TScaledSimple<4> { TEnemyBombM() : TScaledSimple<4>(74, 75, 76, 77) {} };
 struct TEnemyBombS : TScaledSimple<4> { TEnemyBombS() : TScaledSimple<4>(78, 79, 80, 81) {} };
 struct TEnemyApsmokeM : TScaledSimple<1> { TEnemyApsmokeM() : TScaledSimple<1>(687) {} };

@@ -22,6 +22,7 @@
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
 #include "Game/Sokkuri.h"
+#include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
@@ -64,6 +65,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(GasHiba::kType, &make<GasHiba::Mgr>);
   setCreator(ElecHiba::kType, &make<ElecHiba::Mgr>);
   setCreator(ElecBug::kType, &make<ElecBug::Mgr>);
+  setCreator(Tadpole::kType, &make<Tadpole::Mgr>);
   setCreator(Bomb::kType, &make<Bomb::Mgr>);
   setCreator(Frog::kType, &make<Frog::Mgr>);
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);

@@ -38,6 +38,7 @@
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
 #include "Game/Sokkuri.h"
+#include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tank.h"
 #include "Game/Tyre.h"
@@ -128,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* beetle = new Game::ElecBug::Parms();
   beetle->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete beetle;
+  // The tadpole's block.
+  auto* tadpole = new Game::Tadpole::Parms();
+  tadpole->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete tadpole;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

@@ -538,6 +538,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 40.0\nfp24 4 6.0\n_eof\nfp01 4 5.0\nfp02 4 1.5\nfp11 4 3.0\n_eof\n",
        "1 15.0 root ____ 0.0 8.0 0.0 0 0\n0 12.0 body ____ 0.0 8.0 0.0 0 0\n"},
+      // The tadpole: the startle splashes at key 2, the leap at keys 1 to 3
+      // and steers from frame 15. Life 30. One body sphere.
+      {"Tadpole",
+       {"root"},
+       "6\ndead td.bck 5 2 -1\nwait tw.bck 0 0 9 1 -1\nswim ts.bck 0 0 9 1 -1\nstartle ta.bck 4 2 8 3 -1\n"
+       "leap tl.bck 0 0 5 2 10 3 16 4 20 1 -1\ncarcass tc.bck -1\n",
+       {10, 10, 10, 12, 22, 10},
+       nullptr,
+       "_eof\nfp00 4 30.0\nfp01 4 10.0\n_eof\nfp01 4 20.0\n_eof\n",
+       "1 10.0 root ____ 0.0 5.0 0.0 0 0\n0 8.0 body ____ 0.0 5.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
