@@ -15,7 +15,6 @@
 #include "TSM/Navi.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/os/rng.h"
-#include "musl_math.h"
 #include "sysCommonU/SysMath.h"
 
 namespace Game {
@@ -92,7 +91,7 @@ bool InteractFlick::actNavi(Navi* navi) {
   const float r1 = static_cast<float>(qstl::rng::rand());
   const float r2 = static_cast<float>(qstl::rng::rand());
   const float speed = mStrength + r1 / 32768.0f * (mStrength * 0.1f);
-  const Vector3f velocity(-musl_sinf(angle) * speed, r2 / 32768.0f * 50.0f + 100.0f, -musl_cosf(angle) * speed);
+  const Vector3f velocity(-sinByTable(angle) * speed, r2 / 32768.0f * 50.0f + 100.0f, -cosByTable(angle) * speed);
   flick(navi, mCreature, velocity, mDamage);
   return true;
 }

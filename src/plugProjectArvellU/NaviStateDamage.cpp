@@ -239,7 +239,7 @@ void NaviPressedState::exec(Navi* navi) {
   // Springing back with a wobble.
   const float t = mTimer;
   float p = 1.0f - t / 0.7f;
-  p = p + (1.0f - p) * 0.5f * musl_sinf(t * 2.0f * kPi * 4.0f);
+  p = p + (1.0f - p) * 0.5f * sinByTable(t * 2.0f * kPi * 4.0f);
   if (p < 0.0f) p = 0.0f;
   navi->mScale.x = p * mSavedScale.x + (1.0f - p) * 1.5f;
   navi->mScale.y = p * mSavedScale.y + (1.0f - p) * 0.01f;

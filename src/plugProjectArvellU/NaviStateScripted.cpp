@@ -127,7 +127,7 @@ void NaviPelletState::cleanup(Navi* navi) {
 
 void NaviCarryBombState::buildHold(Navi* navi) {
   const float f = navi->mFaceDir;
-  const Vector3f at = navi->mPosition + Vector3f(musl_sinf(f) * 17.0f, 4.8f, musl_cosf(f) * 17.0f);
+  const Vector3f at = navi->mPosition + Vector3f(sinByTable(f) * 17.0f, 4.8f, cosByTable(f) * 17.0f);
   mHoldMatrix.makeRT(at, Vector3f(0.0f, f, 0.0f));
 }
 
@@ -177,7 +177,7 @@ void NaviCarryBombState::onKeyEvent(Navi* navi, const SysShape::KeyEvent& event)
     Creature* bomb = mBomb;
     mBomb = nullptr;
     bomb->endCapture();
-    bomb->setVelocity(Vector3f(musl_sinf(f) * 260.0f, 340.0f, musl_cosf(f) * 260.0f));
+    bomb->setVelocity(Vector3f(sinByTable(f) * 260.0f, 340.0f, cosByTable(f) * 260.0f));
   }
 }
 

@@ -4,7 +4,6 @@
 #include "Game/CollPart.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
-#include "musl_math.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/System.h"
@@ -127,10 +126,10 @@ int ActCrop::topTick() {
   if (!mPlant->acceptsWork()) {
     const float a = draw() * kTwoPi;
     mTuff->endStick();
-    mTuff->mVelocity = Vector3f(musl_sinf(a) * 40.0f, 200.0f, musl_cosf(a) * 40.0f);
+    mTuff->mVelocity = Vector3f(sinByTable(a) * 40.0f, 200.0f, cosByTable(a) * 40.0f);
     return kFailed;
   }
-  const Vector3f d(musl_sinf(mTopAngle), 0.0f, musl_cosf(mTopAngle));
+  const Vector3f d(sinByTable(mTopAngle), 0.0f, cosByTable(mTopAngle));
   Vector3f n = mTuff->getPosition() - mPart->mCentre;
   normalise(n);
   const float o = n.y;

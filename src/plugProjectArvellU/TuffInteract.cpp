@@ -382,7 +382,7 @@ bool InteractFlick::actTuff(Tuff* tuff) {
   const float angle = mAngle < -10.0f ? tuff->getFaceDir() : mAngle;
   const float strength = mStrength * (1.0f + random01() * 0.1f);
   const float vertical = 100.0f + random01() * 50.0f;
-  const Vector3f velocity(-musl_sinf(angle) * strength, vertical, -musl_cosf(angle) * strength);
+  const Vector3f velocity(-sinByTable(angle) * strength, vertical, -cosByTable(angle) * strength);
   blow(tuff, velocity, 0.1f, 0, 1, mCreature);
   tuff->playSound(10324, false);
   return true;

@@ -16,7 +16,6 @@
 #include "Game/TuffState.h"
 #include "efx/efxTuff.h"
 #include "qstl/os/rng.h"
-#include "musl_math.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
@@ -142,7 +141,7 @@ void TuffPanicState::exec(Tuff* tuff) {
       const float angle = wrapAngle(tuff->mFaceDir + side(tuff) * (random01() * 15.0f + 10.0f) * kDegree);
       tuff->mFaceDir = angle;
       const float speed = random01() * 20.0f + 120.0f;
-      tuff->mVelocity = Vector3f(musl_sinf(angle) * speed, random01() * 80.0f + 100.0f, musl_cosf(angle) * speed);
+      tuff->mVelocity = Vector3f(sinByTable(angle) * speed, random01() * 80.0f + 100.0f, cosByTable(angle) * speed);
       tuff->playSound(10320, false);
     }
     mDeathTimer -= frameTime();
@@ -153,7 +152,7 @@ void TuffPanicState::exec(Tuff* tuff) {
     }
     return;
   }
-  Vector3f direction(musl_sinf(mRunAngle), 0.0f, musl_cosf(mRunAngle));
+  Vector3f direction(sinByTable(mRunAngle), 0.0f, cosByTable(mRunAngle));
   tuff->setSpeed(mSpeedFactor, direction);
   mDeathTimer -= frameTime();
   mVoiceTimer -= frameTime();
@@ -256,7 +255,7 @@ void TuffDrownState::exec(Tuff* tuff) {
       tuff->mFaceDir = atan2Radian(d.x, d.z);
     }
     const float f = tuff->mFaceDir;
-    tuff->mVelocity = Vector3f(musl_sinf(f) * 100.0f, 160.0f, musl_cosf(f) * 100.0f);
+    tuff->mVelocity = Vector3f(sinByTable(f) * 100.0f, 160.0f, cosByTable(f) * 100.0f);
     EmotionStateArg emotion(5);
     tuff->mFsm->transit(tuff, TUFF_Emotion, &emotion);
     return;

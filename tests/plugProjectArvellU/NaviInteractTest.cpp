@@ -15,7 +15,6 @@
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "TSM/Navi.h"
-#include "musl_math.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -180,9 +179,10 @@ TEST_F(NaviInteractTest, TheFlickRecordTakesTwoDrawsInOrder) {
   ASSERT_EQ(navi->getStateID(), NSID_Flick);
   auto* state12 = static_cast<NaviFlickState*>(navi->mCurrentState);
   const float f = 200.0f + r1 / 32768.0f * (200.0f * 0.1f);
-  EXPECT_FLOAT_EQ(state12->mVelocity.x, -musl_sinf(1.1f) * f);
+  // Facing 1.1 through the game's sine table: (0.8904487, 0.4550836).
+  EXPECT_FLOAT_EQ(state12->mVelocity.x, -0.89044875f * f);
   EXPECT_FLOAT_EQ(state12->mVelocity.y, r2 / 32768.0f * 50.0f + 100.0f);
-  EXPECT_FLOAT_EQ(state12->mVelocity.z, -musl_cosf(1.1f) * f);
+  EXPECT_FLOAT_EQ(state12->mVelocity.z, -0.45508358f * f);
   EXPECT_FLOAT_EQ(state12->mDamage, 6.0f);
   EXPECT_FLOAT_EQ(navi->mVelocity.y, 0.0f) << "the flick never lifts";
 }

@@ -23,7 +23,6 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/Navi.h"
-#include "musl_math.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "support/world_writers.h"
@@ -239,9 +238,10 @@ TEST_F(NaviStateScriptedTest, ABombIsHeldSeventeenAheadAndThrownAt260Out340Up) {
   EXPECT_EQ(navi->mSoundObj->countOf(2217), 1);
   auto* carry = static_cast<NaviCarryBombState*>(navi->mCurrentState);
   const Vector3f hold = carry->mHoldMatrix.getColumn(3);
-  EXPECT_NEAR(hold.x, musl_sinf(0.6f) * 17.0f, 1e-4f);
+  // Facing 0.6 through the game's sine table: (0.5631993, 0.8263211).
+  EXPECT_NEAR(hold.x, 0.5631993f * 17.0f, 1e-4f);
   EXPECT_NEAR(hold.y, 4.8f, 1e-4f);
-  EXPECT_NEAR(hold.z, musl_cosf(0.6f) * 17.0f, 1e-4f);
+  EXPECT_NEAR(hold.z, 0.8263211f * 17.0f, 1e-4f);
   EXPECT_EQ(bomb.mCaptureMatrix, &carry->mHoldMatrix);
   press(Navi::kButtonA);
   navi->mFsm->exec(navi);
@@ -250,9 +250,9 @@ TEST_F(NaviStateScriptedTest, ABombIsHeldSeventeenAheadAndThrownAt260Out340Up) {
   release.mType = 1;
   navi->onKeyEvent(release);
   EXPECT_EQ(bomb.mCaptureMatrix, nullptr);
-  EXPECT_NEAR(bomb.mVel.x, musl_sinf(0.6f) * 260.0f, 1e-3f);
+  EXPECT_NEAR(bomb.mVel.x, 0.5631993f * 260.0f, 1e-3f);
   EXPECT_FLOAT_EQ(bomb.mVel.y, 340.0f);
-  EXPECT_NEAR(bomb.mVel.z, musl_cosf(0.6f) * 260.0f, 1e-3f);
+  EXPECT_NEAR(bomb.mVel.z, 0.8263211f * 260.0f, 1e-3f);
   EXPECT_EQ(navi->mSoundObj->countOf(2054), 1);
   end(navi);
   EXPECT_EQ(navi->getStateID(), NSID_Walk);

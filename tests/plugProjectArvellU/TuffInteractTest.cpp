@@ -19,7 +19,6 @@
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "TSM/Tuff.h"
-#include "musl_math.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -167,8 +166,10 @@ TEST_F(TuffInteractTest, TheFlickTakesItsTwoDrawsForStrengthAndLift) {
   ASSERT_EQ(tuff->getStateID(), TUFF_Blow);
   const TuffBlowInitArg& arg = blowOf(tuff).mArg;
   const float strength = 80.0f * (1.0f + u1 * 0.1f);
-  EXPECT_FLOAT_EQ(arg.mVelocityX, -musl_sinf(0.7f) * strength) << "an angle below -10: the tuff's facing";
-  EXPECT_FLOAT_EQ(arg.mVelocityZ, -musl_cosf(0.7f) * strength);
+  // An angle below -10: the tuff's facing, 0.7, whose sine and cosine
+  // the game's table gives as 0.6438316 and 0.7651672.
+  EXPECT_FLOAT_EQ(arg.mVelocityX, -0.64383155f * strength);
+  EXPECT_FLOAT_EQ(arg.mVelocityZ, -0.76516724f * strength);
   EXPECT_FLOAT_EQ(arg.mVerticalSpeed, 100.0f + u2 * 50.0f);
   EXPECT_FLOAT_EQ(arg.mDropChance, 0.1f);
   EXPECT_EQ(arg.mFlags, 1);

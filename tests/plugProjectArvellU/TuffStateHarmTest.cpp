@@ -258,14 +258,20 @@ TEST_F(TuffStateHarmTest, ADrowningTuffStrugglesSwimsToItsWhistlerAndHopsOutWith
     tuff->onKeyEvent(key);
   }
   EXPECT_EQ(drown.mPhase, 2);
-  // Out of the water it hops toward the whistler and cheers.
+  // Out of the water it hops toward the whistler, 30 across and 40 on,
+  // and cheers: facing the table's arctangent 0.6435011, whose sine and
+  // cosine the table gives as 0.5981607 and 0.8013762.
   drown.mPhase = 1;
+  tuff->setPosition(Vector3f(0.0f, 45.0f, 0.0f), false);
+  navi->setPosition(Vector3f(30.0f, 45.0f, 40.0f), false);
   tuff->outWaterCallback();
   tuff->mWaterBox = nullptr;
   tuff->mFsm->exec(tuff);
   EXPECT_EQ(tuff->getStateID(), TUFF_Emotion);
+  EXPECT_FLOAT_EQ(tuff->mFaceDir, 0.6435011f);
+  EXPECT_FLOAT_EQ(tuff->mVelocity.x, 59.816074f);
   EXPECT_FLOAT_EQ(tuff->mVelocity.y, 160.0f);
-  EXPECT_NEAR(tuff->mVelocity.z, 100.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(tuff->mVelocity.z, 80.137619f);
   EXPECT_EQ(static_cast<TuffEmotionState*>(tuff->mCurrentState)->mKind, 5);
 }
 
