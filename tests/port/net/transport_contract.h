@@ -10,6 +10,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,14 @@
 #include "qstl/net/transport.h"
 
 namespace transport_test {
+
+// The calling thread's voluntary context switches so far: one for every
+// call that blocked, however loaded the host is.
+inline long voluntary_switches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
 
 struct TransportPair {
   std::shared_ptr<void> keep;  // destroyed after a and b

@@ -78,9 +78,12 @@ TEST_P(TransportContract, SendTakesOneTo1200BytesOnAnOpenLinkOnly) {
 
 TEST_P(TransportContract, PollWithoutTimeoutNeverBlocks) {
   std::vector<Event> events;
-  const std::int64_t start = steady_ms();
+  // A poll that waited even a moment would give up the processor of its
+  // own accord, once a poll; a few switches are left for a page fault or
+  // a log line.
+  const long switches_before = voluntary_switches();
   for (int i = 0; i < 100; ++i) pair_->a->poll(0, events);
-  EXPECT_LT(steady_ms() - start, 500);
+  EXPECT_LT(voluntary_switches() - switches_before, 20) << "a poll without a wait blocked";
   EXPECT_TRUE(events.empty());
 }
 

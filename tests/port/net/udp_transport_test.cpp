@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,15 +19,7 @@
 
 namespace {
 
-// The calling thread's voluntary context switches so far: one for every
-// call that blocked.
-long voluntary_switches() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nvcsw;
-}
-
-
+using transport_test::voluntary_switches;
 using qstl::net::Event;
 using qstl::net::PeerInfo;
 using qstl::net::Transport;
