@@ -6,8 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +34,7 @@ class ScriptedLobby final : public net::LobbyClient {
     std::mutex mutex;
     std::vector<LobbyEvent> pending;
     std::vector<std::string> calls;
+    std::atomic<int> polls{0};  // one for each round of the worker's loop
   };
   explicit ScriptedLobby(std::shared_ptr<Record> record) : record_(std::move(record)) {}
 
@@ -44,6 +48,7 @@ class ScriptedLobby final : public net::LobbyClient {
   }
   void leave() override { note("leave"); }
   void poll(std::vector<LobbyEvent>& out) override {
+    record_->polls.fetch_add(1);
     const std::lock_guard lock(record_->mutex);
     for (LobbyEvent& e : record_->pending) out.push_back(std::move(e));
     record_->pending.clear();
@@ -56,6 +61,45 @@ class ScriptedLobby final : public net::LobbyClient {
     record_->calls.push_back(call);
   }
   std::shared_ptr<Record> record_;
+};
+
+// A transport that notes when it is woken and passes everything on.
+class WakeWatch final : public net::Transport {
+ public:
+  WakeWatch(std::unique_ptr<net::Transport> inner, std::shared_ptr<std::atomic<bool>> woken)
+      : inner_(std::move(inner)), woken_(std::move(woken)) {}
+  std::string local_address() override { return inner_->local_address(); }
+  std::vector<std::string> local_addresses() override { return inner_->local_addresses(); }
+  std::uint32_t connect(const std::string& address, std::int32_t tag) override { return inner_->connect(address, tag); }
+  void punch(const std::string& address, std::int32_t count) override { inner_->punch(address, count); }
+  void set_relay(const std::string& address, const std::array<std::uint8_t, 16>& token) override {
+    inner_->set_relay(address, token);
+  }
+  std::uint32_t ice_create(bool controlling, std::int32_t tag) override { return inner_->ice_create(controlling, tag); }
+  std::string ice_local_description(std::uint32_t peer) override { return inner_->ice_local_description(peer); }
+  bool ice_set_remote_description(std::uint32_t peer, const std::string& text) override {
+    return inner_->ice_set_remote_description(peer, text);
+  }
+  bool ice_add_remote_candidate(std::uint32_t peer, const std::string& text) override {
+    return inner_->ice_add_remote_candidate(peer, text);
+  }
+  void ice_remote_done(std::uint32_t peer) override { inner_->ice_remote_done(peer); }
+  bool ice_gather(std::uint32_t peer) override { return inner_->ice_gather(peer); }
+  bool send(std::uint32_t peer, bool unreliable, const std::uint8_t* data, std::size_t length, bool flush) override {
+    return inner_->send(peer, unreliable, data, length, flush);
+  }
+  void disconnect(std::uint32_t peer, std::uint32_t reason) override { inner_->disconnect(peer, reason); }
+  void drop(std::uint32_t peer) override { inner_->drop(peer); }
+  void poll(std::uint32_t timeout_us, std::vector<net::Event>& out) override { inner_->poll(timeout_us, out); }
+  void wake() override {
+    woken_->store(true);
+    inner_->wake();
+  }
+  bool peer_info(std::uint32_t peer, net::PeerInfo& info) override { return inner_->peer_info(peer, info); }
+
+ private:
+  std::unique_ptr<net::Transport> inner_;
+  std::shared_ptr<std::atomic<bool>> woken_;
 };
 
 class TestGameHooks final : public GameHooks {
@@ -336,16 +380,32 @@ TEST_F(OnlineCommands, DestroyingASessionStopsItsWorkerPromptlyAndDropsQueuedCom
   EXPECT_EQ(ran->load(), 0);
   EXPECT_EQ(token.use_count(), 1);
 
-  // Running, its worker waiting in the transport's poll.
+  // Running, its worker waiting in the transport's poll: the destroy asks
+  // it to stop and wakes it. A command holds the worker until that wake;
+  // from there the worker ends the round it is in and stops, however long
+  // the machine takes over it.
+  auto woken = std::make_shared<std::atomic<bool>>(false);
+  env.make_transport = [this, woken](const net::TransportOptions&, std::string&) -> std::unique_ptr<net::Transport> {
+    return std::make_unique<WakeWatch>(hub.make_transport(transport_name, net::Impair{0, 0, 0, 0, 1}), woken);
+  };
   start_session(role_host);
   LobbyEvent created;
   created.type = LobbyEvent::Type::created;
   created.code = "ABCD-EFGH";
   script(created);
   ASSERT_TRUE(until([&] { return host_member(online::snapshot()) != nullptr; }));
-  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_FALSE(woken->load());
+  auto holding = std::make_shared<std::atomic<bool>>(false);
+  auto polls_at_wake = std::make_shared<std::atomic<int>>(-1);
+  current_session()->post([woken, holding, polls_at_wake, record = lobby] {
+    holding->store(true);
+    while (!woken->load()) std::this_thread::yield();
+    polls_at_wake->store(record->polls.load());
+  });
+  ASSERT_TRUE(until([&] { return holding->load(); }));
   set_current_session(nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+  ASSERT_GE(polls_at_wake->load(), 0);
+  EXPECT_LE(lobby->polls.load() - polls_at_wake->load(), 1) << "the worker went on after it was asked to stop";
 }
 
 // The current session is destroyed with the program's static objects when
