@@ -1,6 +1,7 @@
 // The factory's constructors of the built enemy families.
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
+#include "Game/Catfish.h"
 #include "Game/Egg.h"
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
@@ -66,6 +67,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(ElecHiba::kType, &make<ElecHiba::Mgr>);
   setCreator(ElecBug::kType, &make<ElecBug::Mgr>);
   setCreator(Tadpole::kType, &make<Tadpole::Mgr>);
+  setCreator(Catfish::kType, &make<Catfish::Mgr>);
   setCreator(Bomb::kType, &make<Bomb::Mgr>);
   setCreator(Frog::kType, &make<Frog::Mgr>);
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);

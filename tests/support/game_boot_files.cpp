@@ -548,6 +548,17 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 30.0\nfp01 4 10.0\n_eof\nfp01 4 20.0\n_eof\n",
        "1 10.0 root ____ 0.0 5.0 0.0 0 0\n0 8.0 body ____ 0.0 5.0 0.0 0 0\n"},
+      // The Catfish: the Kovodizo family's motions (its shake-off takes off
+      // at key 2 and lands at key 3), two mouths. Life 80. One body sphere.
+      {"Catfish",
+       {"root", "ago", "kosi", "kamu1", "kamu2"},
+       "9\nbite nb.bck 10 2 15 3 -1\ndead nd.bck -1\nflick nf.bck 8 2 12 3 -1\nwalk nw.bck 0 0 19 1 -1\n"
+       "press np.bck -1\ncarcass nc.bck -1\nidle ni.bck 40 9 0 0 5 2 39 1 -1\nturn nt.bck 0 0 11 1 -1\n"
+       "empty ne.bck -1\n",
+       {30, 20, 20, 20, 15, 10, 40, 12, 20},
+       nullptr,
+       "_eof\nfp00 4 80.0\nfp24 4 12.0\n_eof\nfp03 4 90.0\n_eof\n",
+       "1 25.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
