@@ -187,6 +187,13 @@ struct TTamagoAp : TSimpleMtx2 {
 struct TUjinkoHd : TSimpleMtx2 {
   explicit TUjinkoHd(const Matrix34* m = nullptr) : TSimpleMtx2(m, 465, 466) {}
 };
+// The burrowing worms' emergence on their head joint, their bite and the
+// crunch of an eaten tuff at the mouth.
+struct TUjinkoAp : TSimpleMtx2 {
+  explicit TUjinkoAp(const Matrix34* m = nullptr) : TSimpleMtx2(m, 462, 463) {}
+};
+struct TUjinkoEat : TSimple1 { TUjinkoEat() : TSimple1(464) {} };
+struct TUjinkoTfate : TSimple1 { TUjinkoTfate() : TSimple1(606) {} };
 
 // The snake's appear and dive: each emitter's last frame is the kind's life.
 class THebiAphd_base : public TSimple4 {

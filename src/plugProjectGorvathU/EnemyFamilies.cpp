@@ -25,6 +25,7 @@
 #include "Game/Sokkuri.h"
 #include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
+#include "Game/Tobi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/Vodizo.h"
@@ -76,6 +77,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(GreenKabuto::kType, &make<GreenKabuto::Mgr>);
   setCreator(RedKabuto::kType, &make<RedKabuto::Mgr>);
   setCreator(FixKabuto::kType, &make<FixKabuto::Mgr>);
+  setCreator(Tobi::kType, &make<Tobi::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

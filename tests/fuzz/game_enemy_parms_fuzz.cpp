@@ -4,8 +4,8 @@
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
 // frogs', the Miulin's, the Kabuto's, the KumaKovodizo cubs', the
-// Sokkuri's, the fire and gas vents', the Sarai's, the electric gate's,
-// the electric beetle's and the Kurage's),
+// Sokkuri's, the Tobi's, the fire and gas vents', the Sarai's, the
+// electric gate's, the electric beetle's and the Kurage's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -41,6 +41,7 @@
 #include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tank.h"
+#include "Game/Tobi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/VodizoBase.h"
@@ -114,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* sokkuri = new Game::Sokkuri::Parms();
   sokkuri->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete sokkuri;
+  auto* tobi = new Game::Tobi::Parms();
+  tobi->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete tobi;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

@@ -473,6 +473,22 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr, true},
       {"Fkabuto", kKabutoJoints, kKabutoMotions, kKabutoFrames, "mat_babykabuto_body", kKabutoParms, kKabutoColl,
        nullptr, true},
+      // The Tobi (every versus floor reserves it): its walk and flight
+      // loop, its bridge bite takes the stage at key 2 (frame 5), its bite
+      // at prey holds back petrification between frames 3 and 6 and
+      // catches at frame 8, its meal kills at frame 5. One body sphere.
+      {"Tobi",
+       {"root", "kosijnt", "tobinnko", "kamujnt"},
+       "10\ndead td.bck -1\npress tp.bck -1\nappear ts.bck -1\ndive tv.bck -1\nwalk tw.bck 0 0 19 1 -1\n"
+       "fly tf.bck 0 0 19 1 -1\nbite tb.bck 5 2 -1\nattack ta.bck 3 2 6 3 8 4 -1\neat te.bck 5 2 -1\n"
+       "carcass tc.bck -1\n",
+       {10, 10, 10, 10, 20, 20, 10, 12, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 100.0\n_eof\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n",
+       nullptr,
+       false,
+       true},
       // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
       // wait (the defaults), one body sphere for the Tufflets to strike.
       {"Hiba",
@@ -678,6 +694,9 @@ const std::vector<Entry>& entries() {
       // The Sarai a versus floor always reserves.
       {"/enemy/data/Sarai/model.szs", [] { return enemy_model(family_named("Sarai")); }},
       {"/enemy/data/Sarai/anim.szs", [] { return enemy_motions(family_named("Sarai")); }},
+      // The Tobi a versus floor always reserves.
+      {"/enemy/data/Tobi/model.szs", [] { return enemy_model(family_named("Tobi")); }},
+      {"/enemy/data/Tobi/anim.szs", [] { return enemy_motions(family_named("Tobi")); }},
       // Every versus floor makes the water Tanks' manager: the Tank kinds'
       // model and motions and the water kind's body.
       {"/enemy/data/Tank/model.szs", [] { return enemy_model(family_named("Tank")); }},
