@@ -117,7 +117,9 @@ void meetGenerated(Tuff* tuff, int colour) {
   }
   if (playData == nullptr || playData->hasBootContainer(colour)) return;
   if (colour == Tuff::kRed) {
-    // The red meeting waits for its timer; the reds are its extras.
+    // The red meeting is made ready with this tuff as its actor but waits
+    // for its timer; the reds are its extras.
+    if (moviePlayer != nullptr) moviePlayer->mTargetCreature = tuff;
     if (tuffMgr != nullptr) {
       tuffMgr->forEachObject([](Tuff* other) {
         if (other->mColourKind == Tuff::kRed) other->movie_begin(false);

@@ -11,9 +11,11 @@
 
 #include "Game/BaseItem.h"
 #include "Game/BirthMgr.h"
+#include "Game/CutSceneRequest.h"
 #include "Game/GameStat.h"
 #include "Game/Interaction.h"
 #include "Game/ItemTuffhead.h"
+#include "Game/MoviePlayer.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
@@ -273,6 +275,38 @@ TEST_F(TuffInteractTest, GeneratedTuffsAnswerByColourAndTheFirstDaySplitsThemBet
   Tuff* later = born(Tuff::kRed);
   InteractFue call(first, false, true);
   EXPECT_TRUE(later->stimulate(call)) << "once the second captain has joined";
+}
+
+// The first whistle of a generated tuff whose nest sleeps meets its colour
+// with that tuff as the scene's actor: the blue and yellow meetings start
+// at once and count the colour as met; the red one is made ready but waits
+// (for its timer), every red standing by as an extra.
+TEST_F(TuffInteractTest, TheFirstWhistleOfAColourMeetsItWithTheTuffAsTheScenesActor) {
+  Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+  moviePlayer = new MoviePlayer();
+  const struct {
+    int colour;
+    const char* scene;
+  } cases[] = {{Tuff::kBlue, "g21_meet_bluetufflet"}, {Tuff::kRed, nullptr}, {Tuff::kYellow, "g1F_meet_yellowtufflet"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    Tuff* bystander = born(Tuff::kRed);
+    Tuff* tuff = born(c.colour);
+    tuff->setGenerated(true);
+    GameStat::wildTuffs.incColor(c.colour);
+    moviePlayer->mTargetCreature = nullptr;
+    cutSceneRequests().clear();
+    InteractFue whistle(navi, false, true);
+    EXPECT_TRUE(tuff->stimulate(whistle));
+    EXPECT_EQ(moviePlayer->mTargetCreature, tuff);
+    EXPECT_EQ(cutSceneRequests(), c.scene != nullptr ? std::vector<std::string>{c.scene} : std::vector<std::string>{});
+    EXPECT_EQ(playData->isTuffColorMet(c.colour), c.scene != nullptr);
+    EXPECT_TRUE(playData->hasContainer(c.colour));
+    EXPECT_TRUE(playData->hasBootContainer(c.colour));
+    EXPECT_EQ(bystander->isMovieExtra(), c.colour == Tuff::kRed) << "the reds wait as the red meeting's extras";
+    bystander->movie_end(false);
+  }
+  delete moviePlayer;
 }
 
 TEST_F(TuffInteractTest, SpraysDopeRefreshOrBuryAndBuryingWithoutSproutsWalks) {
