@@ -121,6 +121,18 @@ struct TUmiDeadawa : TOneScale<TChaseMtx> {
 };
 struct TQuriGlow : TOneScale<TChaseMtxT> {
   explicit TQuriGlow(const Matrix34* m = nullptr) : TOneScale<TChaseMtxT>(m, 419) {}
+  // The glow's alpha and scale by its strength (0 to 1).
+  void setStrength(float strength);
+};
+// The Qurione's fade-in and fade-out bursts and its knock-down.
+struct TQuriApp : TChaseMtx {
+  explicit TQuriApp(const Matrix34* m = nullptr) : TChaseMtx(m, 417) {}
+};
+struct TQuriDisap : TChaseMtx {
+  explicit TQuriDisap(const Matrix34* m = nullptr) : TChaseMtx(m, 418) {}
+};
+struct TQuriHit : TSimple2 {
+  TQuriHit() : TSimple2(0x1A4, 0x1A5) {}
 };
 
 struct TJgmAttack : TScaledGroup<TChasePos2> {

@@ -332,3 +332,13 @@ bool TBombrock::create(Arg* arg) {
 }
 
 }  // namespace efx
+
+namespace efx {
+
+void TQuriGlow::setStrength(float strength) {
+  if (mEmitter == nullptr) return;
+  setScale(mEmitter, strength);
+  mEmitter->mGlobalPrmColour[3] = static_cast<std::uint8_t>(strength * 255.0f);
+}
+
+}  // namespace efx

@@ -19,6 +19,7 @@
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
+#include "Game/Qurione.h"
 #include "Game/Rock.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
@@ -53,6 +54,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
   setCreator(Hana::kType, &make<Hana::Mgr>);
   setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
+  setCreator(Qurione::kType, &make<Qurione::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);

@@ -3,9 +3,9 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the Kabuto's, the KumaKovodizo cubs', the
-// Sokkuri's, the Tobi's, the fire and gas vents', the Sarai's, the
-// electric gate's, the electric beetle's and the Kurage's),
+// frogs', the Miulin's, the Qurione's, the Kabuto's, the KumaKovodizo
+// cubs', the Sokkuri's, the Tobi's, the fire and gas vents', the Sarai's,
+// the electric gate's, the electric beetle's and the Kurage's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -33,6 +33,7 @@
 #include "Game/Kurage.h"
 #include "Game/Miulin.h"
 #include "Game/Pelplant.h"
+#include "Game/Qurione.h"
 #include "Game/Rock.h"
 #include "Game/Ruzoze.h"
 #include "Game/Sarai.h"
@@ -118,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* tobi = new Game::Tobi::Parms();
   tobi->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tobi;
+  auto* qurione = new Game::Qurione::Parms();
+  qurione->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete qurione;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

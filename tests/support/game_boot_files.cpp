@@ -330,6 +330,15 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 20.0\n_eof\nfp01 4 1.0\nfp11 4 0.25\n_eof\n",
        "1 15.0 root ____ 0.0 5.0 0.0 0 0\n0 10.0 body ____ 0.0 5.0 0.0 0 0\n"},
+      // The Qurione: flying 60 over the ground at 80 a second, knocked down
+      // only in flight; its egg hangs from "water".
+      {"Qurione",
+       {"root", "body_jnt2", "water"},
+       "5\nfly qf.bck 0 0 19 1 -1\ndown qd.bck 5 2 -1\ndead qx.bck -1\nfadein qa.bck -1\nfadeout qo.bck -1\n",
+       {20, 10, 10, 20, 20},
+       nullptr,
+       "_eof\nfp06 4 80.0\n_eof\nfp01 4 60.0\nfp05 4 1.0\n_eof\n",
+       "1 15.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
