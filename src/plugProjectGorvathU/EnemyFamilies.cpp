@@ -15,6 +15,7 @@
 #include "Game/Kurage.h"
 #include "Game/Kovodizo.h"
 #include "Game/KumaKovodizo.h"
+#include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
@@ -80,6 +81,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(RedKabuto::kType, &make<RedKabuto::Mgr>);
   setCreator(FixKabuto::kType, &make<FixKabuto::Mgr>);
   setCreator(Tobi::kType, &make<Tobi::Mgr>);
+  setCreator(MiniHoudai::kType, &make<NormMiniHoudai::Mgr>);
+  setCreator(MiniHoudai::kFixedType, &make<FixMiniHoudai::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

@@ -3,9 +3,10 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the Qurione's, the Kabuto's, the KumaKovodizo
-// cubs', the Sokkuri's, the Tobi's, the fire and gas vents', the Sarai's,
-// the electric gate's, the electric beetle's and the Kurage's),
+// frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's,
+// the KumaKovodizo cubs', the Sokkuri's, the Tobi's, the fire and gas
+// vents', the Sarai's, the electric gate's, the electric beetle's and the
+// Kurage's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -31,6 +32,7 @@
 #include "Game/KovodizoBase.h"
 #include "Game/KumaKovodizo.h"
 #include "Game/Kurage.h"
+#include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Pelplant.h"
 #include "Game/Qurione.h"
@@ -107,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* miulin = new Game::Miulin::Parms();
   miulin->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete miulin;
+  auto* houdai = new Game::MiniHoudai::Parms();
+  houdai->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete houdai;
   auto* kabuto = new Game::Kabuto::Parms();
   kabuto->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete kabuto;

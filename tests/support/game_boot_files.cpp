@@ -276,6 +276,15 @@ const std::vector<uint16_t> kKabutoFrames = {10, 20, 10, 10, 10, 10, 10, 10, 10,
 constexpr const char* kKabutoParms = "_eof\nfp00 4 40.0\nfp12 4 250.0\n_eof\n_eof\n";
 constexpr const char* kKabutoColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n";
 
+// The MiniHoudai kinds' joints, motions and block.
+const std::vector<std::string> kHoudaiJoints = {"root", "kuti", "head", "kosi", "handL", "handR", "sebire1", "sebire2"};
+constexpr const char* kHoudaiMotions =
+    "8\nwalk hw.bck 0 0 19 1 -1\nlost hl.bck -1\nturn ht.bck 0 0 9 1 -1\nattack ha.bck 4 2 6 3 7 4 8 5 -1\n"
+    "flick hf.bck 5 2 -1\ndead hd.bck 4 2 6 3 -1\ncarcass hc.bck -1\nrebirth hr.bck 4 2 6 3 -1\n";
+const std::vector<uint16_t> kHoudaiFrames = {20, 10, 10, 12, 10, 10, 10, 10};
+constexpr const char* kHoudaiParms = "_eof\nfp00 4 60.0\nfp12 4 300.0\nfp14 4 300.0\n_eof\nfp11 4 30.0\nfp12 4 10.0\n_eof\n";
+constexpr const char* kHoudaiColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n";
+
 const std::vector<EnemyFamily>& enemy_families() {
   static const std::vector<EnemyFamily> families = {
       {"Pelplant",
@@ -498,6 +507,12 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        false,
        true},
+      // The MiniHoudai kinds: the walk and the turn loop; the attack pauses
+      // at frame 4 to aim, recoils at 6, fires at 7 and pauses at 8 while
+      // the gun comes back; sight and search 300, life 60, one body sphere.
+      // The fixed kind reads its own block.
+      {"MiniHoudai", kHoudaiJoints, kHoudaiMotions, kHoudaiFrames, nullptr, kHoudaiParms, kHoudaiColl},
+      {"FminiHoudai", kHoudaiJoints, kHoudaiMotions, kHoudaiFrames, nullptr, kHoudaiParms, kHoudaiColl},
       // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
       // wait (the defaults), one body sphere for the Tufflets to strike.
       {"Hiba",
