@@ -3,6 +3,7 @@
 // create-and-destroy cycles with data flowing, and libnice's diagnostics.
 #include "qstl/net/nice_agent.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "port/net/ice_fixture.h"
 
@@ -211,7 +214,85 @@ TEST(NiceAgentCredentials, ComeFromTheSecureSourceAndDifferPerAgent) {
   EXPECT_EQ(field(dc, "a=ice-pwd:"), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef");
 }
 
+// A name resolver that answers no lookup until told to: each waits in
+// `held`, and `answer_held` answers every one "not found".
+struct HeldLookups {
+  std::mutex mutex;
+  std::vector<GTask*> tasks;
+  std::vector<std::string> names;
+};
+HeldLookups g_held;
+
+std::size_t held_count() {
+  std::lock_guard lock(g_held.mutex);
+  return g_held.tasks.size();
+}
+
+void answer_held() {
+  std::vector<GTask*> tasks;
+  {
+    std::lock_guard lock(g_held.mutex);
+    tasks.swap(g_held.tasks);
+  }
+  for (GTask* task : tasks) {
+    g_task_return_new_error(task, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "no such name");
+    g_object_unref(task);
+  }
+}
+
+struct HoldingResolver {
+  GResolver parent;
+};
+struct HoldingResolverClass {
+  GResolverClass parent_class;
+};
+G_DEFINE_TYPE(HoldingResolver, holding_resolver, G_TYPE_RESOLVER)
+
+void holding_lookup_async(GResolver* resolver, const gchar* name, GResolverNameLookupFlags, GCancellable* cancellable,
+                          GAsyncReadyCallback callback, gpointer data) {
+  GTask* task = g_task_new(resolver, cancellable, callback, data);
+  std::lock_guard lock(g_held.mutex);
+  g_held.tasks.push_back(task);
+  g_held.names.push_back(name);
+}
+
+GList* holding_lookup_finish(GResolver*, GAsyncResult* result, GError** error) {
+  return static_cast<GList*>(g_task_propagate_pointer(G_TASK(result), error));
+}
+
+void holding_resolver_class_init(HoldingResolverClass* type) {
+  GResolverClass* resolver = G_RESOLVER_CLASS(type);
+  resolver->lookup_by_name_with_flags_async = holding_lookup_async;
+  resolver->lookup_by_name_with_flags_finish = holding_lookup_finish;
+}
+
+void holding_resolver_init(HoldingResolver*) {}
+
+// The holding resolver as GLib's default while it lives.
+class HoldingResolverInstalled {
+ public:
+  HoldingResolverInstalled()
+      : system_(g_resolver_get_default()),
+        holding_(static_cast<GResolver*>(g_object_new(holding_resolver_get_type(), nullptr))) {
+    g_resolver_set_default(holding_);
+  }
+  ~HoldingResolverInstalled() {
+    answer_held();
+    g_resolver_set_default(system_);
+    g_object_unref(system_);
+    g_object_unref(holding_);
+  }
+  HoldingResolverInstalled(const HoldingResolverInstalled&) = delete;
+  HoldingResolverInstalled& operator=(const HoldingResolverInstalled&) = delete;
+
+ private:
+  GResolver* system_;
+  GResolver* holding_;
+};
+
 TEST(NiceAgentServers, NamesResolveOffTheCallersThreadAndAnUnknownNameLeavesHostCandidates) {
+  const HoldingResolverInstalled resolver;
+
   auto options = loopback(false);
   options.ice_servers = {{"stun:no-such-host.invalid:3478", "", ""},
                          {"turn:no-such-host.invalid:3478", "user", "pass"}};
@@ -219,13 +300,21 @@ TEST(NiceAgentServers, NamesResolveOffTheCallersThreadAndAnUnknownNameLeavesHost
   const std::uint32_t peer = transport->ice_create(true, 0);
   ASSERT_NE(peer, 0u);
   ASSERT_TRUE(transport->ice_gather(peer));
+  const std::int64_t asked = steady_ms() + 20000;
+  while (held_count() < 2 && steady_ms() < asked) std::this_thread::yield();
+  ASSERT_EQ(held_count(), 2u) << "the STUN and the TURN server's names are looked up";
   std::vector<Event> events;
-  const auto start = std::chrono::steady_clock::now();
+  // The lookups stay unanswered: a poll that waited for the resolver would
+  // never return.
   transport->poll(0, events);
-  // A poll that waited for the resolver would wait for its answer on names
-  // that do not exist; a loaded host may hold a poll that does not wait for
-  // a good part of a second, but no longer.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(held_count(), 2u);
+  EXPECT_EQ(IcePair::find(events, Event::Kind::ice_gathering_done), nullptr);
+  answer_held();
+  {
+    std::lock_guard lock(g_held.mutex);
+    EXPECT_EQ(g_held.names, (std::vector<std::string>{"no-such-host.invalid", "no-such-host.invalid"}));
+    g_held.names.clear();
+  }
 
   const std::int64_t end = steady_ms() + 20000;
   while (IcePair::find(events, Event::Kind::ice_gathering_done) == nullptr && steady_ms() < end) {
@@ -330,14 +419,13 @@ TEST(NiceAgentDiagnostics, StayOffWhenTheEnvironmentAsksForThem) {
       testing::ExitedWithCode(0), "");
 }
 
-// GLib's log call, as libnice makes it (the test does not include GLib).
-extern "C" void g_log(const char* domain, int level, const char* format, ...);
-
 TEST(NiceAgentDiagnostics, WarningsAndErrorsOfLibniceBecomeNetLinesAndNothingBelow) {
   Recorder recorder;
   auto made = agent(recorder, true);  // the log handlers are in place once an agent exists
   ASSERT_TRUE(made);
-  constexpr int kCritical = 1 << 3, kWarning = 1 << 4, kMessage = 1 << 5, kInfo = 1 << 6, kDebug = 1 << 7;
+  // GLib's log call, as libnice makes it.
+  constexpr GLogLevelFlags kCritical = G_LOG_LEVEL_CRITICAL, kWarning = G_LOG_LEVEL_WARNING,
+                           kMessage = G_LOG_LEVEL_MESSAGE, kInfo = G_LOG_LEVEL_INFO, kDebug = G_LOG_LEVEL_DEBUG;
   testing::internal::CaptureStderr();
   std::fflush(stdout);
   testing::internal::CaptureStdout();
