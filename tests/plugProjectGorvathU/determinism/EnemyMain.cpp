@@ -1,6 +1,7 @@
 // Prints the enemy-services scene's state trace and its folded and last
 // digests of 600 ticks (or the families' scene's of 1800, or the swarms'
-// of 900, or the field hazards' of 1500), for the tests
+// of 900, or the field hazards' of 1500, or the garden pond's of 2400),
+// for the tests
 // that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
 #include "plugProjectDelvaneU/determinism/SwarmScene.h"
 #include "plugProjectEskelinU/determinism/HazardScene.h"
+#include "plugProjectEskelinU/determinism/PondScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
 
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
   // "hazards": the field hazards' scene of 1500 ticks.
   if (argc > 1 && std::strcmp(argv[1], "hazards") == 0) {
     std::fputs(hazard_scene::print(hazard_scene::run(1500)).c_str(), stdout);
+    return 0;
+  }
+  // "pond": the garden pond's scene of 2400 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "pond") == 0) {
+    std::fputs(pond_scene::print(pond_scene::run(2400)).c_str(), stdout);
     return 0;
   }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);
