@@ -28,9 +28,11 @@
 #include "Game/Sarai.h"
 #include "Game/SeaMgr.h"
 #include "Game/Tadpole.h"
+#include "Game/Tobi.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "qstl/os/rng.h"
 #include "support/scene_run.h"
 #include "sysCommonU/SysPanic.h"
@@ -63,6 +65,10 @@ struct GardenMap : public floor_world::FloorMap {
     mBridge = new Game::ItemBridge::Item();
     mBridge->mPosition = Vector3f(0.0f, 0.0f, 300.0f);
     mBridge->mStageCount = 3;
+    // Each stage's building life: a built stage has used it up.
+    mBridge->mStageLife = static_cast<float*>(QKRHeap::alloc(sizeof(float) * 3, 4, nullptr));
+    for (int i = 0; i < 3; ++i) mBridge->mStageLife[i] = 100.0f;
+    mBridge->setAlive(true);
     mBridges->add(mBridge);
   }
   ~GardenMap() override {
@@ -90,7 +96,7 @@ const Vector3f kCatfishAt(300.0f, 0.0f, -250.0f);
   " 0.0 0.0 0.0 {teki} {0005} " type " 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
 
 const char* kGenerators =
-    "{v0.1} 0 0 0 180.0 10\r\n"
+    "{v0.1} 0 0 0 180.0 11\r\n"
     POND_TEKI("100.0", "100.0", "17")
     POND_TEKI("-150.0", "120.0", "18")
     POND_TEKI("-400.0", "300.0", "23")
@@ -100,7 +106,8 @@ const char* kGenerators =
     POND_TEKI("-300.0", "-300.0", "28")
     POND_TEKI("-200.0", "-300.0", "28")
     POND_TEKI("190.0", "0.0", "27")
-    POND_TEKI("300.0", "-250.0", "26");
+    POND_TEKI("300.0", "-250.0", "26")
+    POND_TEKI("120.0", "420.0", "14");
 
 #undef POND_TEKI
 
@@ -220,7 +227,13 @@ Result run(int ticks) {
       "press np.bck -1\ncarcass nc.bck -1\nidle ni.bck 40 9 0 0 5 2 39 1 -1\nturn nt.bck 0 0 11 1 -1\n"
       "empty ne.bck -1\n",
       {30, 20, 20, 20, 15, 10, 40, 12, 20});
+  Motions tobiMotions(
+      "10\ndead td.bck -1\npress tp.bck -1\nappear ts.bck -1\ndive tv.bck -1\nwalk tw.bck 0 0 19 1 -1\n"
+      "fly tf.bck 0 0 19 1 -1\nbite tb.bck 5 2 -1\nattack ta.bck 3 2 6 3 8 4 -1\neat te.bck 5 2 -1\n"
+      "carcass tc.bck -1\n",
+      {10, 10, 10, 10, 20, 20, 10, 12, 10, 10});
   Family frog{{"root"}, &frogMotions};
+  Family tobi{{"root", "kosijnt", "tobinnko", "kamujnt"}, &tobiMotions};
   Family sarai{{"root", "bodyjnt", "rkamujnt", "lkamujnt"}, &saraiMotions};
   Family fire{{"root"}, &fireMotions};
   Family gas{{"root"}, &gasMotions};
@@ -237,6 +250,7 @@ Result run(int ticks) {
   gFamilies[Game::ElecBug::kType] = &bug;
   gFamilies[Game::Tadpole::kType] = &tadpole;
   gFamilies[Game::Catfish::kType] = &catfish;
+  gFamilies[Game::Tobi::kType] = &tobi;
 
   // A story game in play: the shocks and flicks reach the captain, the gas
   // vent looks for its cover.
@@ -289,6 +303,7 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::ElecBug::kType, &makeInView<Game::ElecBug::Mgr, Game::ElecBug::Obj, Game::ElecBug::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Tadpole::kType, &make<Game::Tadpole::Mgr, Game::Tadpole::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Catfish::kType, &make<Game::Catfish::Mgr, Game::Catfish::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Tobi::kType, &make<Game::Tobi::Mgr, Game::Tobi::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -315,11 +330,12 @@ Result run(int ticks) {
   Game::EnemyBase* bugs[2] = {first(enemies, Game::ElecBug::kType, 0), first(enemies, Game::ElecBug::kType, 1)};
   Game::EnemyBase* theTadpole = first(enemies, Game::Tadpole::kType);
   Game::EnemyBase* theCatfish = first(enemies, Game::Catfish::kType);
+  Game::EnemyBase* theTobi = first(enemies, Game::Tobi::kType);
 
   Watched watched[] = {{"frog", ""},    {"marofrog", ""}, {"sarai", ""},   {"fire", ""},     {"gas", ""},
                        {"gate", ""},    {"bug0", ""},     {"bug1", ""},    {"tadpole", ""},  {"catfish", ""},
                        {"bridge", ""},  {"tuff0", ""},    {"tuff1", ""},   {"tuff2", ""},    {"tuff3", ""},
-                       {"tuff4", ""},   {"tuff5", ""}};
+                       {"tuff4", ""},   {"tuff5", ""},   {"tobi", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -401,7 +417,10 @@ Result run(int ticks) {
       case 3:
         // The fire vent takes the tuff's blows; the bridge grows a stage
         // every 100 ticks.
-        if (stageTicks % 100 == 0 && map->mBridge->mStage < map->mBridge->mStageCount) ++map->mBridge->mStage;
+        if (stageTicks % 100 == 0 && map->mBridge->mStage < map->mBridge->mStageCount) {
+          map->mBridge->mStageLife[map->mBridge->mStage] = 0.0f;
+          ++map->mBridge->mStage;
+        }
         if (inUse(fireVent) && fireVent->getCurrStateID() != Game::Hiba::StateID::kDead && stageTicks < 600) {
           if (stageTicks % 20 == 0) {
             Game::InteractAttack blow(tuffs[3], 5.0f, nullptr);
@@ -454,6 +473,7 @@ Result run(int ticks) {
          enemyNow(theTadpole) + (inUse(theTadpole) && theTadpole->mWaterBox != nullptr ? " water" : " land"));
     show(9, tick, enemyNow(theCatfish));
     show(10, tick, std::to_string(map->mBridge->mStage));
+    show(17, tick, enemyNow(theTobi));
     for (int i = 0; i < kTuffs; ++i) {
       show(11 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
     }

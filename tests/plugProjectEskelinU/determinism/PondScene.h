@@ -4,8 +4,8 @@
 // water pond and a three-stage bridge that the flat floor lacks, whose
 // generator text places a Frog, a MaroFrog, a Sarai, a fire vent, a gas
 // vent under the bridge, an electric gate pair, two electric beetles, a
-// tadpole on the shore and a Catfish, with six tuffs about and the
-// captain walking among them. The scene stands in for the viewports
+// tadpole on the shore, a Catfish and a Tobi by the bridge, with six
+// tuffs about and the captain walking among them. The scene stands in for the viewports
 // (everything counts as seen) and for the collision pass (the presses of
 // tuffs it lands). Each creature's state changes and the bridge's stages
 // are trace lines; a tick's digest covers every enemy's type, position,
