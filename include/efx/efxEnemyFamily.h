@@ -292,6 +292,46 @@ struct TNewkurageBomb : TSimple2 {
 struct TNewkurageFlick : TSimple1 {
   TNewkurageFlick() : TSimple1(230) {}
 };
+// The Damagumo's feet, smoke, leg fragments and death bursts.
+struct TDamaFoot : TChasePos2 {
+  explicit TDamaFoot(const Vector3f* p = nullptr) : TChasePos2(p, 36, 37) {}
+};
+struct TDamaFootw : TChasePos {
+  explicit TDamaFootw(const Vector3f* p = nullptr) : TChasePos(p, 35) {}
+};
+struct TDamaSmoke : TChasePos {
+  explicit TDamaSmoke(const Vector3f* p = nullptr) : TChasePos(p, 39) {}
+};
+struct TDamaHahen : TChasePosPos {
+  TDamaHahen() : TChasePosPos(nullptr, nullptr, 38) {}
+};
+struct TDamaDeadElecA : TChasePosPos {
+  TDamaDeadElecA() : TChasePosPos(nullptr, nullptr, 29) {}
+};
+struct TDamaDeadElecB : TChasePos {
+  explicit TDamaDeadElecB(const Vector3f* p = nullptr) : TChasePos(p, 30) {}
+};
+struct TDamaDeadHahenA : TChasePosPos {
+  TDamaDeadHahenA() : TChasePosPos(nullptr, nullptr, 31) {}
+};
+struct TDamaDeadHahenB : TChasePosPos {
+  TDamaDeadHahenB() : TChasePosPos(nullptr, nullptr, 32) {}
+};
+struct TDamaDeadHahenC1 : TChaseMtx {
+  explicit TDamaDeadHahenC1(const Matrix34* m = nullptr) : TChaseMtx(m, 33) {}
+};
+struct TDamaDeadHahenC2 : TChaseMtx {
+  explicit TDamaDeadHahenC2(const Matrix34* m = nullptr) : TChaseMtx(m, 34) {}
+};
+struct TDamaDeadBomb : TSimple1 {
+  TDamaDeadBomb() : TSimple1(28) {}
+};
+struct TDamaWalk : TSimple2 {
+  TDamaWalk() : TSimple2(43, 44) {}
+};
+struct TDamaWalkw : TSimple3 {
+  TDamaWalkw() : TSimple3(40, 41, 42) {}
+};
 
 class TBabaHe : public TSimple2 {
  public:

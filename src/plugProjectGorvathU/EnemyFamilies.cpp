@@ -2,6 +2,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Catfish.h"
+#include "Game/Damagumo.h"
 #include "Game/Egg.h"
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
@@ -101,6 +102,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KareOoinu_s::kType, &make<KareOoinu_s::Mgr>);
   setCreator(KareOoinu_l::kType, &make<KareOoinu_l::Mgr>);
   setCreator(Kurage::kType, &make<Kurage::Mgr>);
+  setCreator(Damagumo::kType, &make<Damagumo::Mgr>);
 }
 
 }  // namespace Game

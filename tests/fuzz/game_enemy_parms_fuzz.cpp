@@ -20,6 +20,7 @@
 #include "fuzz/game_input_heap.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
+#include "Game/Damagumo.h"
 #include "Game/Egg.h"
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
@@ -31,6 +32,7 @@
 #include "Game/Kabuto.h"
 #include "Game/KovodizoBase.h"
 #include "Game/KumaKovodizo.h"
+#include "Game/LegSystem.h"
 #include "Game/Kurage.h"
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
@@ -152,6 +154,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* kurage = new Game::Kurage::Parms();
   kurage->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete kurage;
+  // The Damagumo's block fills the walker's record; a step taken with it
+  // comes to its end or its cap in a bounded number of frames.
+  auto* dama = new Game::Damagumo::Parms();
+  dama->readText(bytes.data(), static_cast<int>(bytes.size()));
+  auto* walker = new Game::LegSystemParms();
+  const Game::Damagumo::Parms::ProperParms& dp = dama->mProperParms;
+  walker->mBaseSpeed = dp.mBaseSpeed();
+  walker->mRiseAccel = dp.mRiseAccel();
+  walker->mFallAccel = dp.mFallAccel();
+  walker->mMaxSpeed = dp.mMaxSpeed();
+  walker->mMinSpeed = dp.mMinSpeed();
+  walker->mLiftHeight = dp.mLift();
+  walker->mMaxStride = dama->mGeneral.mSpeed();
+  walker->mMaxTurn = dama->mGeneral.mMaxTurnAngle();
+  auto* leg = new Game::LegSystem::Leg();
+  leg->mActive = true;
+  leg->mParms = walker;
+  Vector3f target(50.0f, 0.0f, 50.0f);
+  leg->startStep(target);
+  for (int i = 0; i < 2000 && !leg->mLanded; ++i) leg->update();
+  delete leg;
+  delete walker;
+  delete dama;
   auto* tank = new Game::Tank::Parms();
   tank->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tank;

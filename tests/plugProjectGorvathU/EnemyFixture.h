@@ -43,7 +43,16 @@ struct FlatMap : public Game::MapMgr {
       info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
     }
   }
-  float getHeight(const Vector3f&) override { return kFloor; }
+  // The floor, a ledge (x at or past mLedgeX stands at mLedgeHeight) and
+  // a hole (x within [mHoleMin, mHoleMax) has no floor: kNoFloor, as a map answers
+  // where it has none), each
+  // when placed.
+  static constexpr float kNoFloor = -128000.0f;
+  float getHeight(const Vector3f& at) override {
+    if (mHole && at.x >= mHoleMin && at.x < mHoleMax) return kNoFloor;
+    if (mLedge && at.x >= mLedgeX) return mLedgeHeight;
+    return kFloor;
+  }
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
 
@@ -51,6 +60,12 @@ struct FlatMap : public Game::MapMgr {
   Sys::Triangle mWallTriangle;
   bool mWall = false;
   float mWallX = 0.0f;
+  bool mLedge = false;
+  float mLedgeX = 0.0f;
+  float mLedgeHeight = kFloor;
+  bool mHole = false;
+  float mHoleMin = 0.0f;
+  float mHoleMax = 0.0f;
   int mTraces = 0;
 };
 

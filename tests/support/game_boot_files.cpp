@@ -253,6 +253,9 @@ struct EnemyFamily {
   // The model and motions are on the boot disc itself (versus floors
   // always reserve the family), not among the enemy files.
   bool bootDisc = false;
+  // The colour (TEV register) animation file in the family's folder, on
+  // the model's material (null: none).
+  const char* colourAnimation = nullptr;
 };
 
 // The frogs' motions: the jump takes off at frame 4, the hop home is in
@@ -559,6 +562,24 @@ const std::vector<EnemyFamily>& enemy_families() {
        "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
        "2 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n"
        "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n"},
+      // The Damagumo: hidden until something comes within 100, landing at
+      // key 2 of its drop and setting legs 3, 0, 1, 2 down at keys 3 to 6;
+      // the flick throws at key 2, death drops at key 2 and fades at key 3.
+      // A body, and the four feet that stamp.
+      {"Damagumo",
+       {"root", "kosi", "tama1", "tama2", "rhand1jnt", "rhand2jnt", "rhand3jnt", "lhand1jnt", "lhand2jnt",
+        "lhand3jnt", "rfoot1jnt", "rfoot2jnt", "rfoot3jnt", "lfoot1jnt", "lfoot2jnt", "lfoot3jnt"},
+       "4\ndead dd.bck 3 2 6 3 -1\nland dl.bck 4 2 6 3 8 4 10 5 12 6 -1\nwait dw.bck 0 0 9 1 -1\n"
+       "flick df.bck 3 2 -1\n",
+       {10, 20, 10, 8},
+       "dama_body",
+       "_eof\nfp00 4 400.0\nfp11 4 100.0\n_eof\n_eof\n",
+       "4 40.0 root ____ 0.0 60.0 0.0 1 0\n0 10.0 rhsp ____ 0.0 0.0 0.0 6 0\n"
+       "0 10.0 lhsp ____ 0.0 0.0 0.0 9 0\n0 10.0 rfsp ____ 0.0 0.0 0.0 12 0\n0 10.0 lfsp ____ 0.0 0.0 0.0 15 0\n",
+       "damagumo_model.btk",
+       false,
+       false,
+       "damagumo_model.brk"},
       // The electric gate's posts: one motion for every state, the sign
       // and the discharge of the defaults, one body sphere.
       {"ElecHiba",
@@ -974,6 +995,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
     // The kit binds texture-pattern animations to the materials.
     if (family.texAnimation != nullptr) {
       files.emplace_back(folder + "/" + family.texAnimation, sample_animation("btp1", 30));
+    }
+    if (family.colourAnimation != nullptr) {
+      files.emplace_back(folder + "/" + family.colourAnimation,
+                         sample_material_animation("brk1", 80, family.material != nullptr ? family.material : ""));
     }
   }
   // The Kabuto kinds' skins.

@@ -1,0 +1,587 @@
+// The Damagumo: the walker's set-up, the stamp, the damage rule, the weak
+// smoke, the death effects and drops, the joint shadows, the material
+// animations, the ground callback, its manager and its parameter block.
+#include "Game/Damagumo.h"
+
+#include <cstring>
+
+#include "Game/CameraMgr.h"
+#include "Game/CollPart.h"
+#include "Game/EnemyFunc.h"
+#include "Game/EnemyMaterial.h"
+#include "Game/EnemyMgr.h"
+#include "Game/GameSystem.h"
+#include "Game/Interaction.h"
+#include "Game/MapMgr.h"
+#include "Game/PelletMgr.h"
+#include "Game/RumbleMgr.h"
+#include "Game/SeaMgr.h"
+#include "Game/ShadowMgr.h"
+#include "Game/ShijimiChou.h"
+#include "Game/Tuff.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "TSM/EnemyBoss.h"
+#include "qstl/os/report.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/LoadResource.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
+
+namespace Game::Damagumo {
+
+namespace {
+
+constexpr const char* kFile = "plugProjectEskelinU/Damagumo";
+constexpr const char* kMgrFile = "plugProjectEskelinU/DamagumoMgr";
+constexpr const char* kTexAnimation = "/enemy/data/Damagumo/damagumo_model.btk";
+constexpr const char* kColourAnimation = "/enemy/data/Damagumo/damagumo_model.brk";
+constexpr std::uint32_t kBmdFlags = 0x21240030u;
+
+constexpr const char* kLegJoints[LegSystem::kLegs][3] = {{"rhand1jnt", "rhand2jnt", "rhand3jnt"},
+                                                         {"lhand1jnt", "lhand2jnt", "lhand3jnt"},
+                                                         {"rfoot1jnt", "rfoot2jnt", "rfoot3jnt"},
+                                                         {"lfoot1jnt", "lfoot2jnt", "lfoot3jnt"}};
+
+float fraction() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
+
+void shake(int vibration, int rumble, const Vector3f& at) {
+  if (cameraMgr != nullptr) cameraMgr->startVibration(vibration, at, 2);
+  if (rumbleMgr != nullptr) rumbleMgr->startRumble(rumble, &at, 2);
+}
+
+// Not stuck to the enemy.
+struct NotStuckTo : EnemyFunc::Condition {
+  explicit NotStuckTo(EnemyBase* enemy) : mEnemy(enemy) {}
+  bool satisfy(Creature* creature) override { return creature->mStickTarget != mEnemy; }
+  EnemyBase* mEnemy;
+};
+
+}  // namespace
+
+Parms::ProperParms::ProperParms()
+    : Parameters("EnemyParmsBase"),
+      mBaseSpeed(this, makeFourCharId("fp01"), "ベース係数", 3.0f, 0.0f, 10.0f),
+      mRiseAccel(this, makeFourCharId("fp02"), "上げ減速係数", -0.2f, -5.0f, 5.0f),
+      mFallAccel(this, makeFourCharId("fp03"), "下げ加速係数", 0.5f, -5.0f, 5.0f),
+      mMinSpeed(this, makeFourCharId("fp04"), "最低減加速係数", -2.0f, -10.0f, 10.0f),
+      mMaxSpeed(this, makeFourCharId("fp05"), "最高減加速係数", 10.0f, -10.0f, 10.0f),
+      mLift(this, makeFourCharId("fp06"), "足の振り上げ", 120.0f, 0.0f, 200.0f) {}
+
+Parms::Parms() = default;
+Parms::~Parms() = default;
+
+void Parms::read(Stream& stream) {
+  EnemyParmsBase::read(stream);
+  mProperParms.read(stream);
+  ProperParms& p = mProperParms;
+  if (p.mMinSpeed() + p.mBaseSpeed() <= 0.0f) {
+    qstl::os::report("Damagumo: steps of speed fp04 %g + fp01 %g never move; the defaults are kept\n",
+                     static_cast<double>(p.mMinSpeed()), static_cast<double>(p.mBaseSpeed()));
+    p.mMinSpeed.mValue = -2.0f;
+    p.mBaseSpeed.mValue = 3.0f;
+  }
+}
+
+// ---- Ground callback ----
+
+DamagumoGroundCallBack::DamagumoGroundCallBack(Obj* obj) : JointGroundCallBack(obj), mObj(obj) {}
+
+void DamagumoGroundCallBack::onFootDown(int leg, WaterBox* water) {
+  const Vector3f p = mObj->mLegPoints[leg][3];
+  if (water != nullptr) {
+    efx::Arg arg(Vector3f(p.x, water->getSeaLevel(), p.z));
+    efx::TDamaWalkw().create(&arg);
+    ++mObj->mWaterWalkEffects;
+    if (mObj->mSoundObj != nullptr) mObj->mSoundObj->startSound(Se::kWaterStep);
+  } else {
+    efx::Arg arg(p);
+    efx::TDamaWalk().create(&arg);
+    ++mObj->mWalkEffects;
+  }
+  if (mObj->mIsWeak) {
+    for (efx::TDamaHahen& fragment : mObj->mFragmentEffects[leg]) fragment.create(nullptr);
+  }
+  if (mObj->mSoundObj != nullptr) mObj->mSoundObj->startSound(Se::kStep);
+  shake(6, 14, p);
+}
+
+void DamagumoGroundCallBack::onFootUp(int leg, WaterBox* water) {
+  if (water != nullptr) {
+    mObj->mFootWaterEffects[leg].create(nullptr);
+  } else {
+    mObj->mFootEffects[leg].create(nullptr);
+  }
+  const float r = mObj->lifeRatio();
+  const std::uint32_t id = r < 0.175f ? Se::kStepUpDying : r < kWeakRatio ? Se::kStepUpHurt : Se::kStepUp;
+  if (mObj->mSoundObj != nullptr) mObj->mSoundObj->startSound(id);
+}
+
+// ---- Shadows ----
+
+DamagumoShadowMgr::DamagumoShadowMgr(Obj* obj)
+    : mObj(obj), mRoot(new JointShadowRootNode(shadowMgr, obj)), mBody(new SphereShadowNode()) {
+  mRoot->add(mBody);
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    mHipTubes[n] = new TubeShadowTransNode();
+    mUpperTubes[n] = new TubeShadowSetNode();
+    mLowerTubes[n] = new TubeShadowSetNode();
+    mRoot->add(mHipTubes[n]);
+    mRoot->add(mUpperTubes[n]);
+    mRoot->add(mLowerTubes[n]);
+    for (int k = 0; k < 3; ++k) {
+      mSpheres[n][k] = new SphereShadowNode();
+      mRoot->add(mSpheres[n][k]);
+    }
+  }
+}
+
+void DamagumoShadowMgr::init() {
+  mBodyJoint = bindShadowJoint(mObj, "kosi", kFile, __LINE__);
+  SysShape::Model* model = mObj->mModel;
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    mHipTubes[n]->mJoint = model != nullptr ? model->getJoint(kLegJoints[n][0]) : nullptr;
+    mUpperTubes[n]->mJoint = model != nullptr ? model->getJoint(kLegJoints[n][1]) : nullptr;
+    mLowerTubes[n]->mJoint = model != nullptr ? model->getJoint(kLegJoints[n][2]) : nullptr;
+    if (mHipTubes[n]->mJoint == nullptr || mUpperTubes[n]->mJoint == nullptr || mLowerTubes[n]->mJoint == nullptr) {
+      Sys::panic(kFile, __LINE__, "T2Assert");
+    }
+    for (int k = 0; k < 4; ++k) mPoints[n][k] = &mObj->mLegPoints[n][k];
+  }
+}
+
+void DamagumoShadowMgr::update() {
+  const float s = mObj->mShadowScale;
+  JointShadowInput input;
+  input.mPosition = mObj->mLegSystem->getDrawnBodyPosition();
+  input.mDirection = Vector3f(0.16222142f, 0.9733285f, 0.16222142f);
+  if (mBodyJoint != nullptr) {
+    input.mRadius = 30.0f * s;
+    input.mLift = -50.0f;
+    mBody->makeShadowMatrix(input, mBodyJoint->getColumn(3) - Vector3f(0.0f, 30.0f, 0.0f));
+  }
+  const float c = 2.5f * s;
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    if (mPoints[n][0] == nullptr) continue;
+    Vector3f p[4] = {*mPoints[n][0], *mPoints[n][1], *mPoints[n][2], *mPoints[n][3]};
+    input.mRadius = c;
+    input.mLift = -10.0f;
+    input.mExtentA = 66.0f;
+    input.mExtentB = -71.0f;
+    mHipTubes[n]->makeShadowMatrix(input, p[0], p[1]);
+    input.mExtentA = 0.0f;
+    input.mExtentB = 0.0f;
+    mUpperTubes[n]->makeShadowMatrix(input, p[1], p[2]);
+    input.mExtentA = -5.0f;
+    input.mExtentB = -5.0f;
+    mLowerTubes[n]->makeShadowMatrix(input, p[2], p[3]);
+    input.mExtentA = 0.0f;
+    input.mExtentB = 0.0f;
+    const float sizes[3] = {10.0f * s, 10.0f * s, 17.5f * s};
+    const float lifts[3] = {-5.0f, -8.0f, 5.0f};
+    for (int k = 0; k < 3; ++k) {
+      input.mRadius = sizes[k];
+      input.mLift = lifts[k];
+      mSpheres[n][k]->makeShadowMatrix(input, p[k + 1]);
+    }
+    for (int k = 0; k < 4; ++k) *mPoints[n][k] = p[k];
+  }
+}
+
+// ---- The boss ----
+
+Obj::Obj()
+    : mLegSystem(new LegSystem()),
+      mLegParms(new LegSystemParms()),
+      mGroundCallBack(new DamagumoGroundCallBack(this)),
+      mShadowMgr(new DamagumoShadowMgr(this)) {
+  mProperAnimator = new ProperAnimator();
+  mAnimator = mProperAnimator;
+  setFSM(new FSM());
+  for (auto& leg : mLegPoints) {
+    for (Vector3f& p : leg) p = Vector3f(0.0f, 0.0f, 0.0f);
+  }
+}
+
+// The enemy heap goes in one piece; nothing here is freed singly.
+Obj::~Obj() = default;
+
+void Obj::setFSM(FSM* fsm) {
+  mFsm = fsm;
+  if (mFsm != nullptr) mFsm->init(this);
+  mCurrentState = nullptr;
+}
+
+TSM::EnemyBoss* Obj::boss() { return TSM::EnemyBoss::of(mSoundObj); }
+
+void Obj::setBossActive(bool on) {
+  if (TSM::EnemyBoss* b = boss()) {
+    b->setActive(on);
+    b->mIntenseHeard.store(1);
+  }
+}
+
+void Obj::onConstructPost() {
+  EnemyBase::onConstructPost();
+  setBossActive(false);
+}
+
+float Obj::lifeRatio() const {
+  const float max = parms()->mGeneral.mLife();
+  return max > 0.0f ? mLife / max : 0.0f;
+}
+
+void Obj::onInit(CreatureInitArg* arg) {
+  EnemyBase::onInit(arg);
+  setZeroMass();
+  mFlagsA &= ~(EnemyFlagA::kCarcass | EnemyFlagA::kPlatforms);
+  mStateTimer = 0.0f;
+  mTimerLimit = 0.0f;
+  mNextState = -1;
+  mWalkTarget = mHomePosition;
+  mShadowScale = 0.0f;
+  mIsDeadFade = false;
+  mIsWeak = false;
+
+  mLegSystem->init(this, nullptr);
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    mLegSystem->setJoints(mModel, n, kLegJoints[n][0], kLegJoints[n][1], kLegJoints[n][2]);
+  }
+  mLegSystem->installJointHook(mModel, "rhand3jnt");
+  *mLegParms = LegSystemParms();
+  const EnemyParmsBase::Parms& g = parms()->mGeneral;
+  const Parms::ProperParms& p = proper();
+  mLegParms->mMaxTilt = 0.67f;
+  mLegParms->mMaxTurn = g.mMaxTurnAngle();
+  mLegParms->mMaxStride = g.mSpeed();
+  mLegParms->mBaseSpeed = p.mBaseSpeed();
+  mLegParms->mRiseAccel = p.mRiseAccel();
+  mLegParms->mFallAccel = p.mFallAccel();
+  mLegParms->mMaxSpeed = p.mMaxSpeed();
+  mLegParms->mMinSpeed = p.mMinSpeed();
+  mLegParms->mLiftHeight = p.mLift();
+  mLegSystem->setParms(mLegParms);
+  mLegSystem->setCallBack(mGroundCallBack);
+
+  mShadowMgr->init();
+  if (mCollTree != nullptr) {
+    const std::uint32_t tubes[] = {makeFourCharId("lft1"), makeFourCharId("lht1"), makeFourCharId("rft1"),
+                                   makeFourCharId("rht1")};
+    for (std::uint32_t id : tubes) {
+      if (CollPart* part = mCollTree->getCollPart(id)) part->makeTubeTree();
+    }
+  }
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    Vector3f* pts = mLegPoints[n];
+    mFootEffects[n].setPosition(&pts[3]);
+    mFootWaterEffects[n].mPosition = &pts[3];
+    for (int k = 0; k < 3; ++k) {
+      mFragmentEffects[n][k].mPosA = &pts[k];
+      mFragmentEffects[n][k].mPosB = &pts[k + 1];
+      mDeadElecAEffects[n][k].mPosA = &pts[k];
+      mDeadElecAEffects[n][k].mPosB = &pts[k + 1];
+    }
+    mDeadElecBEffects[n][0].mPosition = &pts[1];
+    mDeadElecBEffects[n][1].mPosition = &pts[2];
+    for (int k = 0; k < 2; ++k) {
+      mDeadFragmentAEffects[n][k].mPosA = &pts[k];
+      mDeadFragmentAEffects[n][k].mPosB = &pts[k + 1];
+    }
+    mDeadFragmentBEffects[n].mPosA = &pts[2];
+    mDeadFragmentBEffects[n].mPosB = &pts[3];
+  }
+  mDeadFragmentC1.mMtx = getJointMatrix("tama1");
+  mDeadFragmentC2.mMtx = getJointMatrix("tama2");
+  setBossActive(false);
+  if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
+  auto* mgr = static_cast<Mgr*>(mMgr);
+  if (mgr != nullptr) {
+    if (mgr->mTexAnimation != nullptr) mMatAnimators[0].start(mgr->mTexAnimation);
+    if (mgr->mColourAnimation != nullptr) mMatAnimators[1].start(mgr->mColourAnimation);
+  }
+  if (mFsm != nullptr) mFsm->start(this, StateID::kStay, nullptr);
+  if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook)) {
+    if (mFsm != nullptr) mFsm->transit(this, StateID::kLand, nullptr);
+  } else {
+    doAnimationCalc();
+  }
+}
+
+void Obj::collisionCallback(CollEvent& event) {
+  Creature* other = event.mCollidingCreature;
+  const bool act = (mFlagsA & EnemyFlagA::kPetrified) == 0 && other != nullptr && event.mHitPart != nullptr &&
+                   other->isAlive() && other->mBounceTriangle != nullptr;
+  if (act && mLegSystem->isFootStomping(event.mThisPart)) {
+    if (other->isNavi() || other->isTuff()) {
+      InteractPress press(this, parms()->mGeneral.mAttackDamage(), event.mThisPart);
+      other->stimulate(press);
+    } else if (other->isTeki()) {
+      InteractAttack attack(this, 500.0f, event.mHitPart);
+      other->stimulate(attack);
+    }
+  }
+  setCollEvent(event);
+}
+
+void Obj::getShadowParam(ShadowParam& param) {
+  param.mPosition = mPosition;
+  param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
+  param.mHeight = 0.1f;
+  param.mRadius = 0.1f;
+}
+
+void Obj::doUpdate() {
+  if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);
+  checkWeak();
+  mLegSystem->update();
+  mPosition = mLegSystem->getBodyTarget();
+  mFaceDir = mLegSystem->getFaceDir();
+  mRotation.y = mFaceDir;
+}
+
+void Obj::doUpdateCommon() {
+  EnemyBase::doUpdateCommon();
+  if (TSM::EnemyBoss* b = boss()) b->setStuckFlag(mStuckCount != 0);
+}
+
+void Obj::doAnimationCalc() {
+  if (mKeyEvent != nullptr) mKeyEvent->mPending = 0;
+  updateAnimator();
+  LegSystem::setCurrent(mLegSystem);
+  mBaseTrMatrix.makeSRT(mScale, mRotation, mLegSystem->getDrawnBodyPosition());
+  if (mModel != nullptr && mModel->mModel != nullptr) {
+    std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
+    mModel->mModel->calc();
+  }
+  if (mCollTree != nullptr) mCollTree->update();
+  mShadowMgr->update();
+  updateMaterials();
+  LegSystem::clearCurrent();
+}
+
+Vector3f Obj::getThrowupItemPosition() {
+  const Matrix34* m = getJointMatrix("kosi");
+  const Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
+  return at - Vector3f(0.0f, 30.0f, 0.0f);
+}
+
+bool Obj::damageCallback(Creature* source, float damage, CollPart* part) {
+  if (source == nullptr || part == nullptr || !source->isTuff() || !source->isStickTo()) return false;
+  addDamage(damage, 1.0f);
+  return true;
+}
+
+void Obj::onStoneStart() {
+  mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  fadeSmoke();
+}
+
+void Obj::onStoneEnd() {
+  EnemyBase::onStoneEnd();
+  EnemyFunc::flickStickTuff(this, 1.0f, 10.0f, 0.0f, -1000.0f);
+  if (mIsWeak) startSmoke();
+}
+
+void Obj::checkWeak() {
+  if (!isAlive()) return;
+  const float r = lifeRatio();
+  if (mIsWeak && r > kWeakRatio) {
+    mIsWeak = false;
+    fadeSmoke();
+  } else if (!mIsWeak && r < kWeakRatio) {
+    mIsWeak = true;
+    startSmoke();
+    if (mSoundObj != nullptr) mSoundObj->startSound(Se::kWeak);
+  }
+}
+
+void Obj::startSmoke() {
+  int k[3];
+  for (int& ki : k) ki = static_cast<int>(fraction() * 2.0f) + 1;
+  int v[4] = {0, 1, 2, 3};
+  const int e0 = static_cast<int>(fraction() * 4.0f);
+  const int e1 = static_cast<int>(fraction() * 4.0f);
+  std::swap(v[0], v[e0]);
+  std::swap(v[1], v[e1]);
+  const int h0 = static_cast<int>(fraction() * 4.0f);
+  const int h1 = static_cast<int>(fraction() * 4.0f);
+  std::swap(v[2], v[h0]);
+  std::swap(v[3], v[h1]);
+  for (int i = 0; i < 3; ++i) {
+    mSmokeEffects[i].mPosition = &mLegPoints[v[i]][k[i]];
+    mSmokeEffects[i].create(nullptr);
+  }
+  ++mSmokeStarts;
+}
+
+void Obj::fadeSmoke() {
+  for (efx::TDamaSmoke& smoke : mSmokeEffects) smoke.fade();
+}
+
+void Obj::createDeadEffects() {
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    for (int k = 1; k <= 2; ++k) {
+      efx::Arg arg(mLegPoints[n][k]);
+      efx::TDamaDeadBomb().create(&arg);
+      ++mDeadBombs;
+    }
+    mDeadElecAEffects[n][0].create(nullptr);
+    mDeadElecAEffects[n][1].create(nullptr);
+    mDeadElecAEffects[n][2].create(nullptr);
+    mDeadElecBEffects[n][0].create(nullptr);
+    mDeadFragmentAEffects[n][0].create(nullptr);
+    mDeadElecBEffects[n][1].create(nullptr);
+    mDeadFragmentAEffects[n][1].create(nullptr);
+    mDeadFragmentBEffects[n].create(nullptr);
+  }
+  mDeadFragmentC1.create(nullptr);
+  mDeadFragmentC2.create(nullptr);
+  fadeSmoke();
+}
+
+void Obj::dropOnDeath() {
+  throwupItem();
+  if (pelletMgr == nullptr || !pelletMgr->isUsedCode(mDropCode) || generalEnemyMgr == nullptr) return;
+  auto* swarm = static_cast<ShijimiChou::Mgr*>(generalEnemyMgr->getEnemyMgr(ShijimiChou::kType));
+  if (swarm == nullptr) return;
+  EnemyBirthArg birth;
+  birth.mFaceDir = mFaceDir;
+  birth.mPosition = getThrowupItemPosition();
+  swarm->birthGroupFromEnemy(birth, kSwarm);
+}
+
+void Obj::effectDrawOff() {
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    mFootEffects[n].setDrawOff();
+    mFootWaterEffects[n].setDrawOff();
+    for (auto& e : mFragmentEffects[n]) e.setDrawOff();
+    for (auto& e : mDeadElecAEffects[n]) e.setDrawOff();
+    for (auto& e : mDeadElecBEffects[n]) e.setDrawOff();
+    for (auto& e : mDeadFragmentAEffects[n]) e.setDrawOff();
+    mDeadFragmentBEffects[n].setDrawOff();
+  }
+  for (auto& e : mSmokeEffects) e.setDrawOff();
+  mDeadFragmentC1.setDrawOff();
+  mDeadFragmentC2.setDrawOff();
+}
+
+void Obj::effectDrawOn() {
+  for (int n = 0; n < LegSystem::kLegs; ++n) {
+    mFootEffects[n].setDrawOn();
+    mFootWaterEffects[n].setDrawOn();
+    for (auto& e : mFragmentEffects[n]) e.setDrawOn();
+    for (auto& e : mDeadElecAEffects[n]) e.setDrawOn();
+    for (auto& e : mDeadElecBEffects[n]) e.setDrawOn();
+    for (auto& e : mDeadFragmentAEffects[n]) e.setDrawOn();
+    mDeadFragmentBEffects[n].setDrawOn();
+  }
+  for (auto& e : mSmokeEffects) e.setDrawOn();
+  mDeadFragmentC1.setDrawOn();
+  mDeadFragmentC2.setDrawOn();
+}
+
+void Obj::updateMaterials() {
+  if (!mIsDeadFade) {
+    if (mMatAnimators[0].mAnimation != nullptr) mMatAnimators[0].animate(30.0f);
+    if (mMatAnimators[1].mAnimation != nullptr) {
+      mMatAnimators[1].setCurrFrame((1.0f - lifeRatio()) * 50.0f);
+      mMatAnimators[1].animate(0.0f);
+    }
+    return;
+  }
+  if (mMatAnimators[1].mAnimation == nullptr) return;
+  const float b = mMatAnimators[1].mAnimation->getFrameMax();
+  if (mMatAnimators[1].mFrame < b) mMatAnimators[1].animate(30.0f);
+  if (b - 50.0f > 0.0f) {
+    mShadowScale -= 1.0f / (b - 50.0f);
+    if (mShadowScale < 0.0f) mShadowScale = 0.0f;
+  }
+}
+
+void Obj::chooseWalkTarget() {
+  const EnemyParmsBase::Parms& g = parms()->mGeneral;
+  const float hx = mPosition.x - mHomePosition.x;
+  const float hz = mPosition.z - mHomePosition.z;
+  if (hx * hx + hz * hz < g.mTerritory() * g.mTerritory()) {
+    NotStuckTo condition(this);
+    const float range = g.mSightDistance();
+    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), range * range, nullptr, &condition)) {
+      mWalkTarget = t->getPosition();
+    } else {
+      const float dx = mPosition.x - mWalkTarget.x;
+      const float dz = mPosition.z - mWalkTarget.z;
+      if (dx * dx + dz * dz < 625.0f) {
+        const float m = static_cast<float>(qstl::rng::rand()) * (g.mTerritory() - g.mHomeRange()) * (1.0f / 32768.0f) +
+                        g.mHomeRange();
+        const float base = atan2ByTable(hx, hz);
+        const float a = base + static_cast<float>(qstl::rng::rand()) * kPi * (1.0f / 32768.0f) + kPi / 2.0f;
+        mWalkTarget = Vector3f(mHomePosition.x + sinByTable(a) * m, mHomePosition.y,
+                               mHomePosition.z + cosByTable(a) * m);
+      }
+    }
+  } else {
+    mWalkTarget = mHomePosition;
+  }
+  mLegSystem->setWalkTarget(mWalkTarget);
+}
+
+// ---- Manager ----
+
+Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) { setName("ダマグモマネージャ"); }
+
+Mgr::~Mgr() = default;
+
+void Mgr::createParms() { init(new Parms()); }
+
+SysShape::Model* Mgr::createModel() {
+  if (mModelData == nullptr) return nullptr;
+  auto* model = new SysShape::Model(mModelData, 0x40000, mModelType);
+  finishModel(model);
+  return model;
+}
+
+void Mgr::loadModelData() {
+  EnemyMgrBase::loadModelData();
+  if (mModelData == nullptr) return;
+  Q3DMaterialTable& table = mModelData->getMaterialTable();
+  for (std::uint16_t i = 0; i < table.getMaterialNum(); ++i) {
+    if (Q3DMaterial* material = table.getMaterialNodePointer(i)) {
+      material->mMode = (material->mMode & ~0xF000u) | 0x2000u;
+    }
+  }
+}
+
+void Mgr::loadTexData() {
+  if (mModelData == nullptr) return;
+  SysShape::Model::enableMaterialAnimStatic(mModelData, 0);
+  auto load = [](const char* path) -> LoadResource::Node* {
+    if (LoadResource::gLoadResourceMgr == nullptr) return nullptr;
+    LoadResource::Request request(path);
+    LoadResource::Node* node = LoadResource::gLoadResourceMgr->load(request);
+    return node != nullptr && node->mBuffer != nullptr ? node : nullptr;
+  };
+  LoadResource::Node* tex = load(kTexAnimation);
+  if (tex == nullptr) {
+    Sys::panic(kMgrFile, __LINE__, "T2Assert");
+  } else {
+    mTexAnimation = new Sys::MatTexAnimation();
+    mTexAnimation->attachResource(tex->mBuffer, tex->mSize, mModelData);
+  }
+  LoadResource::Node* colour = load(kColourAnimation);
+  if (colour == nullptr) {
+    Sys::panic(kMgrFile, __LINE__, "T2Assert");
+  } else {
+    mColourAnimation = new Sys::MatTevRegAnimation();
+    mColourAnimation->attachResource(colour->mBuffer, colour->mSize, mModelData);
+  }
+}
+
+Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
+  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
+}
+
+}  // namespace Game::Damagumo

@@ -1,0 +1,366 @@
+// The Damagumo as the game runs it: a manager made by the factory beside
+// the ShijimiChou's, over the flat floor with tuffs and captains, its
+// body's texture and colour animations on the disc and test motions (the
+// landing touches down at key 2 and sets legs 3, 0, 1 and 2 down at keys
+// 3 to 6; the wait loops; the flick throws at key 2; death drops at key 2
+// and starts the fade at key 3).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/CollPart.h"
+#include "Game/Damagumo.h"
+#include "Game/EnemyMgr.h"
+#include "Game/Interaction.h"
+#include "Game/SeaMgr.h"
+#include "Game/ShijimiChou.h"
+#include "Game/TuffState.h"
+#include "TSM/EnemyBoss.h"
+#include "plugProjectGorvathU/FamilyFixture.h"
+#include "support/q3d_anim_writer.h"
+#include "sysCommonU/SysMath.h"
+
+namespace {
+
+using enemy_test::FamilyTest;
+using enemy_test::MotionSet;
+namespace DG = Game::Damagumo;
+namespace ID = Game::Damagumo::StateID;
+
+constexpr const char* kMotions =
+    "4\n"
+    "dead dd.bck 3 2 6 3 -1\n"
+    "land dl.bck 4 2 6 3 8 4 10 5 12 6 -1\n"
+    "wait dw.bck 0 0 9 1 -1\n"
+    "flick df.bck 3 2 -1\n";
+
+std::vector<std::string> joints() {
+  std::vector<std::string> j = {"root", "kosi", "tama1", "tama2"};
+  for (const char* leg : {"rhand", "lhand", "rfoot", "lfoot"}) {
+    for (int k = 1; k <= 3; ++k) j.push_back(std::string(leg) + std::to_string(k) + "jnt");
+  }
+  return j;
+}
+
+struct Water : Game::WaterBox {
+  float getSeaLevel() override { return 35.0f; }
+};
+
+class DamagumoTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    insertModels({{"Damagumo", joints()}, {"ShijimiChou", {"root", "body"}}},
+                 {{"Damagumo", "dama_body"}, {"ShijimiChou", "mat_shijimi_hane_v"}},
+                 {{"/enemy/data/Damagumo/damagumo_model.btk", test_support::sample_animation("btp1", 40)},
+                  {"/enemy/data/Damagumo/damagumo_model.brk",
+                   test_support::sample_material_animation("brk1", 80, "dama_body")}});
+    // A cave floor: the butterflies' manager holds 25.
+    Game::gameSystem->mIsInCave = 1;
+    general()->addEnemyNum(Game::ShijimiChou::kType, 30, nullptr);
+    mgr_ = make(DG::kType, 1);
+    ASSERT_NE(mgr_, nullptr);
+    animate(mgr_, motions_);
+  }
+  void TearDown() override {
+    Game::gameSystem->mIsInCave = 0;
+    FamilyTest::TearDown();
+  }
+  DG::Obj* boss(const Vector3f& at = Vector3f(0.0f, 20.0f, 0.0f)) {
+    return static_cast<DG::Obj*>(bearAt(DG::kType, at));
+  }
+  // Landed: the landing played out and the walker started.
+  DG::Obj* landed() {
+    DG::Obj* d = boss();
+    d->mFsm->transit(d, ID::kLand, nullptr);
+    for (int i = 0; i < 40 && d->getCurrStateID() == ID::kLand; ++i) step();
+    // The landing made it cullable in the tick it ended, so no animation
+    // pass (no camera here) took its end event off.
+    d->mKeyEvent->mPending = 0;
+    return d;
+  }
+  // A tick with the boss updated as one a camera sees.
+  void step() {
+    for (int i = 0; i < mgr_->getMaxObjects(); ++i) mgr_->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    tick();
+  }
+  int journalIndex(DG::Obj* d, std::uint32_t id) {
+    const TSM::EnemyBase* s = d->mSoundObj;
+    for (int i = s->mAsked - 1; i >= 0 && i >= s->mAsked - TSM::EnemyBase::kJournal; --i) {
+      if (s->mJournal[i % TSM::EnemyBase::kJournal] == id) return i;
+    }
+    return -1;
+  }
+  int butterflies() {
+    Game::EnemyMgrBase* m = general()->getEnemyMgr(Game::ShijimiChou::kType);
+    int n = 0;
+    for (int i = 0; i < m->getMaxObjects(); ++i) n += m->getEnemy(i)->isEvent(Game::EnemyFlagA::kInUse) ? 1 : 0;
+    return n;
+  }
+
+  MotionSet motions_{kMotions, {10, 20, 10, 8}};
+  Game::EnemyMgrBase* mgr_ = nullptr;
+};
+
+TEST_F(DamagumoTest, ItHangsHiddenUntilSomethingComesWithinFp11AndLandsTheFrameOneDoes) {
+  EXPECT_STREQ(mgr_->getName(), "ダマグモマネージャ");
+  EXPECT_EQ(mgr_->getEnemyTypeID(), 56);
+  DG::Obj* d = boss();
+  ASSERT_NE(d->boss(), nullptr) << "a boss sound object";
+  EXPECT_FALSE(d->boss()->isActive());
+  EXPECT_EQ(d->getCurrStateID(), ID::kStay);
+  EXPECT_TRUE(d->isEvent(Game::EnemyFlagA::kNotDrawn));
+  const float fp11 = d->parms()->mGeneral.mPrivateDistance();
+  Game::Tuff* t = tuff(Vector3f(fp11 + 1.0f, 20.0f, 0.0f));
+  for (int i = 0; i < 10; ++i) step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kStay);
+  t->setPosition(Vector3f(fp11 - 1.0f, 20.0f, 0.0f), false);
+  step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kLand);
+  EXPECT_FALSE(d->isEvent(Game::EnemyFlagA::kNotDrawn));
+  for (int i = 0; i < 40 && d->getCurrStateID() == ID::kLand; ++i) step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kWait);
+  EXPECT_TRUE(d->mLegSystem->mWalking);
+  EXPECT_TRUE(d->boss()->isActive());
+  EXPECT_GE(d->mSoundObj->countOf(DG::Se::kStep), 8) << "four feet at touch-down, one at each of keys 3 to 6";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(DamagumoTest, OnlyAClingingTuffHurtsItAndAQuarterOfThatWhilePetrified) {
+  DG::Obj* d = landed();
+  Game::CollPart part(nullptr);
+  Game::Navi* navi = captain(0, Vector3f(30.0f, 20.0f, 0.0f));
+  Game::Tuff* loose = tuff(Vector3f(20.0f, 20.0f, 0.0f));
+  Game::Tuff* clinging = tuff(d->mPosition);
+  ASSERT_TRUE(clinging->startStick(d, nullptr));
+  const struct {
+    const char* what;
+    Game::Creature* source;
+    bool withPart, petrified;
+    float damage;
+  } cases[] = {
+      {"a captain's punch", navi, true, false, 0.0f},
+      {"a loose tuff", loose, true, false, 0.0f},
+      {"a clinging tuff without a part", clinging, false, false, 0.0f},
+      {"a clinging tuff", clinging, true, false, 10.0f},
+      {"a clinging tuff, petrified", clinging, true, true, 2.5f},
+  };
+  for (const auto& c : cases) {
+    d->mFlagsA &= ~(Game::EnemyFlagA::kPunch1 | Game::EnemyFlagA::kPetrified);
+    if (c.petrified) d->mFlagsA |= Game::EnemyFlagA::kPetrified;
+    d->mDamageThisFrame = 0.0f;
+    Game::InteractAttack attack(c.source, 10.0f, c.withPart ? &part : nullptr);
+    d->stimulate(attack);
+    EXPECT_FLOAT_EQ(d->mDamageThisFrame, c.damage) << c.what;
+  }
+  d->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+  d->mDamageThisFrame = 0.0f;
+  clinging->endStick();
+}
+
+TEST_F(DamagumoTest, BelowThirtyFivePercentItSmokesOnceAndHealingStopsIt) {
+  DG::Obj* d = landed();
+  const float max = d->parms()->mGeneral.mLife();
+  d->mLife = max * 0.36f;
+  step();
+  EXPECT_FALSE(d->mIsWeak);
+  markDraws();
+  d->mLife = max * 0.34f;
+  step();
+  EXPECT_TRUE(d->mIsWeak);
+  EXPECT_EQ(d->mSmokeStarts, 1);
+  EXPECT_EQ(d->mSoundObj->countOf(DG::Se::kWeak), 1);
+  EXPECT_GE(draws(), 7) << "the smoke's seven draws";
+  for (int i = 0; i < 5; ++i) step();
+  EXPECT_EQ(d->mSmokeStarts, 1);
+  EXPECT_EQ(d->mSoundObj->countOf(DG::Se::kWeak), 1);
+  d->mLife = max * 0.5f;
+  step();
+  EXPECT_FALSE(d->mIsWeak);
+  d->mLife = max * 0.3f;
+  step();
+  EXPECT_EQ(d->mSmokeStarts, 2) << "weak again";
+}
+
+TEST_F(DamagumoTest, AFootInWaterSplashesAtTheSurfaceAndSoundsTheWaterStepBeforeTheStep) {
+  DG::Obj* d = landed();
+  Water water;
+  const int walks = d->mWalkEffects;
+  d->mGroundCallBack->onFootDown(2, &water);
+  EXPECT_EQ(d->mWaterWalkEffects, 1);
+  EXPECT_EQ(d->mWalkEffects, walks);
+  const int wet = journalIndex(d, DG::Se::kWaterStep);
+  const int step = journalIndex(d, DG::Se::kStep);
+  ASSERT_GE(wet, 0);
+  EXPECT_GT(step, wet);
+  d->mGroundCallBack->onFootDown(2, nullptr);
+  EXPECT_EQ(d->mWalkEffects, walks + 1);
+  EXPECT_EQ(d->mWaterWalkEffects, 1);
+}
+
+TEST_F(DamagumoTest, AFootPressesWhatStandsUnderItOnlyWhileComingDown) {
+  DG::Obj* d = landed();
+  Game::CollPart foot(nullptr);
+  foot.mPartId = FourCharId(makeFourCharId("rhsp"));
+  Game::CollPart other(nullptr);
+  const struct {
+    const char* what;
+    int state;
+    float progress;
+    bool pressed;
+  } cases[] = {
+      {"rising", Game::LegSystem::kStepping, 0.5f, false},
+      {"coming down", Game::LegSystem::kStepping, 1.5f, true},
+      {"just landed", Game::LegSystem::kLanded, 2.0f, true},
+      {"down", Game::LegSystem::kDone, 2.0f, false},
+  };
+  for (const auto& c : cases) {
+    Game::Tuff* t = tuff(d->mLegSystem->getFootPosition(0));
+    t->mBounceTriangle = &map_->mFloorTriangle;
+    d->mLegSystem->mLegStates[0] = c.state;
+    d->mLegSystem->mLegs[0].mProgress = c.progress;
+    Game::CollEvent event;
+    event.mCollidingCreature = t;
+    event.mHitPart = &other;
+    event.mThisPart = &foot;
+    d->collisionCallback(event);
+    EXPECT_EQ(t->getStateID() == Game::TUFF_Pressed, c.pressed) << c.what;
+    t->kill(nullptr);
+  }
+}
+
+TEST_F(DamagumoTest, DyingWithATreasureToDropDropsItAndWithNoneReleasesTwentyFiveButterflies) {
+  const struct {
+    const char* what;
+    std::uint16_t code;
+    bool item;
+    int swarm;
+  } cases[] = {{"a treasure left to drop", 0x400, true, 0}, {"no treasure code", 0, false, DG::kSwarm}};
+  for (const auto& c : cases) {
+    DG::Obj* d = landed();
+    d->setDropCode(c.code);
+    d->mLife = 0.0f;
+    const int bombs = d->mDeadBombs;
+    const std::size_t items = pellets(4).size();
+    int i = 0;
+    while (d->getCurrStateID() != ID::kDead && i++ < 60) step();
+    ASSERT_EQ(d->getCurrStateID(), ID::kDead) << c.what;
+    int most = 0;
+    while (d->isEvent(Game::EnemyFlagA::kInUse) && i++ < 100) {
+      step();
+      most = std::max(most, butterflies());
+    }
+    EXPECT_FALSE(d->isEvent(Game::EnemyFlagA::kInUse)) << c.what;
+    EXPECT_EQ(pellets(4).size() - items, c.item ? 1u : 0u) << c.what;
+    EXPECT_EQ(most, c.swarm) << c.what;
+    EXPECT_EQ(d->mDeadBombs - bombs, 8) << "two at each leg";
+    EXPECT_TRUE(d->mIsDeadFade) << c.what;
+    Game::EnemyMgrBase* m = general()->getEnemyMgr(Game::ShijimiChou::kType);
+    for (int k = 0; k < m->getMaxObjects(); ++k) {
+      Game::EnemyBase* e = m->getEnemy(k);
+      if (e->isEvent(Game::EnemyFlagA::kInUse)) {
+        Game::EnemyKillArg quiet(Game::EnemyKillOption::kRemove);
+        e->kill(&quiet);
+      }
+    }
+  }
+}
+
+TEST_F(DamagumoTest, LifeZeroEndsAWalkAtOnceEvenInMidStep) {
+  DG::Obj* d = landed();
+  d->mFsm->transit(d, ID::kWalk, nullptr);
+  for (int i = 0; i < 3; ++i) step();
+  ASSERT_EQ(d->mLegSystem->mLegStates[0], Game::LegSystem::kStepping) << "in mid-step";
+  d->mLife = 0.0f;
+  step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kDead);
+}
+
+TEST_F(DamagumoTest, LifeZeroEndsAWaitOnlyAtItsMotionsEnd) {
+  DG::Obj* d = landed();
+  ASSERT_EQ(d->getCurrStateID(), ID::kWait);
+  ASSERT_GT(d->mLife, 0.0f);
+  d->mLife = 0.0f;
+  step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kWait) << "the wait plays to its end";
+  EXPECT_EQ(d->mNextState, ID::kDead);
+  int ticks = 1;
+  while (d->getCurrStateID() == ID::kWait && ticks++ < 40) step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kDead);
+  EXPECT_GT(ticks, 2);
+}
+
+TEST_F(DamagumoTest, AShakeOffDueInAWalkWaitsForTheStepCycleToEnd) {
+  DG::Obj* d = landed();
+  d->mFsm->transit(d, ID::kWalk, nullptr);
+  step();
+  ASSERT_EQ(d->mLegSystem->mLegStates[0], Game::LegSystem::kStepping);
+  // Clinging tuffs and enough of their hits to be shaken off.
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(tuff(d->mPosition)->startStick(d, nullptr));
+  d->mInstantDamage = 1000.0f;
+  ASSERT_TRUE(d->isShakeOffTime(false));
+  step();
+  EXPECT_EQ(d->getCurrStateID(), ID::kWalk);
+  EXPECT_FALSE(d->mLegSystem->mStepping);
+  int ticks = 0;
+  while (d->getCurrStateID() == ID::kWalk && ticks++ < 400) step();
+  EXPECT_GT(ticks, 10) << "not before the feet were down";
+  EXPECT_EQ(d->getCurrStateID(), ID::kFlick);
+  EXPECT_EQ(d->mLegSystem->mLegStates[3], Game::LegSystem::kDone) << "the last foot was down";
+}
+
+TEST_F(DamagumoTest, WithNothingInSightItWandersTheRingAndOutsideItsTerritoryItWalksHome) {
+  DG::Obj* d = landed();
+  const Game::EnemyParmsBase::Parms& g = d->parms()->mGeneral;
+  const Vector3f home = d->mHomePosition;
+  // Near the last point: a new one on the ring between fp10 and fp09.
+  d->mWalkTarget = d->mPosition + Vector3f(10.0f, 0.0f, 10.0f);
+  markDraws();
+  d->chooseWalkTarget();
+  EXPECT_EQ(draws(), 2);
+  const float r = std::sqrt((d->mWalkTarget.x - home.x) * (d->mWalkTarget.x - home.x) +
+                            (d->mWalkTarget.z - home.z) * (d->mWalkTarget.z - home.z));
+  EXPECT_GE(r, g.mHomeRange() - 0.01f);
+  EXPECT_LE(r, g.mTerritory() + 0.01f);
+  // Farther than 25 from it: it stays.
+  const Vector3f kept = d->mPosition + Vector3f(30.0f, 0.0f, 0.0f);
+  d->mWalkTarget = kept;
+  markDraws();
+  d->chooseWalkTarget();
+  EXPECT_EQ(draws(), 0);
+  EXPECT_EQ(d->mWalkTarget, kept);
+  EXPECT_EQ(d->mLegSystem->mWalkTarget, kept);
+  // Outside the territory: home, even with a tuff in sight.
+  d->mPosition = home + Vector3f(0.0f, 0.0f, g.mTerritory() + 5.0f);
+  d->mFaceDir = kPi;
+  tuff(d->mPosition + Vector3f(0.0f, 0.0f, -20.0f));
+  d->chooseWalkTarget();
+  EXPECT_EQ(d->mWalkTarget, home);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DamagumoParmsTest, ABlockWhoseSlowestStepNeverMovesIsRefusedAndKeepsItsDefaults) {
+  const struct {
+    const char* text;
+    float base, slowest;
+  } cases[] = {
+      {"_eof\n_eof\nfp01 4 2.0\nfp04 4 -1.5\n_eof\n", 2.0f, -1.5f},
+      {"_eof\n_eof\nfp01 4 1.0\nfp04 4 -1.0\n_eof\n", 3.0f, -2.0f},
+      {"_eof\n_eof\nfp01 4 0.5\nfp04 4 -4.0\n_eof\n", 3.0f, -2.0f},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    Game::Damagumo::Parms parms;
+    parms.readText(text.data(), static_cast<int>(text.size()));
+    EXPECT_FLOAT_EQ(parms.mProperParms.mBaseSpeed(), c.base) << c.text;
+    EXPECT_FLOAT_EQ(parms.mProperParms.mMinSpeed(), c.slowest) << c.text;
+  }
+}
+
+}  // namespace
