@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/CollPart.h"
+#include "Game/LifeGaugeMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/MiniHoudai.h"
 #include "Game/Route.h"
@@ -368,35 +369,63 @@ TEST_F(MiniHoudaiTest, DyingInTheAimingPauseSkipsTheVolley) {
 
 // The carcass's stand-in is a tuff: alive while it lies there, dead once
 // carried away.
-TEST_F(MiniHoudaiTest, ACarcassRevivesAfterItsTimesUnlessCarriedOffFirst) {
-  makeKinds({{MH::kType, 2}});
-  const MH::Parms::ProperParms& p = static_cast<MH::Obj*>(houdai())->houdaiParms()->mProperParms;
-  const float ticks = (p.mGaugeDelay() + p.mReviveTime()) * 30.0f;
-  for (bool carried : {false, true}) {
+TEST_F(MiniHoudaiTest, ACarcassRevivesAfterItsTimesUnlessCarriedOffFirstOrNoObjectIsFree) {
+  const struct {
+    const char* what;
+    bool gauges;      // the section has a life gauge manager
+    float carriedAt;  // seconds into the carcass; < 0: never
+    int objects;
+    int reborn;
+    bool gaugeShown;  // just after fp11
+  } cases[] = {
+      {"left alone, no gauge manager", false, -1.0f, 2, 1, false},
+      {"carried off before the gauge", true, 5.0f, 2, 0, false},
+      {"carried off after the gauge showed", true, 32.0f, 2, 0, true},
+      {"left alone, no free object", true, -1.0f, 1, 0, true},
+  };
+  for (const auto& c : cases) {
     dropEnemies();
-    makeKinds({{MH::kType, 2}});
+    if (c.gauges) Game::lifeGaugeMgr = new Game::LifeGaugeMgr();
+    makeKinds({{MH::kType, c.objects}});
     MH::Obj* h = houdai();
+    // Its death took the gauge of its life away.
+    if (Game::lifeGaugeMgr != nullptr) Game::lifeGaugeMgr->inactiveLifeGauge(h);
+    const MH::Parms::ProperParms& p = h->houdaiParms()->mProperParms;
     Game::Tuff* carcass = tuff(Vector3f(0.0f, kFloor, 0.0f));
     h->mPellet = carcass;
     h->onBecomeCarcass();
-    if (carried) carcass->kill(nullptr);
-    for (int i = 0; i < static_cast<int>(ticks) + 10; ++i) h->doUpdateCarcass();
+    const int total = static_cast<int>((p.mGaugeDelay() + p.mReviveTime()) * 30.0f) + 10;
+    bool shown = false;
+    for (int i = 0; i < total; ++i) {
+      if (c.carriedAt >= 0.0f && i == static_cast<int>(c.carriedAt * 30.0f)) carcass->kill(nullptr);
+      h->doUpdateCarcass();
+      // The revival ends the carcass: the section runs it no more.
+      if (c.carriedAt < 0.0f && !carcass->isAlive()) break;
+      if (i == static_cast<int>(p.mGaugeDelay() * 30.0f) + 2 && Game::lifeGaugeMgr != nullptr) {
+        shown = Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(h));
+      }
+    }
+    EXPECT_EQ(shown, c.gaugeShown) << c.what;
+    if (Game::lifeGaugeMgr != nullptr && c.carriedAt >= 0.0f) {
+      EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(h))) << c.what << ": gone with it";
+    }
     int reborn = 0;
     Game::EnemyMgrBase* mgr = general()->getEnemyMgr(MH::kType);
     for (int i = 0; i < mgr->getMaxObjects(); ++i) {
       auto* e = static_cast<MH::Obj*>(mgr->getEnemy(i));
-      if (e != h && e->isEvent(Game::EnemyFlagA::kInUse)) {
-        ++reborn;
-        EXPECT_EQ(e->getCurrStateID(), ID::kRebirth);
-        EXPECT_EQ(e->mPosition, h->mPosition);
-      }
+      if (e == h || !e->isEvent(Game::EnemyFlagA::kInUse)) continue;
+      ++reborn;
+      EXPECT_EQ(e->getCurrStateID(), ID::kRebirth) << c.what;
+      EXPECT_EQ(e->mPosition, h->mPosition) << c.what;
     }
-    EXPECT_EQ(reborn, carried ? 0 : 1) << carried;
-    EXPECT_FLOAT_EQ(h->mLife, carried ? 0.0f : h->mMaxLife) << carried;
-    EXPECT_EQ(carcass->isAlive(), false) << carried;
+    EXPECT_EQ(reborn, c.reborn) << c.what;
+    EXPECT_FLOAT_EQ(h->mLife, c.carriedAt >= 0.0f ? 0.0f : h->mMaxLife) << c.what;
+    EXPECT_FALSE(carcass->isAlive()) << c.what;
     h->mPellet = nullptr;
+    delete Game::lifeGaugeMgr;
+    Game::lifeGaugeMgr = nullptr;
   }
-  EXPECT_EQ(panics_.only(), "") << "no life gauge manager: the revival runs without one";
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
