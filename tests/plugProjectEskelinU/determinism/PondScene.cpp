@@ -45,7 +45,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // The captain's walk a tick.
 constexpr float kStep = 2.0f;
-constexpr int kTuffs = 6;
+constexpr int kTuffs = 8;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
@@ -275,9 +275,11 @@ Result run(int ticks) {
   Game::Navi* captain = world.captain;
   captain->updateCell();
   // Two tuffs under the Sarai, one by the frog, one to break the fire
-  // vent, one to turn a beetle over and one to land on the Catfish.
+  // vent, one to turn a beetle over, one to land on the Catfish and two
+  // far off that later cling to the Sarai.
   const Vector3f tuffAt[kTuffs] = {{-410.0f, 0.0f, 280.0f}, {-390.0f, 0.0f, 320.0f}, {120.0f, 0.0f, 60.0f},
-                                   {-150.0f, 0.0f, 200.0f}, {-250.0f, 0.0f, -200.0f}, {300.0f, 0.0f, -150.0f}};
+                                   {-150.0f, 0.0f, 200.0f}, {-250.0f, 0.0f, -200.0f}, {300.0f, 0.0f, -150.0f},
+                                   {-700.0f, 0.0f, 700.0f},  {-720.0f, 0.0f, 700.0f}};
   Game::Tuff* tuffs[kTuffs];
   for (int i = 0; i < kTuffs; ++i) {
     Game::Tuff* t = world.tuffs->getAt(i);
@@ -290,8 +292,9 @@ Result run(int ticks) {
     t->updateCell();
     tuffs[i] = t;
   }
-  // Past the first meeting with the red tuffs: the Catfish may walk.
+  // Past the first meetings: the Catfish may walk, mouths may swallow.
   world.play->setDemoFlag(35);
+  world.play->setDemoFlag(39);
   world.readGenerators(kGenerators);
   Game::GeneratorMgr* generators = world.generators;
   Game::GeneralEnemyMgr::setCreator(Game::Frog::kType, &makeInView<Game::Frog::Mgr, Game::Frog::Obj, Game::Frog::kType>);
@@ -312,6 +315,9 @@ Result run(int ticks) {
     Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
     g.mLife.mValue = 30.0f;  // five punches
     g.mLifeRecoverRate.mValue = 0.0f;
+  }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Sarai::kType)) {
+    m->mParms->mGeneral.mMapCollRadius.mValue = 10.0f;  // its dives stop short of the floor
   }
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Hiba::kType)) {
     m->mParms->mGeneral.mLife.mValue = 20.0f;
@@ -335,7 +341,8 @@ Result run(int ticks) {
   Watched watched[] = {{"frog", ""},    {"marofrog", ""}, {"sarai", ""},   {"fire", ""},     {"gas", ""},
                        {"gate", ""},    {"bug0", ""},     {"bug1", ""},    {"tadpole", ""},  {"catfish", ""},
                        {"bridge", ""},  {"tuff0", ""},    {"tuff1", ""},   {"tuff2", ""},    {"tuff3", ""},
-                       {"tuff4", ""},   {"tuff5", ""},   {"tobi", ""}};
+                       {"tuff4", ""},   {"tuff5", ""},   {"tobi", ""},
+                       {"tuff6", ""},   {"tuff7", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -352,6 +359,8 @@ Result run(int ticks) {
   };
 
   int punches = 0;
+  bool saraiDived = false;
+  int clingAt = -1;
   int stage = 0;
   int stageTicks = 0;
   auto next = [&]() {
@@ -447,7 +456,7 @@ Result run(int ticks) {
         if (walkTo(Vector3f(150.0f, 0.0f, 0.0f), 0.0f)) next();
         break;
       case 7:
-        if (stageTicks > 180) next();
+        if (stageTicks > 480) next();
         break;
       case 8:
         if (walkTo(Vector3f(300.0f, 0.0f, -200.0f), 0.0f)) {
@@ -458,6 +467,26 @@ Result run(int ticks) {
       default:
         captain->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
         break;
+    }
+    // The Sarai: its first dive finds the two tuffs under it at its mouths
+    // (they run beneath it); a while after it carries them off, the two
+    // far tuffs are thrown onto it and cling.
+    if (inUse(theSarai)) {
+      auto* s = static_cast<Game::Sarai::Obj*>(theSarai);
+      if (!saraiDived && s->getCurrStateID() == Game::Sarai::StateID::kAttack && s->getMotionFrameInt() > 17.0f) {
+        saraiDived = true;
+        for (int i = 0; i < 2; ++i) {
+          Vector3f at;
+          s->getMouthSlots()->getSlot(i)->getPosition(at);
+          tuffs[i]->setPosition(at, false);
+          tuffs[i]->mBounceTriangle = &map->mTriangle;
+          tuffs[i]->updateCell();
+        }
+      }
+      if (saraiDived && clingAt < 0 && s->getHeldNum() > 0) clingAt = tick + 120;
+      if (tick == clingAt) {
+        for (int i = 6; i < kTuffs; ++i) tuffs[i]->startStick(s, nullptr);
+      }
     }
     enemies->doAnimation();
     enemies->doEntry();
@@ -474,7 +503,10 @@ Result run(int ticks) {
     show(9, tick, enemyNow(theCatfish));
     show(10, tick, std::to_string(map->mBridge->mStage));
     show(17, tick, enemyNow(theTobi));
-    for (int i = 0; i < kTuffs; ++i) {
+    for (int i = 6; i < kTuffs; ++i) {
+      show(12 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
+    }
+    for (int i = 0; i < 6; ++i) {
       show(11 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
     }
 

@@ -7,7 +7,8 @@
 // tadpole on the shore, a Catfish and a Tobi by the bridge, with six
 // tuffs about and the captain walking among them. The scene stands in for the viewports
 // (everything counts as seen) and for the collision pass (the presses of
-// tuffs it lands). Each creature's state changes and the bridge's stages
+// tuffs it lands, the two tuffs that run under the Sarai's first dive and
+// the two thrown onto it later). Each creature's state changes and the bridge's stages
 // are trace lines; a tick's digest covers every enemy's type, position,
 // family state, life and stuck count, the captain's and the tuffs'
 // positions and states, and the draws of the game's generator that tick.
