@@ -10,6 +10,7 @@
 #include "Game/Frog.h"
 #include "Game/GasHiba.h"
 #include "Game/Hana.h"
+#include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
@@ -84,6 +85,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Tobi::kType, &make<Tobi::Mgr>);
   setCreator(MiniHoudai::kType, &make<NormMiniHoudai::Mgr>);
   setCreator(MiniHoudai::kFixedType, &make<FixMiniHoudai::Mgr>);
+  setCreator(Hanachirashi::kType, &make<Hanachirashi::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

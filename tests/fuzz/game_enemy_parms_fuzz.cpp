@@ -3,10 +3,10 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's,
-// the KumaKovodizo cubs', the Sokkuri's, the Tobi's, the fire and gas
-// vents', the Sarai's, the electric gate's, the electric beetle's and the
-// Kurage's),
+// frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's, the
+// KumaKovodizo cubs', the Sokkuri's, the Tobi's, the fire and gas vents',
+// the Sarai's, the electric gate's, the electric beetle's, the Kurage's and
+// the Hanachirashi's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -27,6 +27,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/Frog.h"
 #include "Game/GasHiba.h"
+#include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
@@ -148,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* tadpole = new Game::Tadpole::Parms();
   tadpole->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tadpole;
+  auto* hana = new Game::Hanachirashi::Parms();
+  hana->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete hana;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

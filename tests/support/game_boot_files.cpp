@@ -620,6 +620,23 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 80.0\nfp24 4 12.0\n_eof\nfp03 4 90.0\n_eof\n",
        "1 25.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The Hanachirashi (every versus floor reserves it): floating 90
+      // above the floor, a blow of 150 from "hana3" at key 2 of its attack;
+      // the dead motions long enough for the shadow to shrink. One body
+      // sphere.
+      {"Hanachirashi",
+       {"root", "hana3", "mune", "head"},
+       "11\ndeadf hd.bck -1\ndeadg hg.bck -1\nflyflick hf.bck 5 2 -1\ngroundflick hk.bck 5 2 -1\n"
+       "ground hr.bck 0 0 9 1 -1\nwait hw.bck 0 0 9 1 -1\nland hl.bck -1\ntakeoff ht.bck 5 2 -1\n"
+       "fall hx.bck 0 0 9 1 -1\nattack ha.bck 10 2 -1\nlaugh hh.bck -1\n",
+       {50, 70, 15, 15, 10, 10, 10, 15, 10, 40, 20},
+       "mat1",
+       "_eof\nfp00 4 100.0\nfp22 4 150.0\n_eof\n_eof\n",
+       "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 0.0 0.0 0 0\n",
+       "hanachirashi_model.btk",
+       false,
+       true,
+       "hanachirashi_model.brk"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
@@ -742,6 +759,12 @@ const std::vector<Entry>& entries() {
       // The Tobi a versus floor always reserves.
       {"/enemy/data/Tobi/model.szs", [] { return enemy_model(family_named("Tobi")); }},
       {"/enemy/data/Tobi/anim.szs", [] { return enemy_motions(family_named("Tobi")); }},
+      // The Hanachirashi a versus floor always reserves, with its texture
+      // and colour-register animations.
+      {"/enemy/data/Hanachirashi/model.szs", [] { return enemy_model(family_named("Hanachirashi")); }},
+      {"/enemy/data/Hanachirashi/anim.szs", [] { return enemy_motions(family_named("Hanachirashi")); }},
+      {"/enemy/data/Hanachirashi/hanachirashi_model.btk", [] { return sample_animation("btp1", 30); }},
+      {"/enemy/data/Hanachirashi/hanachirashi_model.brk", [] { return sample_animation("brk1", 30); }},
       // Every versus floor makes the water Tanks' manager: the Tank kinds'
       // model and motions and the water kind's body.
       {"/enemy/data/Tank/model.szs", [] { return enemy_model(family_named("Tank")); }},

@@ -232,15 +232,19 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Tresh/Pellet/us/pelletlist_us.szs", "PANIC: no pelletlist.szs\n"},
       {"/user/Tresh/stages.txt", "stage list \"user/Tresh/stages.txt\" is missing from the disc"},
       {"/enemy/enemyResList.txt", ""},
-      // The falling rocks', the Sarai's, the Tobi's, the bombs' and the
-      // Tanks' models and motions and the water Tank's body: the versus
-      // sections'.
+      // The falling rocks', the Sarai's, the Tobi's, the Hanachirashi's, the
+      // bombs' and the Tanks' models and motions, the Hanachirashi's
+      // material animations and the water Tank's body: the versus sections'.
       {"/enemy/data/Rock/model.szs", ""},
       {"/enemy/data/Rock/anim.szs", ""},
       {"/enemy/data/Sarai/model.szs", ""},
       {"/enemy/data/Sarai/anim.szs", ""},
       {"/enemy/data/Tobi/model.szs", ""},
       {"/enemy/data/Tobi/anim.szs", ""},
+      {"/enemy/data/Hanachirashi/model.szs", ""},
+      {"/enemy/data/Hanachirashi/anim.szs", ""},
+      {"/enemy/data/Hanachirashi/hanachirashi_model.btk", ""},
+      {"/enemy/data/Hanachirashi/hanachirashi_model.brk", ""},
       {"/enemy/data/Bomb/model.szs", ""},
       {"/enemy/data/Bomb/anim.szs", ""},
       {"/enemy/data/Tank/model.szs", ""},
