@@ -1,4 +1,5 @@
 // The factory's constructors of the built enemy families.
+#include "Game/Baby.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Catfish.h"
@@ -86,6 +87,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(MiniHoudai::kType, &make<NormMiniHoudai::Mgr>);
   setCreator(MiniHoudai::kFixedType, &make<FixMiniHoudai::Mgr>);
   setCreator(Hanachirashi::kType, &make<Hanachirashi::Mgr>);
+  setCreator(Baby::kType, &make<Baby::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

@@ -5,8 +5,8 @@
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
 // frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's, the
 // KumaKovodizo cubs', the Sokkuri's, the Tobi's, the fire and gas vents',
-// the Sarai's, the electric gate's, the electric beetle's, the Kurage's and
-// the Hanachirashi's),
+// the Sarai's, the electric gate's, the electric beetle's, the Kurage's,
+// the Hanachirashi's and the Baby's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/game_input_heap.h"
+#include "Game/Baby.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Damagumo.h"
@@ -152,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* hana = new Game::Hanachirashi::Parms();
   hana->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hana;
+  auto* baby = new Game::Baby::Parms();
+  baby->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete baby;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

@@ -637,6 +637,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        false,
        true,
        "hanachirashi_model.brk"},
+      // The Queen's Babies: a bite at key 2 (frame 5) that kills what the
+      // mouth holds at key 3; life 20, one body sphere.
+      {"Baby",
+       {"root", "kamu"},
+       "6\ndead bd.bck -1\npress bp.bck -1\nmove bm.bck 0 0 9 1 -1\nattack ba.bck 5 2 10 3 -1\nmiss bx.bck -1\n"
+       "born bb.bck 0 0 9 1 -1\n",
+       {20, 20, 10, 20, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 20.0\n_eof\nfp11 4 0.2\n_eof\n",
+       "1 15.0 root ____ 0.0 8.0 0.0 0 0\n0 10.0 body ____ 0.0 8.0 0.0 0 0\n"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
