@@ -23,6 +23,7 @@
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
+#include "Game/Queen.h"
 #include "Game/Qurione.h"
 #include "Game/Rock.h"
 #include "Game/Sarai.h"
@@ -88,6 +89,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(MiniHoudai::kFixedType, &make<FixMiniHoudai::Mgr>);
   setCreator(Hanachirashi::kType, &make<Hanachirashi::Mgr>);
   setCreator(Baby::kType, &make<Baby::Mgr>);
+  setCreator(Queen::kType, &make<Queen::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

@@ -6,7 +6,7 @@
 // frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's, the
 // KumaKovodizo cubs', the Sokkuri's, the Tobi's, the fire and gas vents',
 // the Sarai's, the electric gate's, the electric beetle's, the Kurage's,
-// the Hanachirashi's and the Baby's),
+// the Hanachirashi's, the Baby's and the Queen's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -40,6 +40,7 @@
 #include "Game/Miulin.h"
 #include "Game/Pelplant.h"
 #include "Game/Qurione.h"
+#include "Game/Queen.h"
 #include "Game/Rock.h"
 #include "Game/Ruzoze.h"
 #include "Game/Sarai.h"
@@ -156,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* baby = new Game::Baby::Parms();
   baby->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete baby;
+  auto* queen = new Game::Queen::Parms();
+  queen->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete queen;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

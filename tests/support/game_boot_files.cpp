@@ -647,6 +647,20 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 20.0\n_eof\nfp11 4 0.2\n_eof\n",
        "1 15.0 root ____ 0.0 8.0 0.0 0 0\n0 10.0 body ____ 0.0 8.0 0.0 0 0\n"},
+      // The Queen: asleep its nose bubbles at key 0 and it wakes at key 2
+      // (frame 25) after its loop; a roll starts at key 0 (frame 2) and
+      // judges the edge and home at key 2 (frame 20); a birth at key 2.
+      // Life 400, rolls of 3 s; one body sphere.
+      {"Queen",
+       {"root", "body_end", "body5", "head", "neck1", "neck3", "neck5", "body3", "body4"},
+       "9\ndead qd.bck 10 2 -1\nsleep qs.bck 0 0 19 1 25 2 -1\nwait qw.bck 0 0 19 1 -1\n"
+       "damage qh.bck 0 0 19 1 -1\nflick qf.bck 5 2 -1\nrolll ql.bck 2 0 20 2 -1\nrollr qr.bck 2 0 20 2 -1\n"
+       "born qb.bck 10 2 -1\ncarcass qc.bck -1\n",
+       {20, 30, 20, 20, 15, 30, 30, 20, 10},
+       nullptr,
+       "_eof\nfp00 4 400.0\nfp06 4 150.0\nfp09 4 300.0\nfp14 4 100.0\n_eof\nfp01 4 3.0\nfp02 4 1.0\n_eof\n",
+       "1 60.0 root ____ 0.0 30.0 0.0 0 0\n0 50.0 bod1 ____ 0.0 30.0 0.0 0 0\n",
+       "queenvodizo_model.btk"},
       // The nests (type 83): the first model, which the Jigumo's nest does
       // not show (its lair is "JigumoHouse", below).
       {"PanHouse", {"root"}, "0\n", {}},
