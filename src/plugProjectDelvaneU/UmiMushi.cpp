@@ -181,10 +181,11 @@ void Obj::onInit(CreatureInitArg* arg) {
   mBodyMaterial = findEnemyMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, kBodyMaterial);
   if (mBodyMaterial == nullptr) Sys::panic(kFile, __LINE__, "no material \"%s\"\n", kBodyMaterial);
   if (!isBlind()) {
-    TSM::EnemyBase* sound = getJAIObject();
-    if (sound != nullptr && sound->getKindCode() == TSM::EnemyBase::kMidBoss) {
-      static_cast<TSM::EnemyMidBoss*>(sound)->setActive(0);
-      static_cast<TSM::EnemyMidBoss*>(sound)->mActivateOnApproach = 1;
+    // The seeing kind's sound is a boss's (any other kind stops the game);
+    // a mid boss waits for a captain to come near.
+    if (TSM::EnemyBoss* boss = TSM::EnemyBoss::of(getJAIObject())) {
+      boss->setActive(false);
+      if (auto* mid = dynamic_cast<TSM::EnemyMidBoss*>(boss)) mid->mActivateOnApproach = 1;
     }
   } else {
     initFromParms();
@@ -255,10 +256,7 @@ void Obj::doAnimationCalc() {
     mGlowSoundCounter = (mGlowSoundCounter + 1) % 30;
   }
   if (!isBlind()) {
-    TSM::EnemyBase* sound = getJAIObject();
-    if (sound != nullptr && sound->getKindCode() == TSM::EnemyBase::kMidBoss) {
-      static_cast<TSM::EnemyMidBoss*>(sound)->setBattleFlag(true);
-    }
+    if (TSM::EnemyBoss* boss = TSM::EnemyBoss::of(getJAIObject())) boss->setBattleFlag(true);
   } else if (mModel != nullptr) {
     for (int i = 0; i < mMouthSlots.mMax; ++i) {
       MouthCollPart* slot = mMouthSlots.getSlot(i);

@@ -306,6 +306,23 @@ TEST_F(UmiMushiTest, BeyondItsTerritoryItHeadsForThePointOneAndAHalfTerritoriesO
   EXPECT_FLOAT_EQ(u->mTargetVelocity.z, 0.0f);
 }
 
+// The seeing kind's sound must be a boss's: an enemy's plain one stops the
+// game where the sound layer checks the kind, at birth and every frame.
+TEST_F(UmiMushiTest, ASeeingUmiMushiWithAPlainEnemySoundStopsTheGame) {
+  makeKinds(1, 0);
+  UM::Obj* u = umi(UM::kType);
+  TSM::EnemyBase* own = u->mSoundObj;
+  TSM::EnemyBase plain(u);
+  u->mSoundObj = &plain;
+  panics_.messages().clear();
+  u->doAnimationCalc();
+  EXPECT_EQ(panics_.onlyWhere(), "TSSystem/TSMainSide_ObjSound:1108 T2Assert");
+  panics_.messages().clear();
+  u->mSoundObj = own;
+  u->doAnimationCalc();
+  EXPECT_EQ(panics_.only(), "") << "its own mid boss passes";
+}
+
 TEST_F(UmiMushiTest, TheSeeingKindAsksForMusicStatesOnFlickAndAttackTheBlindOneDoesNot) {
   makeKinds(1, 1);
   UM::Obj* seeing = umi(UM::kType, Vector3f(-800.0f, 20.0f, 0.0f));
