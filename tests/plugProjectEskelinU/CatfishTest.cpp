@@ -49,6 +49,18 @@ class CatfishTest : public FamilyTest {
     FamilyTest::TearDown();
   }
   CF::Obj* catfish(const Vector3f& at) { return static_cast<CF::Obj*>(bearAt(CF::kType, at)); }
+  // The scale of every live emitter of the resource id (in group order).
+  static std::vector<float> scales(std::uint16_t id) {
+    std::vector<float> out;
+    QPAEmitterManager* m = ParticleMgr::sInstance->mEmitterManager;
+    for (int g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* l = m->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+        auto* e = static_cast<QPAEmitter*>(l->getObject());
+        if (e->mResource->mId == id) out.push_back(e->mGlobalScale[0]);
+      }
+    }
+    return out;
+  }
 
   MotionSet motions_{
       "9\nbite kb.bck 10 2 15 3 -1\ndead kd.bck -1\nflick kf.bck 8 2 12 3 -1\nwalk kw.bck 0 0 19 1 -1\n"
@@ -108,6 +120,7 @@ TEST_F(CatfishTest, TheShakeOffJumpLandsWithOneSmokeOnLandOrOneSplashInWater) {
     EXPECT_FALSE(f->isEvent(Game::EnemyFlagA::kStoneDeferred)) << c.what;
     EXPECT_EQ(f->getCurrStateID(), ID::kWait) << c.what;
     EXPECT_EQ(emitters(c.made) - made, 1) << c.what << ": once, though the flick settles three times";
+    EXPECT_EQ(scales(c.made), std::vector<float>{CF::kLandingScale}) << c.what;
     EXPECT_EQ(emitters(c.notMade), other) << c.what;
   }
   EXPECT_EQ(panics_.only(), "");

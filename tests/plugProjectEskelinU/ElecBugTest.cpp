@@ -33,6 +33,8 @@ class ElecBugTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
+    // The particles are read at once; the disc then holds the model.
+    startEffects({51, 52, 53, 54});
     insertModels({{"ElecBug", {"root", "body"}}});
     const float rect[4] = {-3000.0f, -3000.0f, 3000.0f, 3000.0f};
     cellPyramid(rect, 100.0f);
@@ -112,6 +114,10 @@ TEST_F(ElecBugTest, TwoBeetlesPairTurnTheirBacksAndDischargeAndTheArcShocksWhatS
   ASSERT_TRUE(searched);
   ASSERT_EQ(a->getCurrStateID(), ID::kDischarge);
   EXPECT_EQ(b->getCurrStateID(), ID::kChildDischarge);
+  for (int i = 0; i < 10 && a->mEffects.mThunderA.mEmitter == nullptr; ++i) step();
+  EXPECT_NE(a->mEffects.mThunderA.mEmitter, nullptr) << "the arc starts at the discharge's key 2";
+  EXPECT_NE(a->mEffects.mPartnerGlow.mEmitter, nullptr);
+  EXPECT_EQ(a->mEffects.mThunderB.mPosB, &b->mPosition);
   EXPECT_LT(std::fabs(angleDifference(a->mFaceDir, 1.5f * kPi)), 0.2f) << "its back to the partner at +x";
   EXPECT_LT(std::fabs(angleDifference(b->mFaceDir, 0.5f * kPi)), 0.2f);
   Game::Tuff* between = placedTuff(Vector3f(100.0f, kFloor, 3.0f));
@@ -154,6 +160,7 @@ TEST_F(ElecBugTest, ABeetleChargingDischargingOnItsBackOrPetrifiedIsNoPartnerAnd
     beetles.push_back(b);
   }
   charger->mFsm->transit(charger, ID::kCharge, nullptr);
+  EXPECT_NE(charger->mEffects.mGlow.mEmitter, nullptr) << "the charge glows";
   int ticks = 0;
   for (; ticks < 200 && charger->getCurrStateID() == ID::kCharge; ++ticks) {
     charger->mFsm->exec(charger);
@@ -163,6 +170,7 @@ TEST_F(ElecBugTest, ABeetleChargingDischargingOnItsBackOrPetrifiedIsNoPartnerAnd
   EXPECT_GE(ticks, 90) << "gives up after 3 s";
   EXPECT_LE(ticks, 92);
   EXPECT_TRUE(charger->mPartnerSearched);
+  EXPECT_EQ(charger->mEffects.mGlow.mEmitter, nullptr) << "its glow faded";
   for (std::size_t i = 0; i < beetles.size(); ++i) EXPECT_EQ(beetles[i]->mPartner, nullptr) << others[i].what;
   EXPECT_EQ(panics_.only(), "");
 }
