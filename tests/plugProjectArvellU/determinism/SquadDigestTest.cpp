@@ -37,6 +37,8 @@ TEST_F(SquadDigestTest, TheScriptedTicksRepeatInThisProcessInOthersAndWithoutOpt
     ASSERT_EQ(firstDraws[t], secondDraws[t]) << "tick " << t + 1;
   }
   const std::string want = test_support::digestLine(first, &firstDraws);
+  // Self-generated: the scene's digests as this simulation first gave them.
+  EXPECT_EQ(want, "913ff25dabb01cd7 9b4e2683186f9d27 b238e5274bdb2cc2\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_SQUAD_HASH_O0});
     ASSERT_EQ(run.exit_code, 0) << run.err;
