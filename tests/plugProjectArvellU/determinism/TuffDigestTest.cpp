@@ -25,6 +25,8 @@ TEST_F(TuffDigestTest, SixHundredTicksRepeatInThisProcessInOthersAndWithoutOptim
   ASSERT_EQ(first.size(), 600u);
   for (std::size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "tick " << t + 1;
   const std::string want = test_support::digestLine(first);
+  // Self-generated: the scene's digests as this simulation first gave them.
+  EXPECT_EQ(want, "12f6a574feed3ca2 efe75fcca7a84a60\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_TUFF_HASH_O0});
     ASSERT_EQ(run.exit_code, 0) << run.err;
