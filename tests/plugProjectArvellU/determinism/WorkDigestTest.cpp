@@ -55,6 +55,8 @@ TEST_F(WorkDigestTest, TwelveHundredTicksRepeatInThisProcessInOthersAndWithoutOp
     ASSERT_EQ(firstDraws[t], secondDraws[t]) << "tick " << t + 1;
   }
   const std::string want = test_support::digestLine(first, &firstDraws);
+  // Self-generated: the scene's digests as this simulation first gave them.
+  EXPECT_EQ(want, "3f9565f6cc63dc51 2100b6b439395fa3 73e735e3c1a44e1c\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_WORK_HASH_O0});
     ASSERT_EQ(run.exit_code, 0) << run.err;
