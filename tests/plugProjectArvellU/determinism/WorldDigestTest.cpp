@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "support/fnv1a.h"
 #include "support/process.h"
 
 namespace {
@@ -21,6 +24,13 @@ TEST(WorldDigest, SixHundredTicksAgreeInTwoProcesses) {
   // report is the missing water archive of its map.
   EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 613);
   EXPECT_NE(first.out.find("\npanics 1\n"), std::string::npos) << first.out.substr(first.out.size() - 40);
+  // Self-generated: the whole output folded, and the last tick's line, as
+  // this simulation first gave them.
+  char golden[64];
+  std::snprintf(golden, sizeof golden, "%016" PRIx64 " %s",
+                test_support::fnv1a64(test_support::kFnv1a64Basis, first.out.data(), first.out.size()),
+                first.out.substr(first.out.rfind("\n0599 ") + 1, 22).c_str());
+  EXPECT_STREQ(golden, "8bf2aa6b3bfbc7e4 0599 0c28c2df2849eecb\n") << "the golden digests";
 
   // The probe: born by its generator into the earthquake wait, brought out
   // by the day's earthquake, half a second of Appear, then its family's
