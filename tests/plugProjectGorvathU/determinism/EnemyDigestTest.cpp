@@ -52,6 +52,8 @@ TEST_F(EnemyDigestTest, TheProbeAppearsWalksBitesIsPunchedAndDiesTheSameWayEvery
   }
   EXPECT_EQ(drawn.trace, first.trace);
   const std::string want = enemy_scene::print(first);
+  // Self-generated: the scene's digests as this simulation first gave them.
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "898e73a67059b3e7 f5f9e1eb1bec18bb panics 1\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0});
     ASSERT_EQ(run.exit_code, 0) << run.err;
