@@ -41,6 +41,8 @@ TEST_F(FamilyDigestTest, TheKovodizoTurnsShakesOffAndDiesUnderPunchesTheSameWayE
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = family_scene::print(first);
+  // Self-generated: the scene's digests as this simulation first gave them.
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "86db64dc7f996c50 d0eab2c84b37c198 panics 1\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "families"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
