@@ -40,6 +40,8 @@ TEST_F(SwarmDigestTest, TheSwarmAndTheGroupRunTheSameWayEverywhere) {
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = swarm_scene::print(first);
+  // Self-generated: the scene's digests as this simulation first gave them.
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "d9d0cc1eb41123a7 8380128650ebfdf4 panics 1\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "swarms"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
