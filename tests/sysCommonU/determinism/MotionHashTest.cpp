@@ -17,6 +17,8 @@ TEST(MotionHash, TheSameWithoutOptimisation) {
   const test_support::ProcessResult run = test_support::run_process({QUISTAL_MOTION_HASH_O0});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, want);
+  // Self-generated: the scene's hash as these routines first gave it.
+  EXPECT_STREQ(want, "34ee032c484663a9\n") << "the kept motions";
 }
 
 }  // namespace
