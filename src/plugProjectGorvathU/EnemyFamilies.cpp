@@ -32,6 +32,8 @@
 #include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
 #include "Game/Tobi.h"
+#include "Game/Ujia.h"
+#include "Game/Ujib.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/Vodizo.h"
@@ -90,6 +92,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Hanachirashi::kType, &make<Hanachirashi::Mgr>);
   setCreator(Baby::kType, &make<Baby::Mgr>);
   setCreator(Queen::kType, &make<Queen::Mgr>);
+  setCreator(Ujia::kType, &make<Ujia::Mgr>);
+  setCreator(Ujib::kType, &make<Ujib::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);
   setCreator(Clover::kType, &make<Clover::Mgr>);
   setCreator(HikariKinoko::kType, &make<HikariKinoko::Mgr>);

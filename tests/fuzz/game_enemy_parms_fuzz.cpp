@@ -4,7 +4,7 @@
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
 // frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's, the
-// KumaKovodizo cubs', the Sokkuri's, the Tobi's, the fire and gas vents',
+// KumaKovodizo cubs', the Sokkuri's, the worms', the fire and gas vents',
 // the Sarai's, the electric gate's, the electric beetle's, the Kurage's,
 // the Hanachirashi's, the Baby's and the Queen's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
@@ -50,6 +50,8 @@
 #include "Game/TamagoMushi.h"
 #include "Game/Tank.h"
 #include "Game/Tobi.h"
+#include "Game/Ujia.h"
+#include "Game/Ujib.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/VodizoBase.h"
@@ -132,6 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* qurione = new Game::Qurione::Parms();
   qurione->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete qurione;
+  auto* ujia = new Game::Ujia::Parms();
+  ujia->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete ujia;
+  auto* ujib = new Game::Ujib::Parms();
+  ujib->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete ujib;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

@@ -429,7 +429,7 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
 }
 
 // A card that has met a creature this program makes no family for (the
-// UjiA, 12): its entry, the third, shows the stage empty where the
+// Armor, 15): its entry, the third, shows the stage empty where the
 // Kovodizo before it showed its three; the book closes for the map as
 // always, a second run traces alike and nothing warns.
 TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
@@ -438,7 +438,7 @@ TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
   Presses presses;
   const unsigned open = openTheBook(presses);
   if (open == 0) return;
-  // Right to the Kovodizo, right again to the UjiA; B and the end
+  // Right to the Kovodizo, right again to the Armor; B and the end
   // window's yes.
   stickRight_ = {open + 150, open + 300};
   presses.emplace_back(open + 450, kB);
@@ -471,7 +471,7 @@ TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
     return kinds;
   };
   EXPECT_EQ(last(open + 300), " 1 1 1") << "the Kovodizo's three";
-  EXPECT_EQ(last(open + 450), "") << "the UjiA's entry: the stage alone";
+  EXPECT_EQ(last(open + 450), "") << "the Armor's entry: the stage alone";
   const Line* map = first(lines, [](const Line& l) { return l.story == kMapState; }, open + 450);
   ASSERT_NE(map, nullptr) << "the close returns to the world map";
   run(presses, ticks);
@@ -577,8 +577,8 @@ TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndTwoMetCreatures) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// The same with the UjiA (12), whose family the program does not make,
-// met as well.
+// The same with the Armor (15), whose family the program does not
+// make, met as well.
 TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndAnUnmadeCreatureMet) {
   const char* folder = std::getenv("QUISTAL_STORY_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the creature book's run";
@@ -591,7 +591,7 @@ TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndAnUnmadeCreatureMet) {
   for (int c = 0; c < 3; ++c) d.visitCourse(c);
   d.mCaveSaveData.mCurrentCourse = 0;
   d.mSaveFlag = 1;
-  for (int kind : {2, 1, 12}) d.mTekiStat.getTekiInfo(kind)->mFlags = Game::TekiStat::TekiInfo::kMet;
+  for (int kind : {2, 1, 15}) d.mTekiStat.getTekiInfo(kind)->mFlags = Game::TekiStat::TekiInfo::kMet;
   ASSERT_EQ(card.savePlayer(), "");
   std::printf("story-save-written\n");
   EXPECT_EQ(panics_.only(), "");

@@ -258,6 +258,11 @@ struct EnemyFamily {
   const char* colourAnimation = nullptr;
 };
 
+// The male Ujinko's motions, whose files the female's archive holds.
+constexpr const char* kUjibMotions =
+    "9\ndead ud.bck -1\npress up.bck -1\nappear us.bck -1\ndive uv.bck -1\nwalk uw.bck 0 0 19 1 -1\n"
+    "bite ub.bck 5 2 -1\nattack ua.bck 3 2 6 3 8 4 -1\neat ue.bck 5 2 -1\ncarcass uc.bck -1\n";
+
 // The frogs' motions: the jump takes off at frame 4, the hop home is in
 // the air from frame 3 to 12; the death thuds at 5.
 constexpr const char* kFrogMotions =
@@ -516,6 +521,26 @@ const std::vector<EnemyFamily>& enemy_families() {
       // The fixed kind reads its own block.
       {"MiniHoudai", kHoudaiJoints, kHoudaiMotions, kHoudaiFrames, nullptr, kHoudaiParms, kHoudaiColl},
       {"FminiHoudai", kHoudaiJoints, kHoudaiMotions, kHoudaiFrames, nullptr, kHoudaiParms, kHoudaiColl},
+      // The Ujinko: the female's motions are the male's without his bite at
+      // prey and his meal, and both lists' files are in the female's
+      // archive, which the male reads. The walk loops, the bridge bite
+      // takes the stage at key 2 (frame 5), the bite at prey catches at
+      // frame 8, the meal kills at frame 5. One body sphere each.
+      {"UjiA",
+       {"root", "kosijnt", "ujinnko_m", "kamujnt"},
+       "7\ndead ud.bck -1\npress up.bck -1\nappear us.bck -1\ndive uv.bck -1\nwalk uw.bck 0 0 19 1 -1\n"
+       "bite ub.bck 5 2 -1\ncarcass uc.bck -1\n",
+       {10, 10, 10, 10, 20, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 80.0\n_eof\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      {"UjiB",
+       {"root", "kosijnt", "ujinnko_o", "kamujnt"},
+       kUjibMotions,
+       {10, 10, 10, 10, 20, 10, 12, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 120.0\n_eof\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
       // wait (the defaults), one body sphere for the Tufflets to strike.
       {"Hiba",
@@ -1038,7 +1063,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
     if (family.bootDisc) continue;
     const std::string folder = std::string("/enemy/data/") + family.folder;
     files.emplace_back(folder + "/model.szs", enemy_model(family));
-    files.emplace_back(folder + "/anim.szs", enemy_motions(family));
+    // The male Ujinko's motions are in the female's archive.
+    const std::string_view name(family.folder);
+    if (name == "UjiA") {
+      files.emplace_back(folder + "/anim.szs", enemy_motions(family_named("UjiB")));
+    } else if (name != "UjiB") {
+      files.emplace_back(folder + "/anim.szs", enemy_motions(family));
+    }
     // The kit binds texture-pattern animations to the materials.
     if (family.texAnimation != nullptr) {
       files.emplace_back(folder + "/" + family.texAnimation, sample_animation("btp1", 30));
