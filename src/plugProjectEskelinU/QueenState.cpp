@@ -249,9 +249,13 @@ void StateRolling::exec(EnemyBase* enemy) {
       q->setRollBgm();
     }
   } else if (key == kEnd) {
-    // A roll that ends without a choice rolls on.
-    const int next = q->mNextState >= 0 ? q->mNextState : StateID::kRolling;
-    transit(q, next, q->getCurrAnimIndex() == Motion::kRollRight ? const_cast<char*>(kRollLeftArg) : nullptr);
+    const bool right = q->getCurrAnimIndex() == Motion::kRollRight;
+    if (q->mNextState >= 0) {
+      transit(q, q->mNextState, right ? const_cast<char*>(kRollLeftArg) : nullptr);
+    } else {
+      // A roll that ends without a choice rolls on the same way.
+      transit(q, StateID::kRolling, right ? nullptr : const_cast<char*>(kRollLeftArg));
+    }
   } else if (key == 2) {
     const float d = q->rollDistance();
     if (q->mLife <= 0.0f) q->clearRollBgm();
