@@ -1,14 +1,14 @@
 // Prints the enemy-services scene's state trace and its folded and last
 // digests of 600 ticks (or the families' scene's of 1800, or the swarms'
-// of 900, or the field hazards' of 1500, or the garden pond's of 2400),
-// for the tests
-// that compare them with the optimised build's.
+// of 900, or the field hazards' of 1500, or the garden pond's of 2400,
+// or the Queen's arena's of 2400), for the tests that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
 
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
 #include "plugProjectDelvaneU/determinism/SwarmScene.h"
 #include "plugProjectEskelinU/determinism/HazardScene.h"
+#include "plugProjectEskelinU/determinism/QueenScene.h"
 #include "plugProjectEskelinU/determinism/PondScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
   // "pond": the garden pond's scene of 2400 ticks.
   if (argc > 1 && std::strcmp(argv[1], "pond") == 0) {
     std::fputs(pond_scene::print(pond_scene::run(2400)).c_str(), stdout);
+    return 0;
+  }
+  // "queen": the Queen's arena and the balloon's garden, 2400 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "queen") == 0) {
+    std::fputs(queen_scene::print(queen_scene::run(2400)).c_str(), stdout);
     return 0;
   }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);
