@@ -188,6 +188,10 @@ struct TUjinkoAp_Imo : TUjinkoMtx2 {
 struct TUjinkoHd_Imo : TUjinkoMtx2 {
   explicit TUjinkoHd_Imo(const Matrix34* m = nullptr) : TUjinkoMtx2(m, 465, 466) {}
 };
+// A Pom withering, at its position.
+struct TPonDead : TSimple1 {
+  TPonDead() : TSimple1(625) {}
+};
 // The Hana's missed bite, on its mouth joint.
 struct THanaMiss : TSimpleMtx2 {
   explicit THanaMiss(const Matrix34* m = nullptr) : TSimpleMtx2(m, 600, 601) {}

@@ -23,6 +23,7 @@
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
+#include "Game/Pom.h"
 #include "Game/Queen.h"
 #include "Game/Qurione.h"
 #include "Game/Rock.h"
@@ -62,6 +63,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Hana::kType, &make<Hana::Mgr>);
   setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
   setCreator(Qurione::kType, &make<Qurione::Mgr>);
+  setCreator(Pom::kManagerType, &make<Pom::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);

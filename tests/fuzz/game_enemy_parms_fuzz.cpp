@@ -3,10 +3,10 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the Qurione's, the MiniHoudai's, the Kabuto's, the
-// KumaKovodizo cubs', the Sokkuri's, the worms', the fire and gas vents',
-// the Sarai's, the electric gate's, the electric beetle's, the Kurage's,
-// the Hanachirashi's, the Baby's and the Queen's),
+// frogs', the Miulin's, the Pom's, the Qurione's, the MiniHoudai's, the
+// Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the worms', the fire and
+// gas vents', the Sarai's, the electric gate's, the electric beetle's, the
+// Kurage's, the Hanachirashi's, the Baby's and the Queen's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -39,6 +39,7 @@
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Pelplant.h"
+#include "Game/Pom.h"
 #include "Game/Qurione.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
@@ -140,6 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* ujib = new Game::Ujib::Parms();
   ujib->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete ujib;
+  auto* pom = new Game::Pom::Parms();
+  pom->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete pom;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

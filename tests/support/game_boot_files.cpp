@@ -356,6 +356,17 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp06 4 80.0\n_eof\nfp01 4 60.0\nfp05 4 1.0\n_eof\n",
        "1 15.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n"},
+      // The Pom flowers (all six kinds): open at 5, shooting at 5; five
+      // tufflets fill a single-colour one. One body sphere, no mouth part
+      // of the file's own.
+      {"Pom",
+       {"root", "jnt_center"},
+       "6\nidle pi.bck -1\nwither pw.bck -1\nopen po.bck 5 2 -1\nclose pc.bck -1\nshoot ps.bck 5 2 -1\n"
+       "sway pb.bck -1\n",
+       {10, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\n_eof\nip01 4 5\nfp01 4 30.0\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
