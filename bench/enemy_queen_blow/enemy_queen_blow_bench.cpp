@@ -1,0 +1,275 @@
+// The Queen and the balloons under load: the Queen waiting among 50 living
+// Babies that chase the captain and bite him, and 10 Hanachirashi floating
+// over 100 tuffs, blowing the ones in front of them off their feet (a tuff
+// blown off is set down again where it stood, so the blows go on), with a
+// captain on a flat 2,000-unit field. Each family has a small model of its
+// own joints. One tick is the general enemy manager's animation, entry and
+// simulation passes; the bench has no camera, so the culling flag is
+// cleared before each tick. It is timed beside the same tick with the
+// enemies removed and then with as many probe enemies, in the same run.
+//   enemy_queen_blow_bench [ticks]   (default 2000)
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Game/Baby.h"
+#include "Game/CellPyramid.h"
+#include "Game/CreatureStick.h"
+#include "Game/EnemyMgr.h"
+#include "Game/Hanachirashi.h"
+#include "Game/Navi.h"
+#include "Game/Queen.h"
+#include "Game/Rock.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
+#include "bench/game_kit.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
+#include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneWorld.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace {
+
+using floor_world::Motions;
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kBabies = 50;
+constexpr int kBalloons = 10;
+constexpr int kTuffs = 100;
+
+void ignorePanic(const char*, int, const char*) {}
+
+struct Family {
+  std::vector<std::string> joints;
+  const char* material;
+  Motions* motions;
+  std::vector<std::array<float, 3>> translations = {};
+};
+Family* gQueen = nullptr;
+Family* gBaby = nullptr;
+Family* gRock = nullptr;
+Family* gBalloon = nullptr;
+
+// A family's manager with the bench's model and motions; no material
+// animations.
+template <class Base, Family** F>
+class BenchMgr : public Base {
+ public:
+  using Base::Base;
+  using Base::loadModelData;
+  void loadModelData() override {
+    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, (*F)->material, (*F)->translations));
+  }
+  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
+  void loadTexData() override {}
+};
+
+template <class M>
+Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
+  return new M(objects, modelType);
+}
+
+float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
+
+Game::EnemyBase* bear(Game::GeneralEnemyMgr* general, int type, const Vector3f& at, float faceDir) {
+  Game::EnemyBirthArg arg;
+  arg.mPosition = at;
+  arg.mFaceDir = faceDir;
+  Game::EnemyBase* e = general->birth(type, arg);
+  if (e == nullptr) return nullptr;
+  e->init(nullptr);
+  return e;
+}
+
+bool inUse(Game::EnemyBase* e) { return e->isEvent(Game::EnemyFlagA::kInUse); }
+
+int live(Game::EnemyMgrBase* mgr) {
+  int n = 0;
+  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
+  bench::start_game_kit(128u << 20, &ignorePanic);
+  qstl::rng::srand(3055);
+
+  Motions queenMotions(
+      "9\ndead d 10 2 -1\nsleep s 0 0 19 1 25 2 -1\nwait w 0 0 19 1 -1\ndamage h 0 0 19 1 -1\nflick f 5 2 -1\n"
+      "rolll l 2 0 20 2 29 1 -1\nrollr r 2 0 20 2 29 1 -1\nborn b 10 2 -1\ncarcass c -1\n",
+      {20, 30, 20, 20, 15, 30, 30, 20, 10});
+  Motions babyMotions("6\ndead d -1\npress p -1\nmove m 0 0 9 1 -1\nattack a 5 2 10 3 -1\nmiss x -1\nborn b 0 0 9 1 -1\n",
+                      {20, 20, 10, 20, 10, 10});
+  Motions rockMotions("2\nbreak b -1\nroll r 0 0 19 1 -1\n", {10, 20});
+  Motions balloonMotions(
+      "11\ndeadf d -1\ndeadg g -1\nflyflick f 5 2 -1\ngroundflick k 5 2 -1\nground r 0 0 9 1 -1\nwait w 0 0 9 1 -1\n"
+      "land l -1\ntakeoff t 5 2 -1\nfall x 0 0 9 1 -1\nattack a 10 2 -1\nlaugh h -1\n",
+      {50, 70, 15, 15, 10, 10, 10, 15, 10, 40, 20});
+  Family queen{{"root", "body_end", "body5", "head", "neck1", "neck3", "neck5", "body3", "body4"},
+               nullptr,
+               &queenMotions,
+               {{0, 0, 0}, {0, 20, -40}, {0, 20, -30}, {0, 30, 40}, {0, 30, 30}, {0, 30, 20}, {0, 30, 10},
+                {0, 20, 0}, {0, 20, -10}}};
+  Family baby{{"root", "kamu"}, nullptr, &babyMotions, {{0, 0, 0}, {0, 5, 10}}};
+  Family rock{{"root"}, nullptr, &rockMotions};
+  Family balloon{{"root", "hana3", "mune", "head"}, "mat1", &balloonMotions, {{0, 0, 0}, {0, 20, 10}, {0, 10, 0}, {0, 20, 5}}};
+  gQueen = &queen;
+  gBaby = &baby;
+  gRock = &rock;
+  gBalloon = &balloon;
+
+  Game::Stickers::createStorage();
+  floor_world::SceneWorld world({{0, "number1"}});
+  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+  auto* cells = new Game::CellPyramid();
+  cells->create(rect, 100.0f);
+  Game::cellMgr = cells;
+  std::string tuffList = "80\n";
+  for (int i = 0; i < 80; ++i) tuffList += "m" + std::to_string(i) + " m -1\n";
+  Motions tuffMotions(tuffList.c_str(), {});
+  Game::FakeTuff::sAnimMgr = &tuffMotions.mgr;
+  // The tuffs in ten rows of ten under the balloons' line, the captain
+  // before the Queen.
+  world.placeCreatures(kTuffs, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-300.0f, 0.0f, 250.0f));
+  std::vector<Vector3f> tuffHomes;
+  for (int i = 0; i < kTuffs; ++i) {
+    Game::Tuff* t = world.tuffs->getAt(i);
+    const Vector3f at(300.0f + 50.0f * static_cast<float>(i % 10), 0.0f, -400.0f + 90.0f * static_cast<float>(i / 10));
+    Game::TuffInitArg init;
+    t->init(&init);
+    t->setPosition(at, false);
+    t->setAlive(true);
+    t->mBounceTriangle = &world.map->mTriangle;
+    t->updateCell();
+    tuffHomes.push_back(at);
+  }
+  Game::Navi* captain = world.captain;
+  captain->updateCell();
+
+  Probe::config() = Probe::Config();
+  Probe::config().mLogCalls = false;
+  Probe::config().mNoCulling = true;
+  Probe::install<1>();
+  Probe::install<2>();
+  Game::GeneralEnemyMgr::setCreator(Game::Queen::kType, &make<BenchMgr<Game::Queen::Mgr, &gQueen>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Baby::kType, &make<BenchMgr<Game::Baby::Mgr, &gBaby>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, &make<BenchMgr<Game::Rock::Mgr, &gRock>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Hanachirashi::kType,
+                                    &make<BenchMgr<Game::Hanachirashi::Mgr, &gBalloon>>);
+  auto* general = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = general;
+  // The Queen brings its 50 Babies and 10 Rocks.
+  general->addEnemyNum(Game::Queen::kType, 1, nullptr);
+  general->addEnemyNum(Game::Hanachirashi::kType, kBalloons, nullptr);
+  general->addEnemyNum(1, 1 + kBabies, nullptr);
+  general->addEnemyNum(2, kBalloons, nullptr);
+  general->allocateEnemys(0, 32 << 20);
+  Game::EnemyMgrBase* queens = general->getEnemyMgr(Game::Queen::kType);
+  Game::EnemyMgrBase* babies = general->getEnemyMgr(Game::Baby::kType);
+  Game::EnemyMgrBase* balloons = general->getEnemyMgr(Game::Hanachirashi::kType);
+  if (queens == nullptr || babies == nullptr || balloons == nullptr || babies->getMaxObjects() < kBabies) {
+    std::fprintf(stderr, "enemy_queen_blow_bench: a family's manager is missing\n");
+    return 1;
+  }
+  {
+    // The Queen never gives birth here (its Babies are all born) and never
+    // rolls; a balloon sees 300 ahead and blows 200 far.
+    Game::EnemyParmsBase::Parms& g = balloons->mParms->mGeneral;
+    g.mSightDistance.mValue = 300.0f;
+    g.mAttackHitRange.mValue = 200.0f;
+    g.mAttackHitAngle.mValue = 30.0f;
+    Game::EnemyParmsBase::Parms& b = babies->mParms->mGeneral;
+    b.mSightDistance.mValue = 2000.0f;
+    b.mSightAngle.mValue = 180.0f;
+    b.mAttackDamage.mValue = 0.0f;
+  }
+  if (bear(general, Game::Queen::kType, Vector3f(-300.0f, 0.0f, 0.0f), 0.0f) == nullptr) {
+    std::fprintf(stderr, "enemy_queen_blow_bench: the Queen's birth failed\n");
+    return 1;
+  }
+  for (int i = 0; i < kBabies; ++i) {
+    const Vector3f at(-600.0f + 600.0f * unit(), 0.0f, -600.0f + 500.0f * unit());
+    Game::EnemyBase* b = bear(general, Game::Baby::kType, at, kTwoPi * unit());
+    if (b == nullptr) {
+      std::fprintf(stderr, "enemy_queen_blow_bench: a Baby's birth failed\n");
+      return 1;
+    }
+    auto* baby = static_cast<Game::Baby::Obj*>(b);
+    baby->mFsm->transit(baby, Game::Baby::StateID::kMove, nullptr);
+  }
+  for (int i = 0; i < kBalloons; ++i) {
+    const Vector3f at(300.0f + 50.0f * static_cast<float>(i), 90.0f, -500.0f);
+    if (bear(general, Game::Hanachirashi::kType, at, 0.0f) == nullptr) {
+      std::fprintf(stderr, "enemy_queen_blow_bench: a balloon's birth failed\n");
+      return 1;
+    }
+  }
+
+  int blown = 0;
+  bool families = true;
+  auto run = [&](int count) {
+    double total = 0.0;
+    for (int tick = 0; tick < count; ++tick) {
+      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+      }
+      const Clock::time_point start = Clock::now();
+      general->doAnimation();
+      general->doEntry();
+      general->doSimulation(kFrame);
+      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      // Nothing flies the tuffs: a blown one stands again where it was.
+      for (int i = 0; families && i < kTuffs; ++i) {
+        Game::Tuff* t = world.tuffs->getAt(i);
+        if (t->getStateID() != Game::TUFF_Blow) continue;
+        ++blown;
+        Game::TuffInitArg init;
+        t->init(&init);
+        t->setPosition(tuffHomes[i], false);
+        t->setAlive(true);
+        t->mBounceTriangle = &world.map->mTriangle;
+        t->updateCell();
+      }
+    }
+    return total / count;
+  };
+  const double withFamilies = run(ticks);
+  const int babiesLeft = live(babies);
+  const int balloonsLeft = live(balloons);
+  families = false;
+  for (Game::EnemyMgrBase* m : {queens, babies, balloons}) m->killAll(nullptr);
+  const double without = run(ticks);
+
+  int probes = 0;
+  const struct {
+    int type;
+    int count;
+  } kinds[] = {{1, 1 + kBabies}, {2, kBalloons}};
+  for (const auto& k : kinds) {
+    for (int i = 0; i < k.count; ++i) {
+      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
+      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
+    }
+  }
+  const double withProbes = run(ticks);
+
+  std::printf("enemy queen blow: the Queen, %d Babies, %d Hanachirashi, %d tuffs, %d ticks\n", kBabies, kBalloons,
+              kTuffs, ticks);
+  std::printf("  (%d tuffs blown, %d Babies and %d balloons left)\n", blown, babiesLeft, balloonsLeft);
+  std::printf("  families          %9.2f us/tick\n", withFamilies);
+  std::printf("  families removed  %9.2f us/tick\n", without);
+  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  std::fflush(stdout);
+  std::_Exit(babiesLeft == kBabies && balloonsLeft == kBalloons && probes == 1 + kBabies + kBalloons ? 0 : 1);
+}
