@@ -170,6 +170,24 @@ TEST_F(HanachirashiTest, TheSightSkipsTufflletsInTheAirAndWidensToAFullCircleWhi
   EXPECT_FALSE(h->isTargetLost()) << "the lost test judges the angle as 180";
 }
 
+TEST_F(HanachirashiTest, ATargetBeyondBothRangesIsLostUnlessItIsFarAboveOrBelowThenOnlyByAngle) {
+  H::Obj* h = hana(Vector3f(0.0f, kFloor + 90.0f, 0.0f));
+  // Beyond fp11 (70) and fp12 (200), straight ahead: lost by distance
+  // within 12800 up or down, kept beyond it.
+  const struct {
+    float dy;
+    float z;
+    bool lost;
+  } cases[] = {{100.0f, 500.0f, true},    {12700.0f, 500.0f, true},   {12900.0f, 500.0f, false},
+               {-12900.0f, 500.0f, false}, {12900.0f, -500.0f, true}};
+  for (const auto& c : cases) {
+    Game::Tuff* t = tuff(Vector3f(0.0f, kFloor + 90.0f + c.dy, c.z));
+    h->mTargetCreature = t;
+    EXPECT_EQ(h->isTargetLost(), c.lost) << c.dy << " " << c.z;
+    t->kill(nullptr);
+  }
+}
+
 TEST_F(HanachirashiTest, TheBlowPushesByTheDistanceFromItsAxisInsideItsConeOnly) {
   H::Obj* h = hana(Vector3f(0.0f, 100.0f, -300.0f));
   aimAlongZ(h);

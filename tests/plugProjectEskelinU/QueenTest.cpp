@@ -297,6 +297,41 @@ TEST_F(QueenTest, ARollHasNoVelocityPressOrFlickBeforeItsStartAndDeathStopsItAtO
   EXPECT_GT(stepUntil(q, ID::kDead, 40), 0);
 }
 
+TEST_F(QueenTest, BeforeItsRollTimeARollCrossesHomeAfterItItStopsNearHomeAndOnlyTheRollsEndClearsTheCounter) {
+  // A roll of 30 frames judges at key 2 (frame 20); rolling from home at
+  // fp06 40 it is some 25 past home then, within 50.
+  Q::Obj* q = queen();
+  ASSERT_NE(q, nullptr);
+  q->parms()->mGeneral.mSpeed.mValue = 40.0f;
+  for (float timer : {0.0f, 11.0f}) {
+    q->setPosition(q->mHomePosition, false);
+    q->mFsm->transit(q, ID::kRolling, nullptr);
+    q->mStateTimer = timer;
+    q->mInstantDamage = 3.0f;
+    int judged = -1;
+    for (int i = 0; i < 40 && judged < 0; ++i) {
+      step();
+      if (q->getMotionFrameInt() > 24.0f) judged = i;
+    }
+    ASSERT_GE(judged, 0);
+    const float d = q->rollDistance();
+    EXPECT_LT(d, 50.0f);
+    EXPECT_GT(d, 0.0f);
+    if (timer < q->proper().mRollTime()) {
+      EXPECT_EQ(q->mNextState, -1) << "before fp01 it rolls on across home";
+      EXPECT_EQ(q->mIsRolling, 1);
+    } else {
+      EXPECT_EQ(q->mNextState, ID::kWait) << "after fp01 it stops near home";
+      EXPECT_EQ(q->mIsRolling, 0);
+    }
+    EXPECT_FLOAT_EQ(q->mInstantDamage, 3.0f) << "kept while rolling";
+    q->mFsm->transit(q, ID::kWait, nullptr);
+    EXPECT_FLOAT_EQ(q->mInstantDamage, 0.0f) << "cleared as the roll ends";
+    q->mBirthEnabled = 0;
+    for (int i = 0; i < 3; ++i) step();
+  }
+}
+
 TEST_F(QueenTest, WithoutBabyOrRockManagersBirthsAndRockFallsDoNothingAndSaySoOnce) {
   Q::Obj* q = queen();
   inCave("l_02");
