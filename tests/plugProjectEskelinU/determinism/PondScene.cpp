@@ -29,6 +29,8 @@
 #include "Game/SeaMgr.h"
 #include "Game/Tadpole.h"
 #include "Game/Tobi.h"
+#include "Game/Ujia.h"
+#include "Game/Ujib.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
@@ -45,7 +47,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // The captain's walk a tick.
 constexpr float kStep = 2.0f;
-constexpr int kTuffs = 8;
+constexpr int kTuffs = 9;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
@@ -96,7 +98,7 @@ const Vector3f kCatfishAt(300.0f, 0.0f, -250.0f);
   " 0.0 0.0 0.0 {teki} {0005} " type " 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
 
 const char* kGenerators =
-    "{v0.1} 0 0 0 180.0 11\r\n"
+    "{v0.1} 0 0 0 180.0 13\r\n"
     POND_TEKI("100.0", "100.0", "17")
     POND_TEKI("-150.0", "120.0", "18")
     POND_TEKI("-400.0", "300.0", "23")
@@ -107,7 +109,9 @@ const char* kGenerators =
     POND_TEKI("-200.0", "-300.0", "28")
     POND_TEKI("190.0", "0.0", "27")
     POND_TEKI("300.0", "-250.0", "26")
-    POND_TEKI("120.0", "420.0", "14");
+    POND_TEKI("120.0", "420.0", "14")
+    POND_TEKI("-100.0", "430.0", "12")
+    POND_TEKI("220.0", "450.0", "13");
 
 #undef POND_TEKI
 
@@ -234,6 +238,16 @@ Result run(int ticks) {
       {10, 10, 10, 10, 20, 20, 10, 12, 10, 10});
   Family frog{{"root"}, &frogMotions};
   Family tobi{{"root", "kosijnt", "tobinnko", "kamujnt"}, &tobiMotions};
+  Motions ujiaMotions(
+      "7\ndead ud.bck -1\npress up.bck -1\nappear us.bck -1\ndive uv.bck -1\nwalk uw.bck 0 0 19 1 -1\n"
+      "bite ub.bck 5 2 -1\ncarcass uc.bck -1\n",
+      {10, 10, 10, 10, 20, 10, 10});
+  Motions ujibMotions(
+      "9\ndead ud.bck -1\npress up.bck -1\nappear us.bck -1\ndive uv.bck -1\nwalk uw.bck 0 0 19 1 -1\n"
+      "bite ub.bck 5 2 -1\nattack ua.bck 3 2 6 3 8 4 -1\neat ue.bck 5 2 -1\ncarcass uc.bck -1\n",
+      {10, 10, 10, 10, 20, 10, 12, 10, 10});
+  Family ujia{{"root", "kosijnt", "ujinnko_m", "kamujnt"}, &ujiaMotions};
+  Family ujib{{"root", "kosijnt", "ujinnko_o", "kamujnt"}, &ujibMotions};
   Family sarai{{"root", "bodyjnt", "rkamujnt", "lkamujnt"}, &saraiMotions};
   Family fire{{"root"}, &fireMotions};
   Family gas{{"root"}, &gasMotions};
@@ -251,6 +265,8 @@ Result run(int ticks) {
   gFamilies[Game::Tadpole::kType] = &tadpole;
   gFamilies[Game::Catfish::kType] = &catfish;
   gFamilies[Game::Tobi::kType] = &tobi;
+  gFamilies[Game::Ujia::kType] = &ujia;
+  gFamilies[Game::Ujib::kType] = &ujib;
 
   // A story game in play: the shocks and flicks reach the captain, the gas
   // vent looks for its cover.
@@ -275,11 +291,11 @@ Result run(int ticks) {
   Game::Navi* captain = world.captain;
   captain->updateCell();
   // Two tuffs under the Sarai, one by the frog, one to break the fire
-  // vent, one to turn a beetle over, one to land on the Catfish and two
-  // far off that later cling to the Sarai.
+  // vent, one to turn a beetle over, one to land on the Catfish, two far
+  // off that later cling to the Sarai and one by the Ujib.
   const Vector3f tuffAt[kTuffs] = {{-410.0f, 0.0f, 280.0f}, {-390.0f, 0.0f, 320.0f}, {120.0f, 0.0f, 60.0f},
                                    {-150.0f, 0.0f, 200.0f}, {-250.0f, 0.0f, -200.0f}, {300.0f, 0.0f, -150.0f},
-                                   {-700.0f, 0.0f, 700.0f},  {-720.0f, 0.0f, 700.0f}};
+                                   {-700.0f, 0.0f, 700.0f},  {-720.0f, 0.0f, 700.0f}, {230.0f, 0.0f, 380.0f}};
   Game::Tuff* tuffs[kTuffs];
   for (int i = 0; i < kTuffs; ++i) {
     Game::Tuff* t = world.tuffs->getAt(i);
@@ -307,6 +323,8 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::Tadpole::kType, &make<Game::Tadpole::Mgr, Game::Tadpole::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Catfish::kType, &make<Game::Catfish::Mgr, Game::Catfish::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Tobi::kType, &make<Game::Tobi::Mgr, Game::Tobi::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Ujia::kType, &make<Game::Ujia::Mgr, Game::Ujia::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Ujib::kType, &make<Game::Ujib::Mgr, Game::Ujib::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -337,12 +355,14 @@ Result run(int ticks) {
   Game::EnemyBase* theTadpole = first(enemies, Game::Tadpole::kType);
   Game::EnemyBase* theCatfish = first(enemies, Game::Catfish::kType);
   Game::EnemyBase* theTobi = first(enemies, Game::Tobi::kType);
+  Game::EnemyBase* theUjia = first(enemies, Game::Ujia::kType);
+  Game::EnemyBase* theUjib = first(enemies, Game::Ujib::kType);
 
   Watched watched[] = {{"frog", ""},    {"marofrog", ""}, {"sarai", ""},   {"fire", ""},     {"gas", ""},
                        {"gate", ""},    {"bug0", ""},     {"bug1", ""},    {"tadpole", ""},  {"catfish", ""},
                        {"bridge", ""},  {"tuff0", ""},    {"tuff1", ""},   {"tuff2", ""},    {"tuff3", ""},
                        {"tuff4", ""},   {"tuff5", ""},   {"tobi", ""},
-                       {"tuff6", ""},   {"tuff7", ""}};
+                       {"tuff6", ""},   {"tuff7", ""},   {"ujia", ""},    {"ujib", ""},    {"tuff8", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -485,7 +505,7 @@ Result run(int ticks) {
       }
       if (saraiDived && clingAt < 0 && s->getHeldNum() > 0) clingAt = tick + 120;
       if (tick == clingAt) {
-        for (int i = 6; i < kTuffs; ++i) tuffs[i]->startStick(s, nullptr);
+        for (int i = 6; i < 8; ++i) tuffs[i]->startStick(s, nullptr);
       }
     }
     enemies->doAnimation();
@@ -503,9 +523,12 @@ Result run(int ticks) {
     show(9, tick, enemyNow(theCatfish));
     show(10, tick, std::to_string(map->mBridge->mStage));
     show(17, tick, enemyNow(theTobi));
-    for (int i = 6; i < kTuffs; ++i) {
+    show(20, tick, enemyNow(theUjia));
+    show(21, tick, enemyNow(theUjib));
+    for (int i = 6; i < 8; ++i) {
       show(12 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
     }
+    show(22, tick, tuffs[8]->mCurrentState != nullptr ? tuffs[8]->mCurrentState->mName : "-");
     for (int i = 0; i < 6; ++i) {
       show(11 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
     }
