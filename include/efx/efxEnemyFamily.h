@@ -336,6 +336,13 @@ struct TDamaWalk : TSimple2 {
 struct TDamaWalkw : TSimple3 {
   TDamaWalkw() : TSimple3(40, 41, 42) {}
 };
+// The SnakeWhole's dying body and the wings bursting from its mouth.
+struct TCphebiDead : TChaseMtx4 {
+  explicit TCphebiDead(const Matrix34* m = nullptr) : TChaseMtx4(m, 498, 499, 500, 501) {}
+};
+struct TCphebiDeadHane : TSimple1 {
+  TCphebiDeadHane() : TSimple1(502) {}
+};
 
 class TBabaHe : public TSimple2 {
  public:

@@ -395,7 +395,9 @@ bool InteractFlick::actTuff(Tuff* tuff) {
 bool InteractSwallow::actTuff(Tuff* tuff) {
   if (!tuff->isGenerated() && demoFlag(39)) {
     if (ignores(tuff)) return false;
-    if (mMouth == nullptr || !mMouth->isMouth()) {
+    // Every mouth of the swallower full: nothing to be caught in.
+    if (mMouth == nullptr) return false;
+    if (!mMouth->isMouth()) {
       Sys::panic(kFile, __LINE__, "T2Assert");
       return false;
     }

@@ -29,6 +29,7 @@
 #include "Game/Rock.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
+#include "Game/SnakeWhole.h"
 #include "Game/Sokkuri.h"
 #include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
@@ -115,6 +116,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KareOoinu_l::kType, &make<KareOoinu_l::Mgr>);
   setCreator(Kurage::kType, &make<Kurage::Mgr>);
   setCreator(Damagumo::kType, &make<Damagumo::Mgr>);
+  setCreator(SnakeWhole::kType, &make<SnakeWhole::Mgr>);
 }
 
 }  // namespace Game

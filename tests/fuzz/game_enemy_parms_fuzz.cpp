@@ -46,6 +46,7 @@
 #include "Game/Ruzoze.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
+#include "Game/SnakeWhole.h"
 #include "Game/Sokkuri.h"
 #include "Game/Tadpole.h"
 #include "Game/TamagoMushi.h"
@@ -201,6 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete leg;
   delete walker;
   delete dama;
+  auto* snake = new Game::SnakeWhole::Parms();
+  snake->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete snake;
   auto* tank = new Game::Tank::Parms();
   tank->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tank;

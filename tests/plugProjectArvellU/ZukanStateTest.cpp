@@ -287,9 +287,9 @@ TEST_F(ZukanBook, AnEntryOfAFamilyNotMadeShowsTheStageWithoutItsCreature) {
     int entry;
     bool made;
   };
-  // The Kovodizo, the SnakeCrow (an eater: no prey either), the
-  // SnakeWhole, then the Kovodizo again.
-  for (const Case& c : {Case{1, true}, Case{34, false}, Case{70, false}, Case{1, true}}) {
+  // The Kovodizo, the SnakeCrow (an eater: no prey either), the Armor,
+  // then the Kovodizo again.
+  for (const Case& c : {Case{1, true}, Case{34, false}, Case{15, false}, Case{1, true}}) {
     SCOPED_TRACE(c.entry);
     section_->books.cursor = c.entry;
     section_->books.answer = Game::SingleGame::ZukanBooks::kAnswerChanged;

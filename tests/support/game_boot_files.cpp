@@ -616,6 +616,24 @@ const std::vector<EnemyFamily>& enemy_families() {
        false,
        false,
        "damagumo_model.brk"},
+      // The SnakeWhole: underground 1 s before it watches; it rises (keys 2
+      // to 4), dives (keys 2 to 5), crawls in steps (key 2 to 3), strikes
+      // into its five zones (bend at 2, bite at 3, recovery ends at 4) and
+      // chews at key 2. A body tube, a head to stand on and three mouths.
+      {"SnakeWhole",
+       {"root", "foot_joint1", "leg_joint2", "leg_joint1", "bodyjnt3", "bodyjnt4", "bodyjnt5", "bodyjnt6",
+        "bodyjnt7", "bodyjnt8", "kutijnt1", "kamujnt1", "kamujnt2", "kamujnt3"},
+       "14\ndead sd.bck 2 2 4 3 6 4 8 5 -1\nappear1 sa.bck 3 2 6 3 9 4 -1\n"
+       "appear2 sb.bck 2 2 4 3 6 4 8 5 10 6 -1\ndive sv.bck 2 2 4 3 6 4 8 5 -1\n"
+       "strike0 s0.bck 2 0 4 2 8 3 12 4 -1\nstrike1 s1.bck 2 0 4 2 8 3 12 4 -1\n"
+       "strike2 s2.bck 2 0 4 2 8 3 12 4 -1\nstrike3 s3.bck 2 0 4 2 8 3 12 4 -1\n"
+       "strike4 s4.bck 2 0 4 2 8 3 12 4 -1\nwait sw.bck 0 0 19 1 -1\neat se.bck 5 2 -1\n"
+       "struggle sg.bck 0 0 9 1 -1\ncrawl sc.bck 0 0 2 2 8 3 9 1 -1\ncarcass sx.bck -1\n",
+       {12, 12, 14, 12, 16, 16, 16, 16, 16, 20, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 200.0\n_eof\n_eof\n",
+       "2 40.0 root ____ 0.0 20.0 0.0 0 0\n0 20.0 bod1 ____ 0.0 20.0 0.0 5 0\n"
+       "0 15.0 head ____ 0.0 0.0 0.0 10 0\n"},
       // The electric gate's posts: one motion for every state, the sign
       // and the discharge of the defaults, one body sphere.
       {"ElecHiba",

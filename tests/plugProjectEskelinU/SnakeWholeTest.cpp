@@ -1,0 +1,322 @@
+// The SnakeWhole as the game runs it: a manager made by the factory, on
+// the flat floor (whose floor-triangle query reports it except over a
+// hole), with tuffs and captains, and test motions (the strikes bend at
+// key 2, bite at key 3 and end their recovery at key 4; the crawl steps
+// from key 2 to key 3; the wait and the struggle loop).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/CollPart.h"
+#include "Game/EnemyMgr.h"
+#include "Game/Interaction.h"
+#include "Game/SnakeJointMgr.h"
+#include "Game/SnakeWhole.h"
+#include "Game/TuffState.h"
+#include "TSM/EnemyBoss.h"
+#include "plugProjectGorvathU/FamilyFixture.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/TriDivider.h"
+
+namespace {
+
+using enemy_test::FamilyTest;
+using enemy_test::FlatMap;
+using enemy_test::MotionSet;
+namespace SW = Game::SnakeWhole;
+namespace ID = Game::SnakeWhole::StateID;
+
+std::string motions(bool strikeKeys = true) {
+  const std::string strike = strikeKeys ? " 2 0 4 2 8 3 12 4 -1\n" : " 2 0 4 2 12 4 -1\n";
+  std::string list = "14\ndead sd.bck 2 2 4 3 6 4 8 5 -1\nappear1 sa.bck 3 2 6 3 9 4 -1\n"
+                     "appear2 sb.bck 2 2 4 3 6 4 8 5 10 6 -1\ndive sv.bck 2 2 4 3 6 4 8 5 -1\n";
+  for (int z = 0; z < 5; ++z) list += "strike" + std::to_string(z) + " s" + std::to_string(z) + ".bck" + strike;
+  list += "wait sw.bck 0 0 19 1 -1\neat se.bck 5 2 -1\nstruggle sg.bck 0 0 9 1 -1\n"
+          "crawl sc.bck 0 0 2 2 8 3 9 1 -1\ncarcass sx.bck -1\n";
+  return list;
+}
+
+const std::vector<std::string> kJoints = {"root",     "foot_joint1", "leg_joint2", "leg_joint1", "bodyjnt3",
+                                          "bodyjnt4", "bodyjnt5",    "bodyjnt6",   "bodyjnt7",   "bodyjnt8",
+                                          "kutijnt1", "kamujnt1",    "kamujnt2",   "kamujnt3"};
+
+// The flat floor whose triangle query finds the floor except over the
+// hole.
+struct FloorMap : FlatMap {
+  void getGroundInfo(TriangleProbe& probe) override {
+    if (mHole && probe.mPosition.x >= mHoleMin && probe.mPosition.x < mHoleMax) return;
+    probe.mTriangle = &mFloorTriangle;
+    probe.mFound = 1;
+    probe.mMaxHeight = getHeight(probe.mPosition);
+  }
+};
+
+// The state from which the draw after `before` others gives r.
+void scriptDrawAfter(int r, int before) {
+  test_support::scriptNextDraw(r);
+  std::uint32_t state = qstl::rng::get_sim_state();
+  for (int i = 0; i < before; ++i) state = (state - 12345u) * test_support::rngInverseMultiplier();
+  qstl::rng::set_sim_state(state);
+}
+
+class SnakeWholeTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    Game::mapMgr = &floor_;
+    insertModels({{"SnakeWhole", kJoints}});
+    mgr_ = make(SW::kType, 1);
+    ASSERT_NE(mgr_, nullptr);
+    animate(mgr_, motions_);
+  }
+  void TearDown() override {
+    FamilyTest::TearDown();
+    Game::mapMgr = nullptr;
+  }
+  SW::Obj* snake(const Vector3f& home = Vector3f(0.0f, 20.0f, 0.0f)) {
+    return static_cast<SW::Obj*>(bearAt(SW::kType, home));
+  }
+  // Above ground, waiting, facing +z from the origin.
+  SW::Obj* surfaced() {
+    SW::Obj* s = snake();
+    s->mFsm->transit(s, ID::kWait, nullptr);
+    s->mFaceDir = 0.0f;
+    s->updateStrikePoints();
+    return s;
+  }
+  void step() {
+    for (int i = 0; i < mgr_->getMaxObjects(); ++i) mgr_->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    tick();
+  }
+
+  FloorMap floor_;
+  MotionSet motions_{motions(), {12, 12, 14, 12, 16, 16, 16, 16, 16, 20, 10, 10, 10, 10}};
+  Game::EnemyMgrBase* mgr_ = nullptr;
+};
+
+TEST_F(SnakeWholeTest, ItIsBornHiddenUndergroundWithTheBossMusicOff) {
+  EXPECT_STREQ(mgr_->getName(), "ヘビガラス全身マネージャ");
+  EXPECT_EQ(mgr_->getEnemyTypeID(), 70);
+  SW::Obj* s = snake();
+  EXPECT_EQ(s->getCurrStateID(), ID::kStay);
+  EXPECT_TRUE(s->isUnderground());
+  EXPECT_TRUE(s->isEvent(Game::EnemyFlagA::kInvincible));
+  ASSERT_NE(s->boss(), nullptr);
+  EXPECT_TRUE(s->mIsBossBgmOff);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SnakeWholeTest, StrikeZonesHoldWhatStandsStrictlyInsideThem) {
+  SW::Obj* s = surfaced();
+  const struct {
+    const char* what;
+    bool captain;
+    Vector3f at;
+    int limit, zone;
+  } cases[] = {
+      {"a tuff 100 ahead", false, Vector3f(0.0f, 20.0f, 100.0f), 5, 0},
+      {"exactly 120 ahead", false, Vector3f(0.0f, 20.0f, 120.0f), 5, -1},
+      {"121 ahead", false, Vector3f(0.0f, 20.0f, 121.0f), 5, 1},
+      {"a captain 140 ahead, 80 to the side", true, Vector3f(-80.0f, 20.0f, 140.0f), 5, 3},
+      {"a captain 140 ahead, -80 to the side", true, Vector3f(80.0f, 20.0f, 140.0f), 5, 4},
+      {"40 above the zone", false, Vector3f(0.0f, 60.0f, 100.0f), 5, -1},
+      {"zone 0 with the search of zone 2 only", false, Vector3f(0.0f, 20.0f, 100.0f), 2, -1},
+      {"zone 2 with the search of zone 2 only", false, Vector3f(0.0f, 20.0f, 200.0f), 2, 2},
+  };
+  for (const auto& c : cases) {
+    s->mZone = 7;
+    Game::Creature* found = nullptr;
+    Game::Creature* placed = nullptr;
+    if (c.captain) {
+      placed = captain(0, c.at);
+      found = s->findNaviInZones(c.limit);
+    } else {
+      placed = tuff(c.at);
+      found = s->findTuffInZones(c.limit);
+    }
+    EXPECT_EQ(found, c.zone >= 0 ? placed : nullptr) << c.what;
+    EXPECT_EQ(s->mZone, c.zone >= 0 ? c.zone : 7) << c.what << ": a failed search keeps the zone";
+    if (c.captain) {
+      placed->setPosition(Vector3f(0.0f, 20.0f, -900.0f), false);
+    } else {
+      placed->kill(nullptr);
+    }
+  }
+}
+
+TEST_F(SnakeWholeTest, TuffsInAMouthAreNeverFoundButAHeldCaptainIs) {
+  SW::Obj* s = surfaced();
+  Game::Tuff* held = tuff(Vector3f(0.0f, 20.0f, 100.0f));
+  ASSERT_TRUE(held->startStickMouth(s, s->getMouthSlots()->getSlot(0)));
+  EXPECT_EQ(s->findTuffInZones(5), nullptr);
+  held->endStick();
+  Game::Navi* n = captain(0, Vector3f(0.0f, 20.0f, 100.0f));
+  ASSERT_TRUE(n->startStick(s, nullptr));
+  EXPECT_EQ(s->findNaviInZones(5), n);
+  n->endStick();
+}
+
+TEST_F(SnakeWholeTest, TheWatchWaitsFp12ThenSurfacesBeforeItsTargetByTheDrawAgainstFp01) {
+  const struct {
+    int draw, state;
+  } cases[] = {{26214, ID::kAppear1}, {26215, ID::kAppear2}};
+  for (const auto& c : cases) {
+    SW::Obj* s = snake();
+    Game::Tuff* t = tuff(Vector3f(0.0f, 20.0f, 150.0f));
+    markDraws();
+    int ticks = 0;
+    while (s->mStateTimer <= 1.0f && ticks++ < 100) step();
+    EXPECT_EQ(draws(), 0) << "no search within fp12";
+    EXPECT_EQ(s->getCurrStateID(), ID::kStay);
+    // One draw for the point (within the territory), then the choice.
+    scriptDrawAfter(c.draw, 1);
+    step();
+    EXPECT_EQ(s->getCurrStateID(), c.state) << c.draw;
+    EXPECT_EQ(s->mTargetCreature, t);
+    const Vector3f d = t->getPosition() - s->mPosition;
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), 120.0f, 0.05f) << "120 before it";
+    EXPECT_NEAR(angleDifference(atan2ByTable(d.x, d.z), s->mFaceDir), 0.0f, 0.01f) << "facing it";
+    EXPECT_FALSE(s->mIsBossBgmOff);
+    t->kill(nullptr);
+    Game::EnemyKillArg quiet(Game::EnemyKillOption::kRemove);
+    s->kill(&quiet);
+  }
+}
+
+TEST_F(SnakeWholeTest, AWatchWithNobodyInTheTerritoryDrawsNothingAndNoFloorSurfacesAtHome) {
+  SW::Obj* s = snake(Vector3f(10.0f, 20.0f, 10.0f));
+  s->mStateTimer = 2.0f;
+  tuff(Vector3f(0.0f, 20.0f, s->parms()->mGeneral.mTerritory() + 50.0f));
+  markDraws();
+  step();
+  EXPECT_EQ(draws(), 0);
+  EXPECT_EQ(s->getCurrStateID(), ID::kStay);
+  // Both floor queries fail: home.
+  floor_.mHole = true;
+  floor_.mHoleMin = -1000.0f;
+  floor_.mHoleMax = 1000.0f;
+  Game::Tuff* t = tuff(Vector3f(30.0f, 20.0f, 30.0f));
+  s->chooseAppearPosition(t);
+  EXPECT_EQ(s->mPosition, s->mHomePosition);
+}
+
+TEST_F(SnakeWholeTest, ACrawlingStepMovesOnlyTowardAPointWithinThirtyDegrees) {
+  SW::Obj* s = surfaced();
+  s->parms()->mGeneral.mSpeed.mValue = 60.0f;
+  const struct {
+    Vector3f point;
+    float speed, turn;
+  } cases[] = {{Vector3f(0.0f, 20.0f, 100.0f), 44.0f, 0.0f},
+               {Vector3f(0.0f, 20.0f, 40.0f), 29.333334f, 0.0f},
+               {Vector3f(100.0f, 20.0f, 0.0f), 0.0f, 0.0713998f},
+               {Vector3f(-100.0f, 20.0f, -1.0f), 0.0f, -0.0713998f}};
+  for (const auto& c : cases) {
+    s->mPosition = Vector3f(0.0f, 20.0f, 0.0f);
+    s->mFaceDir = 0.0f;
+    s->walkTowards(c.point);
+    const float v = std::sqrt(s->mVelocity.x * s->mVelocity.x + s->mVelocity.z * s->mVelocity.z);
+    EXPECT_NEAR(v, c.speed, 1e-3f) << c.point.x << " " << c.point.z;
+    EXPECT_NEAR(std::fabs(s->mTurnStep), std::fabs(c.turn), 1e-3f) << c.point.x;
+    if (c.turn != 0.0f) EXPECT_EQ(s->mTurnStep < 0.0f, c.turn < 0.0f) << c.point.x;
+  }
+  s->mFaceDir = 6.25f;
+  s->mTurnStep = 0.07f;
+  s->applyTurnStep();
+  EXPECT_NEAR(s->mFaceDir, 0.0368147f, 1e-5f);
+  EXPECT_EQ(s->mRotation.y, s->mFaceDir);
+  const float max = s->parms()->mGeneral.mLife();
+  for (float life : {max - 5.0f, max * 0.5f}) {
+    s->mLife = life;
+    s->recoverSurfacingLife();
+    EXPECT_FLOAT_EQ(s->mLife, std::min(max, life + 10.0f)) << life;
+  }
+}
+
+TEST_F(SnakeWholeTest, OnlyTuffsHurtItAndATuffWithoutAPartATenth) {
+  SW::Obj* s = surfaced();
+  Game::CollPart part(nullptr);
+  Game::Tuff* t = tuff(Vector3f(0.0f, 20.0f, 30.0f));
+  Game::Navi* n = captain(0, Vector3f(0.0f, 20.0f, 40.0f));
+  const struct {
+    Game::Creature* source;
+    bool withPart;
+    float damage;
+  } cases[] = {{t, true, 10.0f}, {t, false, 1.0f}, {n, true, 0.0f}, {nullptr, true, 0.0f}};
+  for (const auto& c : cases) {
+    s->mDamageThisFrame = 0.0f;
+    s->damageCallback(c.source, 10.0f, c.withPart ? &part : nullptr);
+    EXPECT_FLOAT_EQ(s->mDamageThisFrame, c.damage);
+  }
+  s->mDamageThisFrame = 0.0f;
+}
+
+TEST_F(SnakeWholeTest, AfterFp11SecondsOfEmptyWaitingItDives) {
+  SW::Obj* s = surfaced();
+  s->mKeyEvent->mPending = 0;
+  int ticks = 0;
+  while (s->getCurrStateID() == ID::kWait && ticks++ < 200) step();
+  EXPECT_EQ(s->getCurrStateID(), ID::kDisappear);
+  EXPECT_GT(ticks, 60) << "a little over 2 s";
+  EXPECT_LT(ticks, 90);
+}
+
+TEST_F(SnakeWholeTest, ABiteSwallowsIntoAFreeMouthAndWithEveryMouthFullCatchesNothing) {
+  SW::Obj* s = surfaced();
+  Game::Tuff* prey = tuff(Vector3f(0.0f, 20.0f, 100.0f));
+  ASSERT_NE(s->findTuffInZones(5), nullptr);
+  s->mFsm->transit(s, ID::kAttack, nullptr);
+  s->mKeyEvent->mPending = 1;
+  s->mKeyEvent->mType = 3;
+  s->mFsm->exec(s);
+  EXPECT_EQ(prey->getStateID(), Game::TUFF_Swallowed);
+  EXPECT_TRUE(s->hasMouthCreature());
+  EXPECT_EQ(s->mJointMgr->mBendMode, Game::SnakeJointMgr::kReturning);
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_TRUE(tuff(Vector3f(0.0f, 20.0f, 300.0f))->startStickMouth(s, s->getMouthSlots()->getSlot(i)));
+  }
+  ASSERT_EQ(s->getFreeMouthSlot(), nullptr);
+  // A full mouth: the recovery key does not chain, the next bite has no
+  // slot to give, and the tuff stays where it is.
+  Game::Tuff* second = tuff(Vector3f(0.0f, 20.0f, 100.0f));
+  s->mKeyEvent->mPending = 1;
+  s->mKeyEvent->mType = 4;
+  s->mFsm->exec(s);
+  EXPECT_EQ(s->mJointMgr->mBendMode, Game::SnakeJointMgr::kOff) << "no chain";
+  s->mKeyEvent->mType = 3;
+  s->mFsm->exec(s);
+  EXPECT_NE(second->getStateID(), Game::TUFF_Swallowed);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SnakeWholeTest, ATuffOnTheHeadTurnsAnAttackIntoAStruggleOfAtLeastOneAndAHalfSeconds) {
+  SW::Obj* s = surfaced();
+  auto* head = new Game::CollPart(nullptr);
+  head->mPartId = FourCharId(makeFourCharId("head"));
+  Game::Tuff* rider = tuff(s->mPosition);
+  ASSERT_TRUE(rider->startStick(s, head));
+  tuff(Vector3f(0.0f, 20.0f, 100.0f));
+  EXPECT_EQ(s->countHeadStickers(), 1);
+  s->mKeyEvent->mPending = 0;
+  int ticks = 0;
+  while (s->getCurrStateID() == ID::kWait && ticks++ < 60) step();
+  ASSERT_EQ(s->getCurrStateID(), ID::kStruggle);
+  ticks = 0;
+  while (s->getCurrStateID() == ID::kStruggle && ticks++ < 200) step();
+  EXPECT_GE(ticks, 45) << "at least 1.5 s";
+  rider->endStick();
+  delete head;
+}
+
+TEST_F(SnakeWholeTest, AStrikeMotionWithoutItsBiteOrRecoveryKeyStopsTheLoad) {
+  EXPECT_TRUE(SW::Mgr::checkStrikeMotions(&motions_.mgr));
+  EXPECT_EQ(panics_.only(), "");
+  MotionSet missing(motions(false), {12, 12, 14, 12, 16, 16, 16, 16, 16, 20, 10, 10, 10, 10});
+  EXPECT_FALSE(SW::Mgr::checkStrikeMotions(&missing.mgr));
+  const std::vector<common_test::PanicStop> stops = panics_.stops();
+  ASSERT_EQ(stops.size(), 5u) << "each strike";
+  EXPECT_EQ(stops[0].file, "plugProjectEskelinU/SnakeWhole");
+}
+
+}  // namespace
