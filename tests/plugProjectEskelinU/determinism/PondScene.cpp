@@ -47,7 +47,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // The captain's walk a tick.
 constexpr float kStep = 2.0f;
-constexpr int kTuffs = 9;
+constexpr int kTuffs = 10;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
@@ -292,10 +292,11 @@ Result run(int ticks) {
   captain->updateCell();
   // Two tuffs under the Sarai, one by the frog, one to break the fire
   // vent, one to turn a beetle over, one to land on the Catfish, two far
-  // off that later cling to the Sarai and one by the Ujib.
+  // off that later cling to the Sarai, one by the Tobi and one by the Ujib.
   const Vector3f tuffAt[kTuffs] = {{-410.0f, 0.0f, 280.0f}, {-390.0f, 0.0f, 320.0f}, {120.0f, 0.0f, 60.0f},
                                    {-150.0f, 0.0f, 200.0f}, {-250.0f, 0.0f, -200.0f}, {300.0f, 0.0f, -150.0f},
-                                   {-700.0f, 0.0f, 700.0f},  {-720.0f, 0.0f, 700.0f}, {230.0f, 0.0f, 380.0f}};
+                                   {-700.0f, 0.0f, 700.0f},  {-720.0f, 0.0f, 700.0f}, {230.0f, 0.0f, 380.0f},
+                                   {300.0f, 0.0f, 540.0f}};
   Game::Tuff* tuffs[kTuffs];
   for (int i = 0; i < kTuffs; ++i) {
     Game::Tuff* t = world.tuffs->getAt(i);
@@ -362,7 +363,8 @@ Result run(int ticks) {
                        {"gate", ""},    {"bug0", ""},     {"bug1", ""},    {"tadpole", ""},  {"catfish", ""},
                        {"bridge", ""},  {"tuff0", ""},    {"tuff1", ""},   {"tuff2", ""},    {"tuff3", ""},
                        {"tuff4", ""},   {"tuff5", ""},   {"tobi", ""},
-                       {"tuff6", ""},   {"tuff7", ""},   {"ujia", ""},    {"ujib", ""},    {"tuff8", ""}};
+                       {"tuff6", ""},   {"tuff7", ""},   {"ujia", ""},    {"ujib", ""},    {"tuff8", ""},
+                       {"tuff9", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -380,6 +382,7 @@ Result run(int ticks) {
 
   int punches = 0;
   bool saraiDived = false;
+  bool ujibBit = false;
   int clingAt = -1;
   int stage = 0;
   int stageTicks = 0;
@@ -508,6 +511,15 @@ Result run(int ticks) {
         for (int i = 6; i < 8; ++i) tuffs[i]->startStick(s, nullptr);
       }
     }
+    // The tuff by the Ujib runs into its mouth as its first bite comes.
+    if (!ujibBit && inUse(theUjib) && theUjib->getCurrStateID() == Game::Ujib::StateID::kAttack2) {
+      ujibBit = true;
+      Vector3f at;
+      theUjib->getMouthSlots()->getSlot(0)->getPosition(at);
+      tuffs[9]->setPosition(at, false);
+      tuffs[9]->mBounceTriangle = &map->mTriangle;
+      tuffs[9]->updateCell();
+    }
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
@@ -528,7 +540,9 @@ Result run(int ticks) {
     for (int i = 6; i < 8; ++i) {
       show(12 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
     }
-    show(22, tick, tuffs[8]->mCurrentState != nullptr ? tuffs[8]->mCurrentState->mName : "-");
+    for (int i = 8; i < kTuffs; ++i) {
+      show(14 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
+    }
     for (int i = 0; i < 6; ++i) {
       show(11 + i, tick, tuffs[i]->mCurrentState != nullptr ? tuffs[i]->mCurrentState->mName : "-");
     }
