@@ -290,6 +290,53 @@ TEST_F(SnakeWholeTest, ABiteSwallowsIntoAFreeMouthAndWithEveryMouthFullCatchesNo
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(SnakeWholeTest, ASwallowThatFindsAnotherTargetAtTheRecoveryKeyStrikesAgainAtOnce) {
+  SW::Obj* s = surfaced();
+  Game::Tuff* prey = tuff(Vector3f(0.0f, 20.0f, 100.0f));
+  ASSERT_NE(s->findTuffInZones(5), nullptr);
+  s->mFsm->transit(s, ID::kAttack, nullptr);
+  s->mKeyEvent->mPending = 1;
+  s->mKeyEvent->mType = 3;
+  s->mFsm->exec(s);
+  ASSERT_EQ(prey->getStateID(), Game::TUFF_Swallowed);
+  // The next one stands in zone 1.
+  tuff(Vector3f(0.0f, 20.0f, 150.0f));
+  s->setMotionFrame(12.0f);
+  s->mKeyEvent->mType = 4;
+  s->mFsm->exec(s);
+  EXPECT_EQ(s->mZone, 1);
+  EXPECT_EQ(s->getCurrAnimIndex(), SW::Motion::kStrike + 1);
+  EXPECT_FLOAT_EQ(s->getMotionFrameInt(), 2.0f) << "from the first key of the new strike";
+  EXPECT_EQ(s->mJointMgr->mBendMode, Game::SnakeJointMgr::kBending);
+  EXPECT_EQ(s->getCurrStateID(), ID::kAttack);
+}
+
+TEST_F(SnakeWholeTest, CrawlingHomeItIgnoresPreyUntilBackWithinItsHomeRange) {
+  SW::Obj* s = surfaced();
+  const Game::EnemyParmsBase::Parms& g = s->parms()->mGeneral;
+  s->mPosition = Vector3f(0.0f, 20.0f, -(g.mHomeRange() + 50.0f));
+  s->mFsm->transit(s, ID::kHome, nullptr);
+  s->mFaceDir = 0.0f;
+  tuff(s->mPosition + Vector3f(0.0f, 0.0f, 100.0f));
+  for (int i = 0; i < 5; ++i) step();
+  EXPECT_EQ(s->getCurrStateID(), ID::kHome) << "prey in zone 0 is ignored";
+  EXPECT_EQ(s->mNextState, -1);
+  s->mPosition = Vector3f(0.0f, 20.0f, -(g.mHomeRange() - 5.0f));
+  step();
+  EXPECT_EQ(s->mNextState, ID::kWait);
+  EXPECT_TRUE(s->isFinishMotion());
+}
+
+TEST_F(SnakeWholeTest, EachSurfacingHealsTen) {
+  SW::Obj* s = snake();
+  const float max = s->parms()->mGeneral.mLife();
+  s->mLife = max - 30.0f;
+  s->mFsm->transit(s, ID::kAppear1, nullptr);
+  EXPECT_FLOAT_EQ(s->mLife, max - 20.0f);
+  EXPECT_FALSE(s->isUnderground());
+  EXPECT_FALSE(s->isEvent(Game::EnemyFlagA::kInvincible));
+}
+
 TEST_F(SnakeWholeTest, ATuffOnTheHeadTurnsAnAttackIntoAStruggleOfAtLeastOneAndAHalfSeconds) {
   SW::Obj* s = surfaced();
   auto* head = new Game::CollPart(nullptr);
