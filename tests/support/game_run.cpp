@@ -2,10 +2,13 @@
 
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
+#include "support/fnv1a.h"
 #include "support/game_boot_files.h"
 #include "support/replay_log_builder.h"
 
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -20,6 +23,17 @@ std::vector<std::string> world_lines(const std::string& out) {
     if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+std::string folded_lines(const std::vector<std::string>& lines) {
+  std::uint64_t hash = kFnv1a64Basis;
+  for (const std::string& line : lines) {
+    hash = fnv1a64(hash, line.data(), line.size());
+    hash = fnv1a64(hash, "\n", 1);
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%016" PRIx64 " x%zu", hash, lines.size());
+  return text;
 }
 
 std::string text_tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }

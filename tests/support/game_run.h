@@ -26,6 +26,10 @@ namespace test_support {
 // The digest lines ("world tick N ...") of a run's standard output.
 std::vector<std::string> world_lines(const std::string& out);
 
+// A run's lines folded into one 64-bit hash (each with its newline) and
+// their count, "HASH xN": the golden a run's digests are kept as.
+std::string folded_lines(const std::vector<std::string>& lines);
+
 // The last 3,000 characters of a text, for failure messages.
 std::string text_tail(const std::string& text);
 
@@ -182,6 +186,7 @@ class GameRunTest : public testing::Test {
   }
 #endif
   static std::vector<std::string> worldLines(const std::string& out) { return world_lines(out); }
+  static std::string foldedLines(const std::vector<std::string>& lines) { return folded_lines(lines); }
   static std::string tail(const std::string& text) { return text_tail(text); }
 
   ScratchDir scratch_;
