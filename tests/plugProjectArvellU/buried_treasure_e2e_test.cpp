@@ -147,6 +147,8 @@ TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoPr
   ASSERT_GT(carriedAt, outAt) << "the dug-out crown was never carried: " << lines.back();
   ASSERT_GT(goneAt, carriedAt) << "the carried crown never reached a nest: " << lines.back();
 
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c2e8b261d1871996 x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 
