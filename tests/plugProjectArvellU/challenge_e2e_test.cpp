@@ -273,7 +273,7 @@ class ChallengeKeyRun : public test_support::GameRunTest {
     }
     return b.build();
   }
-  void playThrough(const char* discArtifact, const char* padsArtifact);
+  void playThrough(const char* discArtifact, const char* padsArtifact, const char* golden);
 };
 
 // What a tick shows: the 2D scene and the challenge's state (from the
@@ -349,11 +349,12 @@ const KeyTick* firstTick(const std::vector<KeyTick>& ticks, Match match, unsigne
 // scene 10016) takes his yes, the escape scene (not on the disc) ends at
 // once and the challenge ends through its result (state 4, scene 10040),
 // its clock not run out. A second run and the recorded replay trace alike.
-void ChallengeKeyRun::playThrough(const char* discArtifact, const char* padsArtifact) {
+void ChallengeKeyRun::playThrough(const char* discArtifact, const char* padsArtifact, const char* golden) {
   const RecordedRun recorded = recordPadRun(padScript(), discArtifact, padsArtifact);
   const ProcessResult& r = recorded.result;
   ASSERT_EQ(r.exit_code, 0) << tail(r.err);
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+  EXPECT_EQ(foldedLines(worldLines(r.out)), golden) << "the golden digests";
   const std::vector<KeyTick> ticks = keyTicks(r.out);
   ASSERT_GE(ticks.size(), kTicks - 10) << tail(r.out);
 
@@ -428,7 +429,8 @@ void ChallengeKeyRun::playThrough(const char* discArtifact, const char* padsArti
 }
 
 TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEscapesToTheResultAlikeInTwoRuns) {
-  playThrough("challenge-key.iso", "challenge-key-pads.qsnl");
+  // Self-generated: the run's digests as this simulation first gave them.
+  playThrough("challenge-key.iso", "challenge-key-pads.qsnl", "7863213cc18b7348 x2316");
 }
 
 class ChallengeKeySceneRun : public ChallengeKeyRun {
@@ -437,7 +439,8 @@ class ChallengeKeySceneRun : public ChallengeKeyRun {
 };
 
 TEST_F(ChallengeKeySceneRun, WithItsAppearSceneTheGeyserRisesAndTheRunGoesOnToTheResultAlike) {
-  playThrough("challenge-key-scene.iso", "challenge-key-scene-pads.qsnl");
+  // Self-generated: the run's digests as this simulation first gave them.
+  playThrough("challenge-key-scene.iso", "challenge-key-scene-pads.qsnl", "38b44610f2b418bb x2316");
 }
 
 }  // namespace
