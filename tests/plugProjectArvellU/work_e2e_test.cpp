@@ -95,6 +95,8 @@ TEST_F(WorkRun, EveryDigestCountsTheTuffsActionsAlikeInARecordedRunAndItsReplay)
   EXPECT_EQ(workOf(lines.front()).count(0), 0u) << lines.front();
   EXPECT_GT(seen[1], 0) << lines.front();
   EXPECT_GT(seen[0], 0) << lines.back();
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "39dfe14f6f03f79e x896") << "the golden digests";
   const ProcessResult replayed = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
   ASSERT_EQ(replayed.exit_code, 0) << tail(replayed.err);
   EXPECT_EQ(worldLines(replayed.out), lines);
