@@ -160,6 +160,8 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockTheElecHibaPai
   const std::vector<std::string> golden = {"wait", "turn",  "Walk",   "Attack", "turn", "Walk",
                                            "Flick", "Walk", "Attack", "dead",   "demo"};
   EXPECT_EQ(kovodizoTrace(lines), golden);
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "e06e1de29bc6924a x1303") << "the golden digests";
 
   restoreCard();
   const test_support::ProcessResult again =
