@@ -117,6 +117,8 @@ TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndI
   EXPECT_EQ(std::vector<std::string>(gun.begin(), gun.begin() + 2), (std::vector<std::string>{"turnpath", "walkpath"}));
   EXPECT_NE(std::find(gun.begin(), gun.end(), "walk"), gun.end());
 
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "9962ce19e00a1b1a x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
