@@ -155,6 +155,8 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   // The swarm's followers set off once tuffs come near.
   EXPECT_GT(countOf(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
 
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "328ae85f42b279ae x3596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
