@@ -14,13 +14,15 @@
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/CNode.h"
 
 namespace Game {
 
 // A node of a KumaVodizo's line of cubs: it holds the enemy it belongs
-// to. Destroying one does not unlink it (the enemy heap goes whole).
-class VodizoRelation : public CNode {
+// to. It is made on the current kit heap, as its enemy is; destroying one
+// does not unlink it (the enemy heap goes whole).
+class VodizoRelation : public CNode, public QKRHeapObject {
  public:
   explicit VodizoRelation(Creature* owner) : CNode("VodizoRelation"), mOwner(owner) {}
   ~VodizoRelation() override = default;

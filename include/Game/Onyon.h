@@ -265,6 +265,9 @@ class Onyon : public BaseItem {
   // The colour of an onyon ("kidou_*.brk") or the ship's first ("ufo.brk"),
   // and the ship's second ("ufo_2.brk", made by the kind set-up).
   Sys::MatLoopAnimator mColourAnimator;
+  // The ship's second colour loop (held here, so nothing outlives the
+  // section's heap); the pointer is set only for the ship.
+  Sys::MatLoopAnimator mShipColourLoop;
   Sys::MatLoopAnimator* mShipColourAnimator = nullptr;
   WayPoint* mNearestWayPoint = nullptr;
   std::uint8_t mShipState = kClosed;

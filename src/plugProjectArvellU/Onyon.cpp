@@ -123,7 +123,6 @@ Onyon::Onyon() {
 }
 
 Onyon::~Onyon() {
-  delete mShipColourAnimator;
   mShipColourAnimator = nullptr;
   dropNestEffects();
   delete mModel;
@@ -191,14 +190,13 @@ void Onyon::setKind(int kind) {
   if (isShip()) mObjectTypeID = 1027;
   // The kind's colour: an onyon's own, the ship's two; the pod has none.
   Sys::MatTevRegAnimation* const* colours = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mColourAnims : nullptr;
+  mShipColourAnimator = nullptr;
   if (isOnyon()) {
     mColourAnimator.start(colours != nullptr ? colours[kind] : nullptr);
   } else if (isShip()) {
     mColourAnimator.start(colours != nullptr ? colours[ItemOnyon::Mgr::kShipColour] : nullptr);
-    if (mShipColourAnimator == nullptr) mShipColourAnimator = new Sys::MatLoopAnimator();
-    if (mShipColourAnimator != nullptr) {
-      mShipColourAnimator->start(colours != nullptr ? colours[ItemOnyon::Mgr::kShipColour + 1] : nullptr);
-    }
+    mShipColourAnimator = &mShipColourLoop;
+    mShipColourAnimator->start(colours != nullptr ? colours[ItemOnyon::Mgr::kShipColour + 1] : nullptr);
   }
   dropNestEffects();
   if (isOnyon()) {
