@@ -52,6 +52,30 @@ void setRotation(QPAEmitter* emitter, const Matrix34& matrix);
 void setPrmColorAlpha(QPAEmitter* emitter, const std::uint8_t colour[4]);
 void setParticleScale(QPAEmitter* emitter, float scale);
 
+// The DangoMushi's claw hitting a wall, its claw trail and its rolling
+// dust, its death, its hurt and its flight out of the ground.
+struct TDangoWallBreak : TChaseMtx {
+  explicit TDangoWallBreak(const Matrix34* m = nullptr) : TChaseMtx(m, 685) {}
+};
+struct TDangoAttack2 : TChaseMtx {
+  explicit TDangoAttack2(const Matrix34* m = nullptr) : TChaseMtx(m, 674) {}
+};
+struct TDangoRun : TChasePos2 {
+  explicit TDangoRun(const Vector3f* p = nullptr) : TChasePos2(p, 681, 682) {}
+};
+struct TDangoDeadSmoke : TSimpleMtx1 {
+  explicit TDangoDeadSmoke(const Matrix34* m = nullptr) : TSimpleMtx1(m, 680) {}
+};
+struct TDangoDead : TSimpleMtx2 {
+  explicit TDangoDead(const Matrix34* m = nullptr) : TSimpleMtx2(m, 678, 679) {}
+};
+struct TDangoDamage : TSimpleMtx1 {
+  explicit TDangoDamage(const Matrix34* m = nullptr) : TSimpleMtx1(m, 677) {}
+};
+struct TDangoFly : TSimple3 {
+  TDangoFly() : TSimple3(689, 690, 691) {}
+};
+
 class TDangoCrash : public TSimple2 {
  public:
   TDangoCrash() : TSimple2(675, 676) {}

@@ -4,6 +4,7 @@
 #include "Game/Bomb.h"
 #include "Game/Catfish.h"
 #include "Game/Damagumo.h"
+#include "Game/DangoMushi.h"
 #include "Game/Egg.h"
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
@@ -65,6 +66,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
   setCreator(Qurione::kType, &make<Qurione::Mgr>);
   setCreator(Pom::kManagerType, &make<Pom::Mgr>);
+  setCreator(DangoMushi::kType, &make<DangoMushi::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);

@@ -3,9 +3,9 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the Pom's, the Qurione's, the MiniHoudai's, the
-// Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the worms', the fire and
-// gas vents', the Sarai's, the electric gate's, the electric beetle's, the
+// frogs', the Miulin's, the Pom's, the DangoMushi's, the Qurione's, the
+// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the
+// worms', the fire and gas vents', the Sarai's, the electric gate's, the electric beetle's, the
 // Kurage's, the Hanachirashi's, the Baby's and the Queen's),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
@@ -22,6 +22,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Damagumo.h"
+#include "Game/DangoMushi.h"
 #include "Game/Egg.h"
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
@@ -145,6 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* pom = new Game::Pom::Parms();
   pom->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete pom;
+  auto* dango = new Game::DangoMushi::Parms();
+  dango->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete dango;
   auto* hiba = new Game::Hiba::Parms();
   hiba->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete hiba;

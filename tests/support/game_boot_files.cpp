@@ -367,6 +367,22 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\n_eof\nip01 4 5\nfp01 4 30.0\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The DangoMushi: its joints and body and claw parts, its colour
+      // animation on "body"; rolling at 200, on its back for 7.5 s.
+      {"DangoMushi",
+       {"root", "world_root", "hand_R", "arm_R02", "stomach", "hand_L"},
+       "9\nemerge de.bck 10 2 20 3 30 4 -1\nwait dw.bck 0 0 19 1 -1\nwalk dk.bck 5 2 0 0 19 1 -1\n"
+       "roll dr.bck 5 2 8 3 10 4 0 0 30 1 35 5 -1\nclaw dc.bck 5 2 15 3 -1\nback db.bck 2 0 5 2 50 3 55 4 -1\n"
+       "recover dv.bck 5 2 -1\ndeath dd.bck 20 2 40 3 -1\ncarcass dx.bck -1\n",
+       {40, 20, 20, 40, 30, 60, 20, 60, 10},
+       "body",
+       "_eof\nfp00 4 3000.0\n_eof\nfp01 4 200.0\nfp10 4 7.5\n_eof\n",
+       "3 120.0 root ____ 0.0 40.0 0.0 0 0\n0 60.0 bod0 st__ 0.0 40.0 0.0 4 0\n0 60.0 bod1 st__ 0.0 40.0 0.0 4 0\n"
+       "0 30.0 haR0 ____ 0.0 0.0 0.0 2 0\n",
+       nullptr,
+       false,
+       false,
+       "dangomushi.brk"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
