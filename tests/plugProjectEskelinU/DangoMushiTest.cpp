@@ -262,7 +262,16 @@ TEST_F(DangoMushiTest, OnlyATuffHurtsItAndOnlyThroughItsBodyUnlessPetrified) {
     EXPECT_EQ(d->damageCallback(c.source, 10.0f, c.part), c.taken) << c.what;
     d->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
   }
-  EXPECT_FLOAT_EQ(d->getDamageCoeStoneState(), 0.2f);
+  // Petrified (and so not invincible), a tuff's hit on the claw counts a
+  // fifth.
+  d->mFlagsA &= ~Game::EnemyFlagA::kInvincible;
+  d->mFlagsA |= Game::EnemyFlagA::kPetrified;
+  d->mDamageThisFrame = 0.0f;
+  Game::InteractAttack hit(t, 10.0f, claw);
+  EXPECT_TRUE(d->stimulate(hit));
+  EXPECT_FLOAT_EQ(d->mDamageThisFrame, 2.0f);
+  d->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+  d->mDamageThisFrame = 0.0f;
   // While 0x1 is set the damage does nothing.
   const float life = d->mLife;
   d->mFlagsA |= Game::EnemyFlagA::kInvincible;
