@@ -152,6 +152,16 @@ class StoryDayRun : public testing::Test {
     trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
   }
 
+  // The world lines of the last run folded with their count: the golden
+  // its digests are kept as.
+  std::string foldedWorld() const {
+    std::vector<std::string> world;
+    for (const std::string& s : trace_) {
+      if (s.rfind("world tick ", 0) == 0) world.push_back(s);
+    }
+    return test_support::folded_lines(world);
+  }
+
   // The same run read tick by tick.
   std::vector<DayTick> run(const Presses& presses, unsigned ticks) {
     runTrace(presses, ticks);

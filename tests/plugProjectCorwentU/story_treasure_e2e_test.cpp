@@ -264,6 +264,8 @@ TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised
   const unsigned ticks = closed->tick + 300;
   const std::vector<Line> lines = run(withA, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "a71ee24fef8f515c x1299") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
 
@@ -341,6 +343,8 @@ TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeIn
   const unsigned ticks = day + 600;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "842f8c6c1ac4e848 x1103") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   const Line* placed = first(lines, [](const Line& l) { return l.world && l.tuffs > 0; }, day);
@@ -413,6 +417,8 @@ TEST_F(StoryWaterRun, TheCoursesGeneratorAndWaterFilesAreReadTheTuffletsInTheWat
   const unsigned ticks = day + 600;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "7214f79e4cc9008b x1103") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   auto worldAt = [&](unsigned tick) -> const std::string* {
@@ -485,6 +491,8 @@ TEST_F(StoryGateRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesGateForNothin
   const unsigned ticks = day + 900;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "72a5db1954b6b1e9 x1403") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   const Line* placed = first(lines, [](const Line& l) { return l.world && l.gate; }, day);
@@ -546,6 +554,8 @@ TEST_F(StoryBridgeRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesBridgeForNo
   const unsigned ticks = day + 900;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "fd8b9e45e2e4218b x1403") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   auto bridge = [](const Line& l) { return l.items.count(kBridgeType) != 0 ? &l.items.at(kBridgeType) : nullptr; };
@@ -617,6 +627,8 @@ TEST_F(StorySquadGateRun, TheCaptainWhistlesHisSquadThrowsItAtTheGateAndItBreaks
   const unsigned ticks = day + 900;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "e29f39b7bd05f4f8 x1403") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   const Line* placed = first(lines, [](const Line& l) { return l.world && l.gate; }, day);
@@ -720,6 +732,8 @@ TEST_F(StoryObstaclesRun, WildTuffletsSinkTheirPaperBagFloorAndWorkOnTheOthersFo
   const unsigned ticks = day + 900;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "196ac41ff801c170 x1403") << "the golden digests";
   const std::string pads = lastLog_;
   keepForTraceChecks("story_obstacles", pads);
   ASSERT_GE(lines.size(), ticks);
@@ -903,6 +917,8 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
   const unsigned ticks = day + 1200;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedWorld(), "2fef94291ffb11df x1703") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   EXPECT_EQ(lines.back().story, kDayState);
