@@ -52,7 +52,7 @@ class SquadObstacleRun : public story_day::StoryDayRun {
   // line on, the whistle gathers all ten before the walk, the first blow
   // falls after the first throw, by a thrown tufflet at its `action`, and
   // all ten live to the end.
-  void squadDay(unsigned length, int type, int action, const char* name) {
+  void squadDay(unsigned length, int type, int action, const char* name, const char* golden) {
     writeSave(0);
     if (HasFatalFailure()) return;
     Presses presses;
@@ -62,6 +62,7 @@ class SquadObstacleRun : public story_day::StoryDayRun {
     for (unsigned i = 0; i < 12; ++i) presses.emplace_back(day_ + kFirstThrow + 25 * i, story_day::kA);
     const std::vector<DayTick> all = run(presses, day_ + length);
     const std::vector<std::string> trace = trace_;
+    EXPECT_EQ(foldedWorld(), golden) << "the golden digests";
     const std::string pads = lastLog_;
     ASSERT_GE(all.size(), day_ + length);
     // The day's ticks, each with its world line.
@@ -112,7 +113,8 @@ class StorySquadBridgeRun : public SquadObstacleRun {
 };
 
 TEST_F(StorySquadBridgeRun, TheCaptainThrowsHisSquadAtTheBridgeAndItIsBuiltStageByStageToTheEndAlikeInTwoProcesses) {
-  squadDay(700, kBridgeType, kBridgeWork, "story_squad_bridge");
+  // Self-generated: the run's digests as this simulation first gave them.
+  squadDay(700, kBridgeType, kBridgeWork, "story_squad_bridge", "49e69a48c9e207a4 x1203");
   if (HasFatalFailure()) return;
   auto bridge = [](const DayTick& t) { return t.item(kBridgeType); };
   // The trace's life is the stage's under construction, its counter the
@@ -187,7 +189,8 @@ class StorySquadBarrelRun : public SquadObstacleRun {
 };
 
 TEST_F(StorySquadBarrelRun, TheCaptainThrowsHisSquadAtTheBarrelAndItBreaksAndIsTakenAwayAlikeInTwoProcesses) {
-  squadDay(500, kBarrelType, kBreakWork, "story_squad_barrel");
+  // Self-generated: the run's digests as this simulation first gave them.
+  squadDay(500, kBarrelType, kBreakWork, "story_squad_barrel", "dcc939ff0f9f3e1e x1003");
   if (HasFatalFailure()) return;
   auto barrel = [](const DayTick& t) { return t.item(kBarrelType); };
   // Struck down to exactly 0 it still stands; the next blow breaks it.
@@ -233,7 +236,8 @@ class StorySquadRockRun : public SquadObstacleRun {
 };
 
 TEST_F(StorySquadRockRun, TheCaptainThrowsHisSquadAtTheRockAndItComesDownStageByStageToFlatAlikeInTwoProcesses) {
-  squadDay(2700, kRockType, kBreakWork, "story_squad_rock");
+  // Self-generated: the run's digests as this simulation first gave them.
+  squadDay(2700, kRockType, kBreakWork, "story_squad_rock", "40d0d35ff3d9fa4a x3203");
   if (HasFatalFailure()) return;
   auto rock = [](const DayTick& t) { return t.item(kRockType); };
   EXPECT_FLOAT_EQ(rock(ticks_.front())->life, 1500.0f);
