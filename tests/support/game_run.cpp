@@ -36,6 +36,14 @@ std::string folded_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string folded_world(const std::vector<std::string>& trace) {
+  std::vector<std::string> world;
+  for (const std::string& line : trace) {
+    if (line.rfind("world tick ", 0) == 0) world.push_back(line);
+  }
+  return folded_lines(world);
+}
+
 std::string text_tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
 
 bool is_problem_line(std::string_view line) {

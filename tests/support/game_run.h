@@ -29,6 +29,8 @@ std::vector<std::string> world_lines(const std::string& out);
 // A run's lines folded into one 64-bit hash (each with its newline) and
 // their count, "HASH xN": the golden a run's digests are kept as.
 std::string folded_lines(const std::vector<std::string>& lines);
+// The same of the digest lines ("world tick N ...") among a run's trace.
+std::string folded_world(const std::vector<std::string>& trace);
 
 // The last 3,000 characters of a text, for failure messages.
 std::string text_tail(const std::string& text);
