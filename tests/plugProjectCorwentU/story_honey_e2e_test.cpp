@@ -177,6 +177,8 @@ TEST_F(StoryHoneyRun, TheSquadWalkedOverAYellowDropDrinksItAndTheDrinkerBloomsAl
   walk_ = {day + 90, day + 300};
   const unsigned ticks = day + 800;
   const std::vector<std::string> trace = run(presses, ticks);
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_world(trace), "aca975d67ac47217 x1303") << "the golden digests";
   const std::string pads = pads_;
   const std::vector<World> lines = worldOf(trace);
   ASSERT_GE(lines.size(), 100u);
