@@ -356,6 +356,8 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   const unsigned ticks = static_cast<unsigned>(records.size());
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_world(trace), "c0204ee9e805f53e x1878") << "the golden digests";
   const std::vector<std::string> voices = voices_;
   const std::map<unsigned, Captain> captains = captains_;
   const auto sceneAt = [&](unsigned tick) {
@@ -626,6 +628,8 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   const unsigned ticks = static_cast<unsigned>(records.size());
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_world(trace), "14ffc3150f1d891b x2175") << "the golden digests";
   const auto sceneAt = [&](unsigned tick) {
     const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
     return l != nullptr ? l->scene : -1;
@@ -686,6 +690,8 @@ TEST_F(StoryCaveRun, WithoutTheHoleSceneTheFollowersStillGoAlongAndTheDayIsSaved
   records.resize(records.size() + kProbeTail, pad(0));
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_world(trace), "44d150c0b0d93f2c x1773") << "the golden digests";
   const Line* cave = expectTheDaySavedAndTheFollowersInTheCave(lines, atCave, yes, yes);
   ASSERT_NE(cave, nullptr);
   const Line* hud = first(lines, [](const Line& l) { return l.scene == kCaveHud; }, cave->tick);
