@@ -25,6 +25,7 @@
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
 #include "Game/Pom.h"
+#include "Game/Otakara.h"
 #include "Game/Queen.h"
 #include "Game/Qurione.h"
 #include "Game/Rock.h"
@@ -97,6 +98,10 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Hanachirashi::kType, &make<Hanachirashi::Mgr>);
   setCreator(Baby::kType, &make<Baby::Mgr>);
   setCreator(Queen::kType, &make<Queen::Mgr>);
+  setCreator(FireOtakara::kType, &make<FireOtakara::Mgr>);
+  setCreator(WaterOtakara::kType, &make<WaterOtakara::Mgr>);
+  setCreator(GasOtakara::kType, &make<GasOtakara::Mgr>);
+  setCreator(ElecOtakara::kType, &make<ElecOtakara::Mgr>);
   setCreator(Ujia::kType, &make<Ujia::Mgr>);
   setCreator(Ujib::kType, &make<Ujib::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);

@@ -6,7 +6,7 @@
 // frogs', the Miulin's, the Pom's, the DangoMushi's, the Qurione's, the
 // MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the
 // worms', the fire and gas vents', the Sarai's, the electric gate's, the electric beetle's, the
-// Kurage's, the Hanachirashi's, the Baby's and the Queen's),
+// Kurage's, the Hanachirashi's, the Baby's, the Queen's and the treasure runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -42,6 +42,7 @@
 #include "Game/Pelplant.h"
 #include "Game/Pom.h"
 #include "Game/Qurione.h"
+#include "Game/Otakara.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
 #include "Game/Ruzoze.h"
@@ -177,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* queen = new Game::Queen::Parms();
   queen->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete queen;
+  auto* otakara = new Game::OtakaraBase::Parms();
+  otakara->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete otakara;
   auto* plants = new Game::EnemyParmsBase();
   plants->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plants;

@@ -284,6 +284,16 @@ const std::vector<uint16_t> kKabutoFrames = {10, 20, 10, 10, 10, 10, 10, 10, 10,
 constexpr const char* kKabutoParms = "_eof\nfp00 4 40.0\nfp12 4 250.0\n_eof\n_eof\n";
 constexpr const char* kKabutoColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n";
 
+// The treasure runners' joints (the pellet rides "otakara", the glow
+// "center"), motions (the discharge at key 3, the shake-off and the take
+// at key 2) and block, read from "Otakara" by every kind.
+const std::vector<std::string> kOtakaraJoints = {"root", "otakara", "center"};
+constexpr const char* kOtakaraMotions =
+    "12\nwait ow.bck 0 0 9 1 -1\nmove om.bck 0 0 9 1 -1\nturn ot.bck 0 0 9 1 -1\nflick of.bck 8 3 12 2 -1\n"
+    "take oa.bck 5 2 -1\nitemwait oj.bck 0 0 9 1 -1\nitemmove on.bck 0 0 9 1 -1\nitemturn ou.bck 0 0 9 1 -1\n"
+    "itemflick og.bck 8 3 12 2 -1\nitemdrop oe.bck 5 2 -1\ndead od.bck -1\ncarcass oc.bck -1\n";
+const std::vector<uint16_t> kOtakaraFrames = {10, 10, 10, 20, 10, 10, 10, 10, 20, 10, 10, 10};
+
 // The MiniHoudai kinds' joints, motions and block.
 const std::vector<std::string> kHoudaiJoints = {"root", "kuti", "head", "kosi", "handL", "handR", "sebire1", "sebire2"};
 constexpr const char* kHoudaiMotions =
@@ -526,6 +536,13 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr, true},
       {"Fkabuto", kKabutoJoints, kKabutoMotions, kKabutoFrames, "mat_babykabuto_body", kKabutoParms, kKabutoColl,
        nullptr, true},
+      // The treasure runners: one model (its body material, textured) and
+      // motions in "FireOtakara" that every kind shares; life 50, territory
+      // and sight 200; a body sphere the carried pellet widens.
+      {"FireOtakara", kOtakaraJoints, kOtakaraMotions, kOtakaraFrames, "mat_body", nullptr, nullptr, nullptr, true},
+      {"Otakara", kOtakaraJoints, kOtakaraMotions, kOtakaraFrames, "mat_body",
+       "_eof\nfp00 4 50.0\nfp09 4 200.0\nfp12 4 200.0\n_eof\nfp01 4 100.0\n_eof\n",
+       "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n"},
       // The Tobi (every versus floor reserves it): its walk and flight
       // loop, its bridge bite takes the stage at key 2 (frame 5), its bite
       // at prey holds back petrification between frames 3 and 6 and
@@ -1127,6 +1144,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
   // The Kabuto kinds' skins.
   files.emplace_back("/enemy/data/Kabuto/babykabuto_green_s3tc.bti", intensity_picture(8, 8, 0x30));
   files.emplace_back("/enemy/data/Rkabuto/babykabuto_red_s3tc.bti", intensity_picture(8, 8, 0x90));
+  // The treasure runners' textures, one a kind.
+  files.emplace_back("/enemy/data/FireOtakara/otakara_red_s3tc.bti", intensity_picture(8, 8, 0xA0));
+  files.emplace_back("/enemy/data/WaterOtakara/otakara_blue_s3tc.bti", intensity_picture(8, 8, 0x40));
+  files.emplace_back("/enemy/data/GasOtakara/otakara_purple_s3tc.bti", intensity_picture(8, 8, 0x70));
+  files.emplace_back("/enemy/data/ElecOtakara/otakara_yellow_s3tc.bti", intensity_picture(8, 8, 0xE0));
   Q3DModelWriter lair;
   lair.joint_names = {"root", "house"};
   lair.joints = 2;

@@ -1,0 +1,282 @@
+// The treasure runners as the game runs them: the element kinds' managers
+// made by the factory on the flat floor (20), sharing one model in
+// "FireOtakara" and test motions (the flicks discharge at key 3, frame 8,
+// and shake off at key 2, frame 12; the take and the drop act at key 2,
+// frame 5), with loose pellets made by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/CollPart.h"
+#include "Game/Otakara.h"
+#include "Game/Pellet.h"
+#include "plugProjectGorvathU/FamilyFixture.h"
+#include "sysVTU/LoadResource.h"
+
+namespace {
+
+using enemy_test::FamilyTest;
+using enemy_test::MotionSet;
+namespace OB = Game::OtakaraBase;
+namespace ID = Game::OtakaraBase::StateID;
+
+constexpr float kFloor = 20.0f;
+
+constexpr const char* kMotions =
+    "12\nwait ow.bck 0 0 9 1 -1\nmove om.bck 0 0 9 1 -1\nturn ot.bck 0 0 9 1 -1\nflick of.bck 8 3 12 2 -1\n"
+    "take oa.bck 5 2 -1\nitemwait oj.bck 0 0 9 1 -1\nitemmove on.bck 0 0 9 1 -1\nitemturn ou.bck 0 0 9 1 -1\n"
+    "itemflick og.bck 8 3 12 2 -1\nitemdrop oe.bck 5 2 -1\ndead od.bck -1\ncarcass oc.bck -1\n";
+const std::vector<std::string> kJoints = {"root", "otakara", "center"};
+
+// A texture file: a 32-byte header of a 4 x 4 I4 image (its data at 32,
+// no palette) and its data, all of one fill.
+std::vector<std::uint8_t> skinFile(std::uint8_t fill, std::uint8_t dataOffset = 32) {
+  std::vector<std::uint8_t> file(64, fill);
+  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, dataOffset};
+  std::copy(std::begin(header), std::end(header), file.begin());
+  return file;
+}
+
+class OtakaraTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
+    cellPyramid(rect, 100.0f);
+    if (LoadResource::gLoadResourceMgr == nullptr) new LoadResource::Mgr();
+  }
+  void TearDown() override {
+    for (Game::Pellet* p : pellets_) delete p;
+    FamilyTest::TearDown();
+  }
+  void insertDisc(bool withGas = true) {
+    test_support::Q3DModelWriter writer;
+    writer.joints = static_cast<std::uint16_t>(kJoints.size());
+    writer.joint_names = kJoints;
+    writer.material_names = {"mat_body"};
+    writer.textures = true;
+    writer.tex_coords = true;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"/enemy/data/FireOtakara/model.szs", modelFile(writer)},
+        {"/enemy/data/ElecOtakara/otakara_yellow_s3tc.bti", skinFile(0x11)},
+        {"/enemy/data/FireOtakara/otakara_red_s3tc.bti", skinFile(0x77)},
+    };
+    if (withGas) files.emplace_back("/enemy/data/GasOtakara/otakara_purple_s3tc.bti", skinFile(0x33));
+    kit().insertDisc(files);
+  }
+  void makeKinds(std::initializer_list<std::pair<int, int>> kinds) {
+    for (const auto& [type, count] : kinds) general()->addEnemyNum(type, static_cast<std::uint8_t>(count), nullptr);
+    general()->allocateEnemys(0, -1);
+    for (const auto& kind : kinds) {
+      if (Game::EnemyMgrBase* mgr = general()->getEnemyMgr(kind.first)) animate(mgr, motions_);
+    }
+  }
+  OB::Obj* runner(int type = Game::ElecOtakara::kType, const Vector3f& at = Vector3f(0.0f, kFloor, 0.0f)) {
+    return static_cast<OB::Obj*>(bearAt(type, at, 0.0f));
+  }
+  Game::Pellet* pellet(const Vector3f& at, float pRadius = 10.0f) {
+    auto* p = new Game::Pellet();
+    p->init(nullptr);
+    p->setAlive(true);
+    p->mPRadius = pRadius;
+    p->mHeight = 12.0f;
+    p->setPosition(at, false);
+    pellets_.push_back(p);
+    return p;
+  }
+  // The runner carrying a pellet just in front of it.
+  Game::Pellet* carry(OB::Obj* o, float pRadius = 10.0f) {
+    Game::Pellet* p = pellet(o->mPosition + Vector3f(0.0f, 0.0f, 10.0f), pRadius);
+    o->mTargetCreature = p;
+    EXPECT_TRUE(o->takeItem());
+    return p;
+  }
+  void step() {
+    for (int type : OB::kKinds) {
+      Game::EnemyMgrBase* mgr = general()->getEnemyMgr(type);
+      if (mgr == nullptr) continue;
+      for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    }
+    tick();
+  }
+  static Game::EnemyParmsBase::Parms& g(OB::Obj* o) { return o->parms()->mGeneral; }
+
+  MotionSet motions_{kMotions, {10, 10, 10, 20, 10, 10, 10, 10, 20, 10, 10, 10}};
+  std::vector<Game::Pellet*> pellets_;
+};
+
+TEST_F(OtakaraTest, DamageWhileCarryingWearsTheTreasureNotTheRunner) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  Game::CollPart part;
+  const float fp36 = g(o).mHipDropDamage();
+  const float treasure = o->proper().mTreasureLife();
+  const struct {
+    const char* what;
+    bool carrying;
+    int hit;  // 0 part damage, 1 bomb, 2 hip drop, 3 earthquake, 4 damage without a part
+    float damage;
+    float treasureLeft;
+    float ownDamage;
+  } cases[] = {
+      {"a bite while carrying", true, 0, 30.0f, treasure - 30.0f, 0.0f},
+      {"more than is left", true, 0, treasure + 50.0f, 0.0f, 0.0f},
+      {"a blast while carrying", true, 1, 40.0f, treasure - 40.0f, 0.0f},
+      {"a hip drop while carrying", true, 2, 5.0f, 0.0f, fp36},
+      {"an earthquake while carrying", true, 3, 0.0f, 0.0f, 0.0f},
+      {"a bite empty-handed", false, 0, 30.0f, 0.0f, 30.0f},
+      {"no collision part", false, 4, 30.0f, 0.0f, 0.0f},
+      {"a hip drop empty-handed", false, 2, 7.0f, 0.0f, 7.0f + fp36},
+  };
+  for (const auto& c : cases) {
+    o->releaseItem(false);
+    o->mDamageThisFrame = 0.0f;
+    if (c.carrying) carry(o);
+    switch (c.hit) {
+      case 0: EXPECT_TRUE(o->damageCallback(nullptr, c.damage, &part)) << c.what; break;
+      case 1: o->bombCallback(nullptr, Vector3f(0.0f, 0.0f, 0.0f), c.damage); break;
+      case 2: o->hipdropCallback(nullptr, c.damage, &part); break;
+      case 3: o->earthquakeCallback(nullptr, 10.0f); break;
+      default: EXPECT_FALSE(o->damageCallback(nullptr, c.damage, nullptr)) << c.what; break;
+    }
+    EXPECT_FLOAT_EQ(o->mTreasureLife, c.treasureLeft) << c.what;
+    EXPECT_FLOAT_EQ(o->mDamageThisFrame, c.ownDamage) << c.what;
+  }
+}
+
+TEST_F(OtakaraTest, AFlightPointBeyondTheTerritoryLandsOnItsRimAtHomeHeight) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  g(o).mSpeed.mValue = 80.0f;
+  g(o).mTerritory.mValue = 200.0f;
+  o->mHomePosition = Vector3f(0.0f, 35.0f, 0.0f);
+  Game::Tuff* threat = tuff(Vector3f(-30.0f, kFloor, -40.0f));
+  // Inside: one speed straight away from the threat.
+  o->mPosition = Vector3f(0.0f, kFloor, 0.0f);
+  Vector3f p = o->getFleePosition(threat);
+  EXPECT_NEAR(p.x, 48.0f, 1e-3f);
+  EXPECT_NEAR(p.z, 64.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(p.y, kFloor);
+  // Outside: on the circle round home, at home's height.
+  o->mPosition = Vector3f(150.0f, kFloor, 0.0f);
+  threat->setPosition(Vector3f(100.0f, kFloor, 0.0f), false);
+  p = o->getFleePosition(threat);
+  EXPECT_NEAR(p.x, 200.0f, 1e-3f);
+  EXPECT_NEAR(p.z, 0.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(p.y, 35.0f);
+}
+
+TEST_F(OtakaraTest, TheDropEffectScalesWithThePelletsRadius) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  const struct {
+    float pRadius;
+    float scale;
+  } cases[] = {{5.0f, 0.57125f}, {50.0f, 1.425f}};
+  for (const auto& c : cases) {
+    carry(o, c.pRadius);
+    EXPECT_FLOAT_EQ(o->mMapCollisionRadius, c.pRadius + 10.0f);
+    EXPECT_NEAR(o->dropEffectScale(), c.scale, 1e-5f) << c.pRadius;
+    const int before = o->mDropEffects;
+    EXPECT_TRUE(o->releaseItem(true));
+    EXPECT_EQ(o->mDropEffects, before + 1);
+    EXPECT_FALSE(o->releaseItem(true)) << "nothing is held any more";
+  }
+}
+
+TEST_F(OtakaraTest, SoonAfterADropOnlyThreatsAreSought) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  o->mCatchTimer = 1.0f;
+  EXPECT_FALSE(o->findTarget(false)) << "no threat in sight";
+  EXPECT_GT(o->mCatchTimer, 1.0f) << "the catch timer runs while pellets are ignored";
+  captain(0, Vector3f(0.0f, kFloor, 60.0f));
+  EXPECT_TRUE(o->findTarget(false));
+  EXPECT_EQ(o->mTargetCreature, nullptr);
+  EXPECT_LT(o->mTargetPosition.z, 0.0f) << "away from the captain";
+}
+
+TEST_F(OtakaraTest, APelletTakenAwayBeforeTheTakeKeyEndsInADropOfNothing) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  Game::Pellet* p = pellet(Vector3f(0.0f, kFloor, 15.0f));
+  Matrix34 other;
+  o->mTargetCreature = p;
+  o->mTargetPosition = p->getPosition();
+  o->mFsm->transit(o, ID::kTake, nullptr);
+  p->mCaptureMatrix = &other;
+  int frames = 0;
+  while (o->getCurrStateID() == ID::kTake && frames < 60) {
+    step();
+    ++frames;
+  }
+  EXPECT_EQ(o->getCurrStateID(), ID::kItemDrop);
+  EXPECT_EQ(o->mCarriedPellet, nullptr);
+  for (int i = 0; i < 30 && o->getCurrStateID() == ID::kItemDrop; ++i) step();
+  EXPECT_EQ(o->mDropEffects, 0) << "nothing was dropped";
+  EXPECT_LT(o->mCatchTimer, o->proper().mCatchTime()) << "pellets are ignored after the drop";
+  p->mCaptureMatrix = nullptr;
+}
+
+TEST_F(OtakaraTest, TheElectricPushLiftsOnlyTufflets) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner(Game::ElecOtakara::kType, Vector3f(10.0f, kFloor, 20.0f));
+  g(o).mSearchDistance.mValue = 90.0f;
+  g(o).mSearchHeight.mValue = 40.0f;
+  Game::Tuff* t = tuff(Vector3f(40.0f, kFloor, 60.0f));
+  Game::Navi* n = captain(0, Vector3f(40.0f, kFloor, 60.0f));
+  Game::Tuff* under = tuff(Vector3f(10.0f, kFloor + 5.0f, 20.0f));
+  const struct {
+    const char* what;
+    Game::Creature* creature;
+    Vector3f push;
+  } cases[] = {
+      {"a tufflet", t, {54.0f, 40.0f, 72.0f}},
+      {"a captain", n, {54.0f, 0.0f, 72.0f}},
+      {"one on the runner's spot", under, {0.0f, 40.0f, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    const Vector3f v = Game::ElecOtakara::knockBack(o, c.creature);
+    EXPECT_NEAR(v.x, c.push.x, 1e-3f) << c.what;
+    EXPECT_NEAR(v.y, c.push.y, 1e-3f) << c.what;
+    EXPECT_NEAR(v.z, c.push.z, 1e-3f) << c.what;
+  }
+}
+
+TEST_F(OtakaraTest, TwoKindsShareTheModelAndEachDrawsItsOwnTexture) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}, {Game::FireOtakara::kType, 1}});
+  OB::Obj* elec = runner(Game::ElecOtakara::kType);
+  OB::Obj* fire = runner(Game::FireOtakara::kType, Vector3f(200.0f, kFloor, 0.0f));
+  EXPECT_STREQ(elec->mMgr->getName(), "電気オタカラムシマネージャ");
+  EXPECT_STREQ(fire->mMgr->getName(), "火オタカラムシマネージャ");
+  ASSERT_EQ(elec->mMgr->mModelData, fire->mMgr->mModelData) << "one model for the kinds";
+  elec->changeMaterial();
+  const std::vector<std::uint8_t> elecList = enemy_test::firstShapeDiffList(elec);
+  fire->changeMaterial();
+  const std::vector<std::uint8_t> fireList = enemy_test::firstShapeDiffList(fire);
+  EXPECT_NE(elecList, fireList);
+  EXPECT_EQ(enemy_test::firstShapeDiffList(elec), elecList);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OtakaraTest, AMissingTextureStopsTheGameAtItsManagersLine) {
+  insertDisc(false);
+  makeKinds({{Game::GasOtakara::kType, 1}});
+  EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/GasOtakaraMgr:83 T2Assert");
+  auto* mgr = static_cast<OB::Mgr*>(general()->getEnemyMgr(Game::GasOtakara::kType));
+  ASSERT_NE(mgr, nullptr);
+  EXPECT_EQ(mgr->getChangeTexture(), nullptr);
+  panics_.messages().clear();
+}
+
+}  // namespace
