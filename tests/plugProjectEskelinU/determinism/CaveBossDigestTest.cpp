@@ -18,14 +18,15 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
   std::string trace;
   for (const std::string& line : first.trace) trace += line + "\n";
   // The first Kurage sees the captain below its way and sucks up the four
-  // tufflets under it: under three it falls, lands, flicks them off on the
+  // tufflets under it: with three clinging it falls, lands, flicks them off on the
   // ground, takes off and sucks them up again, over and over. The second
   // is punched by the captain until it dies. Three tufflets near the
-  // Damagumo bring it down; it walks, four and then a fifth cling to it and
-  // strike it to death: with no treasure, 25 ShijimiChou are born, which
-  // fly off. Two tufflets wake the snake, which throws them off as it
-  // comes out; it strikes at the two before its head, swallows both, eats,
-  // waits out fp11 and dives.
+  // Damagumo bring it down; it walks, four cling to it and strike it, and
+  // it shakes them off at its step cycle's end; a fifth clings again and
+  // again, each shaken off in turn, until its strikes kill it: with no
+  // treasure, 25 ShijimiChou are born, which fly off. Two tufflets wake
+  // the snake, which throws them off as it comes out; it strikes at the two
+  // before its head, swallows both, eats, waits out fp11 and dives.
   EXPECT_EQ(trace,
             "jelly0 0000 wait\n"
             "jelly1 0000 wait\n"
@@ -70,44 +71,57 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
             "jelly1 0731 gone\n"
             "jelly0 0781 fall\n"
             "jelly0 0782 land\n"
+            "spider 0790 flick\n"
             "jelly0 0798 ground\n"
-            "spider 0810 walk\n"
+            "stuck2 0798 0\n"
+            "stuck2 0800 1\n"
+            "spider 0806 walk\n"
             "jelly0 0998 groundflick\n"
             "stuck0 1012 0\n"
             "jelly0 1022 takeoff\n"
             "jelly0 1062 wait\n"
-            "stuck2 1100 5\n"
-            "spider 1111 dead\n"
-            "butterflies 1119 25\n"
-            "spider 1131 gone\n"
-            "stuck2 1131 -\n"
+            "spider 1075 flick\n"
+            "stuck2 1083 0\n"
+            "spider 1091 walk\n"
             "jelly0 1142 attack\n"
-            "stuck0 1151 2\n"
-            "stuck0 1154 3\n"
-            "stuck0 1155 4\n"
+            "stuck0 1151 1\n"
+            "stuck0 1152 2\n"
+            "stuck0 1153 4\n"
+            "stuck2 1200 1\n"
+            "spider 1360 flick\n"
             "jelly0 1362 fall\n"
             "jelly0 1363 land\n"
+            "stuck2 1368 0\n"
+            "spider 1376 walk\n"
             "jelly0 1379 ground\n"
-            "butterflies 1430 1\n"
-            "butterflies 1431 0\n"
+            "stuck2 1400 1\n"
             "jelly0 1579 groundflick\n"
             "stuck0 1593 0\n"
             "jelly0 1603 takeoff\n"
             "jelly0 1643 wait\n"
+            "spider 1645 flick\n"
+            "stuck2 1653 0\n"
+            "spider 1661 walk\n"
             "jelly0 1743 attack\n"
             "stuck0 1752 3\n"
-            "stuck0 1755 4\n"
+            "stuck0 1756 4\n"
+            "stuck2 1800 1\n"
+            "spider 1881 dead\n"
+            "butterflies 1889 25\n"
+            "spider 1901 gone\n"
+            "stuck2 1901 -\n"
             "jelly0 1963 fall\n"
             "jelly0 1964 land\n"
             "jelly0 1980 ground\n"
             "jelly0 2180 groundflick\n"
             "stuck0 2194 0\n"
+            "butterflies 2200 1\n"
+            "butterflies 2201 0\n"
             "jelly0 2204 takeoff\n"
             "jelly0 2244 wait\n"
             "jelly0 2344 attack\n"
-            "stuck0 2353 3\n"
-            "stuck0 2356 4\n"
-            "strikes 14\n");
+            "stuck0 2353 2\n"
+            "strikes 54\n");
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
   const cave_boss_scene::Result second = cave_boss_scene::run(2400);
   ASSERT_EQ(first.digests.size(), 2400u);
@@ -115,7 +129,7 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = cave_boss_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "6768b8b3d54694ba c0975ce1a62d70e7 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "a8e20770d781d4e8 0b98ef817fa57e00 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "caveboss"});

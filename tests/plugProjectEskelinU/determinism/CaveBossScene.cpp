@@ -261,6 +261,9 @@ Result run(int ticks) {
     g.mLife.mValue = 100.0f;
     g.mLifeRecoverRate.mValue = 0.0f;
     g.mPrivateDistance.mValue = 150.0f;  // fp11
+    g.mShakeHitA.mValue = 5;             // ip01: the sixth hit shakes off
+    g.mShakeStuck1.mValue = 10;          // ip02: with fewer than ten stuck
+    g.mShakeOffRate.mValue = 1.0f;       // fp16: every one
   }
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::SnakeWhole::kType)) {
     Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
@@ -329,18 +332,15 @@ Result run(int ticks) {
         tuffs[i]->startStick(theSpider, nullptr);
       }
     }
-    if (tick >= 1100 && tick % 10 == 0 && inUse(theSpider) && theSpider->isAlive()) {
-      for (int i = 7; i < 11; ++i) {
-        if (tuffs[i]->isStickTo()) strike(theSpider, tuffs[i], 10.0f, &loose);
-      }
-      if (!tuffs[11]->isStickTo() && tick % 100 == 0) {
+    if (tick >= 760 && tick % 20 == 0 && inUse(theSpider) && theSpider->isAlive()) {
+      if (!tuffs[11]->isStickTo() && tick % 200 == 0) {
         place(tuffs[11], theSpider->getPosition());
         tuffs[11]->startStick(theSpider, nullptr);
       }
-      if (tuffs[11]->isStickTo()) strike(theSpider, tuffs[11], 10.0f, &loose);
+      for (int i = 7; i < 12; ++i) {
+        if (tuffs[i]->isStickTo()) strike(theSpider, tuffs[i], 2.0f, &loose);
+      }
     }
-    // Two wake the snake and are thrown off as it comes out (they wander
-    // off); two more then walk up before its head.
     if (tick == 400) {
       for (int i = 12; i < 14; ++i) place(tuffs[i], kSnakeAt + Vector3f(30.0f * (i - 12) - 15.0f, 0.0f, 100.0f));
     }
