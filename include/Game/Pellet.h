@@ -431,6 +431,8 @@ class InteractSuck : public Interaction {
 class InteractSuckFinish : public Interaction {
  public:
   explicit InteractSuckFinish(Creature* pellet) : Interaction(pellet) {}
+  // Only thieves answer: they let go and are lifted with the pellet.
+  bool actEnemy(EnemyBase* enemy) override;
 };
 
 // The settings a generator keeps for one placed pellet: its configuration.

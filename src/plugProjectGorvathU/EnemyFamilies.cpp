@@ -22,6 +22,7 @@
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Nest.h"
+#include "Game/PanModoki.h"
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
 #include "Game/Pom.h"
@@ -89,6 +90,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);
   setCreator(Sarai::kType, &make<Sarai::Mgr>);
   setCreator(Miulin::kType, &make<Miulin::Mgr>);
+  setCreator(PanModoki::kType, &make<PanModoki::Mgr>);
+  setCreator(OoPanModoki::kType, &make<OoPanModoki::Mgr>);
   setCreator(GreenKabuto::kType, &make<GreenKabuto::Mgr>);
   setCreator(RedKabuto::kType, &make<RedKabuto::Mgr>);
   setCreator(FixKabuto::kType, &make<FixKabuto::Mgr>);

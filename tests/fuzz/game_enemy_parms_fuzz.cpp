@@ -3,10 +3,11 @@
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
 // Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
 // Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the Pom's, the DangoMushi's, the Qurione's, the
-// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the
-// worms', the fire and gas vents', the Sarai's, the electric gate's, the electric beetle's, the
-// Kurage's, the Hanachirashi's, the Baby's, the Queen's and the treasure runners'),
+// frogs', the Miulin's, the PanModoki thieves', the Pom's, the
+// DangoMushi's, the Qurione's, the MiniHoudai's, the Kabuto's, the
+// KumaKovodizo cubs', the Sokkuri's, the worms', the fire and gas vents',
+// the Sarai's, the electric gate's, the electric beetle's, the Kurage's,
+// the Hanachirashi's, the Baby's, the Queen's and the treasure runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -39,6 +40,7 @@
 #include "Game/Kurage.h"
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
+#include "Game/PanModoki.h"
 #include "Game/Pelplant.h"
 #include "Game/Pom.h"
 #include "Game/Qurione.h"
@@ -120,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* miulin = new Game::Miulin::Parms();
   miulin->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete miulin;
+  auto* thief = new Game::PanModokiBase::Parms();
+  thief->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete thief;
   auto* houdai = new Game::MiniHoudai::Parms();
   houdai->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete houdai;

@@ -585,6 +585,26 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 120.0\n_eof\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The thieves: a walk that ends (it restarts the walk), a looping
+      // carry whose loop end is the carry's end at the nest, a looping pull
+      // with its sound at the loop start, the death's and the hide's
+      // effects at frame 2; life 30, one body sphere (the large kind 60).
+      {"PanModoki",
+       {"root", "body", "kamu", "asiL", "asiR"},
+       "9\ndead pd.bck 2 2 -1\nwalk pw.bck -1\ncarry pc.bck 0 0 9 1 -1\npull pp.bck 0 0 9 1 -1\nappear pa.bck -1\n"
+       "hide ph.bck 2 2 -1\ndamage pg.bck -1\ncarcass pk.bck -1\nwait pi.bck -1\n",
+       {10, 20, 10, 10, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 30.0\nfp14 4 300.0\n_eof\nfp15 4 50.0\n_eof\n",
+       "1 15.0 root ____ 0.0 10.0 0.0 0 0\n0 12.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      {"OoPanModoki",
+       {"root", "body", "kamu", "asiL", "asiR"},
+       "9\ndead pd.bck 2 2 -1\nwalk pw.bck -1\ncarry pc.bck 0 0 9 1 -1\npull pp.bck 0 0 9 1 -1\nappear pa.bck -1\n"
+       "hide ph.bck 2 2 -1\ndamage pg.bck -1\ncarcass pk.bck -1\nwait pi.bck -1\n",
+       {10, 20, 10, 10, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 60.0\nfp14 4 300.0\n_eof\nfp15 4 50.0\n_eof\n",
+       "1 25.0 root ____ 0.0 15.0 0.0 0 0\n0 20.0 body ____ 0.0 15.0 0.0 0 0\n"},
       // The fire and gas vents: a looping blow, 2.5 s of it after 2.5 s of
       // wait (the defaults), one body sphere for the Tufflets to strike.
       {"Hiba",
