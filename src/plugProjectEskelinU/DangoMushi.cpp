@@ -25,6 +25,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysCommonU/TriDivider.h"
+#include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
@@ -454,7 +455,8 @@ bool Obj::isClawInWall() {
 void Obj::startMotionBlended(int motion, bool blend) {
   if (blend && !(getMotionFrameInt() >= getMotionLastFrame())) {
     if (getCurrAnimIndex() == motion) return;
-    startBlendMotion(getCurrAnimIndex(), motion, nullptr, 30.0f, nullptr);
+    static SysShape::BlendLinearFun linear;
+    startBlendMotion(getCurrAnimIndex(), motion, &linear, 30.0f, nullptr);
     return;
   }
   startMotion(motion, nullptr);

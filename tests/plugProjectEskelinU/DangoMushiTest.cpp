@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/DangoMushi.h"
+#include "Game/EnemyAnimatorBase.h"
 #include "Game/EnemyBaseFSM.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
@@ -299,6 +300,22 @@ TEST_F(DangoMushiTest, AMissingColourAnimationIsTheManagersFatalReport) {
   general()->addEnemyNum(Dango::kType, 1, nullptr);
   general()->allocateEnemys(0, -1);
   EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/DangoMushiMgr:107 T2Assert");
+}
+
+// The change to wait after a crash or a flick into a wall asks for a
+// blend: it runs from the motion playing to the new one over 30 frames,
+// the new one's weight growing with the progress.
+TEST_F(DangoMushiTest, AChangeAskedToBlendBlendsLinearlyFromThePlayingMotionOver30Frames) {
+  makeManagers();
+  Dango::Obj* d = dango();
+  d->startMotion(Dango::Motion::kWalk, nullptr);
+  d->startMotionBlended(Dango::Motion::kWait, true);
+  auto* blend = static_cast<Game::EnemyBlendAnimatorBase*>(d->mAnimator);
+  ASSERT_EQ(blend->mBlend.mBlending, 1);
+  EXPECT_FLOAT_EQ(blend->mBlend.mBlendDuration, 30.0f);
+  EXPECT_EQ(blend->mBlend.mAnimatorA.mCurrentAnim->mId, Dango::Motion::kWalk);
+  EXPECT_EQ(blend->mBlend.mAnimatorB.mCurrentAnim->mId, Dango::Motion::kWait);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
