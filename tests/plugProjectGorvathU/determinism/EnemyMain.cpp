@@ -1,8 +1,9 @@
 // Prints the enemy-services scene's state trace and its folded and last
 // digests of 600 ticks (or the families' scene's of 1800, or the swarms'
 // of 900, or the field hazards' of 1500, or the garden pond's of 2400,
-// or the Queen's arena's of 2400, or the deep cave's bosses' of 2400), for
-// the tests that compare them with the optimised build's.
+// or the Queen's arena's of 2400, or the deep cave's bosses' of 2400, or
+// the walled garden's of 2400), for the tests that compare them with the
+// optimised build's.
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "plugProjectEskelinU/determinism/QueenScene.h"
 #include "plugProjectEskelinU/determinism/CaveBossScene.h"
 #include "plugProjectEskelinU/determinism/PondScene.h"
+#include "plugProjectEskelinU/determinism/GardenScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
 
@@ -45,6 +47,11 @@ int main(int argc, char** argv) {
   // "caveboss": two Kurage, the Damagumo and the SnakeWhole, 2400 ticks.
   if (argc > 1 && std::strcmp(argv[1], "caveboss") == 0) {
     std::fputs(cave_boss_scene::print(cave_boss_scene::run(2400)).c_str(), stdout);
+    return 0;
+  }
+  // "garden": the walled garden's scene of 2400 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "garden") == 0) {
+    std::fputs(garden_scene::print(garden_scene::run(2400)).c_str(), stdout);
     return 0;
   }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);
