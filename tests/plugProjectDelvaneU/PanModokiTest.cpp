@@ -389,4 +389,78 @@ TEST_F(PanModokiTest, AWanderNeverPicksFromNoCandidatesAndAMissingServiceStopsAt
   panics_.clear();
 }
 
+TEST_F(PanModokiTest, ADraggedPelletLiftedOrDroppedPast50IsLetGoAndDeathReleasesItAndTheClaim) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  for (int i = 0; i < 20 && t->getCurrStateID() == ID::kAppear; ++i) step();
+  const struct {
+    const char* what;
+    float rise;  // of the pellet over the thief
+    bool dies;
+    bool lost;
+  } cases[] = {
+      {"49 above", 49.0f, false, false}, {"51 above", 51.0f, false, true},  {"49 below", -49.0f, false, false},
+      {"51 below", -51.0f, false, true}, {"dead while dragging", 5.0f, true, true},
+  };
+  for (const auto& c : cases) {
+    Game::Pellet* p = pellet(0, t->mPosition + Vector3f(0.0f, 5.0f, 25.0f), 1, 2);
+    t->mTargetCreature = p;
+    ASSERT_TRUE(t->startStickSlot(p, PB::kHoldSlot)) << c.what;
+    t->grabPellet();
+    go(t, ID::kBack);
+    ASSERT_TRUE(p->requestCarryVelocity(PB::kClaimant, Vector3f(1.0f, 0.0f, 0.0f), t->mCarryStrength));
+    p->mPosition.y = t->mPosition.y + c.rise;
+    if (c.dies) {
+      t->mLife = 0.0f;
+      t->mFsm->exec(t);
+      EXPECT_EQ(t->getCurrStateID(), ID::kDead) << c.what;
+    } else {
+      EXPECT_EQ(t->checkLostPellet(), c.lost) << c.what;
+      EXPECT_EQ(t->getCurrStateID(), c.lost ? ID::kWait : ID::kBack) << c.what;
+    }
+    EXPECT_EQ(t->mTargetCreature == nullptr, c.lost) << c.what;
+    EXPECT_EQ(t->isStickTo(), !c.lost) << c.what;
+    EXPECT_EQ(p->mMoveArbiter.mOwner == PB::kClaimant, !c.lost) << c.what << ": the thieves' claim";
+    if (t->isStickTo()) t->endStick();
+    p->mMoveArbiter.release(PB::kClaimant);
+    t->mTargetCreature = nullptr;
+    p->kill(nullptr);
+    if (c.dies) break;
+    go(t, ID::kWalk);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PanModokiTest, AWalkThatMakesLessThan10In60TicksEscapesFor120WithoutSearching) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  for (int i = 0; i < 20 && t->getCurrStateID() == ID::kAppear; ++i) step();
+  ASSERT_EQ(t->getCurrStateID(), ID::kWalk);
+  for (float moved : {9.0f, 11.0f}) {
+    t->mEscapeTimer = 0;
+    t->mStuckSampleCount = 0;
+    t->mStuckSample = t->mPosition;
+    const Vector3f start = t->mPosition;
+    for (int i = 0; i < 60; ++i) t->walkStep();
+    EXPECT_EQ(t->mEscapeTimer, 0) << moved;
+    t->onSetPosition(start + Vector3f(moved, 0.0f, 0.0f));
+    t->walkStep();
+    EXPECT_EQ(t->mEscapeTimer, moved < 10.0f ? 120 : 0) << moved;
+    EXPECT_EQ(t->mStuckSampleCount, 0) << moved;
+    t->onSetPosition(start);
+  }
+  // Escaping, a pellet ahead is not looked for.
+  t->mEscapeTimer = 50;
+  Game::Pellet* p = pellet(0, t->mPosition + Vector3f(0.0f, 5.0f, 60.0f), 1, 2);
+  t->mTargetCreature = nullptr;
+  t->walkStep();
+  EXPECT_EQ(t->mTargetCreature, nullptr);
+  t->mEscapeTimer = 0;
+  t->walkStep();
+  EXPECT_EQ(t->mTargetCreature, p);
+  t->mTargetCreature = nullptr;
+  p->kill(nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
