@@ -62,7 +62,8 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
             "jelly0 0541 wait\n"
             "jelly0 0561 attack\n"
             "stuck0 0570 1\n"
-            "stuck0 0572 4\n"
+            "stuck0 0572 3\n"
+            "stuck0 0574 4\n"
             "snake 0661 disappear\n"
             "snake 0685 stay\n"
             "spider 0690 wait\n"
@@ -84,9 +85,8 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
             "stuck2 1083 0\n"
             "spider 1091 walk\n"
             "jelly0 1142 attack\n"
-            "stuck0 1151 1\n"
-            "stuck0 1152 2\n"
-            "stuck0 1153 4\n"
+            "stuck0 1152 3\n"
+            "stuck0 1154 4\n"
             "stuck2 1200 1\n"
             "spider 1360 flick\n"
             "jelly0 1362 fall\n"
@@ -103,8 +103,7 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
             "stuck2 1653 0\n"
             "spider 1661 walk\n"
             "jelly0 1743 attack\n"
-            "stuck0 1752 3\n"
-            "stuck0 1756 4\n"
+            "stuck0 1752 4\n"
             "stuck2 1800 1\n"
             "spider 1881 dead\n"
             "butterflies 1889 25\n"
@@ -129,7 +128,7 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = cave_boss_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "a8e20770d781d4e8 0b98ef817fa57e00 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "2d381d6503470749 b45b1bce0192fb19 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "caveboss"});

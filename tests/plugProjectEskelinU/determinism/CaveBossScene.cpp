@@ -187,7 +187,14 @@ Result run(int ticks) {
   for (const char* leg : {"rhand", "lhand", "rfoot", "lfoot"}) {
     for (int k = 1; k <= 3; ++k) spiderJoints.push_back(std::string(leg) + std::to_string(k) + "jnt");
   }
-  Family spider{spiderJoints, "dama_body", &spiderMotions};
+  // Each leg's hip by the body, its knee out and up, its foot below.
+  std::vector<std::array<float, 3>> spiderBones = {{0, 0, 0}, {0, 120, 0}, {0, 110, 10}, {0, 110, -10}};
+  for (const std::array<float, 2>& side : {std::array<float, 2>{-1, 1}, {1, 1}, {-1, -1}, {1, -1}}) {
+    spiderBones.push_back({30 * side[0], 120, 30 * side[1]});
+    spiderBones.push_back({50 * side[0], 40, 50 * side[1]});
+    spiderBones.push_back({20 * side[0], -90, 20 * side[1]});
+  }
+  Family spider{spiderJoints, "dama_body", &spiderMotions, spiderBones};
   Family snake{{"root", "foot_joint1", "leg_joint2", "leg_joint1", "bodyjnt3", "bodyjnt4", "bodyjnt5", "bodyjnt6",
                 "bodyjnt7", "bodyjnt8", "kutijnt1", "kamujnt1", "kamujnt2", "kamujnt3"},
                nullptr,
