@@ -50,6 +50,9 @@ class EnemyServiceTest : public EnemyTest {
     markDraws();
   }
   void TearDown() override {
+    // The enemies go before the particle manager, as a section lets them
+    // go: a killed enemy fades the emitters it still holds.
+    if (Game::generalEnemyMgr != nullptr) Game::generalEnemyMgr->killAllEnemies();
     if (ParticleMgr::sInstance != nullptr) ParticleMgr::deleteInstance();
     delete Game::pelletMgr;
     Game::pelletMgr = nullptr;
