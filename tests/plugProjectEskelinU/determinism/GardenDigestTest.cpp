@@ -22,13 +22,13 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
   // screen, vanishes. The DangoMushi climbs out for the captain standing
   // between it and the wall, curls and rolls at him into the wall: the
   // crash throws it on its back and drops ten rocks round him, each gone
-  // in its time (no egg: the captain has no followers); it rights itself,
-  // swipes and waits. Each Pom swallows the tufflet landing in its mouth,
+  // in its time, and an egg at home (every tufflet is in his squad), which
+  // breaks; it rights itself, swipes and waits. Each Pom swallows the tufflet landing in its mouth,
   // sways, closes and shoots it back as a sprout; the two RandPoms shoot
   // theirs several times over and wither. The tufflet come to the Hana's
   // side wakes it: it turns, stomps, eats the tufflet and falls asleep
   // again. The captain comes to the pond's shore: the Sokkuri wakes, runs
-  // and swims off, pauses and runs about, and hides in the water again.
+  // and swims off, pauses on land, runs about and swims off again.
   // The cubs walk their paths after their parent, who walks east, and
   // bite at the captain walking by them.
   EXPECT_EQ(trace,
@@ -86,6 +86,7 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
             "cub2 0271 walkpath\n"
             "dango 0290 turn\n"
             "rocks 0290 10\n"
+            "eggs 0290 1\n"
             "cub1 0298 wait\n"
             "cub2 0298 wait\n"
             "pom4.1 0300 open stuck 1\n"
@@ -94,6 +95,7 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
             "rocks 0330 9\n"
             "cub1 0339 walkpath\n"
             "cub2 0339 walkpath\n"
+            "eggs 0348 0\n"
             "rocks 0358 8\n"
             "pom5.2 0360 open stuck 1\n"
             "pom5.2 0361 swing stuck 1\n"
@@ -220,32 +222,32 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
             "cub0 1098 wait\n"
             "cub1 1098 walkpath\n"
             "cub2 1098 walkpath\n"
-            "sokkuri 1111 wait\n"
             "cub1 1125 wait\n"
             "cub2 1125 wait\n"
             "cub0 1139 walkpath\n"
             "cub0 1166 wait\n"
             "cub1 1166 walkpath\n"
             "cub2 1166 walkpath\n"
+            "sokkuri 1191 wait\n"
             "cub1 1193 wait\n"
             "cub2 1193 wait\n"
             "cub0 1207 walkpath\n"
             "captain 1221 3\n"
-            "sokkuri 1231 moveground\n"
             "cub0 1234 wait\n"
             "cub1 1234 walkpath\n"
             "cub2 1234 walkpath\n"
             "cub1 1261 wait\n"
             "cub2 1261 wait\n"
-            "sokkuri 1274 moveground water\n"
+            "sokkuri 1271 moveground\n"
             "cub0 1275 walkpath\n"
-            "sokkuri 1291 movewater water\n"
             "cub0 1302 wait\n"
             "cub1 1302 walkpath\n"
             "cub2 1302 walkpath\n"
             "cub1 1329 wait\n"
             "cub2 1329 wait\n"
+            "sokkuri 1337 moveground water\n"
             "cub0 1343 walkpath\n"
+            "sokkuri 1351 movewater water\n"
             "cub0 1370 wait\n"
             "cub1 1370 walkpath\n"
             "cub2 1370 walkpath\n"
@@ -277,11 +279,9 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
             "cub1 1669 wait\n"
             "cub2 1669 wait\n"
             "cub0 1683 walkpath\n"
-            "sokkuri 1691 disappear water\n"
             "cub0 1710 wait\n"
             "cub1 1710 walkpath\n"
             "cub2 1710 walkpath\n"
-            "sokkuri 1711 stay water\n"
             "cub1 1737 wait\n"
             "cub2 1737 wait\n"
             "cub0 1751 walkpath\n"
@@ -310,7 +310,7 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = garden_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "15be0d654ad5c7b2 71b87aaec697ba17 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "09be5cbbe522bc36 3623a0966e1f65d4 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "garden"});

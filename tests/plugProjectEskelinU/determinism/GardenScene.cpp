@@ -37,6 +37,7 @@
 #include "support/scene_run.h"
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
 
 namespace garden_scene {
@@ -382,6 +383,11 @@ Result run(int ticks) {
     captain->updateCell();
     return arrives;
   };
+  // The captain the player steers (the one the rules pick), with the
+  // field's tufflets all in his squad: the DangoMushi's crash leaves an egg.
+  Controller pad(-1);
+  captain->mController = &pad;
+  if (captain->mPlate != nullptr) captain->mPlate->mUsedCount = kTuffs;
   int swallowed = 0;
   int knocked = 0;
   std::size_t fed = 0;
@@ -498,6 +504,8 @@ Result run(int ticks) {
   }
   result.trace.push_back("swallowed " + std::to_string(swallowed) + " knocked " + std::to_string(knocked));
 
+  if (captain->mPlate != nullptr) captain->mPlate->mUsedCount = 0;
+  captain->mController = nullptr;
   for (Game::Tuff* t : tuffs) {
     if (t->isStickTo()) t->endStick();
   }

@@ -8,7 +8,8 @@
 // one Pom of each kind, with tufflets about and the captain walking
 // from one to the next. The scene stands in for the viewports and for
 // the collision pass (the tufflets it lands in a Pom's mouth, by the Hana
-// and on the flying Qurione) and walks the parent along. Each creature's
+// and on the flying Qurione) and for the squad (the captain is the steered
+// one, every tufflet in his squad), and walks the parent along. Each creature's
 // state changes are trace lines; a tick's digest covers every enemy's
 // type, position, family state and life, the captain's and the
 // tufflets' positions and states, the sprouts, and the draws of the
