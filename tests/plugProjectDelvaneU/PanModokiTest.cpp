@@ -265,7 +265,9 @@ TEST_F(PanModokiTest, OnlyWalkingDraggingPulledWaitingOrApproachingThievesArePre
         const bool expected = pressable && (t == small || by == black);
         EXPECT_EQ(t->pressCallback(by, 1.0f, nullptr), expected)
             << "state " << id << (t == small ? " small" : " large") << (by == black ? " black" : " red");
-        if (expected) EXPECT_EQ(t->getCurrStateID(), ID::kDamage);
+        if (expected) {
+          EXPECT_EQ(t->getCurrStateID(), ID::kDamage);
+        }
         if (near != nullptr) near->kill(nullptr);
         t->mTargetCreature = nullptr;
       }

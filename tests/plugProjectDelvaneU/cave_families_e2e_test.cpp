@@ -47,28 +47,6 @@ class CaveFamilyRun : public test_support::GameRunTest {
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
     writeDisc(builder);
   }
-  // The state names of the first enemy of a type, each change once.
-  static std::vector<std::string> traceOf(const std::vector<std::string>& lines, const std::string& type) {
-    std::vector<std::string> trace;
-    const std::string key = " " + type + ":";
-    for (const std::string& line : lines) {
-      const std::string enemies = test_support::trace_enemies(line);
-      const std::size_t at = enemies.find(key);
-      if (at == std::string::npos) continue;
-      const std::size_t from = at + key.size();
-      const std::size_t end = enemies.find(' ', from);
-      const std::string state = enemies.substr(from, end == std::string::npos ? std::string::npos : end - from);
-      if (trace.empty() || trace.back() != state) trace.push_back(state);
-    }
-    return trace;
-  }
-  static int countOf(const std::string& enemies, const std::string& type) {
-    int n = 0;
-    const std::string key = " " + type + ":";
-    for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) ++n;
-    return n;
-  }
-
 };
 
 // Captain 0's pad script: standing for 40 ticks, while his ten start
@@ -76,26 +54,7 @@ class CaveFamilyRun : public test_support::GameRunTest {
 // Jigumo's nest; then the stick forward, to the right, back and to the
 // left, 300 ticks each, three times, so the captain crosses the floor (seed
 // 8 lays the floor out with the first UmiMushi and the group on its way).
-std::vector<std::uint8_t> padScript() {
-  test_support::ReplayLogBuilder b;
-  b.seed = 8;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
-  for (unsigned t = 0; t < 3600; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t == 32 || t == 33) record[1] = 0x04;  // X
-    if (t >= 40) {
-      const int leg = static_cast<int>((t - 40) / 300) % 4;
-      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
+std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(8, 3600); }
 
 TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
   // For scripts/check-tick-trace: TRACE_DISC=<cave-families.iso> ... --replay=<cave-family-pads.qsnl>.
@@ -110,13 +69,13 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   // a leader and 24 followers (77), a hidden TamagoMushi (68) and the
   // BlackMan (99) with its tyre, and the Jigumo (63) with its nest (83).
   const std::string first = test_support::trace_enemies(lines.front());
-  EXPECT_EQ(countOf(first, "71"), 2) << first;
-  EXPECT_EQ(countOf(first, "77"), 25) << first;
-  EXPECT_EQ(countOf(first, "68"), 1) << first;
-  EXPECT_EQ(countOf(first, "99"), 1) << first;
-  EXPECT_EQ(countOf(first, "98"), 1) << first;
-  EXPECT_EQ(countOf(first, "63"), 1) << first;
-  EXPECT_EQ(countOf(first, "83"), 1) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "71"), 2) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "77"), 25) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "68"), 1) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "99"), 1) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "98"), 1) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "63"), 1) << first;
+  EXPECT_EQ(test_support::enemy_count(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
   // glows (Find), follows slowly (Search), turns after him and, losing
   // him, fades (Lost) and walks on; once more it finds the captain, turns
@@ -128,16 +87,16 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   // where they meet.)
   const std::vector<std::string> umiGolden = {"walk",   "find",   "search", "turn", "lost",   "walk", "find",
                                               "turn",   "search", "attack", "wait", "search", "lost", "walk"};
-  EXPECT_EQ(traceOf(lines, "71"), umiGolden);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.
   const std::vector<std::string> manGolden = {"fall", "recover", "walk"};
-  EXPECT_EQ(traceOf(lines, "99"), manGolden);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "99"), manGolden);
   const std::vector<std::string> tyreGolden = {"land", "freeze", "move"};
-  EXPECT_EQ(traceOf(lines, "98"), tyreGolden);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "98"), tyreGolden);
   // The hidden group's leader comes out for the captain, wanders and at
   // the end of its life burrows back.
-  const std::vector<std::string> tamago = traceOf(lines, "68");
+  const std::vector<std::string> tamago = test_support::enemy_state_trace(lines, "68");
   ASSERT_FALSE(tamago.empty());
   EXPECT_EQ(tamago.front(), "appear");
   EXPECT_NE(std::find(tamago.begin(), tamago.end(), "walk"), tamago.end());
@@ -147,13 +106,13 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   // one coming to the nest (SAttack, then Search), the next miss those on
   // the nest (SAttack, then SMiss: the test motions never bring its mouth
   // onto one).
-  const std::vector<std::string> jigumo = traceOf(lines, "63");
+  const std::vector<std::string> jigumo = test_support::enemy_state_trace(lines, "63");
   ASSERT_GE(jigumo.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 7),
             (std::vector<std::string>{"appear", "wait", "search", "sattack", "search", "sattack", "smiss"}));
-  EXPECT_EQ(countOf(test_support::trace_enemies(lines.back()), "83"), 1) << "its nest stays while it lives";
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "83"), 1) << "its nest stays while it lives";
   // The swarm's followers set off once tuffs come near.
-  EXPECT_GT(countOf(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
+  EXPECT_GT(test_support::enemy_count(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "328ae85f42b279ae x3596") << "the golden digests";

@@ -219,7 +219,9 @@ TEST_F(SnakeWholeTest, ACrawlingStepMovesOnlyTowardAPointWithinThirtyDegrees) {
     const float v = std::sqrt(s->mVelocity.x * s->mVelocity.x + s->mVelocity.z * s->mVelocity.z);
     EXPECT_NEAR(v, c.speed, 1e-3f) << c.point.x << " " << c.point.z;
     EXPECT_NEAR(std::fabs(s->mTurnStep), std::fabs(c.turn), 1e-3f) << c.point.x;
-    if (c.turn != 0.0f) EXPECT_EQ(s->mTurnStep < 0.0f, c.turn < 0.0f) << c.point.x;
+    if (c.turn != 0.0f) {
+      EXPECT_EQ(s->mTurnStep < 0.0f, c.turn < 0.0f) << c.point.x;
+    }
   }
   s->mFaceDir = 6.25f;
   s->mTurnStep = 0.07f;

@@ -39,52 +39,12 @@ class GunFamilyRun : public test_support::GameRunTest {
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
     writeDisc(builder);
   }
-  // The state names of the first enemy of a type, each change once.
-  static std::vector<std::string> traceOf(const std::vector<std::string>& lines, const std::string& type) {
-    std::vector<std::string> trace;
-    const std::string key = " " + type + ":";
-    for (const std::string& line : lines) {
-      const std::string enemies = test_support::trace_enemies(line);
-      const std::size_t at = enemies.find(key);
-      if (at == std::string::npos) continue;
-      const std::size_t from = at + key.size();
-      const std::size_t end = enemies.find(' ', from);
-      const std::string state = enemies.substr(from, end == std::string::npos ? std::string::npos : end - from);
-      if (trace.empty() || trace.back() != state) trace.push_back(state);
-    }
-    return trace;
-  }
-  static int countOf(const std::string& enemies, const std::string& type) {
-    int n = 0;
-    const std::string key = " " + type + ":";
-    for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) ++n;
-    return n;
-  }
 };
 
 // Captain 0's pad script: standing for 40 ticks while his start tufflets
 // join him, X at tick 32 lets them go; then the stick forward, to the
 // right, back and to the left, 300 ticks each, twice.
-std::vector<std::uint8_t> padScript() {
-  test_support::ReplayLogBuilder b;
-  b.seed = 8;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
-  for (unsigned t = 0; t < 2400; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t == 32 || t == 33) record[1] = 0x04;  // X
-    if (t >= 40) {
-      const int leg = static_cast<int>((t - 40) / 300) % 4;
-      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
+std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(8, 2400); }
 
 TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording = recordPadRun(padScript(), "gun-families.iso", "gun-family-pads.qsnl");
@@ -99,20 +59,20 @@ TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndI
   // manager, the walking Kabuto kinds (75, 95) waiting, the fixed one (96)
   // buried, both MiniHoudai kinds (78, 97) turning toward their way point.
   const std::string first = test_support::trace_enemies(lines.front());
-  for (const char* type : {"54", "75", "95", "96", "78", "97"}) EXPECT_EQ(countOf(first, type), 1) << type << first;
-  EXPECT_EQ(traceOf(lines, "54").front(), "wait");
-  EXPECT_EQ(traceOf(lines, "75").front(), "wait");
-  EXPECT_EQ(traceOf(lines, "96").front(), "fixstay");
-  EXPECT_EQ(traceOf(lines, "78").front(), "turnpath");
+  for (const char* type : {"54", "75", "95", "96", "78", "97"}) EXPECT_EQ(test_support::enemy_count(first, type), 1) << type << first;
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "54").front(), "wait");
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "75").front(), "wait");
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "96").front(), "fixstay");
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "78").front(), "turnpath");
   // The green Kabuto wanders (wait, turn, move, wait), then turns toward
   // the captain's company as it passes and spits a stone at it.
-  const std::vector<std::string> green = traceOf(lines, "75");
+  const std::vector<std::string> green = test_support::enemy_state_trace(lines, "75");
   ASSERT_GE(green.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(green.begin(), green.begin() + 7),
             (std::vector<std::string>{"wait", "turn", "move", "wait", "turn", "attack", "turn"}));
   // The walking MiniHoudai patrols its way points (turnpath, walkpath)
   // until it sees the company and follows it (walk).
-  const std::vector<std::string> gun = traceOf(lines, "78");
+  const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
   ASSERT_GE(gun.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(gun.begin(), gun.begin() + 2), (std::vector<std::string>{"turnpath", "walkpath"}));
   EXPECT_NE(std::find(gun.begin(), gun.end(), "walk"), gun.end());

@@ -153,6 +153,27 @@ ReplayLogBuilder challenge_script_builder() {
   return b;
 }
 
+std::vector<std::uint8_t> floor_walk_script(std::uint32_t seed, unsigned ticks) {
+  ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t == 32 || t == 33) record[1] = 0x04;  // X
+    if (t >= 40) {
+      const int leg = static_cast<int>((t - 40) / 300) % 4;
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
+
 std::vector<std::uint8_t> versus_dismiss_script(std::uint32_t seed, unsigned ticks, unsigned dismissAt,
                                                 std::uint16_t (*buttons)(unsigned)) {
   ReplayLogBuilder b;

@@ -81,6 +81,13 @@ void write_press_log(const std::string& path, const std::vector<std::pair<unsign
 // log of seed 7 starting the first course with two captains.
 ReplayLogBuilder challenge_script_builder();
 
+// A cave-floor run's pad script for captain 0 (the first stage, both
+// captains) of `ticks` records from `seed`: standing for 40 ticks while his
+// start tufflets join him, X at tick 32 lets them go; then the stick
+// forward, to the right, back and to the left, 300 ticks each, round and
+// round, so the captain crosses the floor.
+std::vector<std::uint8_t> floor_walk_script(std::uint32_t seed, unsigned ticks);
+
 // A versus run's pad script (the first stage, both captains) of `ticks`
 // records from `seed`. The start tufflets around each captain's nest join
 // his squad when he touches them; he dismisses it at tick `dismissAt` (X

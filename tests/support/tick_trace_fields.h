@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -21,6 +22,31 @@ inline std::string trace_enemies(const std::string& line) {
   const std::size_t at = line.find(" enemies ");
   const std::size_t end = line.find(" vs ", at == std::string::npos ? 0 : at);
   return at == std::string::npos ? std::string() : line.substr(at, end - at);
+}
+
+// The states of the first enemy of `type` in the world digest lines, each
+// change once.
+inline std::vector<std::string> enemy_state_trace(const std::vector<std::string>& lines, const std::string& type) {
+  std::vector<std::string> trace;
+  const std::string key = " " + type + ":";
+  for (const std::string& line : lines) {
+    const std::string enemies = trace_enemies(line);
+    const std::size_t at = enemies.find(key);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + key.size();
+    const std::size_t end = enemies.find(' ', from);
+    const std::string state = enemies.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (trace.empty() || trace.back() != state) trace.push_back(state);
+  }
+  return trace;
+}
+
+// How many enemies of `type` the enemies' part of a line lists.
+inline int enemy_count(const std::string& enemies, const std::string& type) {
+  int n = 0;
+  const std::string key = " " + type + ":";
+  for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace test_support
