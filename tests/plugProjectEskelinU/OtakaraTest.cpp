@@ -226,6 +226,38 @@ TEST_F(OtakaraTest, APelletTakenAwayBeforeTheTakeKeyEndsInADropOfNothing) {
   p->mCaptureMatrix = nullptr;
 }
 
+TEST_F(OtakaraTest, TheItemFlickDischargesAndATreasureUsedUpInItEndsInTheDrop) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  Game::Pellet* p = carry(o);
+  o->mFsm->transit(o, ID::kItemFlick, nullptr);
+  EXPECT_TRUE(o->mIsCharging);
+  int frames = 0;
+  while (o->mAttackTimer >= 1.0f && frames < 60) {
+    step();
+    ++frames;
+  }
+  EXPECT_LT(o->mAttackTimer, 1.0f) << "the discharge key opens the hit window";
+  EXPECT_FALSE(o->mIsCharging);
+  Game::CollPart part;
+  o->damageCallback(nullptr, 1000.0f, &part);
+  EXPECT_EQ(o->getCurrStateID(), ID::kItemFlick) << "the flick plays to its end";
+  std::vector<int> seen;
+  while (o->getCurrStateID() == ID::kItemFlick && frames < 120) {
+    step();
+    ++frames;
+    seen.push_back(o->getCurrStateID());
+  }
+  EXPECT_EQ(o->getCurrStateID(), ID::kItemDrop);
+  EXPECT_EQ(seen.back(), ID::kItemDrop) << "straight from the flick, not through the carrying states";
+  EXPECT_EQ(o->mCarriedPellet, p) << "dropped at the drop's key";
+  for (int i = 0; i < 30 && o->getCurrStateID() == ID::kItemDrop; ++i) step();
+  EXPECT_EQ(o->mCarriedPellet, nullptr);
+  EXPECT_EQ(p->mCaptureMatrix, nullptr);
+  EXPECT_FLOAT_EQ(p->getVelocity().y, 100.0f) << "the pellet hops up";
+}
+
 TEST_F(OtakaraTest, TheElectricPushLiftsOnlyTufflets) {
   insertDisc();
   makeKinds({{Game::ElecOtakara::kType, 1}});
