@@ -345,6 +345,8 @@ TEST_F(StoryGrowthDay, ThePlantBearsTheSwarmFliesAndTheOnyonsSeedsBuryThemselves
   EXPECT_EQ(second.digests, first.digests);
   EXPECT_EQ(second.draws, first.draws);
   const std::string want = folded(first);
+  // Self-generated: the day's digests as this simulation first gave them.
+  EXPECT_EQ(want, "407f5446b740b373") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const std::map<std::string, std::string> env{{"QUISTAL_GROWTH_DIGEST", "1"}};
     const test_support::ProcessResult child =
