@@ -32,6 +32,7 @@
 #include "qstl/session/state_checksum.h"
 #include "support/course_list.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/SectionHooks.h"
 
@@ -239,6 +240,8 @@ TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
   const std::vector<std::string> second = run();
   ASSERT_EQ(first.size(), 90u);
   EXPECT_EQ(first, second);
+  // Self-generated: the ticks' hashes as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(first), "ccde93c8e0c372ec x90") << "the golden digests";
   EXPECT_NE(first.front().find(" 20 "), std::string::npos) << first.front() << ": the twenty tufflets";
   EXPECT_EQ(panics_.only(), "");
 }
@@ -306,6 +309,8 @@ TEST_F(VsFloorTest, ARedNumberPelletDeliveredToTheRedNestRunsAlikeAfterAWorldRes
   const std::vector<std::string> second = run();
   ASSERT_EQ(first.size(), 150u);
   EXPECT_EQ(first, second);
+  // Self-generated: the ticks' hashes as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(first), "f1b984458eede7fd x150") << "the golden digests";
   EXPECT_NE(first[11].find("seeds 5; "), std::string::npos) << first[11];
   EXPECT_NE(first.back().find("sprouts 5 "), std::string::npos) << "all five spat: " << first.back();
   EXPECT_EQ(panics_.only(), "");
