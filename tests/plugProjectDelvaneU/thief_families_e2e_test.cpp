@@ -63,6 +63,8 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
         << type;
   }
 
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "809e58cf73b2128b x1236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
