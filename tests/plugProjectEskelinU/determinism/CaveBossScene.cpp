@@ -25,6 +25,7 @@
 #include "Game/TuffState.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 #include "qstl/os/rng.h"
 #include "support/scene_run.h"
@@ -35,6 +36,11 @@
 namespace cave_boss_scene {
 
 namespace {
+
+using floor_world::countInUse;
+using floor_world::enemyAt;
+using floor_world::forEachEnemy;
+using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kTuffs = 16;
@@ -108,30 +114,6 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
 
 const char* stateName(Game::EnemyBase* e) {
   return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
-
-bool inUse(Game::EnemyBase* e) { return e != nullptr && e->isEvent(Game::EnemyFlagA::kInUse); }
-
-Game::EnemyBase* nth(Game::GeneralEnemyMgr* enemies, int type, int i) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  return mgr != nullptr && mgr->getMaxObjects() > i ? mgr->getEnemy(i) : nullptr;
-}
-
-template <class F>
-void forEachEnemy(Game::GeneralEnemyMgr* enemies, F f) {
-  for (CNode* n = enemies->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-    for (int i = 0; i < mgr->getMaxObjects(); ++i) {
-      if (inUse(mgr->getEnemy(i))) f(mgr->getEnemy(i));
-    }
-  }
-}
-
-int countInUse(Game::GeneralEnemyMgr* enemies, int type) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
-  return n;
 }
 
 struct Watched {
@@ -281,10 +263,10 @@ Result run(int ticks) {
   }
   generators->generate();
 
-  Game::EnemyBase* jellyA = nth(enemies, Game::Kurage::kType, 0);
-  Game::EnemyBase* jellyB = nth(enemies, Game::Kurage::kType, 1);
-  Game::EnemyBase* theSpider = nth(enemies, Game::Damagumo::kType, 0);
-  Game::EnemyBase* theSnake = nth(enemies, Game::SnakeWhole::kType, 0);
+  Game::EnemyBase* jellyA = enemyAt(enemies, Game::Kurage::kType, 0);
+  Game::EnemyBase* jellyB = enemyAt(enemies, Game::Kurage::kType, 1);
+  Game::EnemyBase* theSpider = enemyAt(enemies, Game::Damagumo::kType, 0);
+  Game::EnemyBase* theSnake = enemyAt(enemies, Game::SnakeWhole::kType, 0);
 
   Watched watched[] = {{"jelly0", ""},      {"jelly1", ""},    {"spider", ""}, {"snake", ""}, {"stuck0", ""},
                        {"butterflies", ""}, {"swallowed", ""}, {"stuck2", ""}, {"prey0", ""}};

@@ -2,6 +2,7 @@
 #include "plugProjectEskelinU/determinism/GardenScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <array>
@@ -43,6 +44,11 @@
 namespace garden_scene {
 
 namespace {
+
+using floor_world::countInUse;
+using floor_world::enemyAt;
+using floor_world::forEachEnemy;
+using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kStep = 2.0f;
@@ -150,30 +156,6 @@ float flat(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
-}
-
-bool inUse(Game::EnemyBase* e) { return e != nullptr && e->isEvent(Game::EnemyFlagA::kInUse); }
-
-Game::EnemyBase* first(Game::GeneralEnemyMgr* enemies, int type, int index = 0) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  return mgr != nullptr && index < mgr->getMaxObjects() ? mgr->getEnemy(index) : nullptr;
-}
-
-template <class F>
-void forEachEnemy(Game::GeneralEnemyMgr* enemies, F f) {
-  for (CNode* n = enemies->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-    for (int i = 0; i < mgr->getMaxObjects(); ++i) {
-      if (inUse(mgr->getEnemy(i))) f(mgr->getEnemy(i));
-    }
-  }
-}
-
-int countInUse(Game::GeneralEnemyMgr* enemies, int type) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
-  return n;
 }
 
 struct Watched {
@@ -322,13 +304,13 @@ Result run(int ticks) {
   }
   generators->generate();
 
-  Game::EnemyBase* theDango = first(enemies, Game::DangoMushi::kType);
-  Game::EnemyBase* theSokkuri = first(enemies, Game::Sokkuri::kType);
-  Game::EnemyBase* theParent = first(enemies, Game::KumaVodizo::kType);
-  Game::EnemyBase* cubs[3] = {first(enemies, Game::KumaKovodizo::kType, 0), first(enemies, Game::KumaKovodizo::kType, 1),
-                              first(enemies, Game::KumaKovodizo::kType, 2)};
-  Game::EnemyBase* theHana = first(enemies, Game::Hana::kType);
-  Game::EnemyBase* theQurione = first(enemies, Game::Qurione::kType);
+  Game::EnemyBase* theDango = enemyAt(enemies, Game::DangoMushi::kType);
+  Game::EnemyBase* theSokkuri = enemyAt(enemies, Game::Sokkuri::kType);
+  Game::EnemyBase* theParent = enemyAt(enemies, Game::KumaVodizo::kType);
+  Game::EnemyBase* cubs[3] = {enemyAt(enemies, Game::KumaKovodizo::kType, 0), enemyAt(enemies, Game::KumaKovodizo::kType, 1),
+                              enemyAt(enemies, Game::KumaKovodizo::kType, 2)};
+  Game::EnemyBase* theHana = enemyAt(enemies, Game::Hana::kType);
+  Game::EnemyBase* theQurione = enemyAt(enemies, Game::Qurione::kType);
   std::vector<Game::EnemyBase*> poms;
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Pom::kManagerType)) {
     for (int i = 0; i < m->getMaxObjects(); ++i) {

@@ -3,6 +3,7 @@
 #include "plugProjectEskelinU/RuzozeProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <array>
@@ -40,6 +41,11 @@
 namespace hazard_scene {
 
 namespace {
+
+using floor_world::countInUse;
+using floor_world::enemyAt;
+using floor_world::forEachEnemy;
+using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
 // The captain's walk a tick.
@@ -182,30 +188,6 @@ float flat(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
-}
-
-bool inUse(Game::EnemyBase* e) { return e != nullptr && e->isEvent(Game::EnemyFlagA::kInUse); }
-
-Game::EnemyBase* first(Game::GeneralEnemyMgr* enemies, int type, int index = 0) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  return mgr != nullptr && index < mgr->getMaxObjects() ? mgr->getEnemy(index) : nullptr;
-}
-
-template <class F>
-void forEachEnemy(Game::GeneralEnemyMgr* enemies, F f) {
-  for (CNode* n = enemies->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-    for (int i = 0; i < mgr->getMaxObjects(); ++i) {
-      if (inUse(mgr->getEnemy(i))) f(mgr->getEnemy(i));
-    }
-  }
-}
-
-int countInUse(Game::GeneralEnemyMgr* enemies, int type) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
-  return n;
 }
 
 // What the scene watches: a name and what it shows now.
@@ -363,14 +345,14 @@ Result run(int ticks) {
   }
   generators->generate();
 
-  Game::EnemyBase* wtank = first(enemies, Game::Wtank::kType);
+  Game::EnemyBase* wtank = enemyAt(enemies, Game::Wtank::kType);
   auto* jetTank = static_cast<Game::Tank::Obj*>(wtank);
-  Game::EnemyBase* plants[3] = {first(enemies, Game::Tanpopo::kType), first(enemies, Game::Clover::kType),
-                                first(enemies, Game::Margaret::kType)};
-  Game::EnemyBase* bombs[2] = {first(enemies, Game::Bomb::kType, 0), first(enemies, Game::Bomb::kType, 1)};
-  Game::EnemyBase* theEgg = first(enemies, Game::Egg::kType);
-  Game::EnemyBase* theRock = first(enemies, Game::Rock::kType);
-  Game::EnemyBase* theBeetle = first(enemies, Game::Ruzoze::kType);
+  Game::EnemyBase* plants[3] = {enemyAt(enemies, Game::Tanpopo::kType), enemyAt(enemies, Game::Clover::kType),
+                                enemyAt(enemies, Game::Margaret::kType)};
+  Game::EnemyBase* bombs[2] = {enemyAt(enemies, Game::Bomb::kType, 0), enemyAt(enemies, Game::Bomb::kType, 1)};
+  Game::EnemyBase* theEgg = enemyAt(enemies, Game::Egg::kType);
+  Game::EnemyBase* theRock = enemyAt(enemies, Game::Rock::kType);
+  Game::EnemyBase* theBeetle = enemyAt(enemies, Game::Ruzoze::kType);
   
   Watched watched[] = {{"wtank", ""}, {"tanpopo", ""}, {"clover", ""}, {"margaret", ""}, {"bomb0", ""},
                        {"bomb1", ""}, {"egg", ""},     {"rock", ""},   {"beetle", ""},   {"tuff0", ""},

@@ -2,6 +2,7 @@
 #include "plugProjectEskelinU/determinism/PondScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <array>
@@ -43,6 +44,10 @@
 namespace pond_scene {
 
 namespace {
+
+using floor_world::enemyAt;
+using floor_world::forEachEnemy;
+using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
 // The captain's walk a tick.
@@ -170,23 +175,6 @@ float flat(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
-}
-
-bool inUse(Game::EnemyBase* e) { return e != nullptr && e->isEvent(Game::EnemyFlagA::kInUse); }
-
-Game::EnemyBase* first(Game::GeneralEnemyMgr* enemies, int type, int index = 0) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  return mgr != nullptr && index < mgr->getMaxObjects() ? mgr->getEnemy(index) : nullptr;
-}
-
-template <class F>
-void forEachEnemy(Game::GeneralEnemyMgr* enemies, F f) {
-  for (CNode* n = enemies->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-    for (int i = 0; i < mgr->getMaxObjects(); ++i) {
-      if (inUse(mgr->getEnemy(i))) f(mgr->getEnemy(i));
-    }
-  }
 }
 
 struct Watched {
@@ -347,17 +335,17 @@ Result run(int ticks) {
   }
   generators->generate();
 
-  Game::EnemyBase* frogs[2] = {first(enemies, Game::Frog::kType), first(enemies, Game::MaroFrog::kType)};
-  Game::EnemyBase* theSarai = first(enemies, Game::Sarai::kType);
-  Game::EnemyBase* fireVent = first(enemies, Game::Hiba::kType);
-  Game::EnemyBase* gasVent = first(enemies, Game::GasHiba::kType);
-  Game::EnemyBase* gatePost = first(enemies, Game::ElecHiba::kType);
-  Game::EnemyBase* bugs[2] = {first(enemies, Game::ElecBug::kType, 0), first(enemies, Game::ElecBug::kType, 1)};
-  Game::EnemyBase* theTadpole = first(enemies, Game::Tadpole::kType);
-  Game::EnemyBase* theCatfish = first(enemies, Game::Catfish::kType);
-  Game::EnemyBase* theTobi = first(enemies, Game::Tobi::kType);
-  Game::EnemyBase* theUjia = first(enemies, Game::Ujia::kType);
-  Game::EnemyBase* theUjib = first(enemies, Game::Ujib::kType);
+  Game::EnemyBase* frogs[2] = {enemyAt(enemies, Game::Frog::kType), enemyAt(enemies, Game::MaroFrog::kType)};
+  Game::EnemyBase* theSarai = enemyAt(enemies, Game::Sarai::kType);
+  Game::EnemyBase* fireVent = enemyAt(enemies, Game::Hiba::kType);
+  Game::EnemyBase* gasVent = enemyAt(enemies, Game::GasHiba::kType);
+  Game::EnemyBase* gatePost = enemyAt(enemies, Game::ElecHiba::kType);
+  Game::EnemyBase* bugs[2] = {enemyAt(enemies, Game::ElecBug::kType, 0), enemyAt(enemies, Game::ElecBug::kType, 1)};
+  Game::EnemyBase* theTadpole = enemyAt(enemies, Game::Tadpole::kType);
+  Game::EnemyBase* theCatfish = enemyAt(enemies, Game::Catfish::kType);
+  Game::EnemyBase* theTobi = enemyAt(enemies, Game::Tobi::kType);
+  Game::EnemyBase* theUjia = enemyAt(enemies, Game::Ujia::kType);
+  Game::EnemyBase* theUjib = enemyAt(enemies, Game::Ujib::kType);
 
   Watched watched[] = {{"frog", ""},    {"marofrog", ""}, {"sarai", ""},   {"fire", ""},     {"gas", ""},
                        {"gate", ""},    {"bug0", ""},     {"bug1", ""},    {"tadpole", ""},  {"catfish", ""},

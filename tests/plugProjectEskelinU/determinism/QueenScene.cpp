@@ -2,6 +2,7 @@
 #include "plugProjectEskelinU/determinism/QueenScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <array>
@@ -33,6 +34,11 @@
 namespace queen_scene {
 
 namespace {
+
+using floor_world::countInUse;
+using floor_world::enemyAt;
+using floor_world::forEachEnemy;
+using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kTuffs = 14;
@@ -85,30 +91,6 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
 
 const char* stateName(Game::EnemyBase* e) {
   return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
-
-bool inUse(Game::EnemyBase* e) { return e != nullptr && e->isEvent(Game::EnemyFlagA::kInUse); }
-
-Game::EnemyBase* first(Game::GeneralEnemyMgr* enemies, int type) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  return mgr != nullptr && mgr->getMaxObjects() > 0 ? mgr->getEnemy(0) : nullptr;
-}
-
-template <class F>
-void forEachEnemy(Game::GeneralEnemyMgr* enemies, F f) {
-  for (CNode* n = enemies->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-    for (int i = 0; i < mgr->getMaxObjects(); ++i) {
-      if (inUse(mgr->getEnemy(i))) f(mgr->getEnemy(i));
-    }
-  }
-}
-
-int countInUse(Game::GeneralEnemyMgr* enemies, int type) {
-  Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(type);
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
-  return n;
 }
 
 struct Watched {
@@ -250,8 +232,8 @@ Result run(int ticks) {
   }
   generators->generate();
 
-  Game::EnemyBase* theQueen = first(enemies, Game::Queen::kType);
-  Game::EnemyBase* theBalloon = first(enemies, Game::Hanachirashi::kType);
+  Game::EnemyBase* theQueen = enemyAt(enemies, Game::Queen::kType);
+  Game::EnemyBase* theBalloon = enemyAt(enemies, Game::Hanachirashi::kType);
   Game::CollPart body;
 
   Watched watched[] = {{"queen", ""},  {"balloon", ""}, {"babies", ""}, {"rocks", ""},
