@@ -217,6 +217,10 @@ class Obj : public EnemyBase {
   bool mPathReady = false;
   bool mContainerHit = false;
   WalkSmokeEffect::Mgr mWalkSmokeMgr;
+  // The effects are held here, so nothing outlives the enemy heap; the
+  // pointers name them.
+  efx::TPanHide mHideEffectStore;
+  efx::TPanSmoke mSmokeEffectStore;
   efx::TPanHide* mHideEffect = nullptr;
   efx::TPanSmoke* mSmokeEffect = nullptr;
   int mEscapeTimer = 0;

@@ -91,8 +91,8 @@ Parms::~Parms() = default;
 Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
-  mHideEffect = new efx::TPanHide();
-  mSmokeEffect = new efx::TPanSmoke();
+  mHideEffect = &mHideEffectStore;
+  mSmokeEffect = &mSmokeEffectStore;
   setFSM(new FSM());
 }
 
