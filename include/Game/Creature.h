@@ -154,6 +154,10 @@ class Creature : public CellObject, public QKRHeapObject {
   // Life cycle (Algorithms of the creature base).
   void init(CreatureInitArg* arg);
   void kill(CreatureKillArg* arg);
+  // The generator that placed the creature forgets it and counts one more
+  // loss (a kill does this; an enemy that stays standing broken, as a
+  // vent does, asks for it itself).
+  void releaseGenerator();
   void setPosition(const Vector3f& position, bool skipPostProc);
   void updateCell();
   // 0 in the world, 1 below -300, 2 below -500 (killed when asked).

@@ -308,9 +308,6 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   // Damage animation, death and drops.
   void damageAnimation();
   void deathProcedure();
-  // The generator that placed the enemy forgets it and counts one more
-  // loss; the enemy itself lives on (a broken vent stays standing).
-  void releaseGenerator();
   void setDropCode(std::uint16_t code);
   void releaseDropItem();
   void release();

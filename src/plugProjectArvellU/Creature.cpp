@@ -106,10 +106,13 @@ void Creature::kill(CreatureKillArg* arg) {
   releaseAllStickers();
   mCaptureMatrix = nullptr;
   onKill(arg);
-  if (mGenerator != nullptr) {
-    mGenerator->informDeath(this);
-    mGenerator = nullptr;
-  }
+  releaseGenerator();
+}
+
+void Creature::releaseGenerator() {
+  if (mGenerator == nullptr) return;
+  mGenerator->informDeath(this);
+  mGenerator = nullptr;
 }
 
 void Creature::releaseAllStickers() {

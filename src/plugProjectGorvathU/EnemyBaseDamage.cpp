@@ -9,7 +9,6 @@
 #include "Game/EnemyInfo.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/GameSystem.h"
-#include "Game/Generator.h"
 #include "Game/Interaction.h"
 #include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
@@ -275,12 +274,6 @@ void EnemyBase::deathProcedure() {
     const std::uint8_t kind = mSoundObj->getKindCode();
     if (kind == TSM::EnemyBase::kMidBoss || kind == TSM::EnemyBase::kBigBoss) mSoundObj->bossDeath();
   }
-}
-
-void EnemyBase::releaseGenerator() {
-  if (mGenerator == nullptr) return;
-  mGenerator->informDeath(this);
-  mGenerator = nullptr;
 }
 
 void EnemyBase::startDeathSe() {
