@@ -217,12 +217,9 @@ class Obj : public EnemyBase {
   bool mPathReady = false;
   bool mContainerHit = false;
   WalkSmokeEffect::Mgr mWalkSmokeMgr;
-  // The effects are held here, so nothing outlives the enemy heap; the
-  // pointers name them.
-  efx::TPanHide mHideEffectStore;
-  efx::TPanSmoke mSmokeEffectStore;
-  efx::TPanHide* mHideEffect = nullptr;
-  efx::TPanSmoke* mSmokeEffect = nullptr;
+  // Held here, so nothing outlives the enemy heap.
+  efx::TPanHide mHideEffect;
+  efx::TPanSmoke mSmokeEffect;
   int mEscapeTimer = 0;
   Vector3f mStuckSample{0.0f, 0.0f, 0.0f};
   int mStuckSampleCount = 0;

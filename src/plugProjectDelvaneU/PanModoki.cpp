@@ -38,7 +38,6 @@ constexpr const char* kFile = "plugProjectDelvaneU/panModoki";
 constexpr int kNoNestLine = 89;
 constexpr int kNoBodyLine = 137;
 constexpr int kNoBiteLine = 140;
-constexpr int kNoSmokeLine = 145;
 constexpr int kNoCurrentWayPointLine = 993;
 constexpr int kNoHomeWayPointLine = 1369;
 constexpr int kHomeWayPointGoneLine = 1374;
@@ -91,8 +90,6 @@ Parms::~Parms() = default;
 Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
-  mHideEffect = &mHideEffectStore;
-  mSmokeEffect = &mSmokeEffectStore;
   setFSM(new FSM());
 }
 
@@ -159,11 +156,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   mStolenCount = 0;
   for (Pellet*& p : mStolenItems) p = nullptr;
   if (mFsm != nullptr) mFsm->start(this, StateID::kAppear, nullptr);
-  if (mSmokeEffect == nullptr) {
-    Sys::panic(kFile, kNoSmokeLine, "T2Assert");
-    return;
-  }
-  mSmokeEffect->mPosition = &mPosition;
+  mSmokeEffect.mPosition = &mPosition;
 }
 
 void Obj::onKill(CreatureKillArg* arg) {
@@ -268,14 +261,14 @@ void Obj::onStoneEnd() {
 
 void Obj::onMovieBegin(bool actor) {
   EnemyBase::onMovieBegin(actor);
-  mHideEffect->setDrawOff();
-  mSmokeEffect->setDrawOff();
+  mHideEffect.setDrawOff();
+  mSmokeEffect.setDrawOff();
 }
 
 void Obj::onMovieEnd(bool actor) {
   EnemyBase::onMovieEnd(actor);
-  mHideEffect->setDrawOn();
-  mSmokeEffect->setDrawOn();
+  mHideEffect.setDrawOn();
+  mSmokeEffect.setDrawOn();
 }
 
 void Obj::shakeOnContainerHit() {
@@ -891,17 +884,17 @@ void Obj::createHideEffect() {
     return;
   }
   efx::ArgScale arg(mNest != nullptr ? mNest->mPosition : mPosition, mEffectScale);
-  mHideEffect->create(&arg);
+  mHideEffect.create(&arg);
 }
 
-void Obj::fadeHideEffect() { mHideEffect->fade(); }
+void Obj::fadeHideEffect() { mHideEffect.fade(); }
 
 void Obj::createSmokeEffect() {
   efx::ArgScale arg(mPosition, mEffectScale);
-  mSmokeEffect->create(&arg);
+  mSmokeEffect.create(&arg);
 }
 
-void Obj::fadeSmokeEffect() { mSmokeEffect->fade(); }
+void Obj::fadeSmokeEffect() { mSmokeEffect.fade(); }
 
 }  // namespace PanModokiBase
 
