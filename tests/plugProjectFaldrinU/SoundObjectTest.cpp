@@ -214,7 +214,9 @@ TEST_F(SoundObject, AnAnimationEventTakesItsSlotByOwnerEndOverlapAndLongestPlayA
         EXPECT_EQ(now->mFrameCount, 0u) << "slot " << i << " started anew";
       } else {
         EXPECT_EQ(now, before[i]) << "slot " << i << " kept";
-        if (now != nullptr) EXPECT_EQ(now->mFrameCount, c.slots[i].frames) << "slot " << i << " kept";
+        if (now != nullptr) {
+          EXPECT_EQ(now->mFrameCount, c.slots[i].frames) << "slot " << i << " kept";
+        }
       }
     }
     if (c.taken < 0) continue;
