@@ -65,6 +65,12 @@ class EnemyBoss : public EnemyBase {
   // A boss family's music event: the phase (section) asked of the current
   // scene's boss music.
   void postEvent(std::int16_t event) { requestBossSection(event); }
+  // A boss's music cue (3 its attack, 4 its flick), forwarded to the
+  // current scene's boss music as the section asked (nothing without boss
+  // music). The big boss's operation; it sits here because some bosses
+  // send it on a mid-boss object (the KingVodizo's table row), which must
+  // not be taken for a big boss.
+  void sendMusicCue(std::int16_t cue) { requestBossSection(cue); }
   // Whether creatures cling to the boss, told once a tick.
   void setStuckFlag(bool on) { mStuck = on ? 1 : 0; }
   bool isStuck() const { return mStuck != 0; }

@@ -7,6 +7,7 @@
 #include "Game/EnemyBase.h"
 #include "Game/Navi.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/BossSeq.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/EnemyBase.h"
 #include "TSM/EnemyBoss.h"
@@ -336,6 +337,42 @@ TEST_F(EnemySoundObject, ABossEventAsksItsPhaseAndTheStuckFlagFollowsEachWord) {
   EXPECT_TRUE(boss->isStuck());
   boss->setStuckFlag(false);
   EXPECT_FALSE(boss->isStuck());
+}
+
+// A boss's music cue is the section asked of the current scene's boss
+// theme, by the boss that sends it: the mid-boss theme turns an attack cue
+// into its next intense section, the big-boss theme (chosen while a big
+// boss lives) keeps it; without a scene the cue goes nowhere.
+TEST_F(EnemySoundObject, AMusicCueIsAskedOfTheCurrentBossThemeByTheBossSendingIt) {
+  auto taken = [](TSM::MiddleBossSeq* theme) {
+    theme->mJumps.onBeat(1);
+    return static_cast<int>(theme->takeJump());
+  };
+  auto* mid = own(new TSM::EnemyMidBoss(enemyAt(Vector3f(0, 0, 0))));
+  TSM::MiddleBossSeq* theme = TSM::getBossSeq(scene_);
+  ASSERT_NE(theme, nullptr);
+  ASSERT_EQ(dynamic_cast<TSM::BigBossSeq*>(theme), nullptr);
+  mid->sendMusicCue(3);
+  EXPECT_EQ(theme->getBoss(), mid);
+  EXPECT_EQ(taken(theme), 5);
+
+  auto* big = own(new TSM::EnemyBigBoss(enemyAt(Vector3f(0, 0, 0))));
+  scenes()->deleteCurrentScene();
+  TSGame::SceneInfo info;
+  info.mKind = 2;
+  const float box[6] = {-1000.0f, 0.0f, -1000.0f, 2000.0f, 0.0f, 1000.0f};
+  for (int i = 0; i < 6; ++i) info.mMapBox[i] = box[i];
+  scene_ = static_cast<TSM::Scene_Game*>(scenes()->newScene(info));
+  ASSERT_NE(scene_, nullptr);
+  theme = TSM::getBossSeq(scene_);
+  ASSERT_NE(dynamic_cast<TSM::BigBossSeq*>(theme), nullptr);
+  big->sendMusicCue(3);
+  EXPECT_EQ(theme->getBoss(), big);
+  EXPECT_EQ(taken(theme), 3);
+
+  scenes()->deleteCurrentScene();
+  big->sendMusicCue(4);
+  EXPECT_EQ(big->mRequestedSection, 4);
 }
 
 }  // namespace
