@@ -35,8 +35,6 @@ SessionEnv& default_env_slot() {
   return env;
 }
 
-std::atomic<bool> g_game_booted{false};
-
 void sleep_ns(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
 
 }  // namespace
@@ -91,8 +89,6 @@ void reap() {
 
 void set_default_env(SessionEnv env) { default_env_slot() = std::move(env); }
 const SessionEnv& default_env() { return default_env_slot(); }
-bool game_booted() { return g_game_booted.load(); }
-void reset_game_booted() { g_game_booted.store(false); }
 
 Session::Session(std::int32_t role, OnlineConfig config, std::string server, std::string player_name,
                  bool from_command_line, SessionEnv env)
@@ -227,7 +223,11 @@ bool Session::net_init() {
   while (!stop_requested_.load() && deadline_.load() == 0 && !booted_.load()) sleep_ns(2'000'000);
   if (stop_requested_.load() || deadline_.load() != 0) return false;
   build_identity(build_id_);
-  if (game_booted()) {
+  // What the session announces follows the game as it was when the session
+  // started: a session made before the boot sends the content the game is
+  // going to load (checked once the boot is done), one made in a booted game
+  // or waiting on the command line for the boot sends what loaded.
+  if (from_command_line_ || !content_check_) {
     content_digest_ = env_.live_content ? env_.live_content() : mods::content_digest();
     mods_text_ = mods::on_list();
   } else {
@@ -384,7 +384,7 @@ void Session::make_endpoint(net::Transport* transport) {
 
 void Session::game_poll(bool booted) {
   if (booted) {
-    if (!g_game_booted.load()) g_game_booted.store(true);
+    mark_game_booted();
     if (from_command_line_ && !booted_once_) mark_booted();
     if (content_check_ && !content_checked_ && booted_.load()) content_check();
   }

@@ -2,6 +2,8 @@
 // session, and the "no session" answers of the base class.
 #include "qstl/session/game_thread.h"
 
+#include <atomic>
+
 namespace qstl::session {
 namespace {
 
@@ -10,6 +12,7 @@ GameThread g_no_session;
 bool g_online_configured = false;  // set once at start-up
 std::uint32_t g_tick_limit = 0;     // the harness's exit-after-ticks, 0 none
 GameThread* g_session = &g_no_session;
+std::atomic<bool> g_game_booted{false};
 
 }  // namespace
 
@@ -82,6 +85,13 @@ std::uint32_t tick_limit() { return g_tick_limit; }
 void end_of_run(bool limit_reached, std::uint32_t tick) { g_session->end_of_run(limit_reached, tick); }
 bool crashed() { return g_session->crashed(); }
 int exit_code() { return g_session->exit_code(); }
-void poll(bool booted) { g_session->poll(booted); }
+void poll(bool booted) {
+  if (booted) mark_game_booted();
+  g_session->poll(booted);
+}
+
+bool game_booted() { return g_game_booted.load(); }
+void mark_game_booted() { g_game_booted.store(true); }
+void reset_game_booted() { g_game_booted.store(false); }
 
 }  // namespace qstl::session

@@ -410,6 +410,10 @@ TEST_F(OnlineSession, SettingsThatCannotBeAppliedEndTheMatch) {
 TEST_F(OnlineSession, TheDesyncReportAndTheClosingLines) {
   test_support::ScratchDir scratch{"desync-report"};
   env.report_folder = (scratch.path() / "net" / "reports" / "").string();
+  // A session made in a booted game: the frame loop marked the boot before,
+  // without a session.
+  qstl::session::poll(true);
+  ASSERT_TRUE(game_booted());
   Session& s = bots_session(1);
   ASSERT_TRUE(frames_until([&] { return match_started(); }));
   EndRecord end;
@@ -460,6 +464,33 @@ TEST_F(OnlineSession, TheDesyncReportAndTheClosingLines) {
   s.stop_worker(0);
   s.stop_worker(150'000'000);
   EXPECT_EQ(lines.count("summary "), 1);
+}
+
+// What a session announces follows the game as it was when the session
+// started, however soon the first booted frame comes after.
+TEST_F(OnlineSession, ASessionAnnouncesTheContentOfTheGameAsItWasWhenItStarted) {
+  test_support::ScratchDir scratch{"announced-content"};
+  env.report_folder = (scratch.path() / "reports" / "").string();
+  for (bool booted : {true, false}) {
+    SCOPED_TRACE(booted ? "made in a booted game" : "made before the boot");
+    if (booted) qstl::session::poll(true);
+    Session& s = bots_session(1);
+    ASSERT_TRUE(frames_until([&] { return match_started(); }));
+    EndRecord end;
+    end.tick = 5;
+    std::string path;
+    s.write_desync_report(end, path);
+    std::ifstream in(path);
+    std::string mods;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("mods ", 0) == 0) mods = line;
+    }
+    EXPECT_EQ(mods, booted ? "mods none" : "mods pack@1");
+    EXPECT_FALSE(s.leaving()) << "the planned content equals the live one";
+    set_current_session(nullptr);
+    reset_game_booted();
+    std::filesystem::remove_all(scratch.path() / "reports");
+  }
 }
 
 TEST_F(OnlineSession, AReportThatCannotBeWrittenSaysSo) {

@@ -297,8 +297,5 @@ void reap();
 // `join` and `configure` get.
 void set_default_env(SessionEnv env);
 const SessionEnv& default_env();
-bool game_booted();
-// Test seam: forget that the game booted.
-void reset_game_booted();
 
 }  // namespace qstl::session

@@ -106,4 +106,11 @@ bool crashed();
 int exit_code();
 void poll(bool booted);
 
+// Whether the game has booted: the frame loop's first booted poll marks it,
+// with or without a session.
+bool game_booted();
+void mark_game_booted();
+// Test seam: forget that the game booted.
+void reset_game_booted();
+
 }  // namespace qstl::session
