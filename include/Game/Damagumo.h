@@ -102,8 +102,8 @@ class DamagumoGroundCallBack : public JointGroundCallBack {
 class DamagumoShadowMgr : public QKRHeapObject {
  public:
   explicit DamagumoShadowMgr(Obj* obj);
-  // The joints of the body and the legs ("T2Assert" for one the model
-  // lacks, which then casts nothing).
+  // The joints of the body and the legs, as the manager's set-up found
+  // them (a leg without all three casts nothing).
   void init();
   void update();
 
@@ -122,6 +122,10 @@ class Obj : public EnemyBase {
  public:
   Obj();
   ~Obj() override;
+  // The body, leg and drop-effect joints of the model, looked up once
+  // when the manager sets its objects up; one the model lacks stops the
+  // load ("T2Assert" on the line that names it) and stays null.
+  void resolveJoints();
 
   // The base's, then its boss sound object switched off and engaged.
   void onConstructPost() override;
@@ -185,6 +189,10 @@ class Obj : public EnemyBase {
   DamagumoGroundCallBack* mGroundCallBack = nullptr;
   DamagumoShadowMgr* mShadowMgr = nullptr;
   Vector3f mLegPoints[LegSystem::kLegs][4];
+  // Resolved at the manager's set-up.
+  SysShape::Joint* mBodyJoint = nullptr;
+  SysShape::Joint* mLegJoints[LegSystem::kLegs][3] = {};
+  SysShape::Joint* mDropJoints[2] = {};
   efx::TDamaFoot mFootEffects[LegSystem::kLegs];
   efx::TDamaFootw mFootWaterEffects[LegSystem::kLegs];
   efx::TDamaSmoke mSmokeEffects[3];
@@ -218,6 +226,8 @@ class Mgr : public EnemyMgrBase {
   // The body's texture and colour animations.
   void loadTexData() override;
   Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
+  // The base's, then every object's joints resolved.
+  void initObjects() override;
 
   Obj* mObjects = nullptr;
   Sys::MatTexAnimation* mTexAnimation = nullptr;

@@ -141,6 +141,10 @@ class Obj : public EnemyBase {
 
   Parms::ProperParms& proper() const { return static_cast<Parms*>(parms())->mProperParms; }
   Vector3f mouthAt();
+  // The mouth, neck, leg and jaw joints of the model, looked up once when
+  // the manager sets its objects up; one the model lacks stops the load
+  // ("T2Assert" on the line that names it).
+  void resolveJoints();
 
   // Strike zones and surfacing.
   void updateStrikePoints();
@@ -193,6 +197,9 @@ class Obj : public EnemyBase {
   int mNextState = -1;
   MouthSlots mMouthSlots;
   Vector3f mMouthPosition{0.0f, 0.0f, 0.0f};
+  // Resolved at the manager's set-up.
+  Matrix34* mMouthJoint = nullptr;
+  Matrix34* mFootJoint = nullptr;
   int mZone = -1;
   Vector3f mStrikePoints[kZones];
   SnakeJointMgr* mJointMgr = nullptr;
@@ -222,6 +229,8 @@ class Mgr : public EnemyMgrBase {
   // Whether every strike motion has its keys; a fatal report for each
   // that lacks one.
   static bool checkStrikeMotions(SysShape::AnimMgr* motions);
+  // The base's, then every object's joints resolved.
+  void initObjects() override;
 
   Obj* mObjects = nullptr;
 };

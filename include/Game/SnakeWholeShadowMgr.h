@@ -30,7 +30,7 @@ class SnakeWholeShadowMgr : public QKRHeapObject {
   // All nodes off the root; nothing when it has none.
   void detachNodes();
 
-  Matrix34* mJoints[kJoints] = {};
+  const Matrix34* mJoints[kJoints] = {};
   EnemyBase* mOwner;
   JointShadowRootNode* mRoot;
   SnakeWholeTubeShadowNode* mTubes[kJoints] = {};

@@ -141,16 +141,14 @@ DamagumoShadowMgr::DamagumoShadowMgr(Obj* obj)
 }
 
 void DamagumoShadowMgr::init() {
-  mBodyJoint = bindShadowJoint(mObj, "kosi", kFile, __LINE__);
-  SysShape::Model* model = mObj->mModel;
+  mBodyJoint = mObj->mBodyJoint != nullptr ? mObj->mBodyJoint->getWorldMatrix() : nullptr;
   for (int n = 0; n < LegSystem::kLegs; ++n) {
-    mHipTubes[n]->mJoint = model != nullptr ? model->getJoint(kLegJoints[n][0]) : nullptr;
-    mUpperTubes[n]->mJoint = model != nullptr ? model->getJoint(kLegJoints[n][1]) : nullptr;
-    mLowerTubes[n]->mJoint = model != nullptr ? model->getJoint(kLegJoints[n][2]) : nullptr;
-    if (mHipTubes[n]->mJoint == nullptr || mUpperTubes[n]->mJoint == nullptr || mLowerTubes[n]->mJoint == nullptr) {
-      Sys::panic(kFile, __LINE__, "T2Assert");
-    }
-    for (int k = 0; k < 4; ++k) mPoints[n][k] = &mObj->mLegPoints[n][k];
+    SysShape::Joint* const* joints = mObj->mLegJoints[n];
+    mHipTubes[n]->mJoint = joints[0];
+    mUpperTubes[n]->mJoint = joints[1];
+    mLowerTubes[n]->mJoint = joints[2];
+    const bool whole = joints[0] != nullptr && joints[1] != nullptr && joints[2] != nullptr;
+    for (int k = 0; k < 4; ++k) mPoints[n][k] = whole ? &mObj->mLegPoints[n][k] : nullptr;
   }
 }
 
@@ -230,6 +228,29 @@ void Obj::onConstructPost() {
   setBossActive(false);
 }
 
+void Obj::resolveJoints() {
+  auto need = [this](const char* name, int line) {
+    SysShape::Joint* joint = mModel != nullptr ? mModel->getJoint(name) : nullptr;
+    if (joint == nullptr) Sys::panic(kFile, line, "T2Assert");
+    return joint;
+  };
+  mBodyJoint = need("kosi", __LINE__);
+  mLegJoints[0][0] = need("rhand1jnt", __LINE__);
+  mLegJoints[0][1] = need("rhand2jnt", __LINE__);
+  mLegJoints[0][2] = need("rhand3jnt", __LINE__);
+  mLegJoints[1][0] = need("lhand1jnt", __LINE__);
+  mLegJoints[1][1] = need("lhand2jnt", __LINE__);
+  mLegJoints[1][2] = need("lhand3jnt", __LINE__);
+  mLegJoints[2][0] = need("rfoot1jnt", __LINE__);
+  mLegJoints[2][1] = need("rfoot2jnt", __LINE__);
+  mLegJoints[2][2] = need("rfoot3jnt", __LINE__);
+  mLegJoints[3][0] = need("lfoot1jnt", __LINE__);
+  mLegJoints[3][1] = need("lfoot2jnt", __LINE__);
+  mLegJoints[3][2] = need("lfoot3jnt", __LINE__);
+  mDropJoints[0] = need("tama1", __LINE__);
+  mDropJoints[1] = need("tama2", __LINE__);
+}
+
 float Obj::lifeRatio() const {
   const float max = parms()->mGeneral.mLife();
   return max > 0.0f ? mLife / max : 0.0f;
@@ -294,8 +315,8 @@ void Obj::onInit(CreatureInitArg* arg) {
     mDeadFragmentBEffects[n].mPosA = &pts[2];
     mDeadFragmentBEffects[n].mPosB = &pts[3];
   }
-  mDeadFragmentC1.mMtx = getJointMatrix("tama1");
-  mDeadFragmentC2.mMtx = getJointMatrix("tama2");
+  mDeadFragmentC1.mMtx = mDropJoints[0] != nullptr ? mDropJoints[0]->getWorldMatrix() : nullptr;
+  mDeadFragmentC2.mMtx = mDropJoints[1] != nullptr ? mDropJoints[1]->getWorldMatrix() : nullptr;
   setBossActive(false);
   if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
   auto* mgr = static_cast<Mgr*>(mMgr);
@@ -582,6 +603,11 @@ void Mgr::loadTexData() {
 
 Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
   return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
+}
+
+void Mgr::initObjects() {
+  EnemyMgrBase::initObjects();
+  for (int i = 0; i < mMaxObjects; ++i) mObjects[i].resolveJoints();
 }
 
 }  // namespace Game::Damagumo

@@ -91,9 +91,29 @@ void Obj::setFSM(FSM* fsm) {
 }
 
 Vector3f Obj::mouthAt() {
-  const Matrix34* m = getJointMatrix("kutijnt1");
-  if (m != nullptr) mMouthPosition = m->getColumn(3);
+  if (mMouthJoint != nullptr) mMouthPosition = mMouthJoint->getColumn(3);
   return mMouthPosition;
+}
+
+void Obj::resolveJoints() {
+  auto need = [this](const char* name, int line) -> Matrix34* {
+    SysShape::Joint* joint = mModel != nullptr ? mModel->getJoint(name) : nullptr;
+    if (joint == nullptr) Sys::panic(kFile, line, "T2Assert");
+    return joint != nullptr ? joint->getWorldMatrix() : nullptr;
+  };
+  mMouthJoint = need("kutijnt1", __LINE__);
+  mFootJoint = need("foot_joint1", __LINE__);
+  need("bodyjnt3", __LINE__);
+  need("bodyjnt4", __LINE__);
+  need("bodyjnt5", __LINE__);
+  need("bodyjnt6", __LINE__);
+  need("bodyjnt7", __LINE__);
+  need("bodyjnt8", __LINE__);
+  need("kamujnt1", __LINE__);
+  need("kamujnt2", __LINE__);
+  need("kamujnt3", __LINE__);
+  need("leg_joint1", __LINE__);
+  need("leg_joint2", __LINE__);
 }
 
 void Obj::onInit(CreatureInitArg* arg) {
@@ -110,7 +130,7 @@ void Obj::onInit(CreatureInitArg* arg) {
     if (CollPart* body = mCollTree->getCollPart(makeFourCharId("bod1"))) body->makeTubeTree();
   }
   mShadowMgr->init();
-  mDeadEffect.setMatrix(getJointMatrix("foot_joint1"));
+  mDeadEffect.setMatrix(mFootJoint);
   mouthAt();
   mSkipAppearBgm = true;
   mIsBossBgmOff = false;
@@ -153,10 +173,8 @@ void Obj::initMouthSlots() {
   mMouthSlots.alloc(3);
   const char* joints[3] = {"kamujnt1", "kamujnt2", "kamujnt3"};
   for (int i = 0; i < 3; ++i) {
-    if (mModel != nullptr && mModel->getJoint(joints[i]) == nullptr) {
-      Sys::panic(kFile, __LINE__, "T2Assert");
-      continue;
-    }
+    // A jaw the model lacks stops the load in resolveJoints.
+    if (mModel != nullptr && mModel->getJoint(joints[i]) == nullptr) continue;
     mMouthSlots.setup(i, mModel, joints[i]);
     if (MouthCollPart* slot = mMouthSlots.getSlot(i)) {
       slot->mBaseRadius = 15.0f;
@@ -548,6 +566,11 @@ void Mgr::loadModelData() {
 
 Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
   return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
+}
+
+void Mgr::initObjects() {
+  EnemyMgrBase::initObjects();
+  for (int i = 0; i < mMaxObjects; ++i) mObjects[i].resolveJoints();
 }
 
 void Mgr::loadAnimData() {

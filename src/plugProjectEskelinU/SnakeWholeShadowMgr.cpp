@@ -2,12 +2,11 @@
 #include "Game/SnakeWholeShadowMgr.h"
 
 #include "Game/EnemyBase.h"
+#include "sysVTU/ShapeModel.h"
 
 namespace Game {
 
 namespace {
-
-constexpr const char* kFile = "plugProjectEskelinU/SnakeWholeShadowMgr";
 
 struct Segment {
   const char* mJoint;
@@ -40,7 +39,13 @@ SnakeWholeShadowMgr::SnakeWholeShadowMgr(EnemyBase* owner) : mOwner(owner), mRoo
 }
 
 void SnakeWholeShadowMgr::init() {
-  for (int i = 0; i < kJoints; ++i) mJoints[i] = bindShadowJoint(mOwner, kSegments[i].mJoint, kFile, __LINE__);
+  // The snake's manager stops the load for a joint its model lacks; the
+  // shadow then casts nothing.
+  SysShape::Model* model = mOwner->mModel;
+  for (int i = 0; i < kJoints; ++i) {
+    SysShape::Joint* joint = model != nullptr ? model->getJoint(kSegments[i].mJoint) : nullptr;
+    mJoints[i] = joint != nullptr ? joint->getWorldMatrix() : nullptr;
+  }
 }
 
 void SnakeWholeShadowMgr::update() {

@@ -53,17 +53,22 @@ class DamagumoTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
-    insertModels({{"Damagumo", joints()}, {"ShijimiChou", {"root", "body"}}},
-                 {{"Damagumo", "dama_body"}, {"ShijimiChou", "mat_shijimi_hane_v"}},
-                 {{"/enemy/data/Damagumo/damagumo_model.btk", test_support::sample_animation("btp1", 40)},
-                  {"/enemy/data/Damagumo/damagumo_model.brk",
-                   test_support::sample_material_animation("brk1", 80, "dama_body")}});
+    insertDisc(joints());
     // A cave floor: the butterflies' manager holds 25.
     Game::gameSystem->mIsInCave = 1;
     general()->addEnemyNum(Game::ShijimiChou::kType, 30, nullptr);
     mgr_ = make(DG::kType, 1);
     ASSERT_NE(mgr_, nullptr);
     animate(mgr_, motions_);
+  }
+  // The boss's model with these joints, its animations and the
+  // butterflies' model.
+  void insertDisc(const std::vector<std::string>& bossJoints) {
+    insertModels({{"Damagumo", bossJoints}, {"ShijimiChou", {"root", "body"}}},
+                 {{"Damagumo", "dama_body"}, {"ShijimiChou", "mat_shijimi_hane_v"}},
+                 {{"/enemy/data/Damagumo/damagumo_model.btk", test_support::sample_animation("btp1", 40)},
+                  {"/enemy/data/Damagumo/damagumo_model.brk",
+                   test_support::sample_material_animation("brk1", 80, "dama_body")}});
   }
   void TearDown() override {
     Game::gameSystem->mIsInCave = 0;
@@ -127,6 +132,42 @@ TEST_F(DamagumoTest, ItHangsHiddenUntilSomethingComesWithinFp11AndLandsTheFrameO
   EXPECT_TRUE(d->boss()->isActive());
   EXPECT_GE(d->mSoundObj->countOf(DG::Se::kStep), 8) << "four feet at touch-down, one at each of keys 3 to 6";
   EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(DamagumoTest, AMissingJointStopsTheLoadOnItsOwnLineAndItsFramesDoNotFail) {
+  EXPECT_EQ(panics_.only(), "") << "the whole model";
+  std::vector<int> lines;
+  for (const std::string& missing : joints()) {
+    if (missing == "root") continue;
+    dropEnemies();
+    std::vector<std::string> without = joints();
+    without.erase(std::find(without.begin(), without.end(), missing));
+    insertDisc(without);
+    panics_.clear();
+    general()->addEnemyNum(DG::kType, 1, nullptr);
+    general()->allocateEnemys(0, 0x60000);
+    mgr_ = general()->getEnemyMgr(DG::kType);
+    ASSERT_NE(mgr_, nullptr) << missing;
+    const std::vector<common_test::PanicStop> stops = panics_.stops();
+    ASSERT_EQ(stops.size(), 1u) << missing << ": at the manager's set-up, not at birth";
+    EXPECT_EQ(stops[0].file, "plugProjectEskelinU/Damagumo") << missing;
+    EXPECT_EQ(stops[0].message, "T2Assert") << missing;
+    lines.push_back(stops[0].line);
+    animate(mgr_, motions_);
+    DG::Obj* d = boss();
+    ASSERT_NE(d, nullptr) << missing;
+    EXPECT_EQ(panics_.stops().size(), 1u) << missing << ": nothing more at birth";
+    // Landing, walking and dying run on what the model has.
+    d->mFsm->transit(d, ID::kLand, nullptr);
+    for (int i = 0; i < 40 && d->getCurrStateID() == ID::kLand; ++i) step();
+    d->mFsm->transit(d, ID::kWalk, nullptr);
+    for (int i = 0; i < 10; ++i) step();
+    d->mLife = 0.0f;
+    for (int i = 0; i < 10; ++i) step();
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines.size(), joints().size() - 1);
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end()) << "each its own line";
 }
 
 TEST_F(DamagumoTest, OnlyAClingingTuffHurtsItAndAQuarterOfThatWhilePetrified) {

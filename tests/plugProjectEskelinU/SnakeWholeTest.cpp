@@ -5,6 +5,7 @@
 // from key 2 to key 3; the wait and the struggle loop).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -356,6 +357,41 @@ TEST_F(SnakeWholeTest, ATuffOnTheHeadTurnsAnAttackIntoAStruggleOfAtLeastOneAndAH
   EXPECT_GE(ticks, 45) << "at least 1.5 s";
   rider->endStick();
   delete head;
+}
+
+TEST_F(SnakeWholeTest, AMissingJointStopsTheLoadOnItsOwnLineAndItsFramesDoNotFail) {
+  EXPECT_EQ(panics_.only(), "") << "the whole model";
+  std::vector<int> lines;
+  for (const std::string& missing : kJoints) {
+    if (missing == "root") continue;
+    dropEnemies();
+    std::vector<std::string> without = kJoints;
+    without.erase(std::find(without.begin(), without.end(), missing));
+    insertModels({{"SnakeWhole", without}});
+    panics_.clear();
+    general()->addEnemyNum(SW::kType, 1, nullptr);
+    general()->allocateEnemys(0, 0x60000);
+    mgr_ = general()->getEnemyMgr(SW::kType);
+    ASSERT_NE(mgr_, nullptr) << missing;
+    const std::vector<common_test::PanicStop> stops = panics_.stops();
+    ASSERT_EQ(stops.size(), 1u) << missing << ": at the manager's set-up, not at birth";
+    EXPECT_EQ(stops[0].file, "plugProjectEskelinU/SnakeWhole") << missing;
+    EXPECT_EQ(stops[0].message, "T2Assert") << missing;
+    lines.push_back(stops[0].line);
+    animate(mgr_, motions_);
+    SW::Obj* s = surfaced();
+    ASSERT_NE(s, nullptr) << missing;
+    EXPECT_EQ(panics_.stops().size(), 1u) << missing << ": nothing more at birth";
+    // A strike that bends the neck, a swallow, and death run on what the
+    // model has.
+    tuff(Vector3f(0.0f, 40.0f, 100.0f));
+    for (int i = 0; i < 60; ++i) step();
+    s->mLife = 0.0f;
+    for (int i = 0; i < 20; ++i) step();
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines.size(), kJoints.size() - 1);
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end()) << "each its own line";
 }
 
 TEST_F(SnakeWholeTest, AStrikeMotionWithoutItsBiteOrRecoveryKeyStopsTheLoad) {
