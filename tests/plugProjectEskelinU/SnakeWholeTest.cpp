@@ -359,6 +359,39 @@ TEST_F(SnakeWholeTest, ATuffOnTheHeadTurnsAnAttackIntoAStruggleOfAtLeastOneAndAH
   delete head;
 }
 
+// A tufflet on the head is the nearest target at any angle while it
+// clings, so a walk lunges at the snake's own head and stands, however near
+// other prey is outside the zones, until the rider's blows make the
+// shake-off due: then it dives and throws the rider off.
+TEST_F(SnakeWholeTest, AWalkWithARiderOnTheHeadStandsUntilTheRidersBlowsMakeItDive) {
+  SW::Obj* s = surfaced();
+  auto* head = new Game::CollPart(nullptr);
+  head->mPartId = FourCharId(makeFourCharId("head"));
+  Game::Tuff* rider = tuff(s->mPosition);
+  ASSERT_TRUE(rider->startStick(s, head));
+  // Beside the snake, within sight but in no zone.
+  Game::Tuff* prey = tuff(s->mPosition + Vector3f(150.0f, 0.0f, 0.0f));
+  s->mFsm->transit(s, ID::kWalk, nullptr);
+  const Vector3f home = s->mPosition;
+  for (int i = 0; i < 600; ++i) step();
+  EXPECT_EQ(s->getCurrStateID(), ID::kWalk);
+  EXPECT_EQ(s->getNearestTarget(), rider);
+  EXPECT_EQ(s->zoneTarget(), nullptr);
+  EXPECT_LT(std::hypot(s->mPosition.x - home.x, s->mPosition.z - home.z), 1.0f) << "no step toward the rider";
+  EXPECT_EQ(prey->mStickTarget, nullptr);
+  // The rider's blows pass the shake-off count for one clinging tufflet.
+  s->mInstantDamage = static_cast<float>(s->parms()->mGeneral.mShakeHitA() + 1);
+  int ticks = 0;
+  while (s->getCurrStateID() == ID::kWalk && ticks++ < 60) step();
+  EXPECT_EQ(s->getCurrStateID(), ID::kDisappear);
+  ticks = 0;
+  while (s->getCurrStateID() == ID::kDisappear && ticks++ < 120) step();
+  EXPECT_EQ(s->getCurrStateID(), ID::kStay);
+  EXPECT_FALSE(rider->isStickTo()) << "thrown off by the dive";
+  EXPECT_EQ(s->countHeadStickers(), 0);
+  delete head;
+}
+
 TEST_F(SnakeWholeTest, AMissingJointStopsTheLoadOnItsOwnLineAndItsFramesDoNotFail) {
   EXPECT_EQ(panics_.only(), "") << "the whole model";
   std::vector<int> lines;
