@@ -16,6 +16,7 @@
 #include "Game/Hiba.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
+#include "Game/KingVodizo.h"
 #include "Game/Kurage.h"
 #include "Game/Kovodizo.h"
 #include "Game/KumaKovodizo.h"
@@ -90,6 +91,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(MaroFrog::kType, &make<MaroFrog::Mgr>);
   setCreator(Sarai::kType, &make<Sarai::Mgr>);
   setCreator(Miulin::kType, &make<Miulin::Mgr>);
+  setCreator(KingVodizo::kType, &make<KingVodizo::Mgr>);
   setCreator(PanModoki::kType, &make<PanModoki::Mgr>);
   setCreator(OoPanModoki::kType, &make<OoPanModoki::Mgr>);
   setCreator(GreenKabuto::kType, &make<GreenKabuto::Mgr>);

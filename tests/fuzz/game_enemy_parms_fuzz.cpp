@@ -1,13 +1,13 @@
-// Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
-// the enemy block, then a family block (the probe's, "VodizoParms", the
-// Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
-// Jigumo's, the UmiMushi's, the ShijimiChou's, the TamagoMushi's, the
-// Egg's, the Ruzoze's, the Rock's, the bomb rock's, the Tank's, the
-// frogs', the Miulin's, the PanModoki thieves', the Pom's, the
-// DangoMushi's, the Qurione's, the MiniHoudai's, the Kabuto's, the
-// KumaKovodizo cubs', the Sokkuri's, the worms', the fire and gas vents',
-// the Sarai's, the electric gate's, the electric beetle's, the Kurage's,
-// the Hanachirashi's, the Baby's, the Queen's and the treasure runners'),
+// Fuzz target: "enemyParm.txt" as a family reads it: the creature block, the
+// enemy block, then a family block (the probe's, "VodizoParms", the Kovodizo's,
+// the pellet plant's, the tyre's, the BlackMan's, the Jigumo's, the UmiMushi's,
+// the ShijimiChou's, the TamagoMushi's, the Egg's, the Ruzoze's, the Rock's,
+// the bomb rock's, the Tank's, the frogs', the KingVodizo's, the Miulin's, the
+// PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
+// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the
+// worms', the fire and gas vents', the Sarai's, the electric gate's, the
+// electric beetle's, the Kurage's, the Hanachirashi's, the Baby's, the Queen's
+// and the treasure runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -39,6 +39,7 @@
 #include "Game/LegSystem.h"
 #include "Game/Kurage.h"
 #include "Game/MiniHoudai.h"
+#include "Game/KingVodizo.h"
 #include "Game/Miulin.h"
 #include "Game/PanModoki.h"
 #include "Game/Pelplant.h"
@@ -119,6 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* frog = new Game::Frog::Parms();
   frog->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete frog;
+  auto* kingVodizo = new Game::KingVodizo::Parms();
+  kingVodizo->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete kingVodizo;
   auto* miulin = new Game::Miulin::Parms();
   miulin->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete miulin;

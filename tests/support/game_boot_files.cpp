@@ -526,6 +526,23 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 80.0\nfp22 4 70.0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n",
        "1 25.0 root ____ 0.0 15.0 0.0 0 0\n0 20.0 body ____ 0.0 15.0 0.0 0 0\n"},
+      // The KingVodizo: the hide-wait, the walk and the turn loop; the
+      // sweep's cue, catch and closing mouth at keys 2, 3 and 6, the war
+      // cry's calls at 3; life 200, a body tuffs cling to, its back and
+      // tail.
+      {"KingVodizo",
+       {"root", "kuti", "kosijnt", "bero5", "bero6", "asiL", "asiR", "hana", "eye3R", "eye3L", "kamu1", "kamu2",
+        "kamu3", "kamu4", "kamu5", "kamu6", "kamu7", "kamu8", "kamu9"},
+       "14\nattack ka.bck 3 2 5 3 12 5 13 6 -1\nwarcry kw.bck 2 2 4 3 6 4 8 5 9 6 -1\n"
+       "damage kd.bck 2 2 3 3 5 4 6 5 7 6 -1\ndead kx.bck 5 2 -1\nhide kh.bck 3 2 6 4 -1\n"
+       "flick kf.bck 3 2 5 3 -1\nwalk km.bck 0 0 19 1 -1\nswallow ks.bck -1\neat ke.bck -1\n"
+       "appear kp.bck 3 3 5 4 -1\nhidewait ki.bck 0 0 9 1 -1\nturn kt.bck 0 0 9 1 -1\ncaution kc.bck -1\n"
+       "carcass kk.bck -1\n",
+       {16, 12, 20, 10, 10, 10, 20, 10, 10, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 200.0\n_eof\nfp02 4 150.0\n_eof\n",
+       "2 40.0 root st__ 0.0 40.0 0.0 0 0\n0 20.0 back _t__ 0.0 60.0 -10.0 0 0\n"
+       "0 20.0 ketu _t__ 0.0 30.0 -40.0 0 0\n"},
       // The Kabuto kinds: one model (its skin material, textured) and
       // motions in "Kabuto", a walk, a turn and a wait that loop and the
       // spits at frame 4; sight 250, life 40, one body sphere. The red and
