@@ -85,8 +85,12 @@ class Obj : public EnemyBase {
   // Crushing while rolling, the claw while it swings.
   void collisionCallback(CollEvent& event) override;
   void getShadowParam(ShadowParam& param) override;
+  // The base answer, or while its shadow grows before it climbs out.
+  bool needShadow() override;
   void doUpdate() override;
   void doUpdateCommon() override;
+  // A blend moves at twice the motions' rate.
+  void updateAnimator() override;
   void changeMaterial() override;
   Vector3f getCommonEffectPos() override { return mPosition + Vector3f(0.0f, 30.0f, 0.0f); }
   void initWalkSmokeEffect() override;

@@ -17,6 +17,7 @@
 #include "Game/CPlate.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/EnemyBoss.h"
 #include "musl_math.h"
@@ -158,6 +159,23 @@ void Obj::getShadowParam(ShadowParam& param) {
   param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
   param.mHeight = getLifecycleStateID() == EnemyLifecycle::kEarthquake ? 100.0f : 50.0f;
   param.mRadius = mAppearRatio * 45.0f;
+}
+
+bool Obj::needShadow() {
+  if (EnemyBase::needShadow()) return true;
+  const int state = getCurrStateID();
+  return mAppearRatio > 0.0f && (state == StateID::kStay || state == StateID::kAppear);
+}
+
+void Obj::updateAnimator() {
+  if (mAnimator == nullptr) return;
+  static SysShape::BlendLinearFun linear;
+  const float t = frameTime();
+  mProperAnimator->animate(&linear, 60.0f * t, 30.0f * t, 30.0f * t);
+  if (mModel != nullptr && mModel->mJointCount > 0 && mModel->mJoints != nullptr &&
+      mModel->mJoints[0].mKitJoint != nullptr) {
+    mModel->mJoints[0].mKitJoint->mMtxCalc = mAnimator->getCalc();
+  }
 }
 
 void Obj::doUpdate() {

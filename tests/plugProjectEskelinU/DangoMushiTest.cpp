@@ -318,4 +318,45 @@ TEST_F(DangoMushiTest, AChangeAskedToBlendBlendsLinearlyFromThePlayingMotionOver
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Its shadow is asked for while it grows under the hidden body, though
+// the view pass does not see it; once out, only the view pass decides.
+TEST_F(DangoMushiTest, ItsShadowIsDrawnWhileItGrowsBeforeItClimbsOutThenAsTheViewPassSays) {
+  makeManagers();
+  Dango::Obj* d = dango();
+  const std::uint8_t unseen = 0x10;
+  d->mLod = unseen;
+  EXPECT_FALSE(d->needShadow()) << "hidden, nothing grown";
+  captain(0, Vector3f(0.0f, 0.0f, d->parms()->mGeneral.mPrivateDistance() - 10.0f));
+  tick();
+  ASSERT_EQ(d->getCurrStateID(), ID::kStay);
+  ASSERT_GT(d->mAppearRatio, 0.0f);
+  d->mLod = unseen;
+  EXPECT_TRUE(d->needShadow()) << "growing in stay";
+  ASSERT_GT(tickUntil(d, ID::kAppear, 100), 0);
+  d->mLod = unseen;
+  EXPECT_TRUE(d->needShadow()) << "climbing out";
+  d->mFsm->transit(d, ID::kWait, nullptr);
+  d->mLod = unseen;
+  EXPECT_FALSE(d->needShadow()) << "out: the view pass's answer";
+  d->mLod = unseen | 0x04;
+  EXPECT_TRUE(d->needShadow());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A blend's progress moves 60 frames a second, the two motions 30.
+TEST_F(DangoMushiTest, ABlendProgressesAtTwiceTheRateOfTheMotionsItBlends) {
+  makeManagers();
+  Dango::Obj* d = dango();
+  d->startMotion(Dango::Motion::kWalk, nullptr);
+  d->startMotionBlended(Dango::Motion::kWait, true);
+  auto* blend = static_cast<Game::EnemyBlendAnimatorBase*>(d->mAnimator);
+  const float a = blend->mBlend.mAnimatorA.mFrame;
+  const float b = blend->mBlend.mAnimatorB.mFrame;
+  d->updateAnimator();
+  EXPECT_FLOAT_EQ(blend->mBlend.mBlendTime, 2.0f);
+  EXPECT_FLOAT_EQ(blend->mBlend.mAnimatorA.mFrame - a, 1.0f);
+  EXPECT_FLOAT_EQ(blend->mBlend.mAnimatorB.mFrame - b, 1.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
