@@ -1,5 +1,6 @@
 // The factory's constructors of the built enemy families.
 #include "Game/Baby.h"
+#include "Game/BigTreasure.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/Catfish.h"
@@ -128,6 +129,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KareOoinu_l::kType, &make<KareOoinu_l::Mgr>);
   setCreator(Kurage::kType, &make<Kurage::Mgr>);
   setCreator(Damagumo::kType, &make<Damagumo::Mgr>);
+  setCreator(BigTreasure::kType, &make<BigTreasure::Mgr>);
   setCreator(SnakeWhole::kType, &make<SnakeWhole::Mgr>);
 }
 

@@ -22,6 +22,7 @@
 #include "Game/Baby.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
+#include "Game/BigTreasure.h"
 #include "Game/Damagumo.h"
 #include "Game/DangoMushi.h"
 #include "Game/Egg.h"
@@ -219,6 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete leg;
   delete walker;
   delete dama;
+  auto* big = new Game::BigTreasure::Parms();
+  big->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete big;
   auto* snake = new Game::SnakeWhole::Parms();
   snake->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete snake;
