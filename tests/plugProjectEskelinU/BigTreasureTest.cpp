@@ -566,6 +566,11 @@ TEST_F(BigTreasureTest, TheElectricChainFormsByItsIntervalAndPushesATuffOnItsLin
         ++steps;
         if (before) {
           EXPECT_GT(a.mTimer, 0.5f);
+          int first = 0;
+          for (CNode* n = a.mElecActiveList.getChild(); n != nullptr; n = n->getNext()) {
+            first += static_cast<BT::BigTreasureElecAttack*>(n)->mLink != nullptr ? 1 : 0;
+          }
+          EXPECT_EQ(first, c.interval == 0.0f ? c.balls : 1) << "the first step links the core";
         }
         before = false;
       }
