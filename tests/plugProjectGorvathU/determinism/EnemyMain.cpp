@@ -2,8 +2,8 @@
 // digests of 600 ticks (or the families' scene's of 1800, or the swarms'
 // of 900, or the field hazards' of 1500, or the garden pond's of 2400,
 // or the Queen's arena's of 2400, or the deep cave's bosses' of 2400, or
-// the walled garden's of 2400), for the tests that compare them with the
-// optimised build's.
+// the walled garden's of 2400, or the boss floor's of 3600), for the tests
+// that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +14,7 @@
 #include "plugProjectEskelinU/determinism/CaveBossScene.h"
 #include "plugProjectEskelinU/determinism/PondScene.h"
 #include "plugProjectEskelinU/determinism/GardenScene.h"
+#include "plugProjectEskelinU/determinism/BossFloorScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
 
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
   // "garden": the walled garden's scene of 2400 ticks.
   if (argc > 1 && std::strcmp(argv[1], "garden") == 0) {
     std::fputs(garden_scene::print(garden_scene::run(2400)).c_str(), stdout);
+    return 0;
+  }
+  // "bossfloor": the BigTreasure's floor, 3600 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "bossfloor") == 0) {
+    std::fputs(boss_floor_scene::print(boss_floor_scene::run(3600)).c_str(), stdout);
     return 0;
   }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);
