@@ -321,6 +321,11 @@ class Mgr : public EnemyMgrBase {
   EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
+  // The large kind's model loads with its own flags, and every shape then
+  // loads its texture matrices in mode 2.
+  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
+  using EnemyMgrBase::loadModelData;
+  void loadModelData() override;
   Obj* mObjects = nullptr;
 };
 }  // namespace OoPanModoki

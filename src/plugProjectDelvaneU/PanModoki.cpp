@@ -19,6 +19,9 @@
 #include "Game/RumbleMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Game/Tuff.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "TSM/EnemyBase.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
@@ -939,6 +942,27 @@ void Obj::onHideEffect() {
 
 Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) { setName("大パンモドキマネージャ"); }
 void Mgr::createParms() { init(new PanModokiBase::Parms()); }
+
+namespace {
+// The large kind's model load flags.
+constexpr std::uint32_t kLargeBmdFlags = 0x240030;
+}  // namespace
+
+Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
+  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kLargeBmdFlags) : nullptr;
+}
+
+void Mgr::loadModelData() {
+  EnemyMgrBase::loadModelData();
+  if (mModelData == nullptr) return;
+  Q3DShapeTable& shapes = mModelData->getShapeTable();
+  for (std::uint16_t i = 0; i < shapes.getShapeNum(); ++i) {
+    Q3DShape* shape = shapes.getShapeNodePointer(i);
+    if (shape == nullptr) continue;
+    shape->offFlag(0xF000u);
+    shape->onFlag(0x2000u);
+  }
+}
 
 }  // namespace OoPanModoki
 

@@ -11,6 +11,8 @@
 
 #include "Game/MapMgr.h"
 #include "Game/Nest.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "Game/PanModoki.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
@@ -370,7 +372,12 @@ TEST_F(PanModokiTest, AWanderNeverPicksFromNoCandidatesAndAMissingServiceStopsAt
   const struct {
     const char* what;
     int line;
-  } cases[] = {{"no path finder", 1708}, {"no route", 1756}, {"no way point near the thief", 1369}};
+    const char* message;
+  } cases[] = {{"no path finder", 1708, "T2Assert"},
+               {"no route", 1756, "T2Assert"},
+               {"no way point near the thief", 1369, "T2Assert"},
+               {"a current way point the net lacks", 993, "T2Assert"},
+               {"no edge near the thief on its way home", 1810, ""}};
   for (const auto& c : cases) {
     panics_.clear();
     if (c.line == 1708) {
@@ -381,14 +388,69 @@ TEST_F(PanModokiTest, AWanderNeverPicksFromNoCandidatesAndAMissingServiceStopsAt
       Game::mapMgr->mRouteMgr = nullptr;
       t->planPathHome(false);
       Game::mapMgr->mRouteMgr = route_;
+    } else if (c.line == 993) {
+      const std::int16_t keep = t->mCurrentWayPoint;
+      t->mCurrentWayPoint = 99;
+      t->chooseNextWayPoint(false);
+      t->mCurrentWayPoint = keep;
+    } else if (c.line == 1810) {
+      Game::mapMgr->mRouteMgr = empty;
+      t->planPathHome(false);
+      Game::mapMgr->mRouteMgr = route_;
     } else {
       Game::mapMgr->mRouteMgr = empty;
       t->initHomeWayPoint();
       Game::mapMgr->mRouteMgr = route_;
     }
-    EXPECT_EQ(panics_.onlyWhere(), "plugProjectDelvaneU/panModoki:" + std::to_string(c.line) + " T2Assert") << c.what;
+    // The net reports an index it lacks first; the thief's own report
+    // follows.
+    const std::vector<common_test::PanicStop> stops = panics_.stops();
+    ASSERT_FALSE(stops.empty()) << c.what;
+    EXPECT_EQ(stops.size(), c.line == 993 ? 2u : 1u) << c.what;
+    EXPECT_EQ(stops.back().where(), "plugProjectDelvaneU/panModoki:" + std::to_string(c.line) + " " + c.message)
+        << c.what;
   }
   panics_.clear();
+}
+
+// A thief born with no nest free stops the game, as one whose model lacks
+// its body or bite joint (both looked up, each at its line).
+TEST_F(PanModokiTest, ABirthWithoutANestOrAModelWithoutItsJointsStopsTheGameAtItsLine) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+  // Its one nest is taken by its first birth.
+  t->birth(Vector3f(100.0f, kFloor, 0.0f), 0.0f);
+  EXPECT_EQ(panics_.onlyWhere(), "plugProjectDelvaneU/panModoki:89 T2Assert");
+  panics_.clear();
+  SysShape::Model* model = t->mModel;
+  t->mModel = nullptr;
+  t->onInit(nullptr);
+  t->mModel = model;
+  std::vector<std::string> where;
+  for (const auto& stop : panics_.stops()) where.push_back(stop.where());
+  EXPECT_EQ(where, (std::vector<std::string>{"plugProjectDelvaneU/panModoki:137 T2Assert",
+                                             "plugProjectDelvaneU/panModoki:140 T2Assert"}));
+  panics_.clear();
+}
+
+// The large kind loads its model with its own flags and its shapes' texture
+// matrices in mode 2; the small kind keeps the common loading.
+TEST_F(PanModokiTest, TheLargeKindLoadsItsModelWithItsFlagsAndTextureMatricesInModeTwo) {
+  makeThieves(1, 1);
+  Q3DModelData* small = general()->getEnemyMgr(Game::PanModoki::kType)->mModelData;
+  Q3DModelData* large = general()->getEnemyMgr(Game::OoPanModoki::kType)->mModelData;
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(small->getFlags() & 0x20u, 0u);
+  EXPECT_EQ(large->getFlags() & 0x240030u, 0x240030u);
+  ASSERT_GT(large->getShapeTable().getShapeNum(), 0);
+  for (std::uint16_t i = 0; i < large->getShapeTable().getShapeNum(); ++i) {
+    EXPECT_EQ(large->getShapeTable().getShapeNodePointer(i)->getFlags() & 0xF000u, 0x2000u) << i;
+  }
+  EXPECT_NE(small->getShapeTable().getShapeNodePointer(0)->getFlags() & 0xF000u, 0x2000u);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(PanModokiTest, ADraggedPelletLiftedOrDroppedPast50IsLetGoAndDeathReleasesItAndTheClaim) {
