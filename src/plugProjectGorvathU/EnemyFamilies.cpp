@@ -19,8 +19,10 @@
 #include "Game/Kabuto.h"
 #include "Game/KingVodizo.h"
 #include "Game/Kurage.h"
+#include "Game/LeafVodizo.h"
 #include "Game/Kovodizo.h"
 #include "Game/KumaKovodizo.h"
+#include "Game/KumaVodizo.h"
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Nest.h"
@@ -66,6 +68,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(BlueKovodizo::Obj::kType, &make<BlueKovodizo::Mgr>);
   setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
   setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
+  setCreator(KumaVodizo::kType, &make<KumaVodizo::Mgr>);
+  setCreator(LeafVodizo::kType, &make<LeafVodizo::Mgr>);
   setCreator(Hana::kType, &make<Hana::Mgr>);
   setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
   setCreator(Qurione::kType, &make<Qurione::Mgr>);

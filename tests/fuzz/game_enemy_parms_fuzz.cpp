@@ -4,9 +4,9 @@
 // the ShijimiChou's, the TamagoMushi's, the Egg's, the Ruzoze's, the Rock's,
 // the bomb rock's, the Tank's, the frogs', the KingVodizo's, the Miulin's, the
 // PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
-// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the Sokkuri's, the
-// worms', the fire and gas vents', the Sarai's, the electric gate's, the
-// electric beetle's, the Kurage's, the Hanachirashi's, the Baby's, the Queen's
+// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and
+// its LeafVodizo kind's, the Sokkuri's, the worms', the fire and gas vents',
+// the Sarai's, the electric gate's, the electric beetle's, the Kurage's, the Hanachirashi's, the Baby's, the Queen's
 // and the treasure runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
@@ -37,6 +37,7 @@
 #include "Game/Kabuto.h"
 #include "Game/KovodizoBase.h"
 #include "Game/KumaKovodizo.h"
+#include "Game/KumaVodizo.h"
 #include "Game/LegSystem.h"
 #include "Game/Kurage.h"
 #include "Game/MiniHoudai.h"
@@ -139,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* cub = new Game::KumaKovodizo::Parms();
   cub->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete cub;
+  auto* bear = new Game::KumaVodizo::Parms();
+  bear->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete bear;
   auto* sokkuri = new Game::Sokkuri::Parms();
   sokkuri->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete sokkuri;

@@ -29,27 +29,25 @@ constexpr const char* kMotions =
     "9\nbite kb.bck 10 2 15 3 -1\ndead kd.bck -1\nflick kf.bck 8 2 -1\nwalk kw.bck 0 0 19 1 -1\n"
     "press kp.bck -1\ncarcass kc.bck -1\nwait ki.bck 0 0 5 2 39 1 -1\nturn kt.bck -1\nmiss ke.bck -1\n";
 
+constexpr const char* kParentMotions =
+    "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
+    "carcass vc.bck -1\nlost vl.bck -1\nturn vt.bck 0 0 11 1 -1\nmiss vm.bck 5 2 -1\nrebirth vr.bck 5 2 8 3 12 4 -1\n";
+
 class KumaKovodizoTest : public FamilyTest {
  protected:
-  // The parents' manager is not among the built families yet: the test
-  // puts its constructor in the factory's table and takes it out again.
-  static Game::EnemyMgrBase* makeParents(int objects, std::uint8_t modelType) {
-    return new Game::KumaVodizo::Mgr(objects, modelType);
-  }
   void SetUp() override {
     FamilyTest::SetUp();
-    Game::GeneralEnemyMgr::setCreator(Game::KumaVodizo::kType, &makeParents);
-    insertModels({{"KumaKovodizo", {"root", "ago", "kamu", "asiL", "asiR"}}, {"KumaVodizo", {"root"}}});
+    insertModels({{"KumaKovodizo", {"root", "ago", "kamu", "asiL", "asiR"}},
+                  {"KumaVodizo", {"root", "ago", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"}}});
     general()->addEnemyNum(Game::KumaVodizo::kType, 2, nullptr);
     cubs_ = make(Cub::kType, 4);
     ASSERT_NE(cubs_, nullptr);
     parents_ = general()->getEnemyMgr(Game::KumaVodizo::kType);
     ASSERT_NE(parents_, nullptr);
     animate(cubs_, motions_);
-  }
-  void TearDown() override {
-    FamilyTest::TearDown();
-    Game::GeneralEnemyMgr::clearCreators();
+    animate(parents_, parentMotions_);
+    // The parents stand where they are born unless a test moves them.
+    parents_->mParms->mGeneral.mSpeed.mValue = 0.0f;
   }
   Cub::Obj* cub(const Vector3f& at, float faceDir = 0.0f) {
     return static_cast<Cub::Obj*>(bearAt(Cub::kType, at, faceDir));
@@ -61,6 +59,7 @@ class KumaKovodizoTest : public FamilyTest {
   static float flat(const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
   MotionSet motions_{kMotions, {30, 20, 20, 20, 15, 10, 40, 12, 20}};
+  MotionSet parentMotions_{kParentMotions, {30, 20, 20, 20, 10, 20, 12, 20, 20}};
   Game::EnemyMgrBase* cubs_ = nullptr;
   Game::EnemyMgrBase* parents_ = nullptr;
 };

@@ -335,6 +335,30 @@ const std::vector<EnemyFamily>& enemy_families() {
        {30, 20, 20, 20, 15, 10, 40, 12, 20},
        nullptr,
        "_eof\nfp00 4 30.0\nfp26 4 40.0\n_eof\nfp01 4 200.0\n_eof\n"},
+      // The KumaVodizo: the Vodizo's motion files under its own list (the
+      // sleep for its rebirth, shaking off at 40); life 800, a white
+      // tufflet costs 250, its carcass shows the gauge after 20 s and is
+      // whole again 5 s later. Two body spheres as the Vodizo's.
+      {"KumaVodizo",
+       {"root", "ago", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
+       "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
+       "carcass vc.bck -1\nlost vt.bck -1\nturn vr.bck 0 0 11 1 -1\nempty ve.bck 5 2 -1\n"
+       "rebirth vs.bck 40 2 60 3 80 4 -1\n",
+       {30, 20, 20, 20, 10, 10, 12, 20, 100},
+       nullptr,
+       "_eof\nfp00 4 800.0\n_eof\nfp01 4 250.0\nfp11 4 20.0\nfp12 4 5.0\n_eof\n",
+       "1 45.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n"},
+      // The LeafVodizo: the KumaVodizo's motions on a smaller body; life
+      // 300. One body sphere.
+      {"LeafVodizo",
+       {"root", "ago", "kamu1", "kamu2", "kamu3", "asiL", "asiR"},
+       "9\nbite lb.bck 10 2 15 3 -1\ndead ld.bck 10 2 -1\nflick lf.bck 8 2 -1\nwalk lw.bck 0 0 19 1 -1\n"
+       "carcass lc.bck -1\nlost lt.bck -1\nturn lr.bck 0 0 11 1 -1\nempty le.bck 5 2 -1\n"
+       "rebirth ls.bck 40 2 60 3 80 4 -1\n",
+       {30, 20, 20, 20, 10, 10, 12, 20, 100},
+       nullptr,
+       "_eof\nfp00 4 300.0\n_eof\n_eof\n",
+       "1 25.0 root ____ 0.0 12.0 0.0 0 0\n0 15.0 body ____ 0.0 12.0 0.0 0 0\n"},
       // The Hana: the Vodizo family's motions, its sleep stomping at 95 as
       // it wakes; life 500, waking within 80. Three mouths, one body.
       {"Hana",

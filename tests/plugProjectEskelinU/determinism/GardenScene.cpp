@@ -191,7 +191,10 @@ Result run(int ticks) {
       "9\nbite kb.bck 10 2 15 3 -1\ndead kd.bck -1\nflick kf.bck 8 2 -1\nwalk kw.bck 0 0 19 1 -1\n"
       "press kp.bck -1\ncarcass kc.bck -1\nwait ki.bck 0 0 5 2 39 1 -1\nturn kt.bck -1\nmiss ke.bck -1\n",
       {30, 20, 20, 20, 15, 10, 40, 12, 20});
-  Motions parentMotions("1\nwait pw.bck 0 0 19 1 -1\n", {20});
+  Motions parentMotions(
+      "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
+      "carcass vc.bck -1\nlost vl.bck -1\nturn vt.bck 0 0 11 1 -1\nmiss vm.bck 5 2 -1\nrebirth vr.bck 5 2 8 3 12 4 -1\n",
+      {30, 20, 20, 20, 10, 20, 12, 20, 20});
   Motions hanaMotions(
       "9\nbite hb.bck 10 2 15 3 -1\ndead hd.bck 10 2 -1\nflick hf.bck 8 2 -1\nwalk hw.bck 0 0 19 1 -1\n"
       "sleep hs.bck 72 0 90 1 95 4 -1\ncarcass hc.bck -1\nsettle ht.bck -1\nturn hr.bck 0 0 11 1 -1\n"
@@ -208,7 +211,7 @@ Result run(int ticks) {
   Family tamago{{"root", "koshijnt"}, nullptr, &tamagoMotions};
   Family sokkuri{{"root", "leaf_joint1"}, nullptr, &sokkuriMotions};
   Family cub{{"root", "ago", "kamu", "asiL", "asiR"}, nullptr, &cubMotions};
-  Family parent{{"root"}, nullptr, &parentMotions};
+  Family parent{{"root", "ago", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"}, nullptr, &parentMotions};
   Family hana{{"root", "ago", "kosi", "kamu1", "kamu2", "kamu3", "kuti2"}, nullptr, &hanaMotions};
   Family qurione{{"root", "body_jnt2", "water"}, nullptr, &qurioneMotions};
   Family pom{{"root", "jnt_center"}, nullptr, &pomMotions};
@@ -274,8 +277,6 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::Sokkuri::kType, &make<Game::Sokkuri::Mgr, Game::Sokkuri::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::KumaKovodizo::kType,
                                     &make<Game::KumaKovodizo::Mgr, Game::KumaKovodizo::kType>);
-  // The parents' manager is not among the built families: the scene puts
-  // its constructor in the factory's table, as the cubs' tests do.
   Game::GeneralEnemyMgr::setCreator(Game::KumaVodizo::kType, &make<Game::KumaVodizo::Mgr, Game::KumaVodizo::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Hana::kType, &make<Game::Hana::Mgr, Game::Hana::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Qurione::kType, &make<Game::Qurione::Mgr, Game::Qurione::kType>);
@@ -320,7 +321,7 @@ Result run(int ticks) {
 
   std::vector<Watched> watched = {{"dango", ""},  {"sokkuri", ""}, {"cub0", ""},   {"cub1", ""},  {"cub2", ""},
                                   {"hana", ""},   {"qurione", ""}, {"rocks", ""},  {"eggs", ""},  {"tamago", ""},  {"sprouts", ""},
-                                  {"captain", ""}};
+                                  {"captain", ""}, {"parent", ""}};
   for (std::size_t i = 0; i < poms.size(); ++i) {
     watched.push_back({"pom" + std::to_string(poms[i]->getEnemyTypeID()) + "." + std::to_string(i), ""});
   }
@@ -410,11 +411,6 @@ Result run(int ticks) {
       default:
         break;
     }
-    // The parent walks east from tick 300 for five seconds; its cubs follow.
-    if (tick >= 300 && tick < 600 && inUse(theParent)) {
-      theParent->mPosition.x += 1.0f;
-      theParent->updateCell();
-    }
     // A tufflet comes to the Hana's side at tick 900.
     if (tick == 900) place(tuffs[6], kHanaAt + Vector3f(20.0f, 0.0f, 0.0f));
     // Every Pom open for a tufflet is fed one, a Pom after another, from
@@ -463,7 +459,8 @@ Result run(int ticks) {
     sprouts->forEach([&](Game::ItemTuffhead::Item&) { ++sproutCount; });
     show(10, tick, std::to_string(sproutCount));
     show(11, tick, std::to_string(stage));
-    for (std::size_t i = 0; i < poms.size(); ++i) show(12 + i, tick, enemyNow(poms[i]));
+    show(12, tick, enemyNow(theParent));
+    for (std::size_t i = 0; i < poms.size(); ++i) show(13 + i, tick, enemyNow(poms[i]));
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));

@@ -2,14 +2,13 @@
 //
 // The walled garden's scene of the determinism check: a garden floor with
 // a wall on its east side and a pond on its west, whose generator text
-// places a DangoMushi before the wall, a Sokkuri by the pond, a stand-in
-// KumaVodizo parent (not among the built families: the scene puts its
-// manager in the factory's table) with three cubs, a Hana, a Qurione and
+// places a DangoMushi before the wall, a Sokkuri by the pond, a
+// KumaVodizo parent with three cubs, a Hana, a Qurione and
 // one Pom of each kind, with tufflets about and the captain walking
 // from one to the next. The scene stands in for the viewports and for
 // the collision pass (the tufflets it lands in a Pom's mouth, by the Hana
 // and on the flying Qurione) and for the squad (the captain is the steered
-// one, every tufflet in his squad), and walks the parent along. Each creature's
+// one, every tufflet in his squad). Each creature's
 // state changes are trace lines; a tick's digest covers every enemy's
 // type, position, family state and life, the captain's and the
 // tufflets' positions and states, the sprouts, and the draws of the
