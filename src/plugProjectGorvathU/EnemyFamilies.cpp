@@ -3,6 +3,7 @@
 #include "Game/BigTreasure.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
+#include "Game/BombSarai.h"
 #include "Game/Catfish.h"
 #include "Game/Damagumo.h"
 #include "Game/DangoMushi.h"
@@ -134,6 +135,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Kurage::kType, &make<Kurage::Mgr>);
   setCreator(Damagumo::kType, &make<Damagumo::Mgr>);
   setCreator(BigTreasure::kType, &make<BigTreasure::Mgr>);
+  setCreator(BombSarai::kType, &make<BombSarai::Mgr>);
   setCreator(SnakeWhole::kType, &make<SnakeWhole::Mgr>);
 }
 

@@ -6,8 +6,9 @@
 // PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
 // MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and
 // its LeafVodizo kind's, the Sokkuri's, the worms', the fire and gas vents',
-// the Sarai's, the electric gate's, the electric beetle's, the Kurage's, the Hanachirashi's, the Baby's, the Queen's
-// and the treasure runners'),
+// the Sarai's, the BombSarai's, the electric gate's, the electric beetle's, the
+// Kurage's, the Hanachirashi's, the Baby's, the Queen's and the treasure
+// runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -23,6 +24,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/BigTreasure.h"
+#include "Game/BombSarai.h"
 #include "Game/Damagumo.h"
 #include "Game/DangoMushi.h"
 #include "Game/Egg.h"
@@ -173,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* sarai = new Game::Sarai::Parms();
   sarai->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete sarai;
+  auto* bombSarai = new Game::BombSarai::Parms();
+  bombSarai->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete bombSarai;
   auto* gate = new Game::ElecHiba::Parms();
   gate->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete gate;

@@ -678,6 +678,21 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        false,
        true},
+      // The BombSarai: the fall lets the bomb go at key 2, bursts the
+      // balloons at keys 3 to 7 and thuds at 8 (a loop of 40 frames); the
+      // dying bursts them at 2 to 6 and thuds at 7; the flicks throw and the
+      // release lets go at key 5; the take-offs lift after frames 45 and 21.
+      {"BombSarai",
+       {"root", "body_joint1", "kuti_joint1", "kamu_jnt1", "balloon1", "balloon2", "balloon3", "balloon4",
+        "balloon5"},
+       "14\ndead bd.bck 2 2 3 3 4 4 5 5 6 6 8 7 -1\nfall bf.bck 0 0 2 2 3 3 4 4 5 5 6 6 7 7 8 8 39 1 -1\n"
+       "flick bk.bck 5 2 -1\nbombflick bl.bck 5 2 -1\ndamage bg.bck 0 0 2 2 4 3 19 1 -1\nrelease br.bck 5 2 -1\n"
+       "move bm.bck 0 0 9 1 -1\nbombmove bn.bck 0 0 9 1 -1\nsupply bs.bck -1\ntakeoff1 bt.bck -1\n"
+       "takeoff2 bu.bck -1\ncarcass bc.bck -1\nwait bw.bck 0 0 9 1 -1\nbombwait bx.bck 0 0 9 1 -1\n",
+       {12, 40, 10, 10, 20, 10, 10, 10, 10, 60, 40, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The Kurage: floating 90 over the floor; its suction starts at key 2
       // of the looping suck, the flicks throw at keys 2 and 3, the dying
       // motions throw off at key 2 and burst at key 3. A body and the
