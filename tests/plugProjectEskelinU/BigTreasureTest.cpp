@@ -101,15 +101,16 @@ class BigTreasureTest : public FamilyTest {
     delete Game::playData;
     Game::playData = new Game::PlayData();
     Game::playData->setDemoFlag(39);
-    test_support::RarcWriter parms("parm");
-    parms.add("bigtreasure/enemycoll.txt", std::vector<std::uint8_t>(kColl, kColl + std::strlen(kColl)));
-    insertModels({{"BigTreasure", joints()}}, {{"BigTreasure", "mat_body"}},
-                 {{"/enemy/parm/enemyParms.szs", parms.build()}});
-    ASSERT_NE(ARAM::gAramMgr->setFileList("/enemy/parm/enemyParms.szs", false), 0u);
     const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
     cellPyramid(rect, 100.0f);
   }
-  void makeManager() {
+  // The disc with the model of these joints and the collision file.
+  void makeManager(const std::vector<std::string>& modelJoints = joints(), const std::string& coll = kColl) {
+    test_support::RarcWriter parms("parm");
+    parms.add("bigtreasure/enemycoll.txt", std::vector<std::uint8_t>(coll.begin(), coll.end()));
+    insertModels({{"BigTreasure", modelJoints}}, {{"BigTreasure", "mat_body"}},
+                 {{"/enemy/parm/enemyParms.szs", parms.build()}});
+    ASSERT_NE(ARAM::gAramMgr->setFileList("/enemy/parm/enemyParms.szs", false), 0u);
     mgr_ = make(BT::kType, 1);
     ASSERT_NE(mgr_, nullptr);
     animate(mgr_, motions_);
@@ -337,13 +338,75 @@ TEST_F(BigTreasureTest, TheShadowScalesItsRadiiKeepsFiniteMatricesAndALostTreasu
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The walker stopped, the leg points still come from the joints as the
+// model is calculated: the second and third joints' origins.
+TEST_F(BigTreasureTest, TheLegPointsFollowTheJointsWhileTheWalkerIsStopped) {
+  makeManager();
+  BT::Obj* b = landed();
+  b->stopWalk();
+  ASSERT_FALSE(b->mWalker->mStepping);
+  const char* knees[4] = {"rhand2jnt", "lhand2jnt", "rfoot2jnt", "lfoot2jnt"};
+  const char* feet[4] = {"rhand3jnt", "lhand3jnt", "rfoot3jnt", "lfoot3jnt"};
+  for (const Vector3f& move : {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(35.0f, 0.0f, -20.0f)}) {
+    b->mWalker->mDrawnPosition = b->mWalker->mDrawnPosition + move;
+    b->doAnimationCalc();
+    for (int leg = 0; leg < 4; ++leg) {
+      const Vector3f knee = b->getJointMatrix(knees[leg])->getColumn(3);
+      const Vector3f foot = b->getJointMatrix(feet[leg])->getColumn(3);
+      EXPECT_FLOAT_EQ(b->getLegPoint(leg, 1).x, knee.x) << leg;
+      EXPECT_FLOAT_EQ(b->getLegPoint(leg, 1).z, knee.z) << leg;
+      EXPECT_FLOAT_EQ(b->getLegPoint(leg, 3).x, foot.x) << leg;
+      EXPECT_FLOAT_EQ(b->getLegPoint(leg, 3).z, foot.z) << leg;
+    }
+  }
+  EXPECT_FLOAT_EQ(b->mBodyPoint.y, b->getJointMatrix("kosi")->getColumn(3).y - 20.0f);
+}
+
+// Losing the element of the attack in hand sends it back to pre-attack
+// with another element; losing the last sends it to drop its item.
+TEST_F(BigTreasureTest, LosingTheCurrentElementRedrawsItAndLosingTheLastDropsTheItem) {
+  makeManager();
+  BT::Obj* b = landed();
+  for (int state : {ID::kPreAttack, ID::kAttack}) {
+    b->mFsm->transit(b, state, nullptr);
+    const int lost = b->mAttackElement;
+    ASSERT_GE(lost, 0);
+    b->mTreasureLife[lost] = 0.0f;
+    b->doAnimationCalc();
+    ASSERT_FALSE(b->hasTreasureOf(lost));
+    b->mFsm->exec(b);
+    EXPECT_EQ(b->getCurrStateID(), ID::kPreAttack);
+    EXPECT_NE(b->mAttackElement, lost) << "a new element";
+    EXPECT_TRUE(b->hasTreasureOf(b->mAttackElement));
+  }
+  for (int e = 0; e < 4; ++e) b->mTreasureLife[e] = 0.0f;
+  b->doAnimationCalc();
+  b->mFsm->exec(b);
+  EXPECT_EQ(b->getCurrStateID(), ID::kDropItem);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A collision file without the water part: hits cannot reach that
+// treasure, and its loss leaves the missing part alone.
+TEST_F(BigTreasureTest, ATreasurePartTheCollisionFileLacksIsSkipped) {
+  const std::string coll =
+      "5 300.0 root ____ 0.0 0.0 0.0 0 0\n0 30.0 elec ____ 0.0 0.0 0.0 2 0\n0 30.0 fire ____ 0.0 0.0 0.0 3 0\n"
+      "0 30.0 gasi ____ 0.0 0.0 0.0 4 0\n0 40.0 tam1 _t__ 0.0 0.0 0.0 1 0\n0 40.0 tam2 _t__ 0.0 0.0 0.0 1 0\n";
+  makeManager(joints(), coll);
+  BT::Obj* b = boss();
+  EXPECT_EQ(b->mTreasureParts[BT::Element::kWater], nullptr);
+  EXPECT_TRUE(b->hasTreasureOf(BT::Element::kWater));
+  b->mTreasureLife[BT::Element::kWater] = 0.0f;
+  b->checkTreasureLoss();
+  EXPECT_FALSE(b->hasTreasureOf(BT::Element::kWater));
+  EXPECT_EQ(b->getTreasureCount(), 3);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(BigTreasureTest, AModelWithoutAShadowJointStopsAtBindWithTheSetsReport) {
-  test_support::RarcWriter parms("parm");
-  parms.add("bigtreasure/enemycoll.txt", std::vector<std::uint8_t>(kColl, kColl + std::strlen(kColl)));
   std::vector<std::string> j = joints();
   j.erase(std::find(j.begin(), j.end(), "rantenna2"));
-  insertModels({{"BigTreasure", j}}, {}, {{"/enemy/parm/enemyParms.szs", parms.build()}});
-  makeManager();
+  makeManager(j);
   boss();
   EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/BigTreasureShadow:65 T2Assert");
 }
