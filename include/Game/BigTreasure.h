@@ -326,7 +326,6 @@ class AttackMgr : public QKRHeapObject {
   // The hit rule: the element's interaction, a captain that refuses it
   // flicked with the chance, else attacked.
   void hit(Creature* creature, Interaction& element, float flickChance, int kind);
-  int activeCount(CNode& list) const { return list.getChildCount(); }
 
   bool mElecActive = false;
   bool mFireActive = false;

@@ -257,7 +257,7 @@ void StateDead::init(EnemyBase* enemy, void*) {
   b->startBlendTo(Motion::kDead, true);
   for (int leg = 0; leg < LegSystem::kLegs; ++leg) {
     for (int k = 0; k < 3; ++k) {
-      efx::Arg arg(b->mLegPoints[leg][k]);
+      efx::Arg arg(b->getLegPoint(leg, k));
       efx::TDamaDeadBomb().create(&arg);
     }
   }
