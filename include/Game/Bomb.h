@@ -97,6 +97,8 @@ class Obj : public EnemyBase {
   void onMovieEnd(bool actor) override;
   virtual void setFSM(FSM* fsm);
 
+  // Lights the fuse of a bomb a runner carries (nothing once it burns).
+  void ignite() { mIgnited = true; }
   // Lights the count-down of a drop-born bomb in its wait.
   void startBomb();
   // Whether the fuse may light: enough hits on a placed bomb, a released
@@ -111,6 +113,7 @@ class Obj : public EnemyBase {
   Parms::ProperParms& bombParms() { return static_cast<Parms*>(parms())->mProperParms; }
 
   bool mIsReleased = false;
+  bool mIgnited = false;
   int mChainTimer = 0;
   int mStoneHitCount = 0;
   bool mLightStarted = false;

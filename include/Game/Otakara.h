@@ -133,7 +133,8 @@ class Obj : public EnemyBase {
   void startCarcassMotion() override { startMotion(Motion::kCarcass, nullptr); }
   float getDownSmokeScale() override { return 0.7f; }
   void doEffectsSuspend() override { chargeEffectDrawOff(); }
-  void doEffectsResume() override { chargeEffectDrawOn(); }
+  // The bomb runner's bomb comes with its showing after a drop.
+  void doEffectsResume() override;
   virtual void setFSM(FSM* fsm);
 
   // The kind's element.
@@ -166,6 +167,15 @@ class Obj : public EnemyBase {
   bool isTreasureBroken() const { return !(mTreasureLife > 0.0f); }
   void takeDamage(float damage);
   void attackArea();
+  bool isBombRunner() { return getEnemyTypeID() == kBombType; }
+  // The bomb runner's bomb from the Bomb manager, held on joint "otakara".
+  void createBomb();
+  // Disturbed, or a captain in sight.
+  bool isBombAlerted();
+  // After 1.5 s running the bomb's fuse is lit; whether the runner still
+  // culls.
+  bool updateBombFuse();
+  Creature* searchBombTarget();
   void startSe(std::uint32_t id);
   // The point's angle from the face direction (signed).
   float angleTo(const Vector3f& point);
@@ -243,6 +253,9 @@ OTAKARA_STATE(StateItemMove, kItemMove, "itemmove")
 OTAKARA_STATE(StateItemTurn, kItemTurn, "itemturn")
 OTAKARA_STATE(StateItemFlick, kItemFlick, "itemflick")
 OTAKARA_STATE(StateItemDrop, kItemDrop, "itemdrop")
+OTAKARA_STATE(StateBombWait, kBombWait, "bombturn")
+OTAKARA_STATE(StateBombMove, kBombMove, "bombflick")
+OTAKARA_STATE(StateBombTurn, kBombTurn, "bombdrop")
 #undef OTAKARA_STATE
 
 }  // namespace OtakaraBase
@@ -299,6 +312,44 @@ OTAKARA_KIND(GasOtakara, 61, efx::TChaseMtxT2)
 OTAKARA_KIND(WaterOtakara, 60, efx::TChaseMtxT2)
 OTAKARA_KIND(FireOtakara, 59, efx::TChaseMtxT2)
 #undef OTAKARA_KIND
+
+namespace Bomb {
+class Obj;
+}
+
+// The bomb runner: it carries a bomb instead of a pellet, runs at tufflets
+// and captains and lights the fuse; hits go to the bomb, never to itself.
+namespace BombOtakara {
+constexpr int kType = 93;
+class Obj : public OtakaraBase::Obj {
+ public:
+  int getEnemyTypeID() override { return kType; }
+  void changeMaterial() override { OtakaraBase::applySkin(this); }
+  // With a live bomb: a petrified runner passes the hit to the bomb, any
+  // other lights its fuse; true. Without one: nothing, false.
+  bool damageCallback(Creature* source, float damage, CollPart* part) override;
+  bool hipdropCallback(Creature* source, float damage, CollPart* part) override {
+    return damageCallback(source, damage, part);
+  }
+  bool earthquakeCallback(Creature* source, float strength) override;
+  bool bombCallback(Creature* source, const Vector3f&, float damage) override {
+    return damageCallback(source, damage, nullptr);
+  }
+  // The running steps every 2.5 s.
+  void updateWalkSound() override;
+  // The held bomb while it lives.
+  Bomb::Obj* liveBomb();
+};
+class Mgr : public OtakaraBase::Mgr {
+ public:
+  Mgr(int objects, std::uint8_t modelType);
+  int getEnemyTypeID() override { return kType; }
+  void doAlloc(int count) override { mObjects = new Obj[count > 0 ? count : 1]; }
+  EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
+  void loadTexData() override;
+  Obj* mObjects = nullptr;
+};
+}  // namespace BombOtakara
 
 namespace ElecOtakara {
 // The electric push on a creature in the discharge: away from the runner

@@ -3,6 +3,7 @@
 // damage rules and the texture each kind swaps into the shared model.
 #include "Game/Otakara.h"
 
+#include "Game/Bomb.h"
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyMgr.h"
@@ -97,8 +98,19 @@ void Obj::onInit(CreatureInitArg* arg) {
   mAttackTimer = kNeverTimer;
   mWalkSoundTimer = 0.0f;
   setupChargeEffect();
+  if (isBombRunner()) {
+    mFlagsA &= ~(EnemyFlagA::kCarcass | EnemyFlagA::kLifeGauge);
+    if (mBirthType == 0) createBomb();
+    if (mFsm != nullptr) mFsm->start(this, StateID::kBombWait, nullptr);
+    return;
+  }
   mCatchTimer = kNeverTimer;
   if (mFsm != nullptr) mFsm->start(this, StateID::kWait, nullptr);
+}
+
+void Obj::doEffectsResume() {
+  chargeEffectDrawOn();
+  if (isBombRunner()) createBomb();
 }
 
 void Obj::onKill(CreatureKillArg* arg) {
@@ -128,6 +140,12 @@ void Obj::doUpdateCommon() {
     playAttackSound();
     attackArea();
   }
+  if (!isBombRunner()) return;
+  Creature* bomb = mHeldItem;
+  if (bomb != nullptr && bomb->isAlive() && !bomb->isStickTo()) return;
+  if (bomb != nullptr && bomb->isAlive()) bomb->endCapture();
+  mHeldItem = nullptr;
+  mLife = 0.0f;
 }
 
 void Obj::doAnimationCalc() {
@@ -369,6 +387,48 @@ void Obj::attackArea() {
     if (!(dx * dx + dz * dz < range * range)) continue;
     attackTarget(creature);
   }
+}
+
+void Obj::createBomb() {
+  if (mHeldItem != nullptr) return;
+  EnemyMgrBase* bombs = generalEnemyMgr != nullptr ? generalEnemyMgr->getEnemyMgr(Bomb::kType) : nullptr;
+  if (bombs == nullptr) return;
+  EnemyBirthArg arg;
+  arg.mFaceDir = mFaceDir;
+  EnemyBase* born = bombs->birth(arg);
+  if (born == nullptr) return;
+  mHeldItem = born;
+  born->init(nullptr);
+  Matrix34* at = mOtakaraJoint != nullptr ? mOtakaraJoint->getWorldMatrix() : &mBaseTrMatrix;
+  born->startCapture(at);
+  static_cast<Bomb::Obj*>(born)->mCarrier = this;
+  mCarryHeight = 10.0f;
+  mMapCollisionRadius = 25.0f;
+  if (mCollTree != nullptr) {
+    setPart(mCollTree->getCollPart(makeFourCharId("body")), 15.0f, 10.0f);
+    setPart(mCollTree->mPart, 25.0f, 10.0f);
+  }
+}
+
+bool Obj::isBombAlerted() {
+  if (isEvent(EnemyFlagA::kCollEvent | EnemyFlagA::kDamaged) || mStuckCount > 0) return true;
+  const EnemyParmsBase::Parms& g = parms()->mGeneral;
+  return EnemyFunc::getNearestNavi(this, g.mSightAngle(), g.mSightDistance()) != nullptr;
+}
+
+bool Obj::updateBombFuse() {
+  mCatchTimer += frameTime();
+  if (mCatchTimer > 1.5f && mHeldItem != nullptr && mHeldItem->isAlive() &&
+      mHeldItem->getEnemyTypeID() == Bomb::kType) {
+    mFlagsA &= ~EnemyFlagA::kCulling;
+    static_cast<Bomb::Obj*>(mHeldItem)->ignite();
+  }
+  return (mFlagsA & EnemyFlagA::kCulling) != 0;
+}
+
+Creature* Obj::searchBombTarget() {
+  const EnemyParmsBase::Parms& g = parms()->mGeneral;
+  return EnemyFunc::getNearestTuffOrNavi(this, g.mSightAngle(), g.mSightDistance());
 }
 
 float Obj::angleTo(const Vector3f& point) {

@@ -1,5 +1,6 @@
 // The element runners: each kind's name, texture, discharge effect and
 // the interaction its discharge sends.
+#include "Game/Bomb.h"
 #include "Game/Interaction.h"
 #include "Game/Otakara.h"
 #include "musl_math.h"
@@ -101,5 +102,42 @@ void Mgr::loadTexData() {
   loadSkin("/enemy/data/FireOtakara/otakara_red_s3tc.bti", "plugProjectEskelinU/FireOtakaraMgr");
 }
 }  // namespace FireOtakara
+
+namespace BombOtakara {
+Bomb::Obj* Obj::liveBomb() {
+  Creature* held = mHeldItem;
+  if (held == nullptr || !held->isAlive() || !held->isTeki()) return nullptr;
+  auto* enemy = static_cast<EnemyBase*>(held);
+  return enemy->getEnemyTypeID() == Bomb::kType ? static_cast<Bomb::Obj*>(enemy) : nullptr;
+}
+bool Obj::damageCallback(Creature* source, float damage, CollPart* part) {
+  Bomb::Obj* bomb = liveBomb();
+  if (bomb == nullptr) return false;
+  if ((mFlagsA & EnemyFlagA::kPetrified) != 0) {
+    bomb->damageCallback(source, damage, part);
+  } else {
+    bomb->ignite();
+  }
+  return true;
+}
+bool Obj::earthquakeCallback(Creature* source, float strength) {
+  if (Bomb::Obj* bomb = liveBomb()) bomb->ignite();
+  return EnemyBase::earthquakeCallback(source, strength);
+}
+void Obj::updateWalkSound() {
+  if (mWalkSoundTimer > 2.5f) {
+    startSe(OtakaraBase::kWalkSe);
+    mWalkSoundTimer = 0.0f;
+  } else {
+    mWalkSoundTimer += frameTime();
+  }
+}
+Mgr::Mgr(int objects, std::uint8_t modelType) : OtakaraBase::Mgr(objects, modelType) {
+  setName("バクダンオタカラムシマネージャ");
+}
+void Mgr::loadTexData() {
+  loadSkin("/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", "plugProjectEskelinU/BombOtakaraMgr");
+}
+}  // namespace BombOtakara
 
 }  // namespace Game

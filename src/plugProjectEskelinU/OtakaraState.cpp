@@ -85,6 +85,9 @@ void FSM::init(EnemyBase*) {
   registerState(new StateItemTurn());
   registerState(new StateItemFlick());
   registerState(new StateItemDrop());
+  registerState(new StateBombWait());
+  registerState(new StateBombMove());
+  registerState(new StateBombTurn());
 }
 
 void StateDead::init(EnemyBase* enemy, void*) {
@@ -343,5 +346,79 @@ void StateItemDrop::cleanup(EnemyBase* enemy) {
   runner(enemy)->mCatchTimer = 0.0f;
   enemy->setBattleSoundPaused();
 }
+
+// Without its bomb the bomb runner is gone at once; true when it was.
+bool bombGone(Obj* o) {
+  if (o->mHeldItem != nullptr) return false;
+  o->kill(nullptr);
+  return true;
+}
+
+void StateBombWait::init(EnemyBase* enemy, void*) {
+  Obj* o = runner(enemy);
+  o->mNextState = -1;
+  o->mCatchTimer = 0.0f;
+  stop(o);
+  o->startMotion(Motion::kItemWait, nullptr);
+}
+void StateBombWait::exec(EnemyBase* enemy) {
+  Obj* o = runner(enemy);
+  if (bombGone(o)) return;
+  if (o->isBombAlerted()) o->finishMotion();
+  if (keyEvent(o) != kEnd) return;
+  Creature* t = o->searchBombTarget();
+  if (t == nullptr) {
+    transit(o, StateID::kBombWait, nullptr);
+  } else {
+    transit(o, inFront(o, t->getPosition()) ? StateID::kBombMove : StateID::kBombTurn, nullptr);
+  }
+}
+void StateBombWait::cleanup(EnemyBase*) {}
+
+void StateBombMove::init(EnemyBase* enemy, void*) {
+  Obj* o = runner(enemy);
+  o->mNextState = -1;
+  o->setBattleSoundLinked();
+  o->startMotion(Motion::kItemMove, nullptr);
+}
+void StateBombMove::exec(EnemyBase* enemy) {
+  Obj* o = runner(enemy);
+  if (bombGone(o)) return;
+  o->updateBombFuse();
+  if (Creature* t = o->searchBombTarget()) {
+    if (inFront(o, t->getPosition())) {
+      walkTo(o, t->getPosition());
+    } else {
+      chooseAndStop(o, StateID::kBombTurn);
+    }
+  } else {
+    chooseAndStop(o, StateID::kBombWait);
+  }
+  o->updateWalkSound();
+  transitNext(this, o);
+}
+void StateBombMove::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
+
+void StateBombTurn::init(EnemyBase* enemy, void*) {
+  Obj* o = runner(enemy);
+  o->mNextState = -1;
+  stop(o);
+  o->setBattleSoundLinked();
+  o->startMotion(Motion::kItemTurn, nullptr);
+}
+void StateBombTurn::exec(EnemyBase* enemy) {
+  Obj* o = runner(enemy);
+  if (bombGone(o)) return;
+  o->updateBombFuse();
+  if (Creature* t = o->searchBombTarget()) {
+    const float a = o->turnToward(t->getPosition());
+    if (a >= -kFrontAngle && a <= kFrontAngle) choose(o, StateID::kBombMove);
+  } else {
+    choose(o, StateID::kBombWait);
+  }
+  o->updateWalkSound();
+  transitNext(this, o);
+}
+void StateBombTurn::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
 
 }  // namespace Game::OtakaraBase

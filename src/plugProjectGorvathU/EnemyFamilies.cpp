@@ -113,6 +113,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(WaterOtakara::kType, &make<WaterOtakara::Mgr>);
   setCreator(GasOtakara::kType, &make<GasOtakara::Mgr>);
   setCreator(ElecOtakara::kType, &make<ElecOtakara::Mgr>);
+  setCreator(BombOtakara::kType, &make<BombOtakara::Mgr>);
   setCreator(Ujia::kType, &make<Ujia::Mgr>);
   setCreator(Ujib::kType, &make<Ujib::Mgr>);
   setCreator(Tanpopo::kType, &make<Tanpopo::Mgr>);

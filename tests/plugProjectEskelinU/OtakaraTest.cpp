@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Bomb.h"
 #include "Game/CollPart.h"
 #include "Game/Otakara.h"
 #include "Game/Pellet.h"
@@ -65,6 +66,8 @@ class OtakaraTest : public FamilyTest {
         {"/enemy/data/FireOtakara/otakara_red_s3tc.bti", skinFile(0x77)},
     };
     if (withGas) files.emplace_back("/enemy/data/GasOtakara/otakara_purple_s3tc.bti", skinFile(0x33));
+    files.emplace_back("/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", skinFile(0x55));
+    files.emplace_back("/enemy/data/Bomb/model.szs", modelArchive({"root", "core1"}));
     kit().insertDisc(files);
   }
   void makeKinds(std::initializer_list<std::pair<int, int>> kinds) {
@@ -73,7 +76,9 @@ class OtakaraTest : public FamilyTest {
     for (const auto& kind : kinds) {
       if (Game::EnemyMgrBase* mgr = general()->getEnemyMgr(kind.first)) animate(mgr, motions_);
     }
+    if (Game::EnemyMgrBase* b = general()->getEnemyMgr(Game::Bomb::kType)) animate(b, bombMotions_);
   }
+  static Game::Bomb::Obj* bombOf(OB::Obj* o) { return static_cast<Game::Bomb::Obj*>(o->mHeldItem); }
   OB::Obj* runner(int type = Game::ElecOtakara::kType, const Vector3f& at = Vector3f(0.0f, kFloor, 0.0f)) {
     return static_cast<OB::Obj*>(bearAt(type, at, 0.0f));
   }
@@ -105,6 +110,7 @@ class OtakaraTest : public FamilyTest {
   static Game::EnemyParmsBase::Parms& g(OB::Obj* o) { return o->parms()->mGeneral; }
 
   MotionSet motions_{kMotions, {10, 10, 10, 20, 10, 10, 10, 10, 20, 10, 10, 10}};
+  MotionSet bombMotions_{"2\nfuse bf.bck 5 2 -1\ncount bc.bck -1\n", {20, 10}};
   std::vector<Game::Pellet*> pellets_;
 };
 
@@ -309,6 +315,78 @@ TEST_F(OtakaraTest, AMissingTextureStopsTheGameAtItsManagersLine) {
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->getChangeTexture(), nullptr);
   panics_.messages().clear();
+}
+
+TEST_F(OtakaraTest, HitsOnTheBombRunnerLightItsBombOrHurtItWhenPetrified) {
+  insertDisc();
+  makeKinds({{Game::BombOtakara::kType, 1}, {Game::Bomb::kType, 2}});
+  Game::CollPart part;
+  const struct {
+    const char* what;
+    int hit;  // 0 punch, 1 hip drop, 2 blast, 3 earthquake
+    bool petrified;
+    bool lit;
+    bool bombHurt;
+  } cases[] = {
+      {"a punch", 0, false, true, false},
+      {"a hip drop", 1, false, true, false},
+      {"a blast", 2, false, true, false},
+      {"an earthquake", 3, false, true, false},
+      {"a punch on a petrified runner", 0, true, false, true},
+      {"a hip drop on a petrified runner", 1, true, false, true},
+  };
+  for (const auto& c : cases) {
+    OB::Obj* o = runner(Game::BombOtakara::kType);
+    Game::Bomb::Obj* bomb = bombOf(o);
+    ASSERT_NE(bomb, nullptr) << c.what;
+    EXPECT_EQ(o->getCurrStateID(), ID::kBombWait);
+    EXPECT_EQ(bomb->mCarrier, o);
+    // Petrified with its runner, the bomb counts the hits that reach it.
+    if (c.petrified) {
+      o->mFlagsA |= Game::EnemyFlagA::kPetrified;
+      bomb->mFlagsA |= Game::EnemyFlagA::kPetrified;
+    }
+    bomb->mStoneHitCount = 0;
+    const float life = o->mLife;
+    switch (c.hit) {
+      case 0: EXPECT_TRUE(o->damageCallback(nullptr, 10.0f, &part)) << c.what; break;
+      case 1: o->hipdropCallback(nullptr, 10.0f, &part); break;
+      case 2: EXPECT_TRUE(o->bombCallback(nullptr, Vector3f(0.0f, 0.0f, 0.0f), 10.0f)) << c.what; break;
+      default: o->earthquakeCallback(nullptr, 10.0f); break;
+    }
+    EXPECT_EQ(bomb->mIgnited, c.lit) << c.what;
+    EXPECT_EQ(bomb->mStoneHitCount, c.bombHurt ? 1 : 0) << c.what;
+    bomb->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+    EXPECT_FLOAT_EQ(o->mLife, life) << c.what;
+    EXPECT_FLOAT_EQ(o->mDamageThisFrame, 0.0f) << c.what;
+    bomb->kill(nullptr);
+    EXPECT_EQ(o->mHeldItem, nullptr) << "the bomb lets its runner go";
+    EXPECT_FALSE(o->damageCallback(nullptr, 10.0f, &part)) << "no live bomb: " << c.what;
+    o->kill(nullptr);
+  }
+}
+
+TEST_F(OtakaraTest, ABombRunnerWithoutItsBombIsGone) {
+  insertDisc();
+  makeKinds({{Game::BombOtakara::kType, 2}, {Game::Bomb::kType, 1}});
+  // Its bomb blows while it waits: killed in the wait's next step.
+  OB::Obj* o = runner(Game::BombOtakara::kType);
+  ASSERT_NE(bombOf(o), nullptr);
+  // Every bomb taken: the second runner is born without one.
+  Game::EnemyMgrBase* bombs = general()->getEnemyMgr(Game::Bomb::kType);
+  for (Game::EnemyBirthArg arg; bombs->birth(arg) != nullptr;) {
+  }
+  OB::Obj* empty = runner(Game::BombOtakara::kType, Vector3f(300.0f, kFloor, 0.0f));
+  EXPECT_EQ(empty->mHeldItem, nullptr);
+  EXPECT_GT(empty->mLife, 0.0f);
+  empty->doUpdateCommon();
+  EXPECT_FLOAT_EQ(empty->mLife, 0.0f) << "no bomb: no life at the next update";
+  bombOf(o)->kill(nullptr);
+  ASSERT_EQ(o->getCurrStateID(), ID::kBombWait);
+  EXPECT_TRUE(o->isEvent(Game::EnemyFlagA::kInUse));
+  step();
+  EXPECT_FALSE(o->isEvent(Game::EnemyFlagA::kInUse));
+  EXPECT_FALSE(o->isEvent(Game::EnemyFlagA::kCarcass)) << "the bomb runner leaves no carcass";
 }
 
 }  // namespace

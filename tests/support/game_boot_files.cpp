@@ -1252,6 +1252,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
   files.emplace_back("/enemy/data/WaterOtakara/otakara_blue_s3tc.bti", intensity_picture(8, 8, 0x40));
   files.emplace_back("/enemy/data/GasOtakara/otakara_purple_s3tc.bti", intensity_picture(8, 8, 0x70));
   files.emplace_back("/enemy/data/ElecOtakara/otakara_yellow_s3tc.bti", intensity_picture(8, 8, 0xE0));
+  files.emplace_back("/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", intensity_picture(8, 8, 0x20));
   Q3DModelWriter lair;
   lair.joint_names = {"root", "house"};
   lair.joints = 2;
