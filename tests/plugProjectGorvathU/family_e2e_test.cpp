@@ -206,8 +206,9 @@ TEST_F(UnbuiltFamilyRun, EnemiesOfFamiliesNotBuiltAreNeverBornAndTheStageRunsToI
   ASSERT_GE(lines.size(), 850u) << tail(r.out);
   EXPECT_NE(lines.front().find(" floor "), std::string::npos) << "the generated floor: " << lines.front();
   // The Tobi, the Hanachirashi, the falling rocks, the Sarai, the water
-  // Tanks and the bombs every versus floor reserves have their managers.
-  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 6\n"), std::string::npos) << tail(r.out);
+  // Tanks, the bomb runners and their bombs every versus floor reserves
+  // have their managers.
+  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 7\n"), std::string::npos) << tail(r.out);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.find(" enemies "), std::string::npos) << line;
   }

@@ -578,9 +578,11 @@ const std::vector<EnemyFamily>& enemy_families() {
       {"Fkabuto", kKabutoJoints, kKabutoMotions, kKabutoFrames, "mat_babykabuto_body", kKabutoParms, kKabutoColl,
        nullptr, true},
       // The treasure runners: one model (its body material, textured) and
-      // motions in "FireOtakara" that every kind shares; life 50, territory
+      // motions in "FireOtakara" that every kind shares, on the boot disc
+      // (every versus floor reserves the bomb runner); life 50, territory
       // and sight 200; a body sphere the carried pellet widens.
-      {"FireOtakara", kOtakaraJoints, kOtakaraMotions, kOtakaraFrames, "mat_body", nullptr, nullptr, nullptr, true},
+      {"FireOtakara", kOtakaraJoints, kOtakaraMotions, kOtakaraFrames, "mat_body", nullptr, nullptr, nullptr, true,
+       true},
       {"Otakara", kOtakaraJoints, kOtakaraMotions, kOtakaraFrames, "mat_body",
        "_eof\nfp00 4 50.0\nfp09 4 200.0\nfp12 4 200.0\n_eof\nfp01 4 100.0\n_eof\n",
        "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n"},
@@ -979,6 +981,11 @@ const std::vector<Entry>& entries() {
       {"/enemy/data/Hanachirashi/anim.szs", [] { return enemy_motions(family_named("Hanachirashi")); }},
       {"/enemy/data/Hanachirashi/hanachirashi_model.btk", [] { return sample_animation("btp1", 30); }},
       {"/enemy/data/Hanachirashi/hanachirashi_model.brk", [] { return sample_animation("brk1", 30); }},
+      // The bomb runners a versus floor always reserves: the runners' shared
+      // model and motions and the bomb kind's texture.
+      {"/enemy/data/FireOtakara/model.szs", [] { return enemy_model(family_named("FireOtakara")); }},
+      {"/enemy/data/FireOtakara/anim.szs", [] { return enemy_motions(family_named("FireOtakara")); }},
+      {"/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", [] { return intensity_picture(8, 8, 0x20); }},
       // Every versus floor makes the water Tanks' manager: the Tank kinds'
       // model and motions and the water kind's body.
       {"/enemy/data/Tank/model.szs", [] { return enemy_model(family_named("Tank")); }},
@@ -1247,12 +1254,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
   // The Kabuto kinds' skins.
   files.emplace_back("/enemy/data/Kabuto/babykabuto_green_s3tc.bti", intensity_picture(8, 8, 0x30));
   files.emplace_back("/enemy/data/Rkabuto/babykabuto_red_s3tc.bti", intensity_picture(8, 8, 0x90));
-  // The treasure runners' textures, one a kind.
+  // The element runners' textures, one a kind (the bomb runner's is on
+  // the boot disc).
   files.emplace_back("/enemy/data/FireOtakara/otakara_red_s3tc.bti", intensity_picture(8, 8, 0xA0));
   files.emplace_back("/enemy/data/WaterOtakara/otakara_blue_s3tc.bti", intensity_picture(8, 8, 0x40));
   files.emplace_back("/enemy/data/GasOtakara/otakara_purple_s3tc.bti", intensity_picture(8, 8, 0x70));
   files.emplace_back("/enemy/data/ElecOtakara/otakara_yellow_s3tc.bti", intensity_picture(8, 8, 0xE0));
-  files.emplace_back("/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", intensity_picture(8, 8, 0x20));
   Q3DModelWriter lair;
   lair.joint_names = {"root", "house"};
   lair.joints = 2;

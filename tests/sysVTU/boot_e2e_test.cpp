@@ -233,8 +233,9 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Tresh/stages.txt", "stage list \"user/Tresh/stages.txt\" is missing from the disc"},
       {"/enemy/enemyResList.txt", ""},
       // The falling rocks', the Sarai's, the Tobi's, the Hanachirashi's, the
-      // bombs' and the Tanks' models and motions, the Hanachirashi's
-      // material animations and the water Tank's body: the versus sections'.
+      // bombs', the bomb runners' and the Tanks' models and motions, the
+      // Hanachirashi's material animations, the bomb runner's and the water
+      // Tank's bodies: the versus sections'.
       {"/enemy/data/Rock/model.szs", ""},
       {"/enemy/data/Rock/anim.szs", ""},
       {"/enemy/data/Sarai/model.szs", ""},
@@ -247,6 +248,9 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/enemy/data/Hanachirashi/hanachirashi_model.brk", ""},
       {"/enemy/data/Bomb/model.szs", ""},
       {"/enemy/data/Bomb/anim.szs", ""},
+      {"/enemy/data/FireOtakara/model.szs", ""},
+      {"/enemy/data/FireOtakara/anim.szs", ""},
+      {"/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", ""},
       {"/enemy/data/Tank/model.szs", ""},
       {"/enemy/data/Tank/anim.szs", ""},
       {"/enemy/data/Wtank/mizu_butadokkuri_main_s3tc.bti", ""},
