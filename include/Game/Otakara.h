@@ -167,6 +167,9 @@ class Obj : public EnemyBase {
   bool isTreasureBroken() const { return !(mTreasureLife > 0.0f); }
   void takeDamage(float damage);
   void attackArea();
+  // Joints "otakara" and "center" and the collision part "body", found
+  // when the manager sets its objects up; a missing one stops the load.
+  void resolveParts();
   bool isBombRunner() { return getEnemyTypeID() == kBombType; }
   // The bomb runner's bomb from the Bomb manager, held on joint "otakara".
   void createBomb();
@@ -198,6 +201,7 @@ class Obj : public EnemyBase {
   float mMapCollisionRadius = 0.0f;
   SysShape::Joint* mOtakaraJoint = nullptr;
   SysShape::Joint* mCenterJoint = nullptr;
+  CollPart* mBodyPart = nullptr;
   // Drop effects made (counted beside the effects).
   int mDropEffects = 0;
 };
@@ -209,6 +213,8 @@ class Mgr : public EnemyMgrBase {
   Mgr(int objects, std::uint8_t modelType);
   void createParms() override { init(new Parms()); }
   SysShape::Model* createModel() override;
+  // The base's, then each runner's joints and body part.
+  void initObjects() override;
   void loadModelData() override;
   using EnemyMgrBase::loadModelData;
   void loadAnimData() override;
@@ -219,6 +225,10 @@ class Mgr : public EnemyMgrBase {
 
   void* mChangeTexture = nullptr;
 };
+
+// Whether a kind's texture file holds a 32-byte image header and the whole
+// image and palette it addresses.
+bool isSkinFile(const void* file, std::uint64_t size);
 
 // Puts the kind's texture on the shared model's first texture entry and
 // records it into the object's packets.

@@ -16,6 +16,7 @@
 #include "Quarto/Q3D/Q3DMaterialTable.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DTexture.h"
+#include "Quarto/Q3D/Q3DTextureFit.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyFamily.h"
 #include "musl_math.h"
@@ -30,12 +31,9 @@ namespace Game::OtakaraBase {
 namespace {
 
 constexpr float kPi = 3.1415927f;
+constexpr const char* kFile = "plugProjectEskelinU/Otakara";
 // Where the game's own report of a missing texture points.
 constexpr int kNoSkinLine = 83;
-
-std::uint32_t readBe32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 Vector3f jointPosition(SysShape::Joint* joint, const Vector3f& otherwise) {
   const Matrix34* m = joint != nullptr ? joint->getWorldMatrix() : nullptr;
@@ -87,12 +85,6 @@ void Obj::onInit(CreatureInitArg* arg) {
   EnemyBase::onInit(arg);
   mNextState = -1;
   mStateTimer = 0.0f;
-  mOtakaraJoint = mModel != nullptr ? mModel->getJoint("otakara") : nullptr;
-  mCenterJoint = mModel != nullptr ? mModel->getJoint("center") : nullptr;
-  if (mModel != nullptr && (mOtakaraJoint == nullptr || mCenterJoint == nullptr)) {
-    Sys::panic("plugProjectEskelinU/Otakara", 1, "T2Assert");
-    return;
-  }
   resetCarry();
   mIsCharging = false;
   mAttackTimer = kNeverTimer;
@@ -106,6 +98,17 @@ void Obj::onInit(CreatureInitArg* arg) {
   }
   mCatchTimer = kNeverTimer;
   if (mFsm != nullptr) mFsm->start(this, StateID::kWait, nullptr);
+}
+
+void Obj::resolveParts() {
+  mOtakaraJoint = mModel != nullptr ? mModel->getJoint("otakara") : nullptr;
+  if (mModel != nullptr && mOtakaraJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mCenterJoint = mModel != nullptr ? mModel->getJoint("center") : nullptr;
+  if (mModel != nullptr && mCenterJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  // Without collision data the runner has no body at all; with it, the
+  // body sphere is the one a carried load widens.
+  mBodyPart = mCollTree != nullptr ? mCollTree->getCollPart(makeFourCharId("body")) : nullptr;
+  if (mCollTree != nullptr && mBodyPart == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
 }
 
 void Obj::doEffectsResume() {
@@ -320,7 +323,7 @@ bool Obj::takeItem() {
   mCarryHeight = 0.5f * pellet->getConfigHeight();
   mMapCollisionRadius = radius + 10.0f;
   if (mCollTree != nullptr) {
-    setPart(mCollTree->getCollPart(makeFourCharId("body")), radius, mCarryHeight);
+    setPart(mBodyPart, radius, mCarryHeight);
     setPart(mCollTree->mPart, radius + 10.0f, mCarryHeight);
   }
   Matrix34* at = mOtakaraJoint != nullptr ? mOtakaraJoint->getWorldMatrix() : &mBaseTrMatrix;
@@ -343,7 +346,7 @@ void Obj::resetCarry() {
   mCarryHeight = 0.0f;
   mMapCollisionRadius = parms() != nullptr ? parms()->mGeneral.mCellRadius() : 0.0f;
   if (mCollTree != nullptr) {
-    setPart(mCollTree->getCollPart(makeFourCharId("body")), 10.0f, 0.0f);
+    setPart(mBodyPart, 10.0f, 0.0f);
     setPart(mCollTree->mPart, 20.0f, 0.0f);
   }
   EnemyFunc::flickStickTuff(this, 1.0f, 0.0f, 0.0f, -1000.0f);
@@ -405,7 +408,7 @@ void Obj::createBomb() {
   mCarryHeight = 10.0f;
   mMapCollisionRadius = 25.0f;
   if (mCollTree != nullptr) {
-    setPart(mCollTree->getCollPart(makeFourCharId("body")), 15.0f, 10.0f);
+    setPart(mBodyPart, 15.0f, 10.0f);
     setPart(mCollTree->mPart, 25.0f, 10.0f);
   }
 }
@@ -451,6 +454,11 @@ Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType)
   setName("オタカラムシマネージャ");
 }
 
+void Mgr::initObjects() {
+  EnemyMgrBase::initObjects();
+  for (int i = 0; i < mMaxObjects; ++i) static_cast<Obj*>(getEnemy(i))->resolveParts();
+}
+
 SysShape::Model* Mgr::createModel() { return createDiffModel({"mat_body"}, 0x4020000); }
 
 void Mgr::loadModelData() {
@@ -468,16 +476,18 @@ void Mgr::loadSkin(const char* path, const char* file) {
     LoadResource::Request request(path);
     node = LoadResource::gLoadResourceMgr->load(request);
   }
-  // The header's image and palette offsets must stay inside the file the
-  // swap points them into.
-  const auto* image = node != nullptr ? static_cast<const std::uint8_t*>(node->mBuffer) : nullptr;
-  const bool fits = image != nullptr && node->mSize >= 32 && readBe32(image + 28) <= node->mSize &&
-                    readBe32(image + 12) <= node->mSize;
-  if (!fits) {
+  if (node == nullptr || !isSkinFile(node->mBuffer, node->mSize)) {
     Sys::panic(file, kNoSkinLine, "T2Assert");
     return;
   }
   mChangeTexture = node->mBuffer;
+}
+
+bool isSkinFile(const void* file, std::uint64_t size) {
+  // The swap points the model's header at this image and palette: both
+  // must lie wholly inside the file.
+  const auto* header = static_cast<const std::uint8_t*>(file);
+  return header != nullptr && size >= 32 && q3dTextureFit(header, 0, size) == Q3DTextureFit::kInside;
 }
 
 void applySkin(Obj* obj) {

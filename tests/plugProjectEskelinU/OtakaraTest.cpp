@@ -5,6 +5,7 @@
 // frame 5), with loose pellets made by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "Game/CollPart.h"
 #include "Game/Otakara.h"
 #include "Game/Pellet.h"
+#include "Quarto/QKernel/QKRAram.h"
+#include "TSM/EnemyBase.h"
+#include "support/rarc_writer.h"
+#include "sysVTU/AramMgr.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysVTU/LoadResource.h"
 
@@ -41,6 +46,29 @@ std::vector<std::uint8_t> skinFile(std::uint8_t fill, std::uint8_t dataOffset = 
   return file;
 }
 
+// A texture file of a 4 x 4 C4 image with a 16-entry palette: the header,
+// the image at `imageOffset` and the palette at `paletteOffset`, in 96 bytes.
+std::vector<std::uint8_t> palettedSkinFile(std::uint32_t imageOffset, std::uint32_t paletteOffset) {
+  std::vector<std::uint8_t> file = skinFile(0x44);
+  file.resize(96, 0x44);
+  file[0] = 8;  // C4
+  file[8] = 1;  // with a palette
+  file[10] = 0;
+  file[11] = 16;
+  for (int i = 0; i < 4; ++i) {
+    file[12 + i] = static_cast<std::uint8_t>(paletteOffset >> (24 - 8 * i));
+    file[28 + i] = static_cast<std::uint8_t>(imageOffset >> (24 - 8 * i));
+  }
+  return file;
+}
+
+// The parameter archive holding the runners' collision.
+std::vector<std::uint8_t> collArchive(const std::string& coll) {
+  test_support::RarcWriter writer("parm");
+  writer.add("otakara/enemycoll.txt", std::vector<std::uint8_t>(coll.begin(), coll.end()));
+  return writer.build();
+}
+
 class OtakaraTest : public FamilyTest {
  protected:
   void SetUp() override {
@@ -53,10 +81,12 @@ class OtakaraTest : public FamilyTest {
     for (Game::Pellet* p : pellets_) delete p;
     FamilyTest::TearDown();
   }
-  void insertDisc(bool withGas = true) {
+  // The kinds' disc; `extra` files join it (or replace the gas texture).
+  void insertDisc(bool withGas = true, const std::vector<std::string>& joints = kJoints,
+                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {}) {
     test_support::Q3DModelWriter writer;
-    writer.joints = static_cast<std::uint16_t>(kJoints.size());
-    writer.joint_names = kJoints;
+    writer.joints = static_cast<std::uint16_t>(joints.size());
+    writer.joint_names = joints;
     writer.material_names = {"mat_body"};
     writer.textures = true;
     writer.tex_coords = true;
@@ -68,6 +98,7 @@ class OtakaraTest : public FamilyTest {
     if (withGas) files.emplace_back("/enemy/data/GasOtakara/otakara_purple_s3tc.bti", skinFile(0x33));
     files.emplace_back("/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", skinFile(0x55));
     files.emplace_back("/enemy/data/Bomb/model.szs", modelArchive({"root", "core1"}));
+    for (auto& file : extra) files.push_back(std::move(file));
     kit().insertDisc(files);
   }
   void makeKinds(std::initializer_list<std::pair<int, int>> kinds) {
@@ -90,6 +121,17 @@ class OtakaraTest : public FamilyTest {
     p->mHeight = 12.0f;
     p->setPosition(at, false);
     pellets_.push_back(p);
+    return p;
+  }
+  // A number pellet of the pellet manager, where a runner's search sees it.
+  Game::Pellet* listedPellet(const Vector3f& at) {
+    Game::PelletInitArg arg;
+    arg.mListKind = 0;
+    arg.mConfigIndex = 0;
+    Game::Pellet* p = Game::pelletMgr->birth(arg);
+    if (p == nullptr) return nullptr;
+    p->init(&arg);
+    p->setPosition(at, false);
     return p;
   }
   // The runner carrying a pellet just in front of it.
@@ -196,6 +238,26 @@ TEST_F(OtakaraTest, TheDropEffectScalesWithThePelletsRadius) {
   }
 }
 
+TEST_F(OtakaraTest, AWaitingRunnerWithAPelletInReachGoesToTakeItThatFrameThoughACaptainIsInSight) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  ASSERT_EQ(o->getCurrStateID(), ID::kWait);
+  // The captain ahead would send it turning away; the pellet between
+  // them, in front and within reach, wins.
+  captain(0, Vector3f(0.0f, kFloor, 60.0f));
+  Game::Pellet* p = listedPellet(Vector3f(0.0f, kFloor, 15.0f));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(o->findPellet(), p);
+  o->mTargetVelocity = Vector3f(5.0f, 0.0f, 5.0f);
+  step();
+  EXPECT_EQ(o->mNextState, ID::kTake) << "the take, not the move toward it";
+  EXPECT_EQ(o->mTargetCreature, p);
+  EXPECT_FLOAT_EQ(o->mTargetVelocity.x, 0.0f) << "and it stops";
+  for (int i = 0; i < 30 && o->getCurrStateID() == ID::kWait; ++i) step();
+  EXPECT_EQ(o->getCurrStateID(), ID::kTake);
+}
+
 TEST_F(OtakaraTest, SoonAfterADropOnlyThreatsAreSought) {
   insertDisc();
   makeKinds({{Game::ElecOtakara::kType, 1}});
@@ -264,6 +326,47 @@ TEST_F(OtakaraTest, TheItemFlickDischargesAndATreasureUsedUpInItEndsInTheDrop) {
   EXPECT_FLOAT_EQ(p->getVelocity().y, 100.0f) << "the pellet hops up";
 }
 
+TEST_F(OtakaraTest, OnlyTheEmptyHandedFlickRequestsItsChargeSoundAndOnlyUntilItsDischarge) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  TSM::EnemyBase* sound = o->getJAIObject();
+  ASSERT_NE(sound, nullptr);
+  // The charge sounds asked for since the journal's count `from`.
+  auto chargesSince = [sound](int from) {
+    int n = 0;
+    for (int k = from; k < sound->mAsked; ++k) n += sound->mJournal[k % TSM::EnemyBase::kJournal] == OB::kChargeSe;
+    return n;
+  };
+  const struct {
+    int state;
+    bool carrying;
+  } cases[] = {{ID::kFlick, false}, {ID::kItemFlick, true}};
+  for (const auto& c : cases) {
+    o->releaseItem(false);
+    if (c.carrying) carry(o);
+    o->mFsm->transit(o, c.state, nullptr);
+    int charging = 0;
+    int after = 0;
+    for (int frames = 0; frames < 60 && o->getCurrStateID() == c.state; ++frames) {
+      const bool wasCharging = o->mIsCharging;
+      const int before = sound->mAsked;
+      step();
+      const int requested = chargesSince(before);
+      if (wasCharging && o->getCurrStateID() == c.state) {
+        ++charging;
+        EXPECT_EQ(requested, c.carrying ? 0 : 1) << c.state << " frame " << frames;
+      } else if (!wasCharging) {
+        ++after;
+        EXPECT_EQ(requested, 0) << c.state << " frame " << frames << ": after the discharge";
+      }
+    }
+    EXPECT_GT(charging, 1) << c.state;
+    EXPECT_GT(after, 1) << c.state;
+  }
+  o->releaseItem(false);
+}
+
 TEST_F(OtakaraTest, TheElectricPushLiftsOnlyTufflets) {
   insertDisc();
   makeKinds({{Game::ElecOtakara::kType, 1}});
@@ -315,6 +418,91 @@ TEST_F(OtakaraTest, AMissingTextureStopsTheGameAtItsManagersLine) {
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->getChangeTexture(), nullptr);
   panics_.messages().clear();
+}
+
+TEST_F(OtakaraTest, ATextureFitsOnlyWithItsWholeImageAndPaletteInsideTheFile) {
+  std::vector<std::uint8_t> cut = skinFile(0x11);
+  cut.resize(31);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    bool fits;
+  } cases[] = {
+      {"the plain image", skinFile(0x11), true},
+      {"image and palette inside", palettedSkinFile(32, 64), true},
+      {"shorter than its header", cut, false},
+      {"an image running past the end", skinFile(0x11, 48), false},
+      {"an image before the header", palettedSkinFile(0xFFFFFFE0u, 64), false},
+      {"a palette running past the end", palettedSkinFile(32, 80), false},
+      {"a palette before the header", palettedSkinFile(32, 0xFFFFFFC0u), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OB::isSkinFile(c.file.data(), c.file.size()), c.fits) << c.what;
+  }
+  // The manager refuses such a file at its line as it refuses a missing one.
+  insertDisc(false, kJoints, {{"/enemy/data/GasOtakara/otakara_purple_s3tc.bti", skinFile(0x33, 48)}});
+  makeKinds({{Game::GasOtakara::kType, 1}});
+  EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/GasOtakaraMgr:83 T2Assert");
+  EXPECT_EQ(static_cast<OB::Mgr*>(general()->getEnemyMgr(Game::GasOtakara::kType))->getChangeTexture(), nullptr);
+  panics_.clear();
+}
+
+TEST_F(OtakaraTest, AMissingJointOrBodyPartStopsTheSetUpOnItsOwnLine) {
+  ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
+  const std::string withoutBody = "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 legs ____ 0.0 0.0 0.0 0 0\n";
+  const struct {
+    const char* what;
+    const char* missingJoint;
+    bool coll;
+  } cases[] = {
+      {"joint otakara", "otakara", false},
+      {"joint center", "center", false},
+      {"part body", nullptr, true},
+  };
+  std::vector<int> lines;
+  for (const auto& c : cases) {
+    std::vector<std::string> joints = kJoints;
+    if (c.missingJoint != nullptr) joints.erase(std::find(joints.begin(), joints.end(), c.missingJoint));
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra;
+    if (c.coll) extra.emplace_back("/enemy/parm/enemyParms.szs", collArchive(withoutBody));
+    insertDisc(true, joints, std::move(extra));
+    if (c.coll) {
+      ASSERT_NE(ARAM::gAramMgr->setFileList("/enemy/parm/enemyParms.szs", false), 0u);
+    }
+    panics_.clear();
+    makeKinds({{Game::ElecOtakara::kType, 2}});
+    const std::vector<common_test::PanicStop> stops = panics_.stops();
+    ASSERT_EQ(stops.size(), 2u) << c.what << ": one for each runner";
+    EXPECT_EQ(stops[0].file, "plugProjectEskelinU/Otakara") << c.what;
+    EXPECT_EQ(stops[0].message, "T2Assert") << c.what;
+    lines.push_back(stops[0].line);
+    // The stopped set-up leaves runners whose frames still do not fail.
+    ASSERT_NE(runner(), nullptr) << c.what;
+    for (int i = 0; i < 3; ++i) step();
+    panics_.clear();
+    dropEnemies();
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end()) << "each its own line";
+}
+
+TEST_F(OtakaraTest, TheBodyPartFoundAtSetUpIsTheOneACarriedPelletWidens) {
+  ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
+  insertDisc(true, kJoints,
+             {{"/enemy/parm/enemyParms.szs",
+               collArchive("1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n")}});
+  ASSERT_NE(ARAM::gAramMgr->setFileList("/enemy/parm/enemyParms.szs", false), 0u);
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  EXPECT_EQ(panics_.only(), "");
+  OB::Obj* o = runner();
+  ASSERT_NE(o->mBodyPart, nullptr);
+  EXPECT_TRUE(o->mBodyPart->mPartId.match(makeFourCharId("body")));
+  carry(o, 17.0f);
+  EXPECT_FLOAT_EQ(o->mBodyPart->mRadius, 17.0f);
+  EXPECT_FLOAT_EQ(o->mBodyPart->mOffset.y, 6.0f) << "half the pellet's height";
+  o->releaseItem(false);
+  EXPECT_FLOAT_EQ(o->mBodyPart->mRadius, 10.0f);
+  EXPECT_FLOAT_EQ(o->mBodyPart->mOffset.y, 0.0f);
 }
 
 TEST_F(OtakaraTest, HitsOnTheBombRunnerLightItsBombOrHurtItWhenPetrified) {

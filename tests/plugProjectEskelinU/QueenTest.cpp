@@ -201,6 +201,19 @@ TEST_F(QueenTest, InTheForestCaveItSleepsWithoutBirthsOnItsOwnLifeAndFirstRollsA
   EXPECT_NE(other->mLife, 2500.0f);
 }
 
+TEST_F(QueenTest, InThePictureBookItSleepsAndNeverGivesBirthEvenInTheForestCave) {
+  inCave("f_01");
+  Game::gameSystem->mMode = Game::kModePictureBook;
+  Q::Obj* q = queen();
+  EXPECT_EQ(q->getCurrStateID(), ID::kSleep);
+  EXPECT_EQ(q->mBirthEnabled, 0);
+  EXPECT_EQ(q->mAimAtCaptain, 0) << "the forest's rule is the story's alone";
+  EXPECT_NE(q->mLife, 2500.0f);
+  q->mBirthTimer = 100.0f;
+  q->mBirthAllowed = 1;
+  EXPECT_FALSE(q->isBirthDue());
+}
+
 TEST_F(QueenTest, RollingItPassesThroughCaptainsAndEnemiesButNotTuffletsUnlessPetrified) {
   Q::Obj* q = queen();
   Game::Tuff* t = tuff(Vector3f(0.0f, kFloor, 50.0f));

@@ -10,6 +10,7 @@
 
 #include "Q3D/Q3DMaterialLayout.h"
 #include "Quarto/Q3D/Q3DShape.h"
+#include "Quarto/Q3D/Q3DTextureFit.h"
 #include "vesper/vx/texture_object.h"
 
 namespace {
@@ -312,30 +313,13 @@ bool Checker::checkTextures() {
   if (b.size < 20) return fail("Q3D model: TEX1 is shorter than its header");
   const std::uint32_t count = b.u16(8);
   if (!table(b, 12, count * 32ull, "texture header")) return false;
-  // Texture headers stay big-endian; their image and palette offsets count
-  // from the header. Loads read the whole image (at least the 32 bytes
-  // its content hash covers) and palette.
-  const std::uint64_t file = mSize;
   for (std::uint32_t t = 0; t < count; ++t) {
     const std::uint8_t* h = b.p + b.u32(12) + 32 * t;
-    const std::int64_t at = h - mImage;
-    const std::uint32_t width = q3dBE16(h + 2), height = q3dBE16(h + 4);
-    const bool mipmap = h[16] == 1 && h[24] >= 2;
-    std::uint64_t bytes = vesper::vx::get_tex_buffer_size(
-        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), h[0] & 0xF, mipmap,
-        static_cast<std::uint8_t>(mipmap ? h[24] - 1 : 0));
-    bytes = std::max<std::uint64_t>(bytes, 32);
-    const std::int64_t image = at + static_cast<std::int32_t>(q3dBE32(h + 28));
-    if (image < 0 || static_cast<std::uint64_t>(image) > file || bytes > file - image) {
-      return fail("Q3D model: the image of texture %u lies outside the file", t);
-    }
-    if (h[8] == 1) {
-      const std::uint64_t palette_bytes = std::max<std::uint64_t>(q3dBE16(h + 10) * 2ull, 32);
-      const std::int64_t palette = at + static_cast<std::int32_t>(q3dBE32(h + 12));
-      if (palette < 0 || static_cast<std::uint64_t>(palette) > file ||
-          palette_bytes > file - palette) {
+    switch (q3dTextureFit(h, h - mImage, mSize)) {
+      case Q3DTextureFit::kInside: break;
+      case Q3DTextureFit::kImageOutside: return fail("Q3D model: the image of texture %u lies outside the file", t);
+      case Q3DTextureFit::kPaletteOutside:
         return fail("Q3D model: the palette of texture %u lies outside the file", t);
-      }
     }
   }
   return nameTable(b, 16);
@@ -562,6 +546,29 @@ bool Checker::run() {
 }
 
 }  // namespace
+
+// Texture headers stay big-endian. Loads read the whole image (at least
+// the 32 bytes its content hash covers) and palette.
+Q3DTextureFit q3dTextureFit(const std::uint8_t* h, std::int64_t at, std::uint64_t file) {
+  const std::uint32_t width = q3dBE16(h + 2), height = q3dBE16(h + 4);
+  const bool mipmap = h[16] == 1 && h[24] >= 2;
+  std::uint64_t bytes = vesper::vx::get_tex_buffer_size(
+      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), h[0] & 0xF, mipmap,
+      static_cast<std::uint8_t>(mipmap ? h[24] - 1 : 0));
+  bytes = std::max<std::uint64_t>(bytes, 32);
+  const std::int64_t image = at + static_cast<std::int32_t>(q3dBE32(h + 28));
+  if (image < 0 || static_cast<std::uint64_t>(image) > file || bytes > file - image) {
+    return Q3DTextureFit::kImageOutside;
+  }
+  if (h[8] == 1) {
+    const std::uint64_t palette_bytes = std::max<std::uint64_t>(q3dBE16(h + 10) * 2ull, 32);
+    const std::int64_t palette = at + static_cast<std::int32_t>(q3dBE32(h + 12));
+    if (palette < 0 || static_cast<std::uint64_t>(palette) > file || palette_bytes > file - palette) {
+      return Q3DTextureFit::kPaletteOutside;
+    }
+  }
+  return Q3DTextureFit::kInside;
+}
 
 bool Q3DModelCheck::run(const std::uint8_t* image, std::uint32_t size, char* error,
                         std::uint32_t errorSize) const {
