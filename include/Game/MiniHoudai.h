@@ -55,9 +55,6 @@ struct TChibiShoot : TSimpleMtx3 {
 struct TChibiShell : TChasePos {
   explicit TChibiShell(const Vector3f* p = nullptr) : TChasePos(p, 569) {}
 };
-struct THdamaHit3 : TSimple4 {
-  THdamaHit3() : TSimple4(151, 152, 153, 154) {}
-};
 }  // namespace efx
 
 namespace Game {

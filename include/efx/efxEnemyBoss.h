@@ -261,6 +261,14 @@ class THdamaShell : public TChasePos {
 };
 
 struct THdamaShootA : TSimple1 { THdamaShootA() : TSimple1(156) {} };
+// The shell's bursts: on the floor, on a floor of map attribute 6, in
+// water; the muzzle flash on the barrel.
+struct THdamaHit1 : TSimple5 { THdamaHit1() : TSimple5(141, 142, 143, 144, 156) {} };
+struct THdamaHit2 : TSimple4 { THdamaHit2() : TSimple4(148, 149, 150, 156) {} };
+struct THdamaHit3 : TSimple4 { THdamaHit3() : TSimple4(151, 152, 153, 154) {} };
+struct THdamaShoot : TSimpleMtx3 {
+  explicit THdamaShoot(const Matrix34* m = nullptr) : TSimpleMtx3(m, 157, 158, 583) {}
+};
 
 class THdamaHit2W : public TSimple3 {
  public:

@@ -16,6 +16,7 @@
 #include "Game/Hana.h"
 #include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
+#include "Game/Houdai.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
 #include "Game/KingVodizo.h"
@@ -137,6 +138,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Damagumo::kType, &make<Damagumo::Mgr>);
   setCreator(BigTreasure::kType, &make<BigTreasure::Mgr>);
   setCreator(BombSarai::kType, &make<BombSarai::Mgr>);
+  setCreator(Houdai::kType, &make<Houdai::Mgr>);
   setCreator(SnakeWhole::kType, &make<SnakeWhole::Mgr>);
 }
 

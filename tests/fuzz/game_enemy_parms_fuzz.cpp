@@ -6,8 +6,8 @@
 // PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
 // MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and
 // its LeafVodizo kind's, the Sokkuri's, the worms', the fire and gas vents',
-// the Sarai's, the BombSarai's, the electric gate's, the electric beetle's, the
-// Kurage's, the Hanachirashi's, the Baby's, the Queen's and the treasure
+// the Sarai's, the BombSarai's, the Houdai's, the electric gate's, the electric
+// beetle's, the Kurage's, the Hanachirashi's, the Baby's, the Queen's and the treasure
 // runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
@@ -35,6 +35,7 @@
 #include "Game/GasHiba.h"
 #include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
+#include "Game/Houdai.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
 #include "Game/KovodizoBase.h"
@@ -178,6 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* bombSarai = new Game::BombSarai::Parms();
   bombSarai->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete bombSarai;
+  auto* gunWalker = new Game::Houdai::Parms();
+  gunWalker->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete gunWalker;
   auto* gate = new Game::ElecHiba::Parms();
   gate->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete gate;

@@ -772,6 +772,20 @@ const std::vector<EnemyFamily>& enemy_families() {
        "_eof\nfp00 4 200.0\n_eof\n_eof\n",
        "2 40.0 root ____ 0.0 20.0 0.0 0 0\n0 20.0 bod1 ____ 0.0 20.0 0.0 5 0\n"
        "0 15.0 head ____ 0.0 0.0 0.0 10 0\n"},
+      // The Houdai: hidden until something comes within 100; the rise
+      // shakes off at keys 2, 4, 5 and 6; the flick throws at key 3; the
+      // shot stops to aim at key 2, fires at key 3 and may pause at key 4
+      // in a loop of frames 4 to 11, and stops for the return at key 5.
+      {"Houdai",
+       {"root", "kosi", "tamajnt", "gun", "ef_01_loc", "ef_02_loc", "ef_03_loc", "rhand1jnt", "rhand2jnt",
+        "rhand3jnt", "lhand1jnt", "lhand2jnt", "lhand3jnt", "rfoot1jnt", "rfoot2jnt", "rfoot3jnt", "lfoot1jnt",
+        "lfoot2jnt", "lfoot3jnt"},
+       "5\ndead hd.bck -1\nland hl.bck 2 2 4 3 6 4 8 5 10 6 -1\nwait hw.bck 0 0 9 1 -1\n"
+       "flick hf.bck 2 2 4 3 6 4 -1\nshot hs.bck 2 2 4 0 6 3 8 4 11 1 16 5 -1\n",
+       {10, 14, 10, 10, 20},
+       nullptr,
+       "_eof\nfp00 4 1000.0\nfp11 4 100.0\n_eof\n_eof\n",
+       "1 40.0 root ____ 0.0 60.0 0.0 0 0\n0 30.0 body ____ 0.0 60.0 0.0 1 0\n"},
       // The electric gate's posts: one motion for every state, the sign
       // and the discharge of the defaults, one body sphere.
       {"ElecHiba",
