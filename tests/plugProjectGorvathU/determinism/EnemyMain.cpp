@@ -2,12 +2,14 @@
 // digests of 600 ticks (or the families' scene's of 1800, or the swarms'
 // of 900, or the field hazards' of 1500, or the garden pond's of 2400,
 // or the Queen's arena's of 2400, or the deep cave's bosses' of 2400, or
-// the walled garden's of 2400, or the boss floor's of 3600), for the tests
+// the walled garden's of 2400, or the boss floor's of 3600, or the
+// KingVodizo's cave's of 1800), for the tests
 // that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
 
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
+#include "plugProjectDelvaneU/determinism/KingScene.h"
 #include "plugProjectDelvaneU/determinism/SwarmScene.h"
 #include "plugProjectEskelinU/determinism/HazardScene.h"
 #include "plugProjectEskelinU/determinism/QueenScene.h"
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
   // "swarms": the swarming families' scene of 900 ticks.
   if (argc > 1 && std::strcmp(argv[1], "swarms") == 0) {
     std::fputs(swarm_scene::print(swarm_scene::run(900)).c_str(), stdout);
+    return 0;
+  }
+  // "kings": the KingVodizo's cave, 1800 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "kings") == 0) {
+    std::fputs(king_scene::print(king_scene::run(1800)).c_str(), stdout);
     return 0;
   }
   // "hazards": the field hazards' scene of 1500 ticks.
