@@ -64,13 +64,13 @@ constexpr std::uint32_t kSavedDay = 1;
 
 // The boot disc with the screens' texts, the day's HUD and pause pages
 // (the map's question windows among them), the course names and a day of
-// a minute.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+// a minute (or of `daySeconds`).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(int daySeconds = 60) {
   auto files = test_support::title_screen_disc_files();
   for (auto& file : test_support::story_pause_files()) files.push_back(std::move(file));
   for (auto& file : test_support::course_name_disc_files()) files.push_back(std::move(file));
   const std::string hours =
-      "{fp00} 4 7.0\r\n{fp01} 4 19.0\r\n{fp02} 4 60.0\r\n{fp03} 4 5.25\r\n{fp04} 4 7.0\r\n{fp05} 4 8.0\r\n"
+      "{fp00} 4 7.0\r\n{fp01} 4 19.0\r\n{fp02} 4 " + std::to_string(daySeconds) + ".0\r\n{fp03} 4 5.25\r\n{fp04} 4 7.0\r\n{fp05} 4 8.0\r\n"
       "{fp06} 4 15.0\r\n{fp07} 4 15.5\r\n{fp11} 4 18.5\r\n{fp08} 4 19.0\r\n{fp09} 4 18.0\r\n{fp10} 4 18.5\r\n"
       "{_eof}\r\n";
   files.emplace_back("/user/Tresh/time/time.ini", std::vector<std::uint8_t>(hours.begin(), hours.end()));
@@ -116,11 +116,12 @@ class StoryDaysRun : public testing::Test {
  protected:
   void SetUp() override {
     test_support::DiscImageBuilder builder = test_support::game_disc_builder();
-    for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
+    for (const auto& [path, bytes] : discFiles(daySeconds())) builder.add_file(path, bytes);
     disc_ = (scratch_.path() / "story_days.iso").string();
     test_support::write_file(disc_, builder.build());
     std::filesystem::create_directories(data());
   }
+  virtual int daySeconds() const { return 60; }
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
   std::filesystem::path image() const { return data() / "MemoryCardA.USA.raw"; }
 
@@ -333,11 +334,14 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
 // In a 1280x540 window (the picture widened to it) the first day ends and
 // the next day loads tick for tick as without one: the window's size and
 // the widescreen picture leave the world alone. A window's run draws every
-// frame (on the processor: some minutes on a busy machine), so it runs only
-// to the next day, and only when QUISTAL_WINDOW_RUNS asks for it
-// (scripts/test does). A suite named *WindowRun runs beside the rest of the
-// suite, with a longer time limit.
-class StoryDaysWindowRun : public StoryDaysRun {};
+// frame (on the processor: some minutes on a busy machine), so its disc's
+// day lasts 15 seconds, it runs only to the next day, and only when
+// QUISTAL_WINDOW_RUNS asks for it (scripts/test does). A suite named
+// *WindowRun runs beside the rest of the suite, with a longer time limit.
+class StoryDaysWindowRun : public StoryDaysRun {
+ protected:
+  int daySeconds() const override { return 15; }
+};
 
 TEST_F(StoryDaysWindowRun, TheFirstDayEndsAndTheNextLoadsTickForTickAsWithoutAWindow) {
   const char* asked = std::getenv("QUISTAL_WINDOW_RUNS");

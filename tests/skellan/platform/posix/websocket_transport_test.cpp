@@ -131,13 +131,18 @@ class WebSocketTransport : public ::testing::Test {
   }
   // Waits until the server has recorded the client's or its own close (at
   // most 30 s, as long as a run): on a loaded host the server, in Python,
-  // may record it seconds after the bulk messages.
+  // may record it seconds after the bulk messages. Each question is a TLS
+  // handshake on the server's one thread, so the pause between them grows
+  // (to 200 ms): asked every few milliseconds, the questions starved the
+  // session they were waiting for.
   static std::string session_after_close() {
     const auto give_up = std::chrono::steady_clock::now() + 30s;
+    std::chrono::milliseconds pause = 5ms;
     while (std::chrono::steady_clock::now() < give_up) {
       const std::string session = stats().second;
       if (session.find("close:") != std::string::npos) return session;
-      std::this_thread::sleep_for(5ms);
+      std::this_thread::sleep_for(pause);
+      pause = std::min<std::chrono::milliseconds>(pause * 2, 200ms);
     }
     return stats().second;
   }
@@ -347,7 +352,7 @@ TEST_F(WebSocketTransport, ClosingHandshakes) {
   EXPECT_EQ(session.substr(0, 9), "binary:2,");
   // The reply repeats the server's code (the stream does not repeat the
   // reason).
-  EXPECT_EQ(session.substr(session.size() - 12), ",close:4000:");
+  EXPECT_EQ(session.substr(session.size() - 12), ",close:4000:") << session << " accepted " << accepted << " events " << events.size();
   // Messages the server saw after "go": never more than were accepted, and
   // (with the close arriving within a round trip) not all of them. On a
   // slow run the close may come before any was accepted.

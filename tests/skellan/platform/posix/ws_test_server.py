@@ -69,10 +69,12 @@ async def read_frame(reader):
     elif length == 127:
         length = struct.unpack("!Q", await reader.readexactly(8))[0]
     mask = await reader.readexactly(4) if head[1] & 0x80 else b"\0\0\0\0"
-    data = bytearray(await reader.readexactly(length))
-    for i in range(length):
-        data[i] ^= mask[i % 4]
-    return bool(fin), opcode, bytes(data)
+    data = await reader.readexactly(length)
+    # Unmasked in one big-integer operation: a byte-by-byte loop over the
+    # bulk messages kept the server busy for seconds on a loaded host.
+    key = (mask * (length // 4 + 1))[:length]
+    data = (int.from_bytes(data, "little") ^ int.from_bytes(key, "little")).to_bytes(length, "little")
+    return bool(fin), opcode, data
 
 
 async def read_message(writer, reader, record):
