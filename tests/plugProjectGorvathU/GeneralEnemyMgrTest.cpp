@@ -107,11 +107,13 @@ TEST_F(EnemyTest, TheFactoryMakesAManagerPerCountedTypeWithAConstructorAndBirths
   Probe::config().mKinds[82] = {3, 7};
   Probe::install<1>();
   Probe::install<82>();
+  // A counted type whose row has no constructor.
+  Game::GeneralEnemyMgr::setCreator(53, nullptr);
   Game::GeneralEnemyMgr& g = *general();
   g.addEnemyNum(3, 3, nullptr);
   g.addEnemyNum(82, 2, nullptr);
   g.addEnemyNum(1, 2, nullptr);
-  g.addEnemyNum(53, 4, nullptr);  // no family built: no manager
+  g.addEnemyNum(53, 4, nullptr);  // no constructor: no manager
   g.allocateEnemys(0, -1);
   ASSERT_NE(g.getEnemyMgr(82), nullptr);
   EXPECT_EQ(g.getEnemyMgr(82)->getMaxObjects(), 5);
