@@ -298,6 +298,7 @@ TEST_F(WorldMapRun, TheSavedStoryOpensOnTheMapAndRightThenTheEntryQuestionChoose
   EXPECT_NE(day, nullptr) << "the day on course 1";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(test_support::folded_lines(trace), "cc554a3366f68cff x3305") << "the golden digests";
   keepForTraceChecks("world_map");
 }
 
@@ -322,6 +323,7 @@ TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
   EXPECT_EQ(lines.back().story, kBookState) << "the book stays open";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(test_support::folded_lines(trace), "7a4cd7b5e95fc733 x2722") << "the golden digests";
   keepForTraceChecks("zukan_book");
 }
 
@@ -425,6 +427,7 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
   EXPECT_EQ(scenes.back().tuffs, 0) << "the tuffs went with the book";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(test_support::folded_lines(trace), "955ba0a38c24834d x3207") << "the golden digests";
   keepForTraceChecks("creature_book");
 }
 
@@ -476,6 +479,7 @@ TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
   ASSERT_NE(map, nullptr) << "the close returns to the world map";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(test_support::folded_lines(trace), "2a1a39c3a586ad2e x3167") << "the golden digests";
   keepForTraceChecks("creature_book_unmade");
 }
 

@@ -151,6 +151,7 @@ TEST_F(PauseMenuRun,
   }
   ASSERT_GE(lines[0].size(), kTicks);
   EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_EQ(test_support::folded_lines(lines[0]), "977d616ed091d2ff x1468") << "the golden digests";
 
   const std::map<unsigned, int> scene = scenes(lines[0]);
   ASSERT_FALSE(scene.empty());
@@ -239,7 +240,9 @@ TEST_F(PauseMenuRun, WithoutThePausePagesArchiveStartOpensNoPageAndPlayGoesOn) {
   ASSERT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << test_support::text_tail(r.err);
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   EXPECT_EQ(r.out.find("PANIC: "), std::string::npos) << test_support::text_tail(r.out);
-  const std::map<unsigned, int> scene = scenes(traceLines(r.out));
+  const std::vector<std::string> lines = traceLines(r.out);
+  EXPECT_EQ(test_support::folded_lines(lines), "6c54536d27f065dc x908") << "the golden digests";
+  const std::map<unsigned, int> scene = scenes(lines);
   ASSERT_EQ(scene.count(kTicks - 1), 1u) << "played to the end";
   EXPECT_EQ(scene.at(kOpen - 1), 10002) << "the versus HUD before Start";
   for (const auto &[tick, type] : scene) EXPECT_NE(type, 10024) << "a pause page at tick " << tick;

@@ -176,6 +176,7 @@ TEST_F(CourseNameRun, TheFirstDaysLoadShowsTheCourseNameUntilTheGroundHudTakesOv
   const std::string pads = log_;
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(test_support::folded_lines(trace), "2b25e9360a58d6ed x2008") << "the golden digests";
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("course-name.iso"), keep);
   std::filesystem::copy_file(pads, test_support::artifact_path("course-name-pads.qsnl"), keep);
@@ -255,6 +256,7 @@ TEST_F(StoryPauseRun, OnTheFirstDayTheRingTurnsTheEndingsAreRefusedAndTheMenuClo
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  EXPECT_EQ(test_support::folded_lines(trace), "717d6d63ccfa9be7 x4516") << "the golden digests";
   // For scripts/check-tick-trace (TRACE_DISC and --replay: an empty data
   // folder gets the same blank card).
   const auto keep = std::filesystem::copy_options::overwrite_existing;

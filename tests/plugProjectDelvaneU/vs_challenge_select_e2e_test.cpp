@@ -262,6 +262,8 @@ TEST_F(SelectRun, VersusOpensTheStageSelectWhoseRaisedHandicapStartsTheBattle) {
   const Trace again = play(dataHome(), presses, ticks);
   const Trace unraised = play(dataHome(), plain, ticks);
   EXPECT_EQ(raised.lines, again.lines);
+  EXPECT_EQ(test_support::folded_lines(raised.lines), "d1376dc310d995b3 x1902") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(unraised.lines), "46a414ebfd1504de x1902") << "the golden digests";
   EXPECT_EQ(firstTick(raised, kVsSelect), select);
   EXPECT_GE(lastTick(raised, kVsSelect), static_cast<int>(go)) << "current until the decision";
   EXPECT_EQ(firstTuffs(unraised), 20) << "both sides at 2";
@@ -312,6 +314,7 @@ TEST_F(SelectRun, AChallengeCourseRunsOutItsTimeAndItsResultIsSavedToTheCard) {
   const Trace saved = play(home, presses, ticks);
   const Trace again = play(dataHome(card), presses, ticks);
   EXPECT_EQ(saved.lines, again.lines);
+  EXPECT_EQ(test_support::folded_lines(saved.lines), "a050180b8daccc0b x2622") << "the golden digests";
   const int back = firstTick(saved, kChallengeSelect, static_cast<unsigned>(result));
   EXPECT_GT(back, static_cast<int>(tally)) << "the select again after the save";
   // The newest option copy holds the course's ranked total: its best
@@ -361,6 +364,7 @@ TEST_F(SelectRun, TheChallengeLeftForTheTitleOpensItsCourseSelectAgain) {
   const Trace twice = play(dataHome(card), presses, static_cast<unsigned>(reopened) + 1000);
   EXPECT_GT(promptAfter(twice, static_cast<unsigned>(reopened)), static_cast<unsigned>(reopened))
       << "the title's prompt after the second visit";
+  EXPECT_EQ(test_support::folded_lines(twice.lines), "f0b59544268b6f99 x2224") << "the golden digests";
 }
 
 }  // namespace

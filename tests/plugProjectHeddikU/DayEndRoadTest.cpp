@@ -148,6 +148,7 @@ TEST_F(DayEndRoad, TheResultsRunTitleToSavePromptAndTwoRunsTraceAlike) {
   EXPECT_EQ(first, second);
   // Two other processes run the same road to the same lines.
   const std::string want = folded(first);
+  EXPECT_EQ(want + " x" + std::to_string(first.size()), "1f7eba484438c88f x265") << "the golden road";
   for (int process = 0; process < 2; ++process) {
     const std::map<std::string, std::string> env{{"QUISTAL_DAYEND_ROAD", "1"}};
     const test_support::ProcessResult child =

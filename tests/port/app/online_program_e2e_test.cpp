@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "support/lobby_test_server.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -125,8 +127,8 @@ struct Match {
   bool host_started = false, guest_started = false;
 };
 
-// Both ready, the host starts the versus stage once the guest is in its
-// seat; each plays 300 ticks. `guest_flip_tick` (0: none) perturbs the
+// Both ready, the host starts the versus stage of seed 7 once the guest is
+// in its seat; each plays 300 ticks. `guest_flip_tick` (0: none) perturbs the
 // guest's simulation random state after that tick.
 Match play_match(const char* guest_flip_tick) {
   test_support::ScratchDir scratch{"quistal-online-e2e"};
@@ -144,7 +146,7 @@ Match play_match(const char* guest_flip_tick) {
                                                  "qstl: net: online start mode=battle stage=0 seats=2 seat=1");
   guest_options.env_set["QSTL_NET_TEST_DESYNC"] = guest_flip_tick;
   auto host = std::async(std::launch::async, [&] {
-    return test_support::run_process({QUISTAL_EXE, disc, "--host", "--ready", "--expect", "2", "--stage", "0",
+    return test_support::run_process({QUISTAL_EXE, disc, "--host", "--ready", "--expect", "2", "--stage", "0", "--seed=7",
                                       "--server", server.url(), "--code-file", code_file, "--net-mode", "direct",
                                       "--net-bind", "127.0.0.1", "--exit-after-ticks=300", "--checksum-log", host_sums},
                                      host_options);
@@ -179,6 +181,13 @@ TEST(OnlineProgram, TwoProgramsPlayAVersusStageInLockstep) {
   EXPECT_EQ(m.guest.exit_code, 0) << m.guest.err;
   EXPECT_NE(m.host_sums.find("C 300 "), std::string::npos) << m.host_sums;
   EXPECT_EQ(m.host_sums, m.guest_sums);
+  // The checksum lines of the host's seed (the header names the build).
+  std::vector<std::string> sums;
+  std::istringstream in(m.host_sums);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# ", 0) != 0) sums.push_back(line);
+  }
+  EXPECT_EQ(test_support::folded_lines(sums), "2163b8fcb7a9cb20 x11") << "the golden checksums";
 }
 
 // A bit flipped in the guest's simulation is found at the next checksum:
