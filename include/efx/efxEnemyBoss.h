@@ -247,6 +247,28 @@ struct TKchCryInd : TParticleScaledOne<TChaseMtxT> {
 struct TKchSmokeHana : TParticleScaledOne<TChaseMtx> {
   explicit TKchSmokeHana(const Matrix34* m = nullptr) : TParticleScaledOne<TChaseMtx>(m, 554) {}
 };
+// The BigFoot's feet, steps, leg fragments and death fragments.
+struct TOdamaFoot : TChasePos2 {
+  explicit TOdamaFoot(const Vector3f* p = nullptr) : TChasePos2(p, 241, 37) {}
+};
+struct TOdamaWalk : TSimple2 {
+  TOdamaWalk() : TSimple2(245, 246) {}
+};
+struct TOdamaHahen : TChasePosPos {
+  TOdamaHahen() : TChasePosPos(nullptr, nullptr, 244) {}
+};
+struct TOdamaDeadHahenA : TChasePosPos {
+  TOdamaDeadHahenA() : TChasePosPos(nullptr, nullptr, 237) {}
+};
+struct TOdamaDeadHahenB : TChasePosPos {
+  TOdamaDeadHahenB() : TChasePosPos(nullptr, nullptr, 238) {}
+};
+struct TOdamaDeadHahenC1 : TChaseMtx {
+  explicit TOdamaDeadHahenC1(const Matrix34* m = nullptr) : TChaseMtx(m, 239) {}
+};
+struct TOdamaDeadHahenC2 : TChaseMtx {
+  explicit TOdamaDeadHahenC2(const Matrix34* m = nullptr) : TChaseMtx(m, 240) {}
+};
 struct TOdamaFur1 : TParticleScaledOne<TChaseMtx> {
   explicit TOdamaFur1(const Matrix34* m = nullptr) : TParticleScaledOne<TChaseMtx>(m, 242) {}
 };

@@ -296,6 +296,26 @@ struct TNewkurageBomb : TSimple2 {
 struct TNewkurageFlick : TSimple1 {
   TNewkurageFlick() : TSimple1(230) {}
 };
+// The OniKurage's eyes, body sparkle, release puff, dying trail, burst
+// and flick.
+struct TKurageEye : TChaseMtx {
+  explicit TKurageEye(const Matrix34* m = nullptr) : TChaseMtx(m, 213) {}
+};
+struct TKurageKira : TChasePos {
+  explicit TKurageKira(const Vector3f* position = nullptr) : TChasePos(position, 219) {}
+};
+struct TKurageGepu : TChasePos {
+  explicit TKurageGepu(const Vector3f* position = nullptr) : TChasePos(position, 215) {}
+};
+struct TKurageDeadrun : TChaseMtxT {
+  explicit TKurageDeadrun(const Matrix34* m = nullptr) : TChaseMtxT(m, 212) {}
+};
+struct TKurageBomb : TSimple2 {
+  TKurageBomb() : TSimple2(210, 211) {}
+};
+struct TKurageFlick : TSimple1 {
+  TKurageFlick() : TSimple1(214) {}
+};
 // The Damagumo's feet, smoke, leg fragments and death bursts.
 struct TDamaFoot : TChasePos2 {
   explicit TDamaFoot(const Vector3f* p = nullptr) : TChasePos2(p, 36, 37) {}
@@ -337,6 +357,20 @@ struct TDamaWalkw : TSimple3 {
   TDamaWalkw() : TSimple3(40, 41, 42) {}
 };
 // The SnakeWhole's dying body and the wings bursting from its mouth.
+// The SnakeCrow's spin, its wait around the body, its dying effect and
+// the wing burst at its mouth.
+struct THebiRot : TForever {
+  THebiRot() : TForever(169) {}
+};
+struct THebiWait : TForever {
+  THebiWait() : TForever(170) {}
+};
+struct THebiDead : TChaseMtxT4 {
+  explicit THebiDead(const Matrix34* m = nullptr) : TChaseMtxT4(m, 164, 165, 166, 167) {}
+};
+struct THebiDeadHane_ver01 : TSimple1 {
+  THebiDeadHane_ver01() : TSimple1(168) {}
+};
 struct TCphebiDead : TChaseMtx4 {
   explicit TCphebiDead(const Matrix34* m = nullptr) : TChaseMtx4(m, 498, 499, 500, 501) {}
 };

@@ -1,6 +1,7 @@
 // The factory's constructors of the built enemy families.
 #include "Game/Baby.h"
 #include "Game/BigTreasure.h"
+#include "Game/BigFoot.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
 #include "Game/BombSarai.h"
@@ -25,9 +26,11 @@
 #include "Game/Kovodizo.h"
 #include "Game/KumaKovodizo.h"
 #include "Game/KumaVodizo.h"
+#include "Game/Mar.h"
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Nest.h"
+#include "Game/OniKurage.h"
 #include "Game/PanModoki.h"
 #include "Game/Pelplant.h"
 #include "Game/PlantsMgr.h"
@@ -38,6 +41,7 @@
 #include "Game/Rock.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
+#include "Game/SnakeCrow.h"
 #include "Game/SnakeWhole.h"
 #include "Game/Sokkuri.h"
 #include "Game/Tadpole.h"
@@ -135,6 +139,10 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KareOoinu_s::kType, &make<KareOoinu_s::Mgr>);
   setCreator(KareOoinu_l::kType, &make<KareOoinu_l::Mgr>);
   setCreator(Kurage::kType, &make<Kurage::Mgr>);
+  setCreator(OniKurage::kType, &make<OniKurage::Mgr>);
+  setCreator(SnakeCrow::kType, &make<SnakeCrow::Mgr>);
+  setCreator(Mar::kType, &make<Mar::Mgr>);
+  setCreator(BigFoot::kType, &make<BigFoot::Mgr>);
   setCreator(Damagumo::kType, &make<Damagumo::Mgr>);
   setCreator(BigTreasure::kType, &make<BigTreasure::Mgr>);
   setCreator(BombSarai::kType, &make<BombSarai::Mgr>);

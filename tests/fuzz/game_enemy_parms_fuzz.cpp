@@ -7,7 +7,8 @@
 // MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and
 // its LeafVodizo kind's, the Sokkuri's, the worms', the fire and gas vents',
 // the Sarai's, the BombSarai's, the Houdai's, the electric gate's, the electric
-// beetle's, the Kurage's, the Hanachirashi's, the Baby's, the Queen's and the treasure
+// beetle's, the Kurage's, the OniKurage's, the SnakeCrow's, the Mar's, the
+// BigFoot's, the Hanachirashi's, the Baby's, the Queen's and the treasure
 // runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
@@ -25,6 +26,7 @@
 #include "Game/Bomb.h"
 #include "Game/BigTreasure.h"
 #include "Game/BombSarai.h"
+#include "Game/BigFoot.h"
 #include "Game/Damagumo.h"
 #include "Game/DangoMushi.h"
 #include "Game/Egg.h"
@@ -45,7 +47,9 @@
 #include "Game/Kurage.h"
 #include "Game/MiniHoudai.h"
 #include "Game/KingVodizo.h"
+#include "Game/Mar.h"
 #include "Game/Miulin.h"
+#include "Game/OniKurage.h"
 #include "Game/PanModoki.h"
 #include "Game/Pelplant.h"
 #include "Game/Pom.h"
@@ -53,6 +57,7 @@
 #include "Game/Otakara.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
+#include "Game/SnakeCrow.h"
 #include "Game/Ruzoze.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
@@ -210,6 +215,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* kurage = new Game::Kurage::Parms();
   kurage->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete kurage;
+  auto* oniKurage = new Game::OniKurage::Parms();
+  oniKurage->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete oniKurage;
+  auto* snakeCrow = new Game::SnakeCrow::Parms();
+  snakeCrow->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete snakeCrow;
+  auto* mar = new Game::Mar::Parms();
+  mar->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete mar;
+  auto* bigFoot = new Game::BigFoot::Parms();
+  bigFoot->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete bigFoot;
   // The Damagumo's block fills the walker's record; a step taken with it
   // comes to its end or its cap in a bounded number of frames.
   auto* dama = new Game::Damagumo::Parms();

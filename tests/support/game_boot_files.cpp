@@ -754,6 +754,21 @@ const std::vector<EnemyFamily>& enemy_families() {
        "6 300.0 root ____ 0.0 0.0 0.0 0 0\n0 30.0 elec ____ 0.0 0.0 0.0 2 0\n0 30.0 fire ____ 0.0 0.0 0.0 3 0\n"
        "0 30.0 gasi ____ 0.0 0.0 0.0 4 0\n0 30.0 mizu ____ 0.0 0.0 0.0 5 0\n0 40.0 tam1 _t__ 0.0 0.0 0.0 1 0\n"
        "0 40.0 tam2 _t__ 0.0 0.0 0.0 1 0\n"},
+      // The BigFoot: the Damagumo's joints and motions (no single-foot keys),
+      // its colour animation only.
+      {"BigFoot",
+       {"root", "kosi", "tama1", "tama2", "rhand1jnt", "rhand2jnt", "rhand3jnt", "lhand1jnt", "lhand2jnt",
+        "lhand3jnt", "rfoot1jnt", "rfoot2jnt", "rfoot3jnt", "lfoot1jnt", "lfoot2jnt", "lfoot3jnt"},
+       "4\ndead bd.bck 3 2 6 3 -1\nland bl.bck 4 2 -1\nwait bw.bck 0 0 9 1 -1\nflick bf.bck 3 2 -1\n",
+       {10, 20, 10, 8},
+       "ooashi_body",
+       "_eof\nfp00 4 400.0\nfp11 4 100.0\n_eof\n_eof\n",
+       "4 40.0 root ____ 0.0 60.0 0.0 1 0\n0 10.0 rhsp ____ 0.0 0.0 0.0 6 0\n"
+       "0 10.0 lhsp ____ 0.0 0.0 0.0 9 0\n0 10.0 rfsp ____ 0.0 0.0 0.0 12 0\n0 10.0 lfsp ____ 0.0 0.0 0.0 15 0\n",
+       nullptr,
+       false,
+       false,
+       "ooashi_model.brk"},
       // The SnakeWhole: underground 1 s before it watches; it rises (keys 2
       // to 4), dives (keys 2 to 5), crawls in steps (key 2 to 3), strikes
       // into its five zones (bend at 2, bite at 3, recovery ends at 4) and
@@ -786,6 +801,34 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 1000.0\nfp11 4 100.0\n_eof\n_eof\n",
        "1 40.0 root ____ 0.0 60.0 0.0 0 0\n0 30.0 body ____ 0.0 60.0 0.0 1 0\n"},
+      // The SnakeCrow: the SnakeWhole's keys without the crawl; dying drops
+      // at key 3; its body, mouth and three mouth joints.
+      {"SnakeCrow",
+       {"root", "bodyjnt2", "bodyjnt3", "bodyjnt4", "bodyjnt5", "bodyjnt6", "bodyjnt7", "bodyjnt8", "kutijnt1",
+        "kamujnt1", "kamujnt2", "kamujnt3"},
+       "13\ndead sd.bck 2 2 4 3 6 4 8 5 -1\nappear1 sa.bck 3 2 -1\n"
+       "appear2 sb.bck 2 2 4 3 6 4 8 5 -1\ndive sv.bck 2 2 4 3 -1\n"
+       "strike0 s0.bck 2 0 4 2 8 3 12 4 -1\nstrike1 s1.bck 2 0 4 2 8 3 12 4 -1\n"
+       "strike2 s2.bck 2 0 4 2 8 3 12 4 -1\nstrike3 s3.bck 2 0 4 2 8 3 12 4 -1\n"
+       "strike4 s4.bck 2 0 4 2 8 3 12 4 -1\nwait sw.bck 0 0 19 1 -1\neat se.bck 5 2 -1\n"
+       "struggle sg.bck 0 0 9 1 -1\ncarcass sx.bck -1\n",
+       {12, 12, 14, 12, 16, 16, 16, 16, 16, 20, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 200.0\n_eof\n_eof\n",
+       "2 40.0 root ____ 0.0 20.0 0.0 0 0\n0 20.0 bod1 ____ 0.0 20.0 0.0 5 0\n"
+       "0 15.0 head ____ 0.0 0.0 0.0 10 0\n"},
+      // The OniKurage: the Kurage's motions and collision, with the
+      // "Proom" joint its mouth slots hang on.
+      {"OniKurage",
+       {"root", "Ltuno2", "Rtuno2", "nyoro", "center", "koshi1", "Proom"},
+       "10\ndeadair da.bck 5 2 10 3 -1\ndeadground dg.bck 5 2 10 3 -1\nflyflick ff.bck 5 2 -1\n"
+       "groundflick gf.bck 3 2 6 3 -1\nground gr.bck 0 0 9 1 -1\nfloat fl.bck 0 0 9 1 -1\nland ld.bck -1\n"
+       "takeoff to.bck 4 2 -1\nfall fa.bck 0 0 9 1 -1\nsuck sk.bck 3 2 5 0 19 1 -1\n",
+       {40, 40, 15, 40, 10, 10, 8, 20, 10, 20},
+       nullptr,
+       "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
+       "2 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n"
+       "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n"},
       // The electric gate's posts: one motion for every state, the sign
       // and the discharge of the defaults, one body sphere.
       {"ElecHiba",
@@ -843,6 +886,21 @@ const std::vector<EnemyFamily>& enemy_families() {
        false,
        true,
        "hanachirashi_model.brk"},
+      // The Mar: the Hanachirashi's motions without the laugh, its blow of
+      // 150 at key 2 of its attack; one body sphere.
+      {"Mar",
+       {"root", "hana3", "mune", "head"},
+       "10\ndeadf md.bck -1\ndeadg mg.bck -1\nflyflick mf.bck 5 2 -1\ngroundflick mk.bck 5 2 -1\n"
+       "ground mr.bck 0 0 9 1 -1\nwait mw.bck 0 0 9 1 -1\nland ml.bck -1\ntakeoff mt.bck 5 2 -1\n"
+       "fall mx.bck 0 0 9 1 -1\nattack ma.bck 10 2 -1\n",
+       {80, 80, 15, 15, 10, 10, 10, 15, 10, 40},
+       "mat1",
+       "_eof\nfp00 4 100.0\nfp22 4 150.0\n_eof\n_eof\n",
+       "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 0.0 0.0 0 0\n",
+       "fuusen_model.btk",
+       false,
+       true,
+       "fuusen_model.brk"},
       // The Queen's Babies: a bite at key 2 (frame 5) that kills what the
       // mouth holds at key 3; life 20, one body sphere.
       {"Baby",

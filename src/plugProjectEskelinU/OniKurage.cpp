@@ -1,0 +1,585 @@
+// The OniKurage: its height control and floating wave, the height curves
+// of its motions, the search for captains and tuffs below it, the
+// suction, the mouth slots that carry snatched captains (taking them,
+// pulling them in, spitting them out, noticing they got free), its
+// effects, shadow and manager.
+#include "Game/OniKurage.h"
+
+#include "Game/CameraMgr.h"
+#include "Game/CollPart.h"
+#include "Game/EnemyFunc.h"
+#include "Game/Interaction.h"
+#include "Game/MapMgr.h"
+#include "Game/Navi.h"
+#include "Game/RumbleMgr.h"
+#include "Game/ShadowMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DShape.h"
+#include "TSM/EnemyBase.h"
+#include "TSM/Navi.h"
+#include "musl_math.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
+
+namespace Game::OniKurage {
+
+namespace {
+
+constexpr const char* kFile = "plugProjectEskelinU/OniKurage";
+constexpr int kBlack = 3;
+constexpr std::uint32_t kBmdFlags = 0x20240030u;
+constexpr float kSlotX = 7.5f;
+constexpr float kRestY = -20.0f;
+
+float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+
+struct CurvePoint {
+  float frame;
+  float value;
+};
+
+// Piecewise linear between the points; 0 outside them.
+template <int N>
+float curve(const CurvePoint (&points)[N], float f) {
+  for (int i = 0; i + 1 < N; ++i) {
+    const float a = points[i].frame;
+    const float b = points[i + 1].frame;
+    if (f >= a && f < b) {
+      const float t = (f - a) / (b - a);
+      return (1.0f - t) * points[i].value + t * points[i + 1].value;
+    }
+  }
+  return 0.0f;
+}
+
+constexpr CurvePoint kAttackCurve[] = {{0, 0}, {30, -30}, {65, 30}, {80, -50}, {95, 0}, {108, -40}, {120, 0}};
+constexpr CurvePoint kFlyFlickCurve[] = {{0, 0}, {10, -80}, {15, 80}, {20, -100}, {30, 30}, {40, -50}, {60, 0}};
+constexpr CurvePoint kTakeOffCurve[] = {{32, 0}, {40, -50}, {52, -60}, {70, -10}, {80, -10}};
+constexpr CurvePoint kFallCurve[] = {{7, -25}, {17, -15}, {27, -40}, {37, -30}, {47, -45}};
+
+bool inHeightWindow(const Vector3f& bag, float height, const Vector3f& at) {
+  return at.y > bag.y - height - 50.0f && at.y < bag.y;
+}
+
+bool below(const Vector3f& bag, float height, const Vector3f& at, float range) {
+  if (!inHeightWindow(bag, height, at)) return false;
+  const float dx = at.x - bag.x;
+  const float dz = at.z - bag.z;
+  return dx * dx + dz * dz < range * range;
+}
+
+bool eligibleTuff(Tuff* tuff, EnemyBase* bag) {
+  return tuff != nullptr && tuff->isAlive() && EnemyFunc::isTargetable(tuff) && tuff->mStickTarget != bag;
+}
+
+bool eligibleNavi(Navi* navi, EnemyBase* bag) {
+  return navi != nullptr && navi->isAlive() && navi->mStickTarget != bag;
+}
+
+float restX(int slot) { return slot == 0 ? kSlotX : -kSlotX; }
+
+// Moves value `step` toward target, snapping within `snap`.
+float approach(float value, float target, float snap, float step) {
+  if (musl_fabsf(value - target) <= snap) return target;
+  return value < target ? value + step : value - step;
+}
+
+// The component of v along the column, the column taken at unit length;
+// 0 for a column of no length (a matrix scaled to nothing).
+float along(const Vector3f& v, const Vector3f& column) {
+  const float q = column.x * column.x + column.y * column.y + column.z * column.z;
+  if (!(q > 0.0f)) return 0.0f;
+  const float inv = static_cast<float>(1.0 / musl_sqrt(static_cast<double>(q)));
+  const float len = q * inv;
+  return (v.x * column.x + v.y * column.y + v.z * column.z) / len;
+}
+
+void startNaviSound(Creature* creature, int id) {
+  if (creature == nullptr || !creature->isNavi()) return;
+  auto* sound = static_cast<TSM::Navi*>(creature->getSoundObject());
+  if (sound != nullptr) sound->startSound(id, 0);
+}
+
+}  // namespace
+
+Obj::Obj() {
+  mProperAnimator = new ProperAnimator();
+  mAnimator = mProperAnimator;
+  setFSM(new FSM());
+  mKira.mPosition = &mPosition;
+  mGepu.mPosition = &mPosition;
+}
+
+// The enemy heap goes in one piece; nothing here is freed singly.
+Obj::~Obj() = default;
+
+void Obj::setFSM(FSM* fsm) {
+  mFsm = fsm;
+  if (mFsm != nullptr) mFsm->init(this);
+  mCurrentState = nullptr;
+}
+
+void Obj::resolveParts() {
+  SysShape::Model* model = mModel;
+  auto joint = [model](const char* name) { return model != nullptr ? model->getJoint(name) : nullptr; };
+  mLeftEyeJoint = joint("Ltuno2");
+  if (mLeftEyeJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mRightEyeJoint = joint("Rtuno2");
+  if (mRightEyeJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mHireJoint = joint("nyoro");
+  if (mHireJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mCenterJoint = joint("center");
+  if (mCenterJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mWaistJoint = joint("koshi1");
+  if (mWaistJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mRoomJoint = joint("Proom");
+  if (mRoomJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mSuckPart = mCollTree != nullptr ? mCollTree->getCollPart(makeFourCharId("suck")) : nullptr;
+  if (mSuckPart == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+}
+
+void Obj::initMouthSlots() {
+  mMouthSlots.alloc(kSlots);
+  // Without the joint the slots stay unbound; resolveParts reports it.
+  if (mModel == nullptr || mModel->getJoint("Proom") == nullptr) return;
+  for (int i = 0; i < kSlots; ++i) {
+    mMouthSlots.setup(i, mModel, "Proom");
+    MouthCollPart* slot = mMouthSlots.getSlot(i);
+    if (slot == nullptr) continue;
+    slot->mBaseRadius = 1.0f;
+    slot->mRadius = 1.0f;
+    slot->mOffset = Vector3f(restX(i), 0.0f, 0.0f);
+    slot->mIsScaled = 1;
+  }
+}
+
+void Obj::onInit(CreatureInitArg* arg) {
+  EnemyBase::onInit(arg);
+  mFlagsA &= ~(EnemyFlagA::kCarcass | EnemyFlagA::kDeathEffect);
+  mFlagsA |= EnemyFlagA::kFlying;
+  mNextState = -1;
+  mStateTimer = 0.0f;
+  mFloatingPhase = 3.5f;
+  mStickTimer = 0.0f;
+  mIsSucking = false;
+  mSuckCount = 0;
+  mHeldNavi[0] = nullptr;
+  mHeldNavi[1] = nullptr;
+  setupEffects();
+  startEffects();
+  if (mFsm != nullptr) mFsm->start(this, StateID::kWait, nullptr);
+}
+
+void Obj::onKill(CreatureKillArg* arg) {
+  startDeadEffect();
+  finishDeadEffect();
+  fadeSuckEffect();
+  EnemyBase::onKill(arg);
+}
+
+void Obj::doUpdate() {
+  if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);
+  mMouthSlots.update();
+  updateStickTimer();
+  if (isAlive() && (mFlagsA & EnemyFlagA::kCulling) != 0) {
+    if (isFlying()) requestSound(Se::kFlying);
+    if ((mFlagsA & EnemyFlagA::kDamaged) != 0 && mDamageAnimTimer == 0.0f) requestSound(Se::kDamaged);
+  }
+}
+
+void Obj::doUpdateCommon() {
+  EnemyBase::doUpdateCommon();
+  checkReleasedNavi();
+}
+
+void Obj::requestSound(std::uint32_t id) {
+  if (mSoundObj != nullptr) mSoundObj->startSound(id);
+}
+
+bool Obj::damageCallback(Creature*, float damage, CollPart* part) {
+  if (part == nullptr) return false;
+  addDamage(damage, 1.0f);
+  return true;
+}
+
+void Obj::onStoneStart() {
+  mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  startDeadEffect();
+  finishDeadEffect();
+  fadeSuckEffect();
+}
+
+void Obj::onStoneEnd() {
+  EnemyBase::onStoneEnd();
+  startEffects();
+  const int id = getCurrStateID();
+  const bool airborne = (id >= StateID::kWait && id <= StateID::kDrop) || id == StateID::kTakeOff ||
+                        id == StateID::kFlyFlick;
+  if (airborne && mFsm != nullptr) mFsm->transit(this, hasNavi() ? StateID::kGroundFlick : StateID::kTakeOff, nullptr);
+}
+
+void Obj::getShadowParam(ShadowParam& param) {
+  const Matrix34* m = mWaistJoint != nullptr ? mWaistJoint->getWorldMatrix() : nullptr;
+  Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
+  const float floor = mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f;
+  at.y = floor + (isFlying() ? 25.0f : 5.0f);
+  param.mPosition = at;
+  param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
+  param.mHeight = isFlying() ? proper().mFlyHeight() + 50.0f : 50.0f;
+  param.mRadius = 15.0f;
+}
+
+// ---- Effects ----
+
+void Obj::setupEffects() {
+  auto world = [](SysShape::Joint* j) { return j != nullptr ? j->getWorldMatrix() : nullptr; };
+  mEyeLeft.mMtx = world(mLeftEyeJoint);
+  mEyeRight.mMtx = world(mRightEyeJoint);
+  mHire.setMatrix(world(mHireJoint));
+  mDeadrun.mMtx = world(mCenterJoint);
+}
+
+void Obj::startEffects() {
+  mEyeLeft.create(nullptr);
+  mEyeRight.create(nullptr);
+  mHire.create(nullptr);
+  mKira.create(nullptr);
+}
+
+void Obj::startDeadEffect() {
+  mEyeLeft.fade();
+  mEyeRight.fade();
+  mKira.fade();
+  mDeadrun.create(nullptr);
+}
+
+void Obj::finishDeadEffect() {
+  mHire.fade();
+  mDeadrun.fade();
+}
+
+void Obj::fadeSuckEffect() { mSui.fade(); }
+
+void Obj::effectDrawOff() {
+  mEyeLeft.setDrawOff();
+  mEyeRight.setDrawOff();
+  mHire.setDrawOff();
+  mKira.setDrawOff();
+  mSui.setDrawOff();
+  mGepu.setDrawOff();
+  mDeadrun.setDrawOff();
+}
+
+void Obj::effectDrawOn() {
+  mEyeLeft.setDrawOn();
+  mEyeRight.setDrawOn();
+  mHire.setDrawOn();
+  mKira.setDrawOn();
+  mSui.setDrawOn();
+  mGepu.setDrawOn();
+  mDeadrun.setDrawOn();
+}
+
+void Obj::createSuckEffect(const Vector3f& point) {
+  efx::Arg arg(point);
+  mSui.create(&arg);
+}
+
+void Obj::setSuckEffectPosition(const Vector3f& point) { mSui.setGlobalTranslation(point); }
+
+void Obj::setHireLifeTime(int frames) { mHire.setParticleLife(static_cast<std::int16_t>(frames)); }
+
+void Obj::createBombEffect() {
+  const Matrix34* m = mCenterJoint != nullptr ? mCenterJoint->getWorldMatrix() : nullptr;
+  efx::Arg arg(m != nullptr ? m->getColumn(3) : mPosition);
+  efx::TKurageBomb().create(&arg);
+  ++mBombs;
+}
+
+void Obj::createLandEffect() { createDownEffect(mPosition, getDownSmokeScale()); }
+
+void Obj::createFlickEffect() {
+  efx::Arg arg(mPosition);
+  efx::TKurageFlick().create(&arg);
+  ++mFlicks;
+}
+
+void Obj::createGepuEffect() {
+  mGepu.create(nullptr);
+  ++mGepus;
+}
+
+// ---- Flight ----
+
+float Obj::setHeightVelocity(float offset, float extraRise) {
+  const float floor = mapMgr != nullptr ? mapMgr->getHeight(mPosition) : 0.0f;
+  const Parms::ProperParms& p = proper();
+  mVelocity.y = (((offset + p.mFlyHeight()) + floor) - mPosition.y) * (extraRise + p.mRiseFactor());
+  return mPosition.y - floor;
+}
+
+float Obj::getFloatingOffset() {
+  mFloatingPhase += kPi * frameTime();
+  if (mFloatingPhase > 6.2831855f) mFloatingPhase -= 6.2831855f;
+  return 20.0f * sinByTable(mFloatingPhase);
+}
+
+float Obj::getAttackHeightOffset() { return curve(kAttackCurve, getMotionFrameInt()); }
+float Obj::getFlyFlickHeightOffset() { return curve(kFlyFlickCurve, getMotionFrameInt()); }
+float Obj::getTakeOffHeightOffset() { return curve(kTakeOffCurve, getMotionFrameInt()); }
+float Obj::getFallHeightOffset(float seconds) { return curve(kFallCurve, 30.0f * seconds); }
+
+void Obj::setRandTarget() {
+  const EnemyParmsBase::Parms& g = parms()->mGeneral;
+  const int r1 = qstl::rng::rand();
+  const float base = atan2ByTable(mPosition.x - mHomePosition.x, mPosition.z - mHomePosition.z);
+  const int r2 = qstl::rng::rand();
+  const float angle = ((static_cast<float>(r2) * kPi) * (1.0f / 32768.0f) + base) + kPi / 2.0f;
+  const float radius =
+      g.mHomeRange() + static_cast<float>(r1) * (g.mTerritory() - g.mHomeRange()) * (1.0f / 32768.0f);
+  mMoveTarget = Vector3f(mHomePosition.x + radius * sinByTable(angle), mHomePosition.y,
+                         mHomePosition.z + radius * cosByTable(angle));
+}
+
+// ---- Targets ----
+
+Creature* Obj::searchTarget(float height) {
+  const EnemyParmsBase::Parms& g = parms()->mGeneral;
+  const float hx = mPosition.x - mHomePosition.x;
+  const float hz = mPosition.z - mHomePosition.z;
+  const float territory = g.mTerritory();
+  if (!(hx * hx + hz * hz < territory * territory)) return nullptr;
+  const float attack = g.mAttackRange();
+  const float sight = g.mSightAngle() * (1.0f / 180.0f) * kPi;
+  float bound = g.mSightDistance() * g.mSightDistance();
+  Creature* kept = nullptr;
+  Creature* atOnce = nullptr;
+  // Captains first, then tuffs, each in its manager's order.
+  auto consider = [&](Creature* c) {
+    if (atOnce != nullptr) return;
+    const Vector3f p = c->getPosition();
+    if (!inHeightWindow(mPosition, height, p)) return;
+    const float dx = p.x - mPosition.x;
+    const float dz = p.z - mPosition.z;
+    const float d2 = dx * dx + dz * dz;
+    if (d2 < attack * attack) {
+      atOnce = c;
+      return;
+    }
+    if (d2 < bound && musl_fabsf(angleDifference(atan2ByTable(dx, dz), mFaceDir)) <= sight) {
+      bound = d2;
+      kept = c;
+    }
+  };
+  if (naviMgr != nullptr) {
+    for (int i = 0; i < naviMgr->getCapacity(); ++i) {
+      Navi* navi = naviMgr->getAt(i);
+      if (eligibleNavi(navi, this)) consider(navi);
+    }
+  }
+  if (tuffMgr != nullptr) {
+    for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
+      Tuff* tuff = tuffMgr->get(at);
+      if (eligibleTuff(tuff, this)) consider(tuff);
+    }
+  }
+  return atOnce != nullptr ? atOnce : kept;
+}
+
+bool Obj::isAttackable(float height, Creature* target) {
+  const float range = parms()->mGeneral.mAttackRange();
+  if (target != nullptr) return below(mPosition, height, target->getPosition(), range);
+  if (naviMgr != nullptr) {
+    for (int i = 0; i < naviMgr->getCapacity(); ++i) {
+      Navi* navi = naviMgr->getAt(i);
+      if (eligibleNavi(navi, this) && below(mPosition, height, navi->getPosition(), range)) return true;
+    }
+  }
+  if (tuffMgr == nullptr) return false;
+  for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
+    Tuff* t = tuffMgr->get(at);
+    if (eligibleTuff(t, this) && below(mPosition, height, t->getPosition(), range)) return true;
+  }
+  return false;
+}
+
+bool Obj::suckTuff(float height) {
+  const Parms::ProperParms& p = proper();
+  if (mSuckPart == nullptr || tuffMgr == nullptr) return mSuckCount >= p.mSuckNum();
+  const float range = parms()->mGeneral.mAttackHitRange();
+  for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
+    Tuff* tuff = tuffMgr->get(at);
+    if (!eligibleTuff(tuff, this) || mSuckCount >= p.mSuckNum()) continue;
+    const float r = static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f);
+    if (!(p.mSuckChance() > r)) continue;
+    if (!below(mPosition, height, tuff->getPosition(), range)) continue;
+    InteractSuikomi_Test suck(this, mSuckPart, mSuckPart);
+    if (tuff->stimulate(suck)) {
+      ++mSuckCount;
+      requestSound(Se::kSucked);
+    }
+  }
+  return mSuckCount >= p.mSuckNum();
+}
+
+// ---- Captains ----
+
+bool Obj::suckNavi(float height) {
+  if (naviMgr != nullptr && mSuckPart != nullptr && mRoomJoint != nullptr) {
+    const float range = parms()->mGeneral.mAttackHitRange();
+    for (int n = 0; n < naviMgr->getCapacity(); ++n) {
+      Navi* navi = naviMgr->getAt(n);
+      if (!eligibleNavi(navi, this) || !below(mPosition, height, navi->getPosition(), range)) continue;
+      int free = -1;
+      for (int i = 0; i < kSlots && free < 0; ++i) {
+        MouthCollPart* slot = mMouthSlots.getSlot(i);
+        if (slot != nullptr && slot->mStuckCreature == nullptr) free = i;
+      }
+      if (free < 0) continue;
+      MouthCollPart* slot = mMouthSlots.getSlot(free);
+      const Matrix34* room = mRoomJoint->getWorldMatrix();
+      const Vector3f v = navi->getPosition() - mSuckPart->mCentre;
+      slot->mOffset = room != nullptr
+                          ? Vector3f(along(v, room->getColumn(0)), along(v, room->getColumn(1)),
+                                     along(v, room->getColumn(2)))
+                          : Vector3f(0.0f, 0.0f, 0.0f);
+      InteractSarai snatch(this, 1.0f, slot);
+      // A captain already held elsewhere answers yes without coming.
+      if (navi->stimulate(snatch) && slot->mStuckCreature == navi) mHeldNavi[free] = navi;
+    }
+  }
+  return hasNavi();
+}
+
+void Obj::settleNavi() {
+  for (int i = 0; i < kSlots; ++i) {
+    MouthCollPart* slot = mMouthSlots.getSlot(i);
+    if (slot == nullptr || slot->mStuckCreature == nullptr) continue;
+    Vector3f& o = slot->mOffset;
+    const float rest = restX(i);
+    if (musl_fabsf(o.x - rest) <= 1.0f && musl_fabsf(o.y - kRestY) <= 1.0f && musl_fabsf(o.z) <= 1.0f) continue;
+    o.x = 0.8f * o.x + 0.2f * rest;
+    o.y = musl_fabsf(o.y - kRestY) < 7.5f ? kRestY : (o.y < kRestY ? o.y + 7.5f : o.y - 7.5f);
+    o.z = 0.8f * o.z;
+    if (musl_fabsf(o.x - rest) < 1.0f && musl_fabsf(o.y - kRestY) < 1.0f && musl_fabsf(o.z) < 1.0f) {
+      startNaviSound(slot->mStuckCreature, Se::kNaviSettled);
+      if (cameraMgr != nullptr) cameraMgr->startVibration(2, mPosition, 2);
+      if (rumbleMgr != nullptr) rumbleMgr->startRumble(10, &mPosition, 2);
+      ++mSettles;
+    }
+  }
+}
+
+bool Obj::isNaviSettled() {
+  for (int i = 0; i < kSlots; ++i) {
+    MouthCollPart* slot = mMouthSlots.getSlot(i);
+    if (slot == nullptr || slot->mStuckCreature == nullptr) continue;
+    const Vector3f& o = slot->mOffset;
+    if (!(musl_fabsf(o.x - restX(i)) <= 1.0f && musl_fabsf(o.y - kRestY) <= 1.0f && musl_fabsf(o.z) <= 1.0f)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Obj::ejectNavi(bool whileDying) {
+  for (int i = 0; i < kSlots; ++i) {
+    MouthCollPart* slot = mMouthSlots.getSlot(i);
+    if (slot == nullptr || slot->mStuckCreature == nullptr) continue;
+    Vector3f& o = slot->mOffset;
+    const float tx = whileDying ? restX(i) : (i == 0 ? 10.0f : -10.0f);
+    const float ty = whileDying ? -75.0f : -50.0f;
+    o.x = approach(o.x, tx, 1.0f, 1.0f);
+    o.y = approach(o.y, ty, 10.0f, 10.0f);
+    if (!(musl_fabsf(o.x - tx) <= 1.0f && musl_fabsf(o.y - ty) <= 1.0f)) continue;
+    Creature* held = slot->mStuckCreature;
+    Vector3f d = held->getPosition() - mPosition;
+    d.y = 0.0f;
+    const float q = d.x * d.x + d.z * d.z;
+    if (q > 0.0f) {
+      const float inv = static_cast<float>(1.0 / musl_sqrt(static_cast<double>(q)));
+      d.x *= inv;
+      d.z *= inv;
+    } else {
+      d = Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    InteractFlick flick(this, 0.0f, 0.0f, -1000.0f);
+    held->stimulate(flick);
+    InteractBomb blast(this, parms()->mGeneral.mAttackDamage(), Vector3f(50.0f * d.x, 0.0f, 50.0f * d.z));
+    held->stimulate(blast);
+  }
+}
+
+void Obj::checkReleasedNavi() {
+  for (int i = 0; i < kSlots; ++i) {
+    MouthCollPart* slot = mMouthSlots.getSlot(i);
+    Creature* holding = slot != nullptr ? slot->mStuckCreature : nullptr;
+    if (holding != nullptr && mHeldNavi[i] == nullptr) mHeldNavi[i] = holding;
+    if (holding != nullptr || mHeldNavi[i] == nullptr) continue;
+    if ((mFlagsA & EnemyFlagA::kPetrified) != 0) {
+      mLife = 0.0f;
+    } else {
+      createGepuEffect();
+      if (cameraMgr != nullptr) cameraMgr->startVibration(0, mPosition, 2);
+      if (rumbleMgr != nullptr) rumbleMgr->startRumble(10, &mPosition, 2);
+      startNaviSound(mHeldNavi[i], Se::kNaviReleased);
+    }
+    mHeldNavi[i] = nullptr;
+  }
+}
+
+int Obj::getStickStateID() {
+  if (mLife <= 0.0f) return StateID::kDead;
+  if (EnemyFunc::getStickTuffColorNum(this, kBlack) > 0) return StateID::kFall;
+  const Parms::ProperParms& p = proper();
+  const bool few = mStuckCount < p.mFallStickNum();
+  if (mStickTimer > p.mShakeTime()) return few ? StateID::kFlyFlick : StateID::kFall;
+  return few ? -1 : StateID::kFall;
+}
+
+void Obj::updateStickTimer() {
+  if (mStuckCount != 0) {
+    mStickTimer += frameTime();
+  } else {
+    mStickTimer = 0.0f;
+  }
+}
+
+// ---- Manager ----
+
+Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) {
+  setName("オニクラゲマネージャ");
+}
+
+Mgr::~Mgr() = default;
+
+void Mgr::createParms() { init(new Parms()); }
+
+void Mgr::loadModelData() {
+  EnemyMgrBase::loadModelData();
+  if (mModelData == nullptr) return;
+  Q3DShapeTable& shapes = mModelData->getShapeTable();
+  for (std::uint16_t i = 0; i < shapes.getShapeNum(); ++i) {
+    Q3DShape* shape = shapes.getShapeNodePointer(i);
+    if (shape == nullptr) continue;
+    shape->offFlag(0xF000u);
+    shape->onFlag(0x2000u);
+  }
+}
+
+Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
+  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
+}
+
+void Mgr::initObjects() {
+  EnemyMgrBase::initObjects();
+  for (int i = 0; i < mMaxObjects; ++i) mObjects[i].resolveParts();
+}
+
+}  // namespace Game::OniKurage
