@@ -14,8 +14,17 @@
 #include "Game/FakeTuff.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
+#include "Game/Kabuto.h"
 #include "Game/KingVodizo.h"
+#include "Game/MiniHoudai.h"
+#include "Game/Miulin.h"
 #include "Game/Navi.h"
+#include "Game/Nest.h"
+#include "Game/PanModoki.h"
+#include "Game/Rock.h"
+#include "Game/Pathfinder.h"
+#include "Game/Route.h"
+#include "Game/ShijimiChou.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
@@ -42,8 +51,11 @@ constexpr int kTuffs = 2;
 
 int gPanics = 0;
 std::string gFirstPanic;
+std::string gLastPanic;
+int gTick = 0;
 void countPanic(const char* file, int line, const char* message) {
-  if (gPanics++ == 0) gFirstPanic = std::string(file) + ":" + std::to_string(line) + " " + message;
+  gLastPanic = std::string(file) + ":" + std::to_string(line) + " " + message + " at " + std::to_string(gTick);
+  if (gPanics++ == 0) gFirstPanic = gLastPanic;
 }
 
 using floor_world::Hash;
@@ -52,19 +64,38 @@ using floor_world::Motions;
 const Vector3f kFirstAt(0.0f, 0.0f, 0.0f);
 const Vector3f kSecondAt(600.0f, 0.0f, 0.0f);
 
-// The two KingVodizo, both facing north.
+// The two KingVodizo; the Miulin in the north-west; both thieves on the
+// route net in the south-west; the walking and the fixed MiniHoudai in the
+// south-east; the three Kabuto kinds in the north.
 const char* kGenerators =
-    "{v0.1} 0 0 0 180.0 2\r\n"
+    "{v0.1} 0 0 0 180.0 10\r\n"
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "0.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 53 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "600.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 53 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n";
+    "600.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 53 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-600.0 0.0 400.0 0.0 0.0 0.0 {teki} {0005} 54 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-600.0 0.0 -400.0 0.0 0.0 0.0 {teki} {0005} 38 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-400.0 0.0 -600.0 0.0 0.0 0.0 {teki} {0005} 40 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "400.0 0.0 -500.0 0.0 0.0 0.0 {teki} {0005} 78 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "550.0 0.0 -500.0 0.0 0.0 0.0 {teki} {0005} 97 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-200.0 0.0 700.0 0.0 0.0 0.0 {teki} {0005} 75 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0.0 0.0 800.0 0.0 0.0 0.0 {teki} {0005} 95 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "200.0 0.0 700.0 0.0 0.0 0.0 {teki} {0005} 96 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n";
 
 struct Family {
   std::vector<std::string> joints;
   Motions* motions;
   std::vector<std::array<float, 3>> translations = {};
   const char* coll = nullptr;
+  const char* material = nullptr;
 };
 
 Family* gFamilies[100] = {};
@@ -75,9 +106,11 @@ class SceneMgr : public Base {
   SceneMgr(int objects, std::uint8_t modelType, int type) : Base(objects, modelType), mFamily(gFamilies[type]) {}
   using Base::loadModelData;
   void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive(mFamily->joints, nullptr, mFamily->translations));
+    Base::loadModelData(floor_world::mountModelArchive(mFamily->joints, mFamily->material, mFamily->translations));
   }
-  void loadAnimData() override { this->mAnimMgr = &mFamily->motions->mgr; }
+  void loadAnimData() override {
+    if (mFamily->motions != nullptr) this->mAnimMgr = &mFamily->motions->mgr;
+  }
   void loadTexData() override {}
   // No parameter archive: the collision comes from the family's text.
   void initObjects() override {
@@ -144,12 +177,52 @@ Result run(int ticks) {
               "2 40.0 root st__ 0.0 40.0 0.0 0 0\n0 20.0 back _t__ 0.0 60.0 -10.0 0 0\n"
               "0 20.0 ketu _t__ 0.0 30.0 -40.0 0 0\n"};
   Family bomb{{"root", "core1"}, &bombMotions};
+  Motions miulinMotions(
+      "9\nattackstart ma -1\nattacking mb 5 2 8 3 -1\nattackend mc -1\ndead md 4 2 -1\nflick mf 5 3 -1\n"
+      "walk mw 0 0 19 1 -1\ncarcass mk -1\nwait mi -1\nturn mt 0 0 9 1 -1\n",
+      {10, 12, 10, 10, 10, 20, 10, 10, 10});
+  Motions butterflyMotions("3\ncarcass c -1\ndead d -1\nfly f 0 0 19 1 -1\n", {10, 20, 20});
+  Motions thiefMotions(
+      "9\ndead pd 2 2 -1\nwalk pw -1\ncarry pc 0 0 9 1 -1\npull pp 0 0 9 1 -1\nappear pa -1\nhide ph 2 2 -1\n"
+      "damage pg -1\ncarcass pk -1\nwait pi -1\n",
+      {10, 20, 10, 10, 10, 10, 10, 10, 10});
+  Motions gunMotions(
+      "8\nwalk hw 0 0 19 1 -1\nlost hl -1\nturn ht 0 0 9 1 -1\nattack ha 4 2 6 3 7 4 8 5 -1\nflick hf 5 2 -1\n"
+      "dead hd 4 2 6 3 -1\ncarcass hc -1\nrebirth hr 4 2 6 3 -1\n",
+      {20, 10, 10, 12, 10, 10, 10, 10});
+  Motions beetleMotions(
+      "14\ndead kd -1\nwalk km 0 0 19 1 -1\nflick kf 5 2 -1\nattack ka 4 2 -1\nturn kt 0 0 9 1 -1\n"
+      "idle kw 0 0 9 1 -1\nturn kr 0 0 9 1 -1\nfixwait ks -1\nfixattack kb 4 2 -1\nfixflick kg 5 2 -1\n"
+      "fixdead ke -1\nfixappear kp -1\nfixhide kh -1\ncarcass kc -1\n",
+      {10, 20, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+  Motions nestMotions("1\nstay n -1\n", {10});
+  Motions rockMotions("2\nbreak rb -1\nroll rr 0 0 19 1 -1\n", {10, 20});
+  const char* smallColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n";
+  Family miulin{{"root", "jnt_koshi", "jnt_footR", "jnt_footL"}, &miulinMotions, {}, smallColl};
+  Family butterfly{{"root", "body"}, &butterflyMotions, {}, nullptr, "mat_shijimi_hane_v"};
+  Family thief{{"root", "body", "kamu", "asiL", "asiR"}, &thiefMotions, {}, smallColl};
+  Family nest{{"root"}, &nestMotions};
+  Family gun{{"root", "kuti", "head", "kosi", "handL", "handR", "sebire1", "sebire2"}, &gunMotions, {}, smallColl};
+  Family beetle{{"root", "mouth", "head", "center", "rhand2", "rleg", "lhand2", "lleg"}, &beetleMotions, {},
+                smallColl, "mat_babykabuto_body"};
+  Family rock{{"root"}, &rockMotions, {}, "1 25.0 root ____ 0.0 20.0 0.0 0 0\n0 20.0 body ____ 0.0 20.0 0.0 0 0\n"};
   for (Family*& f : gFamilies) f = nullptr;
+  gFamilies[Game::Rock::kType] = &rock;
   gFamilies[Game::KingVodizo::kType] = &king;
   gFamilies[Game::Bomb::kType] = &bomb;
+  gFamilies[Game::Miulin::kType] = &miulin;
+  gFamilies[Game::ShijimiChou::kType] = &butterfly;
+  gFamilies[Game::PanModoki::kType] = &thief;
+  gFamilies[Game::OoPanModoki::kType] = &thief;
+  gFamilies[Game::Nest::kType] = &nest;
+  gFamilies[Game::MiniHoudai::kType] = &gun;
+  gFamilies[Game::MiniHoudai::kFixedType] = &gun;
+  gFamilies[Game::GreenKabuto::kType] = &beetle;
+  gFamilies[Game::RedKabuto::kType] = &beetle;
+  gFamilies[Game::FixKabuto::kType] = &beetle;
 
   Game::Stickers::createStorage();
-  floor_world::SceneWorld world({{0, "number1"}});
+  floor_world::SceneWorld world({{0, "number1"}, {1, "KingVodizo"}});
   const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
   auto* cells = new Game::CellPyramid();
   cells->create(rect, 100.0f);
@@ -188,10 +261,46 @@ Result run(int ticks) {
   Game::GeneratorMgr* generators = world.generators;
   Game::GeneralEnemyMgr::setCreator(Game::KingVodizo::kType, &make<Game::KingVodizo::Mgr, Game::KingVodizo::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Bomb::kType, &make<Game::Bomb::Mgr, Game::Bomb::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, &make<Game::Rock::Mgr, Game::Rock::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Miulin::kType, &make<Game::Miulin::Mgr, Game::Miulin::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::ShijimiChou::kType, &make<Game::ShijimiChou::Mgr, Game::ShijimiChou::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::PanModoki::kType, &make<Game::PanModoki::Mgr, Game::PanModoki::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::OoPanModoki::kType, &make<Game::OoPanModoki::Mgr, Game::OoPanModoki::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Nest::kType, &make<Game::Nest::Mgr, Game::Nest::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::MiniHoudai::kType, &make<Game::NormMiniHoudai::Mgr, Game::MiniHoudai::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::MiniHoudai::kFixedType,
+                                    &make<Game::FixMiniHoudai::Mgr, Game::MiniHoudai::kFixedType>);
+  Game::GeneralEnemyMgr::setCreator(Game::GreenKabuto::kType, &make<Game::GreenKabuto::Mgr, Game::GreenKabuto::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::RedKabuto::kType, &make<Game::RedKabuto::Mgr, Game::RedKabuto::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::FixKabuto::kType, &make<Game::FixKabuto::Mgr, Game::FixKabuto::kType>);
+  // The thieves' route net: a ring of six way points around their nests
+  // and a spur to the west.
+  std::string routeText = "7\r\n";
+  const float ring[7][2] = {{-700, -500}, {-500, -300}, {-300, -500}, {-500, -700}, {-700, -700}, {-300, -300}, {-900, -500}};
+  const int links[7][3] = {{1, 4, 6}, {0, 5, -1}, {5, 3, -1}, {2, 4, -1}, {3, 0, -1}, {1, 2, -1}, {0, -1, -1}};
+  for (int i = 0; i < 7; ++i) {
+    int n = 0;
+    for (int l : links[i]) n += l >= 0 ? 1 : 0;
+    routeText += "{\r\n" + std::to_string(i) + "\r\n" + std::to_string(n) + "\r\n";
+    for (int l : links[i]) {
+      if (l >= 0) routeText += std::to_string(l) + "\r\n";
+    }
+    routeText += std::to_string(static_cast<int>(ring[i][0])) + " 0 " + std::to_string(static_cast<int>(ring[i][1])) +
+                 " 20\r\n}\r\n";
+  }
+  RamStream routeStream(routeText.data(), static_cast<int>(routeText.size()));
+  routeStream.setTextMode();
+  auto* route = new Game::GameRouteMgr();
+  route->read(routeStream);
+  world.map->mRouteMgr = route;
+  auto* finder = new Game::Pathfinder();
+  finder->setup(4, route);
+  Game::pathfinder = finder;
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
   enemies->addEnemyNum(Game::Bomb::kType, 1, nullptr);
+  enemies->addEnemyNum(Game::ShijimiChou::kType, 5, nullptr);
   enemies->allocateEnemys(0, -1);
 
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::KingVodizo::kType)) {
@@ -216,7 +325,18 @@ Result run(int ticks) {
   Game::EnemyBase* first = enemyAt(enemies, Game::KingVodizo::kType, 0);
   Game::EnemyBase* second = enemyAt(enemies, Game::KingVodizo::kType, 1);
 
-  Watched watched[] = {{"king0", ""}, {"king1", ""}, {"swallowed", ""}, {"bomb", ""}, {"cries", ""}};
+  Game::EnemyBase* theMiulin = enemyAt(enemies, Game::Miulin::kType, 0);
+  Game::EnemyBase* smallThief = enemyAt(enemies, Game::PanModoki::kType, 0);
+  Game::EnemyBase* largeThief = enemyAt(enemies, Game::OoPanModoki::kType, 0);
+  Game::EnemyBase* walkingGun = enemyAt(enemies, Game::MiniHoudai::kType, 0);
+  Game::EnemyBase* fixedGun = enemyAt(enemies, Game::MiniHoudai::kFixedType, 0);
+  Game::EnemyBase* greenBeetle = enemyAt(enemies, Game::GreenKabuto::kType, 0);
+  Game::EnemyBase* redBeetle = enemyAt(enemies, Game::RedKabuto::kType, 0);
+  Game::EnemyBase* fixedBeetle = enemyAt(enemies, Game::FixKabuto::kType, 0);
+  Game::EnemyBase* others[] = {theMiulin, smallThief, largeThief, walkingGun, fixedGun, greenBeetle, redBeetle, fixedBeetle};
+  Watched watched[] = {{"king0", ""},   {"king1", ""},  {"swallowed", ""}, {"bomb", ""},   {"cries", ""},
+                       {"miulin", ""},  {"thief", ""},  {"bigthief", ""},  {"gun", ""},    {"fixgun", ""},
+                       {"green", ""},   {"red", ""},    {"fixbeetle", ""}, {"volleys", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -237,6 +357,7 @@ Result run(int ticks) {
   int punches = 0;
   for (int tick = 0; tick < ticks; ++tick) {
     const std::uint32_t before = qstl::rng::get_sim_state();
+    gTick = tick;
     Hash h;
     forEachEnemy(enemies, [](Game::EnemyBase* e) {
       e->mFlagsA &= ~Game::EnemyFlagA::kCulling;
@@ -270,6 +391,22 @@ Result run(int ticks) {
       Game::InteractAttack punch(captain, 50.0f, nullptr);
       if (first->stimulate(punch)) ++punches;
     }
+    // After the first KingVodizo's death the captain calls on the others
+    // in turn: the Miulin, the thieves, the guns and the beetles.
+    const struct {
+      int tick;
+      Vector3f at;
+    } tour[] = {{900, {-600.0f, 0.0f, 520.0f}},
+                {1100, {-500.0f, 0.0f, -500.0f}},
+                {1250, {480.0f, 0.0f, -380.0f}},
+                {1550, {150.0f, 0.0f, 800.0f}}};
+    for (const auto& stop : tour) {
+      if (tick == stop.tick) {
+        captain->setPosition(stop.at, false);
+        captain->updateCell();
+      }
+    }
+    finder->update();
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
@@ -281,6 +418,12 @@ Result run(int ticks) {
     show(2, tick, std::to_string(swallowed));
     show(3, tick, !inUse(theBomb) ? "gone" : theBomb->isStickToMouth() ? "mouth" : stateName(theBomb));
     show(4, tick, inUse(first) ? std::to_string(static_cast<Game::KingVodizo::Obj*>(first)->mCries) : "-");
+    for (int i = 0; i < 8; ++i) show(5 + i, tick, enemyNow(others[i]));
+    int volleys = 0;
+    for (Game::EnemyBase* g : {walkingGun, fixedGun}) {
+      if (inUse(g)) volleys += static_cast<Game::MiniHoudai::Obj*>(g)->mLauncher.mVolleys;
+    }
+    show(13, tick, std::to_string(volleys));
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -307,6 +450,7 @@ Result run(int ticks) {
   }
   result.trace.push_back("punches " + std::to_string(punches));
   if (gPanics > 0) result.trace.push_back("first panic " + gFirstPanic);
+  if (gPanics > 1) result.trace.push_back("last panic " + gLastPanic);
   if (first != nullptr) {
     std::string made = "effects";
     for (int n : static_cast<Game::KingVodizo::Obj*>(first)->mEffectsMade) made += " " + std::to_string(n);
@@ -319,6 +463,10 @@ Result run(int ticks) {
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;
+  Game::pathfinder = nullptr;
+  delete finder;
+  world.map->mRouteMgr = nullptr;
+  delete route;
   world.end();
   Game::cellMgr = nullptr;
   delete cells;

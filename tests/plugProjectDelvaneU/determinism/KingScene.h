@@ -1,16 +1,19 @@
 // File: tests/plugProjectDelvaneU/determinism/KingScene.h
 //
 // The KingVodizo's cave in the determinism check: the generators of a text
-// place two KingVodizo, both buried; two tufflets and a bomb lie before
-// the first one's mouth. The captain walks up: the first surfaces, sweeps
-// the tufflets and the bomb into its mouth, swallows, eats the bomb and
-// is hurt by it, is punched from the ground, cries (waking the second,
-// which surfaces) and is punched dead. The scene stands in for the
-// viewports (everything counts as seen). Each KingVodizo's state changes
-// are trace lines; a tick's digest covers every enemy's type, position,
-// family state and life, the feet, the tufflets, the captain and the
-// draws of the game's generator that tick. The scene needs a current kit
-// heap and the math tables.
+// place two KingVodizo, both buried, a Miulin with its butterflies, both
+// PanModoki thieves with their nests on a route net, a walking and a fixed
+// MiniHoudai and one Kabuto of each kind; two tufflets and a bomb lie
+// before the first KingVodizo's mouth. The captain walks up: the first
+// KingVodizo surfaces, sweeps the tufflets and the bomb into its mouth,
+// eats and is hurt by the bomb, is punched from the ground, cries (waking
+// the second) and is punched dead; then the captain calls on the Miulin,
+// the thieves, the guns and the beetles in turn. The scene stands in for
+// the viewports (everything counts as seen). Each creature's state
+// changes are trace lines; a tick's digest covers every enemy's type,
+// position, family state and life, the KingVodizo's feet, the tufflets,
+// the captain and the draws of the game's generator that tick. The scene
+// needs a current kit heap and the math tables.
 #pragma once
 
 #include <cstdint>
