@@ -97,8 +97,9 @@ class Obj : public EnemyBase {
   void onMovieEnd(bool actor) override;
   virtual void setFSM(FSM* fsm);
 
-  // Lights the fuse of a bomb a runner carries (nothing once it burns).
-  void ignite() { mIgnited = true; }
+  // Lights the fuse of a bomb a runner carries: from its wait the fuse
+  // burns, no longer invincible (nothing once it burns).
+  void ignite() { startBomb(); }
   // Lights the count-down of a drop-born bomb in its wait.
   void startBomb();
   // Whether the fuse may light: enough hits on a placed bomb, a released
@@ -113,7 +114,6 @@ class Obj : public EnemyBase {
   Parms::ProperParms& bombParms() { return static_cast<Parms*>(parms())->mProperParms; }
 
   bool mIsReleased = false;
-  bool mIgnited = false;
   int mChainTimer = 0;
   int mStoneHitCount = 0;
   bool mLightStarted = false;

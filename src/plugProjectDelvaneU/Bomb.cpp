@@ -61,7 +61,6 @@ void Obj::onInit(CreatureInitArg* arg) {
   EnemyBase::onInit(arg);
   mFlagsA &= ~(EnemyFlagA::kDamageAnim | EnemyFlagA::kCarcass | EnemyFlagA::kDeathEffect);
   mIsReleased = false;
-  mIgnited = false;
   mChainTimer = 0;
   mStoneHitCount = 0;
   mLightStarted = false;
@@ -221,7 +220,6 @@ bool Obj::tickChainTimer() {
 }
 
 bool Obj::isArmed() {
-  if (mIgnited) return true;
   if (!isBirthTypeDrop() && mInstantDamage >= static_cast<float>(bombParms().mArmHits())) return true;
   if (mIsReleased && mBounceTriangle != nullptr) return true;
   return tickChainTimer();

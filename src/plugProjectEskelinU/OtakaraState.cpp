@@ -67,7 +67,8 @@ void discharge(Obj* o) {
 void shakeOff(Obj* o) {
   const EnemyParmsBase::Parms& g = o->parms()->mGeneral;
   EnemyFunc::flickStickTuff(o, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), -1000.0f);
-  o->mStuckCount = 0;
+  // The hits gathered so far are spent (the stuck count is the stickers').
+  o->mInstantDamage = 0.0f;
 }
 
 }  // namespace

@@ -367,6 +367,31 @@ TEST_F(OtakaraTest, OnlyTheEmptyHandedFlickRequestsItsChargeSoundAndOnlyUntilIts
   o->releaseItem(false);
 }
 
+TEST_F(OtakaraTest, AFlickSpendsTheGatheredHitsSoTheRunnerDoesNotFlickAgainUnhit) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}});
+  OB::Obj* o = runner();
+  Game::Tuff* t = tuff(o->mPosition + Vector3f(0.0f, 10.0f, 0.0f));
+  t->startStick(o, nullptr);
+  ASSERT_EQ(o->mStuckCount, 1);
+  g(o).mShakeOffRate.mValue = 0.0f;  // the tufflet holds on
+  o->mInstantDamage = static_cast<float>(g(o).mShakeHitA() + 2);
+  ASSERT_TRUE(o->isShakeOffTime(false));
+  o->mFsm->transit(o, ID::kFlick, nullptr);
+  int flicks = 0;
+  int last = ID::kFlick;
+  for (int i = 0; i < 120; ++i) {
+    step();
+    if (o->getCurrStateID() == ID::kFlick && last != ID::kFlick) ++flicks;
+    last = o->getCurrStateID();
+  }
+  EXPECT_EQ(flicks, 0) << "no flick again without new hits";
+  EXPECT_FLOAT_EQ(o->mInstantDamage, 0.0f);
+  EXPECT_EQ(o->mStuckCount, 1) << "the tufflet still clings";
+  t->endStick();
+  EXPECT_EQ(o->mStuckCount, 0);
+}
+
 TEST_F(OtakaraTest, TheElectricPushLiftsOnlyTufflets) {
   insertDisc();
   makeKinds({{Game::ElecOtakara::kType, 1}});
@@ -542,7 +567,9 @@ TEST_F(OtakaraTest, HitsOnTheBombRunnerLightItsBombOrHurtItWhenPetrified) {
       case 2: EXPECT_TRUE(o->bombCallback(nullptr, Vector3f(0.0f, 0.0f, 0.0f), 10.0f)) << c.what; break;
       default: o->earthquakeCallback(nullptr, 10.0f); break;
     }
-    EXPECT_EQ(bomb->mIgnited, c.lit) << c.what;
+    EXPECT_EQ(bomb->getCurrStateID(), c.lit ? Game::Bomb::StateID::kBomb : Game::Bomb::StateID::kWait) << c.what;
+    // Held, the bomb is proof against hits until its fuse burns.
+    EXPECT_EQ((bomb->mFlagsA & Game::EnemyFlagA::kInvincible) != 0, !c.lit) << c.what;
     EXPECT_EQ(bomb->mStoneHitCount, c.bombHurt ? 1 : 0) << c.what;
     bomb->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
     EXPECT_FLOAT_EQ(o->mLife, life) << c.what;
