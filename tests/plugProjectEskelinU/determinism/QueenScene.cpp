@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/Baby.h"
+#include "Game/Bomb.h"
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
 #include "Game/CreatureStick.h"
@@ -21,6 +22,8 @@
 #include "Game/Interaction.h"
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
+#include "Game/Otakara.h"
+#include "Game/Pellet.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
 #include "Game/Tuff.h"
@@ -41,7 +44,7 @@ using floor_world::forEachEnemy;
 using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kTuffs = 14;
+constexpr int kTuffs = 16;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
@@ -51,15 +54,34 @@ using floor_world::Motions;
 
 const Vector3f kQueenAt(0.0f, 0.0f, 0.0f);
 const Vector3f kBalloonAt(600.0f, 0.0f, 600.0f);
+// The runners south-west of the arena: the element kinds in a row, each
+// facing a pellet 40 ahead, the bomb runner north of them.
+const int kRunnerTypes[] = {Game::FireOtakara::kType, Game::WaterOtakara::kType, Game::GasOtakara::kType,
+                            Game::ElecOtakara::kType, Game::BombOtakara::kType};
+const Vector3f kRunnersAt[] = {{-700.0f, 0.0f, -650.0f},
+                               {-550.0f, 0.0f, -650.0f},
+                               {-400.0f, 0.0f, -650.0f},
+                               {-250.0f, 0.0f, -650.0f},
+                               {-700.0f, 0.0f, -250.0f}};
 
 // The Queen at the arena's middle, the Hanachirashi in the garden
-// north-east of it.
+// north-east of it, the runners south-west of it.
 const char* kGenerators =
-    "{v0.1} 0 0 0 180.0 2\r\n"
+    "{v0.1} 0 0 0 180.0 7\r\n"
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "0.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 30 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "600.0 0.0 600.0 0.0 0.0 0.0 {teki} {0005} 55 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n";
+    "600.0 0.0 600.0 0.0 0.0 0.0 {teki} {0005} 55 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-700.0 0.0 -650.0 0.0 0.0 0.0 {teki} {0005} 59 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-550.0 0.0 -650.0 0.0 0.0 0.0 {teki} {0005} 60 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-400.0 0.0 -650.0 0.0 0.0 0.0 {teki} {0005} 61 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-250.0 0.0 -650.0 0.0 0.0 0.0 {teki} {0005} 62 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-700.0 0.0 -250.0 0.0 0.0 0.0 {teki} {0005} 93 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n";
 
 struct Family {
   std::vector<std::string> joints;
@@ -118,6 +140,14 @@ Result run(int ticks) {
   Motions babyMotions("6\ndead d -1\npress p -1\nmove m 0 0 9 1 -1\nattack a 5 2 10 3 -1\nmiss x -1\nborn b 0 0 9 1 -1\n",
                       {20, 20, 10, 20, 10, 10});
   Motions rockMotions("2\nbreak b -1\nroll r 0 0 19 1 -1\n", {10, 20});
+  // The runners: the flicks discharge at key 3 and shake off at key 2, the
+  // take and the drop act at key 2; the bomb burns its fuse.
+  Motions runnerMotions(
+      "12\nwait w 0 0 9 1 -1\nmove m 0 0 9 1 -1\nturn t 0 0 9 1 -1\nflick f 8 3 12 2 -1\ntake a 5 2 -1\n"
+      "itemwait j 0 0 9 1 -1\nitemmove n 0 0 9 1 -1\nitemturn u 0 0 9 1 -1\nitemflick g 8 3 12 2 -1\n"
+      "itemdrop e 5 2 -1\ndead d -1\ncarcass c -1\n",
+      {10, 10, 10, 20, 10, 10, 10, 10, 20, 10, 10, 10});
+  Motions bombMotions("2\nfuse f 15 2 -1\ncount c -1\n", {60, 10});
   Motions balloonMotions(
       "11\ndeadf d -1\ndeadg g -1\nflyflick f 5 2 -1\ngroundflick k 5 2 -1\nground r 0 0 9 1 -1\nwait w 0 0 9 1 -1\n"
       "land l -1\ntakeoff t 5 2 -1\nfall x 0 0 9 1 -1\nattack a 10 2 -1\nlaugh h -1\n",
@@ -135,7 +165,12 @@ Result run(int ticks) {
                  "mat1",
                  &balloonMotions,
                  {{0, 0, 0}, {0, 20, 10}, {0, 10, 0}, {0, 20, 5}}};
+  // The pellet rides "otakara" 10 over the runner, the glow "center".
+  Family runner{{"root", "otakara", "center"}, "mat_body", &runnerMotions, {{0, 0, 0}, {0, 10, 0}, {0, 6, 0}}};
+  Family bomb{{"root", "core1"}, nullptr, &bombMotions, {{0, 0, 0}, {0, 10, 0}}};
   for (Family*& f : gFamilies) f = nullptr;
+  for (int type : kRunnerTypes) gFamilies[type] = &runner;
+  gFamilies[Game::Bomb::kType] = &bomb;
   gFamilies[Game::Queen::kType] = &queen;
   gFamilies[Game::Baby::kType] = &baby;
   gFamilies[Game::Rock::kType] = &rock;
@@ -186,6 +221,13 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, &make<Game::Rock::Mgr, Game::Rock::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Hanachirashi::kType,
                                     &make<Game::Hanachirashi::Mgr, Game::Hanachirashi::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::FireOtakara::kType, &make<Game::FireOtakara::Mgr, Game::FireOtakara::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::WaterOtakara::kType,
+                                    &make<Game::WaterOtakara::Mgr, Game::WaterOtakara::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::GasOtakara::kType, &make<Game::GasOtakara::Mgr, Game::GasOtakara::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::ElecOtakara::kType, &make<Game::ElecOtakara::Mgr, Game::ElecOtakara::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::BombOtakara::kType, &make<Game::BombOtakara::Mgr, Game::BombOtakara::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Bomb::kType, &make<Game::Bomb::Mgr, Game::Bomb::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -230,14 +272,53 @@ Result run(int ticks) {
     auto& p = static_cast<Game::Hanachirashi::Parms*>(m->mParms)->mProperParms;
     p.mFallCount.mValue = 4;  // ip01
   }
+  // The runners see 200 about them and run at 60; a carried pellet wears
+  // out after four strikes and two strikes of a clinging tufflet make a
+  // runner discharge.
+  for (int type : kRunnerTypes) {
+    Game::EnemyMgrBase* m = enemies->getEnemyMgr(type);
+    if (m == nullptr) continue;
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mSightDistance.mValue = 200.0f;  // fp12
+    g.mSightAngle.mValue = 180.0f;     // fp13
+    g.mTerritory.mValue = 300.0f;      // fp09
+    g.mSpeed.mValue = 60.0f;           // fp06
+    g.mShakeHitA.mValue = 1;           // ip01
+    g.mShakeStuck1.mValue = 5;         // ip02
+    static_cast<Game::OtakaraBase::Parms*>(m->mParms)->mProperParms.mTreasureLife.mValue = 35.0f;
+  }
+  // The bomb's fuse burns 3 s.
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Bomb::kType)) {
+    m->mParms->mGeneral.mLife.mValue = 3.0f;
+    m->mParms->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+  }
+  // A pellet before each element runner.
+  for (int i = 0; i < 4; ++i) {
+    Game::PelletInitArg arg;
+    arg.mListKind = 0;
+    arg.mConfigIndex = 0;
+    if (Game::Pellet* p = world.pellets->birth(arg)) {
+      p->init(&arg);
+      p->setPosition(kRunnersAt[i] + Vector3f(0.0f, 0.0f, 40.0f), false);
+      p->updateCell();
+    }
+  }
   generators->generate();
 
   Game::EnemyBase* theQueen = enemyAt(enemies, Game::Queen::kType);
   Game::EnemyBase* theBalloon = enemyAt(enemies, Game::Hanachirashi::kType);
+  Game::EnemyBase* runners[5] = {};
+  for (int i = 0; i < 5; ++i) runners[i] = enemyAt(enemies, kRunnerTypes[i]);
+  // A second captain, far off until the script brings him to the runners.
+  Game::Navi* visitor = world.navis->birth(1);
+  visitor->setAlive(true);
+  visitor->setPosition(Vector3f(-900.0f, 0.0f, 900.0f), false);
+  visitor->updateCell();
   Game::CollPart body;
 
-  Watched watched[] = {{"queen", ""},  {"balloon", ""}, {"babies", ""}, {"rocks", ""},
-                       {"honey", ""},  {"garden0", ""}, {"garden1", ""},  {"bitten", ""}};
+  Watched watched[] = {{"queen", ""},  {"balloon", ""}, {"babies", ""}, {"rocks", ""},  {"honey", ""},
+                       {"garden0", ""}, {"garden1", ""}, {"bitten", ""}, {"fire", ""},   {"water", ""},
+                       {"gas", ""},    {"elec", ""},    {"bomber", ""}, {"bomb", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -248,6 +329,21 @@ Result run(int ticks) {
   auto enemyNow = [](Game::EnemyBase* e) {
     if (!inUse(e)) return std::string("gone");
     return std::string(stateName(e)) + (e->isCarried() ? " carcass" : "");
+  };
+  auto runnerNow = [&](Game::EnemyBase* e) {
+    if (e == nullptr || !inUse(e)) return std::string("gone");
+    auto* o = static_cast<Game::OtakaraBase::Obj*>(e);
+    return std::string(stateName(e)) + (o->mCarriedPellet != nullptr ? " carrying" : "");
+  };
+  // The bomb the bomb runner was born with.
+  Game::Bomb::Obj* heldBomb = nullptr;
+  if (runners[4] != nullptr && runners[4]->mHeldItem != nullptr && runners[4]->mHeldItem->isTeki()) {
+    auto* e = static_cast<Game::EnemyBase*>(runners[4]->mHeldItem);
+    if (e->getEnemyTypeID() == Game::Bomb::kType) heldBomb = static_cast<Game::Bomb::Obj*>(e);
+  }
+  auto bombNow = [&]() {
+    if (!inUse(heldBomb)) return std::string("gone");
+    return std::string(runners[4]->mHeldItem == heldBomb ? "held" : "loose") + (heldBomb->getCurrStateID() == Game::Bomb::StateID::kBomb ? " lit" : "");
   };
   auto place = [&](Game::Tuff* t, const Vector3f& at) {
     t->setPosition(at, false);
@@ -293,6 +389,32 @@ Result run(int ticks) {
         tuffs[i]->startStick(theBalloon, nullptr);
       }
     }
+    // The runners: the visitor comes near the middle two at 300 (they
+    // flee), clinging tufflets strike the electric one from 500 until it
+    // discharges, tufflets strike the gas one's load off from 560, and
+    // the visitor stands before the bomb runner from 900.
+    if (tick == 300) {
+      visitor->setPosition(Vector3f(-475.0f, 0.0f, -520.0f), false);
+      visitor->updateCell();
+    }
+    Game::EnemyBase* elec = runners[3];
+    Game::EnemyBase* gas = runners[2];
+    if (tick == 500 && elec != nullptr && inUse(elec)) {
+      for (int i = 10; i < 12; ++i) {
+        place(tuffs[i], elec->getPosition() + Vector3f(5.0f * static_cast<float>(i - 10), 10.0f, 0.0f));
+        tuffs[i]->startStick(elec, nullptr);
+      }
+    }
+    if (tick >= 510 && tick < 600 && tick % 15 == 0 && elec != nullptr && inUse(elec) && elec->isAlive()) {
+      strike(elec, tuffs[10]);
+    }
+    if (tick >= 560 && tick < 680 && tick % 20 == 0 && gas != nullptr && inUse(gas) && gas->isAlive()) {
+      strike(gas, tuffs[12]);
+    }
+    if (tick == 900) {
+      visitor->setPosition(Vector3f(-700.0f, 0.0f, -170.0f), false);
+      visitor->updateCell();
+    }
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
@@ -324,6 +446,8 @@ Result run(int ticks) {
       wasBiting[i] = biting;
     }
     show(7, tick, bites > 0 ? "yes" : "no");
+    for (int i = 0; i < 5; ++i) show(8 + i, tick, runnerNow(runners[i]));
+    show(13, tick, bombNow());
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -331,9 +455,15 @@ Result run(int ticks) {
       h.mix(e->mFaceDir);
       h.mix(static_cast<std::int32_t>(e->getCurrStateID()));
       h.mix(e->mLife);
+      const int type = e->getEnemyTypeID();
+      if ((type >= Game::FireOtakara::kType && type <= Game::ElecOtakara::kType) ||
+          type == Game::BombOtakara::kType) {
+        h.mix(static_cast<Game::OtakaraBase::Obj*>(e)->mTreasureLife);
+      }
     });
     h.mix(static_cast<std::int32_t>(babies));
     h.mix(captain->getPosition());
+    h.mix(visitor->getPosition());
     for (Game::Tuff* t : tuffs) {
       h.mix(t->getPosition());
       h.mix(static_cast<std::int32_t>(t->getStateID()));
