@@ -111,22 +111,50 @@ TEST_F(SnakeWholeTest, ItIsBornHiddenUndergroundWithTheBossMusicOff) {
 
 TEST_F(SnakeWholeTest, StrikeZonesHoldWhatStandsStrictlyInsideThem) {
   SW::Obj* s = surfaced();
+  constexpr float kRight = 1.5707964f;
+  // Facing +z from the floor unless a row turns the snake (to +x) or lifts
+  // it over the floor (the zones' heights follow the floor under them).
   const struct {
     const char* what;
     bool captain;
     Vector3f at;
     int limit, zone;
+    float face = 0.0f;
+    float lift = 0.0f;
   } cases[] = {
       {"a tuff 100 ahead", false, Vector3f(0.0f, 20.0f, 100.0f), 5, 0},
       {"exactly 120 ahead", false, Vector3f(0.0f, 20.0f, 120.0f), 5, -1},
       {"121 ahead", false, Vector3f(0.0f, 20.0f, 121.0f), 5, 1},
+      {"259 ahead", false, Vector3f(0.0f, 20.0f, 259.0f), 5, 2},
+      {"exactly 260 ahead", false, Vector3f(0.0f, 20.0f, 260.0f), 5, -1},
+      {"on the snake itself", false, Vector3f(0.0f, 20.0f, 0.0f), 5, -1},
+      {"100 behind", false, Vector3f(0.0f, 20.0f, -100.0f), 5, -1},
+      {"29 to the side", false, Vector3f(-29.0f, 20.0f, 100.0f), 5, 0},
+      {"exactly 30 to the side", false, Vector3f(-30.0f, 20.0f, 100.0f), 5, -1},
+      {"exactly 30 to the other side", false, Vector3f(30.0f, 20.0f, 100.0f), 5, -1},
       {"a captain 140 ahead, 80 to the side", true, Vector3f(-80.0f, 20.0f, 140.0f), 5, 3},
       {"a captain 140 ahead, -80 to the side", true, Vector3f(80.0f, 20.0f, 140.0f), 5, 4},
+      {"a captain 140 ahead, exactly 50 to the side", true, Vector3f(-50.0f, 20.0f, 140.0f), 5, -1},
+      {"a captain 140 ahead, exactly -110 to the side", true, Vector3f(110.0f, 20.0f, 140.0f), 5, -1},
       {"40 above the zone", false, Vector3f(0.0f, 60.0f, 100.0f), 5, -1},
+      {"39 above the zone", false, Vector3f(0.0f, 59.0f, 100.0f), 5, 0},
+      {"40 below the zone", false, Vector3f(0.0f, -20.0f, 100.0f), 5, -1},
+      {"39 below the zone", false, Vector3f(0.0f, -19.0f, 100.0f), 5, 0},
       {"zone 0 with the search of zone 2 only", false, Vector3f(0.0f, 20.0f, 100.0f), 2, -1},
       {"zone 2 with the search of zone 2 only", false, Vector3f(0.0f, 20.0f, 200.0f), 2, 2},
+      {"facing +x: 100 along x", false, Vector3f(100.0f, 20.0f, 0.0f), 5, 0, kRight},
+      {"facing +x: 100 along z", false, Vector3f(0.0f, 20.0f, 100.0f), 5, -1, kRight},
+      {"facing +x: a captain 140 along x, 80 along z", true, Vector3f(140.0f, 20.0f, 80.0f), 5, 3, kRight},
+      {"30 over the floor: 10 over the snake is 40 over the zone", false, Vector3f(0.0f, 60.0f, 100.0f), 5, -1,
+       0.0f, 30.0f},
+      {"30 over the floor: 30 below the snake is on the zone's floor", false, Vector3f(0.0f, 20.0f, 100.0f), 5, 0,
+       0.0f, 30.0f},
   };
+  const Vector3f home = s->mPosition;
   for (const auto& c : cases) {
+    s->mFaceDir = c.face;
+    s->mPosition = home + Vector3f(0.0f, c.lift, 0.0f);
+    s->updateStrikePoints();
     s->mZone = 7;
     Game::Creature* found = nullptr;
     Game::Creature* placed = nullptr;
