@@ -124,7 +124,7 @@ TEST_F(LegSystemTest, ATargetOffToTheSideTurnsOnTheSpotByAtMostTheLargestTurnACy
   walker_.startWalking();
   const struct {
     float degrees, turn;
-  } cases[] = {{170.0f, 60.0f}, {45.0f, 45.0f}, {-100.0f, -60.0f}};
+  } cases[] = {{170.0f, 60.0f}, {45.0f, 45.0f}, {-45.0f, -45.0f}, {-100.0f, -60.0f}};
   for (const auto& c : cases) {
     const float a = c.degrees * kPi / 180.0f;
     walker_.setWalkTarget(Vector3f(std::sin(a) * 300.0f, kFloor, std::cos(a) * 300.0f));
@@ -143,7 +143,7 @@ TEST_F(LegSystemTest, TheBodySinksTowardItsLowestFoot) {
     float heights[4];
     float body;
   } cases[] = {{{0, 0, 0, 100}, 10.0f}, {{100, 0, 0, 0}, 10.0f}, {{0, 100, 100, 100}, 60.0f},
-               {{100, 100, 0, 100}, 60.0f}};
+               {{100, 100, 0, 100}, 60.0f}, {{30, 0, 90, 60}, 30.0f}, {{90, 60, 30, 0}, 30.0f}};
   walker_.startWalking();
   for (const auto& c : cases) {
     for (int n = 0; n < 4; ++n) {
