@@ -1,8 +1,10 @@
 // The Queen and the balloons under load: the Queen waiting among 50 living
-// Babies that chase the captain and bite him, and 10 Hanachirashi floating
-// over 100 tuffs, blowing the ones in front of them off their feet (a tuff
-// blown off is set down again where it stood, so the blows go on), with a
-// captain on a flat 2,000-unit field. Each family has a small model of its
+// Babies that chase the captain and bite him, 10 treasure runners (two of
+// each kind: the element kinds carry the pellets before them and keep away
+// from the captain, the bomb runners wait with their bombs) and 10
+// Hanachirashi floating over 100 tuffs, blowing the ones in front of them
+// off their feet (a tuff blown off is set down again where it stood, so
+// the blows go on), with a captain on a flat 2,000-unit field. Each family has a small model of its
 // own joints. One tick is the general enemy manager's animation, entry and
 // simulation passes; the bench has no camera, so the culling flag is
 // cleared before each tick. It is timed beside the same tick with the
@@ -16,11 +18,14 @@
 #include <vector>
 
 #include "Game/Baby.h"
+#include "Game/Bomb.h"
 #include "Game/CellPyramid.h"
 #include "Game/CreatureStick.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Hanachirashi.h"
 #include "Game/Navi.h"
+#include "Game/Otakara.h"
+#include "Game/Pellet.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
 #include "Game/Tuff.h"
@@ -44,6 +49,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kBabies = 50;
 constexpr int kBalloons = 10;
 constexpr int kTuffs = 100;
+// Two runners of each kind, the element kinds first.
+constexpr int kRunnerKinds[] = {Game::FireOtakara::kType, Game::WaterOtakara::kType, Game::GasOtakara::kType,
+                                Game::ElecOtakara::kType, Game::BombOtakara::kType};
+constexpr int kRunners = 10;
 
 void ignorePanic(const char*, int, const char*) {}
 
@@ -57,6 +66,8 @@ Family* gQueen = nullptr;
 Family* gBaby = nullptr;
 Family* gRock = nullptr;
 Family* gBalloon = nullptr;
+Family* gRunner = nullptr;
+Family* gBomb = nullptr;
 
 // A family's manager with the bench's model and motions; no material
 // animations.
@@ -115,6 +126,14 @@ int main(int argc, char** argv) {
       "11\ndeadf d -1\ndeadg g -1\nflyflick f 5 2 -1\ngroundflick k 5 2 -1\nground r 0 0 9 1 -1\nwait w 0 0 9 1 -1\n"
       "land l -1\ntakeoff t 5 2 -1\nfall x 0 0 9 1 -1\nattack a 10 2 -1\nlaugh h -1\n",
       {50, 70, 15, 15, 10, 10, 10, 15, 10, 40, 20});
+  Motions runnerMotions(
+      "12\nwait w 0 0 9 1 -1\nmove m 0 0 9 1 -1\nturn t 0 0 9 1 -1\nflick f 8 3 12 2 -1\ntake a 5 2 -1\n"
+      "itemwait j 0 0 9 1 -1\nitemmove n 0 0 9 1 -1\nitemturn u 0 0 9 1 -1\nitemflick g 8 3 12 2 -1\n"
+      "itemdrop e 5 2 -1\ndead d -1\ncarcass c -1\n",
+      {10, 10, 10, 20, 10, 10, 10, 10, 20, 10, 10, 10});
+  Motions bombMotions("2\nfuse f 15 2 -1\ncount c -1\n", {60, 10});
+  Family runner{{"root", "otakara", "center"}, "mat_body", &runnerMotions, {{0, 0, 0}, {0, 10, 0}, {0, 6, 0}}};
+  Family bomb{{"root", "core1"}, nullptr, &bombMotions, {{0, 0, 0}, {0, 10, 0}}};
   Family queen{{"root", "body_end", "body5", "head", "neck1", "neck3", "neck5", "body3", "body4"},
                nullptr,
                &queenMotions,
@@ -127,6 +146,8 @@ int main(int argc, char** argv) {
   gBaby = &baby;
   gRock = &rock;
   gBalloon = &balloon;
+  gRunner = &runner;
+  gBomb = &bomb;
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}});
@@ -161,18 +182,27 @@ int main(int argc, char** argv) {
   Probe::config().mNoCulling = true;
   Probe::install<1>();
   Probe::install<2>();
+  Probe::install<9>();
   Game::GeneralEnemyMgr::setCreator(Game::Queen::kType, &make<BenchMgr<Game::Queen::Mgr, &gQueen>>);
   Game::GeneralEnemyMgr::setCreator(Game::Baby::kType, &make<BenchMgr<Game::Baby::Mgr, &gBaby>>);
   Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, &make<BenchMgr<Game::Rock::Mgr, &gRock>>);
   Game::GeneralEnemyMgr::setCreator(Game::Hanachirashi::kType,
                                     &make<BenchMgr<Game::Hanachirashi::Mgr, &gBalloon>>);
+  Game::GeneralEnemyMgr::setCreator(Game::FireOtakara::kType, &make<BenchMgr<Game::FireOtakara::Mgr, &gRunner>>);
+  Game::GeneralEnemyMgr::setCreator(Game::WaterOtakara::kType, &make<BenchMgr<Game::WaterOtakara::Mgr, &gRunner>>);
+  Game::GeneralEnemyMgr::setCreator(Game::GasOtakara::kType, &make<BenchMgr<Game::GasOtakara::Mgr, &gRunner>>);
+  Game::GeneralEnemyMgr::setCreator(Game::ElecOtakara::kType, &make<BenchMgr<Game::ElecOtakara::Mgr, &gRunner>>);
+  Game::GeneralEnemyMgr::setCreator(Game::BombOtakara::kType, &make<BenchMgr<Game::BombOtakara::Mgr, &gRunner>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Bomb::kType, &make<BenchMgr<Game::Bomb::Mgr, &gBomb>>);
   auto* general = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = general;
   // The Queen brings its 50 Babies and 10 Rocks.
   general->addEnemyNum(Game::Queen::kType, 1, nullptr);
   general->addEnemyNum(Game::Hanachirashi::kType, kBalloons, nullptr);
+  for (int type : kRunnerKinds) general->addEnemyNum(type, kRunners / 5, nullptr);
   general->addEnemyNum(1, 1 + kBabies, nullptr);
   general->addEnemyNum(2, kBalloons, nullptr);
+  general->addEnemyNum(9, 2 * kRunners, nullptr);
   general->allocateEnemys(0, 32 << 20);
   Game::EnemyMgrBase* queens = general->getEnemyMgr(Game::Queen::kType);
   Game::EnemyMgrBase* babies = general->getEnemyMgr(Game::Baby::kType);
@@ -215,6 +245,41 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The runners in a row north-west of the captain, each element runner
+  // with a pellet 40 before it; they see the captain 400 off (the bomb
+  // runners only 100, so their bombs stay unlit among the Babies).
+  int runnersBorn = 0;
+  std::vector<Game::EnemyMgrBase*> runnerMgrs;
+  for (int type : kRunnerKinds) {
+    Game::EnemyMgrBase* m = general->getEnemyMgr(type);
+    if (m == nullptr) continue;
+    runnerMgrs.push_back(m);
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mSightDistance.mValue = type == Game::BombOtakara::kType ? 100.0f : 400.0f;
+    g.mSightAngle.mValue = 180.0f;
+    g.mTerritory.mValue = 300.0f;
+  }
+  for (int i = 0; i < kRunners; ++i) {
+    const int type = kRunnerKinds[i / 2];
+    const Vector3f at(-800.0f + 90.0f * static_cast<float>(i), 0.0f, 650.0f);
+    if (bear(general, type, at, 0.0f) != nullptr) ++runnersBorn;
+    if (type == Game::BombOtakara::kType) continue;
+    Game::PelletInitArg arg;
+    arg.mListKind = 0;
+    arg.mConfigIndex = 0;
+    if (Game::Pellet* p = world.pellets->birth(arg)) {
+      p->init(&arg);
+      p->setPosition(at + Vector3f(0.0f, 0.0f, 40.0f), false);
+      p->updateCell();
+    }
+  }
+  Game::EnemyMgrBase* bombs = general->getEnemyMgr(Game::Bomb::kType);
+  const int bombsBorn = live(bombs);
+  if (runnersBorn != kRunners || bombsBorn != 2) {
+    std::fprintf(stderr, "enemy_queen_blow_bench: a runner's or its bomb's birth failed\n");
+    return 1;
+  }
+
   int blown = 0;
   bool families = true;
   auto run = [&](int count) {
@@ -247,15 +312,26 @@ int main(int argc, char** argv) {
   const double withFamilies = run(ticks);
   const int babiesLeft = live(babies);
   const int balloonsLeft = live(balloons);
+  int runnersLeft = 0;
+  int carrying = 0;
+  for (Game::EnemyMgrBase* m : runnerMgrs) {
+    runnersLeft += live(m);
+    for (int i = 0; i < m->getMaxObjects(); ++i) {
+      auto* o = static_cast<Game::OtakaraBase::Obj*>(m->getEnemy(i));
+      carrying += inUse(o) && o->mCarriedPellet != nullptr ? 1 : 0;
+    }
+  }
   families = false;
   for (Game::EnemyMgrBase* m : {queens, babies, balloons}) m->killAll(nullptr);
+  for (Game::EnemyMgrBase* m : runnerMgrs) m->killAll(nullptr);
+  bombs->killAll(nullptr);
   const double without = run(ticks);
 
   int probes = 0;
   const struct {
     int type;
     int count;
-  } kinds[] = {{1, 1 + kBabies}, {2, kBalloons}};
+  } kinds[] = {{1, 1 + kBabies}, {2, kBalloons}, {9, kRunners + 2}};
   for (const auto& k : kinds) {
     for (int i = 0; i < k.count; ++i) {
       const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
@@ -264,12 +340,16 @@ int main(int argc, char** argv) {
   }
   const double withProbes = run(ticks);
 
-  std::printf("enemy queen blow: the Queen, %d Babies, %d Hanachirashi, %d tuffs, %d ticks\n", kBabies, kBalloons,
-              kTuffs, ticks);
-  std::printf("  (%d tuffs blown, %d Babies and %d balloons left)\n", blown, babiesLeft, balloonsLeft);
+  std::printf("enemy queen blow: the Queen, %d Babies, %d runners (and 2 bombs), %d Hanachirashi, %d tuffs, %d ticks\n",
+              kBabies, kRunners, kBalloons, kTuffs, ticks);
+  std::printf("  (%d tuffs blown, %d Babies, %d runners (%d carrying) and %d balloons left)\n", blown, babiesLeft,
+              runnersLeft, carrying, balloonsLeft);
   std::printf("  families          %9.2f us/tick\n", withFamilies);
   std::printf("  families removed  %9.2f us/tick\n", without);
   std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
   std::fflush(stdout);
-  std::_Exit(babiesLeft == kBabies && balloonsLeft == kBalloons && probes == 1 + kBabies + kBalloons ? 0 : 1);
+  std::_Exit(babiesLeft == kBabies && balloonsLeft == kBalloons && runnersLeft == kRunners &&
+                     probes == 1 + kBabies + kBalloons + kRunners + 2
+                 ? 0
+                 : 1);
 }
