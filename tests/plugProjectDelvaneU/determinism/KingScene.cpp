@@ -23,6 +23,9 @@
 #include "Game/PanModoki.h"
 #include "Game/Rock.h"
 #include "Game/Pathfinder.h"
+#include "Game/Pellet.h"
+#include "Game/PelletList.h"
+#include "Game/PelletMgr.h"
 #include "Game/Route.h"
 #include "Game/ShijimiChou.h"
 #include "Game/Tuff.h"
@@ -47,7 +50,7 @@ using floor_world::forEachEnemy;
 using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kTuffs = 2;
+constexpr int kTuffs = 3;
 
 int gPanics = 0;
 std::string gFirstPanic;
@@ -313,6 +316,10 @@ Result run(int ticks) {
     p.mBombDamage.mValue = 20.0f;        // fp05
     p.mFlickCryChance.mValue = 1.0f;     // fp13: below half life it cries
   }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::PanModoki::kType)) {
+    m->mParms->mGeneral.mLife.mValue = 30.0f;  // fp00
+    m->mParms->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+  }
   generators->generate();
   Game::EnemyBase* theBomb = nullptr;
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Bomb::kType)) {
@@ -322,6 +329,22 @@ Result run(int ticks) {
     if (theBomb != nullptr) theBomb->init(nullptr);
   }
 
+  // A number pellet lies before the small thief's nest.
+  Game::Pellet* loot = nullptr;
+  if (Game::PelletConfig* config = Game::PelletList::getConfigList(0)->getConfig(0)) {
+    config->mParms.mMin() = 1;
+    config->mParms.mMax() = 2;
+    config->mParms.mHeight() = 10.0f;
+    config->mParms.mRadius() = 10.0f;
+    Game::PelletInitArg arg;
+    arg.mListKind = 0;
+    arg.mConfigIndex = 0;
+    loot = Game::pelletMgr->birth(arg);
+    if (loot != nullptr) {
+      loot->setPosition(Vector3f(-600.0f, 5.0f, -340.0f), false);
+      loot->updateTrMatrix();
+    }
+  }
   Game::EnemyBase* first = enemyAt(enemies, Game::KingVodizo::kType, 0);
   Game::EnemyBase* second = enemyAt(enemies, Game::KingVodizo::kType, 1);
 
@@ -336,7 +359,7 @@ Result run(int ticks) {
   Game::EnemyBase* others[] = {theMiulin, smallThief, largeThief, walkingGun, fixedGun, greenBeetle, redBeetle, fixedBeetle};
   Watched watched[] = {{"king0", ""},   {"king1", ""},  {"swallowed", ""}, {"bomb", ""},   {"cries", ""},
                        {"miulin", ""},  {"thief", ""},  {"bigthief", ""},  {"gun", ""},    {"fixgun", ""},
-                       {"green", ""},   {"red", ""},    {"fixbeetle", ""}, {"volleys", ""}};
+                       {"green", ""},   {"red", ""},    {"fixbeetle", ""}, {"volleys", ""},  {"loot", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -406,15 +429,29 @@ Result run(int ticks) {
         captain->updateCell();
       }
     }
+    // From tick 1150 the third tufflet lands on the small thief every 20
+    // ticks as it walks.
+    if (tick >= 1150 && tick % 20 == 0 && inUse(smallThief) && smallThief->isAlive()) {
+      place(tuffs[2], smallThief->getPosition() + Vector3f(0.0f, 10.0f, 0.0f));
+      Game::InteractPress press(tuffs[2], 50.0f, nullptr);
+      smallThief->stimulate(press);
+    }
     finder->update();
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
+    // Every held pellet moves as its claim asks.
+    Game::pelletMgr->forEach([&](Game::Pellet& p) {
+      Vector3f v;
+      if (!p.mMoveArbiter.getDirection(v)) return;
+      p.setPosition(p.mPosition + Vector3f(v.x, 0.0f, v.z) * kFrame, false);
+      p.updateTrMatrix();
+    });
 
     show(0, tick, enemyNow(first));
     show(1, tick, enemyNow(second));
     int swallowed = 0;
-    for (Game::Tuff* t : tuffs) swallowed += t->getStateID() == Game::TUFF_Swallowed || !t->isAlive() ? 1 : 0;
+    for (int i = 0; i < 2; ++i) swallowed += tuffs[i]->getStateID() == Game::TUFF_Swallowed || !tuffs[i]->isAlive() ? 1 : 0;
     show(2, tick, std::to_string(swallowed));
     show(3, tick, !inUse(theBomb) ? "gone" : theBomb->isStickToMouth() ? "mouth" : stateName(theBomb));
     show(4, tick, inUse(first) ? std::to_string(static_cast<Game::KingVodizo::Obj*>(first)->mCries) : "-");
@@ -424,6 +461,14 @@ Result run(int ticks) {
       if (inUse(g)) volleys += static_cast<Game::MiniHoudai::Obj*>(g)->mLauncher.mVolleys;
     }
     show(13, tick, std::to_string(volleys));
+    if (loot != nullptr) {
+      const Vector3f at = loot->getPosition();
+      char where[64];
+      std::snprintf(where, sizeof where, "%s %d %d", loot->isAlive() ? "at" : "gone",
+                    static_cast<int>(at.x) / 50 * 50, static_cast<int>(at.z) / 50 * 50);
+      show(14, tick, where);
+      h.mix(at);
+    }
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));

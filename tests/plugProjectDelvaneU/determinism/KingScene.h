@@ -7,8 +7,10 @@
 // before the first KingVodizo's mouth. The captain walks up: the first
 // KingVodizo surfaces, sweeps the tufflets and the bomb into its mouth,
 // eats and is hurt by the bomb, is punched from the ground, cries (waking
-// the second) and is punched dead; then the captain calls on the Miulin,
-// the thieves, the guns and the beetles in turn. The scene stands in for
+// the second) and is punched dead; the small thief steals a pellet, drags
+// it home along the net and, up again, dies under a tufflet landing on
+// it; the captain calls on the Miulin, the thieves, the guns and the
+// beetles in turn. The scene stands in for
 // the viewports (everything counts as seen). Each creature's state
 // changes are trace lines; a tick's digest covers every enemy's type,
 // position, family state and life, the KingVodizo's feet, the tufflets,
