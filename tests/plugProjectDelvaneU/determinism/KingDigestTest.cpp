@@ -27,8 +27,9 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   // drags it home, sinks with it and comes up again, and dies under the
   // tufflet landing on it; the green and red Kabuto turn to and spit at
   // what they see near; the captain's calls make the Miulin walk up and
-  // stamp, the fixed MiniHoudai turn and fire its volleys, and the fixed
-  // Kabuto surface and spit.
+  // stamp, the fixed MiniHoudai turn and fire its volleys, the walking one
+  // die under his punches in its aiming pause (no volley) and come back
+  // from its carcass, and the fixed Kabuto surface and spit.
   EXPECT_EQ(trace,
             "king0 0000 hidewait\n"
             "king1 0000 hidewait\n"
@@ -167,31 +168,27 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "volleys 1352 1\n"
             "miulin 1362 turn\n"
             "miulin 1380 walk\n"
+            "gun 1400 attack\n"
             "green 1414 turn\n"
+            "fixgun 1419 walkhome\n"
             "red 1422 turn\n"
-            "gun 1440 turnpath\n"
+            "gun 1435 dead\n"
             "red 1442 move\n"
-            "volleys 1451 2\n"
             "green 1454 move\n"
-            "gun 1460 walkpath\n"
+            "gun 1455 dead carcass\n"
             "red 1482 wait\n"
             "miulin 1536 wait\n"
             "fixbeetle 1550 fixappear\n"
-            "volleys 1550 3\n"
             "fixbeetle 1570 fixattack\n"
             "green 1614 wait\n"
-            "fixgun 1617 walkhome\n"
-            "gun 1620 turnpath\n"
-            "gun 1640 walkpath\n"
-            "gun 1680 walk\n"
+            "gun 1636 rebirth\n"
+            "gun 1656 walkpath\n"
             "red 1682 turn\n"
-            "gun 1720 attack\n"
-            "red 1742 attack\n"
-            "volleys 1752 4\n"
-            "red 1762 turn\n"
-            "red 1763 attack\n"
-            "red 1783 turn\n"
-            "red 1784 attack\n"
+            "red 1702 move\n"
+            "gun 1736 turnpath\n"
+            "red 1742 turn\n"
+            "gun 1756 walkpath\n"
+            "red 1782 attack\n"
             "punches 8\n"
             "first panic gameSeaMgr:208 T2Assert at 0\n"
             "last panic nest:78 T2Assert at 0\n"
@@ -205,7 +202,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   }
   const std::string want = king_scene::print(first);
   // Self-generated: the scene's digests as this simulation first gave them.
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "d9653e17bf21132c b324604b1f00d4ae panics 2\n") << "the golden digests";
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "14dc39aa6c7bf149 f57b16697bdfc266 panics 2\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "kings"});
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -225,7 +225,7 @@ Result run(int ticks) {
   gFamilies[Game::FixKabuto::kType] = &beetle;
 
   Game::Stickers::createStorage();
-  floor_world::SceneWorld world({{0, "number1"}, {1, "KingVodizo"}});
+  floor_world::SceneWorld world({{0, "number1"}, {1, "KingVodizo"}, {1, "MiniHoudai"}, {1, "PanModoki"}});
   const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
   auto* cells = new Game::CellPyramid();
   cells->create(rect, 100.0f);
@@ -319,6 +319,13 @@ Result run(int ticks) {
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::PanModoki::kType)) {
     m->mParms->mGeneral.mLife.mValue = 30.0f;  // fp00
     m->mParms->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+  }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::MiniHoudai::kType)) {
+    m->mParms->mGeneral.mLife.mValue = 60.0f;  // fp00
+    m->mParms->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+    auto& p = static_cast<Game::MiniHoudai::Parms*>(m->mParms)->mProperParms;
+    p.mGaugeDelay.mValue = 1.0f;  // fp11
+    p.mReviveTime.mValue = 2.0f;  // fp12
   }
   generators->generate();
   Game::EnemyBase* theBomb = nullptr;
@@ -435,6 +442,15 @@ Result run(int ticks) {
       place(tuffs[2], smallThief->getPosition() + Vector3f(0.0f, 10.0f, 0.0f));
       Game::InteractPress press(tuffs[2], 50.0f, nullptr);
       smallThief->stimulate(press);
+    }
+    // From tick 1350 the captain punches the walking MiniHoudai until it
+    // dies.
+    if (tick >= 1350 && tick < 1500 && tick % 20 == 0 && inUse(walkingGun) && walkingGun->isAlive() &&
+        !walkingGun->isCarried()) {
+      captain->setPosition(walkingGun->getPosition() + Vector3f(25.0f, 0.0f, 0.0f), false);
+      captain->updateCell();
+      Game::InteractAttack punch(captain, 60.0f, nullptr);
+      walkingGun->stimulate(punch);
     }
     finder->update();
     enemies->doAnimation();
