@@ -253,17 +253,22 @@ TEST_F(KurageTest, ClingingTuffsForceFlyFlickAfterFp04OrFallAtIp01OrWithOneBlack
     int stuck, black;
     float timer;
     int forced;
+    int colour = 3;
   } cases[] = {
       {"none", 0, 0, 0.0f, -1},
       {"a few, not long", 2, 0, fp04, -1},
       {"a few, past fp04", 2, 0, fp04 + 0.1f, ID::kFlyFlick},
+      {"one short of ip01, not long", ip01 - 1, 0, fp04, -1},
+      {"one short of ip01, past fp04", ip01 - 1, 0, fp04 + 0.1f, ID::kFlyFlick},
       {"ip01", ip01, 0, 0.0f, ID::kFall},
       {"ip01 past fp04", ip01, 0, fp04 + 0.1f, ID::kFall},
       {"one black", 0, 1, 0.0f, ID::kFall},
+      {"one black among a few, past fp04", 2, 1, fp04 + 0.1f, ID::kFall},
+      {"one white", 0, 1, 0.0f, -1, 4},
   };
   for (const auto& c : cases) {
     cling(k, c.stuck);
-    cling(k, c.black, 3);
+    cling(k, c.black, c.colour);
     k->mStickTimer = c.timer;
     EXPECT_EQ(k->getStickStateID(), c.forced) << c.what;
     letGo(k);
