@@ -254,6 +254,8 @@ TEST_F(DamagumoTest, AFootPressesWhatStandsUnderItOnlyWhileComingDown) {
     bool pressed;
   } cases[] = {
       {"rising", Game::LegSystem::kStepping, 0.5f, false},
+      {"at the top of the curve", Game::LegSystem::kStepping, 1.0f, false},
+      {"just past the top", Game::LegSystem::kStepping, 1.01f, true},
       {"coming down", Game::LegSystem::kStepping, 1.5f, true},
       {"just landed", Game::LegSystem::kLanded, 2.0f, true},
       {"down", Game::LegSystem::kDone, 2.0f, false},
@@ -270,6 +272,21 @@ TEST_F(DamagumoTest, AFootPressesWhatStandsUnderItOnlyWhileComingDown) {
     d->collisionCallback(event);
     EXPECT_EQ(t->getStateID() == Game::TUFF_Pressed, c.pressed) << c.what;
     t->kill(nullptr);
+  }
+  // Each foot's part stamps with its own leg only: leg n coming down, the
+  // others down.
+  const std::uint32_t parts[] = {makeFourCharId("rhsp"), makeFourCharId("lhsp"), makeFourCharId("rfsp"),
+                                 makeFourCharId("lfsp")};
+  for (int n = 0; n < 4; ++n) {
+    for (int leg = 0; leg < 4; ++leg) {
+      d->mLegSystem->mLegStates[leg] = leg == n ? Game::LegSystem::kStepping : Game::LegSystem::kDone;
+      d->mLegSystem->mLegs[leg].mProgress = leg == n ? 1.5f : 2.0f;
+    }
+    for (int k = 0; k < 4; ++k) {
+      Game::CollPart part(nullptr);
+      part.mPartId = FourCharId(parts[k]);
+      EXPECT_EQ(d->mLegSystem->isFootStomping(&part), k == n) << "leg " << n << ", part " << k;
+    }
   }
 }
 
