@@ -17,6 +17,7 @@
 #include "plugProjectEskelinU/determinism/PondScene.h"
 #include "plugProjectEskelinU/determinism/GardenScene.h"
 #include "plugProjectEskelinU/determinism/BossFloorScene.h"
+#include "plugProjectEskelinU/determinism/ForestCaveScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
 
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
   // "garden": the walled garden's scene of 2400 ticks.
   if (argc > 1 && std::strcmp(argv[1], "garden") == 0) {
     std::fputs(garden_scene::print(garden_scene::run(2400)).c_str(), stdout);
+    return 0;
+  }
+  // "forestcave": the OniKurage, the SnakeCrow, the Mar and the BigFoot on
+  // the cave floor "f_02", 2400 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "forestcave") == 0) {
+    std::fputs(forest_cave_scene::print(forest_cave_scene::run(2400)).c_str(), stdout);
     return 0;
   }
   // "bossfloor": the BigTreasure's floor, 3600 ticks.

@@ -1,0 +1,34 @@
+// File: tests/plugProjectEskelinU/determinism/ForestCaveScene.h
+//
+// The forest cave's last families in the determinism check: on the floor
+// "f_02" of the story, with a pond, the generators of a text place an
+// OniKurage, a SnakeCrow, a Mar and a BigFoot beside the tufflets and the
+// captain. The OniKurage snatches the captain, drops, lands and spits him
+// out; the SnakeCrow surfaces, turns, strikes and dives; the Mar blows
+// tufflets up; the BigFoot lands, walks, shakes off the clinging tufflets,
+// takes its short walk and dies into TamagoMushi. The scene stands in for
+// the viewports (everything counts as seen) and for the captain's own
+// states (a spat-out captain comes free). Each creature's state changes
+// are trace lines; a tick's digest covers every enemy's type, position,
+// family state and life, the captains the OniKurage holds, the BigFoot's
+// feet, the tufflets and the draws of the game's generator that tick.
+// The scene needs a current kit heap and the math tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace forest_cave_scene {
+
+struct Result {
+  std::vector<std::uint64_t> digests;
+  std::vector<std::string> trace;
+  int panics = 0;
+};
+
+Result run(int ticks);
+// The program's output: the trace lines, then the folded and last digest.
+std::string print(const Result& result);
+
+}  // namespace forest_cave_scene
