@@ -594,6 +594,12 @@ TEST_F(OtakaraTest, ABombRunnerWithoutItsBombIsGone) {
   OB::Obj* empty = runner(Game::BombOtakara::kType, Vector3f(300.0f, kFloor, 0.0f));
   EXPECT_EQ(empty->mHeldItem, nullptr);
   EXPECT_GT(empty->mLife, 0.0f);
+  // Nor is there one to ask with no enemy managers at all.
+  Game::GeneralEnemyMgr* general = Game::generalEnemyMgr;
+  Game::generalEnemyMgr = nullptr;
+  empty->createBomb();
+  Game::generalEnemyMgr = general;
+  EXPECT_EQ(empty->mHeldItem, nullptr);
   empty->doUpdateCommon();
   EXPECT_FLOAT_EQ(empty->mLife, 0.0f) << "no bomb: no life at the next update";
   bombOf(o)->kill(nullptr);
