@@ -75,6 +75,17 @@ TEST_F(SnakeJointMgrTest, AFullOffsetLowersEachNeckJointByItsShareAndTheHeadGoes
   EXPECT_NEAR(x.cross(d).dot(x.cross(d)), 0.0f, 1e-6f) << "along the segment";
 }
 
+TEST_F(SnakeJointMgrTest, HalfWayThroughTheBlendEachJointMovesByHalfItsShare) {
+  mgr_->startBend(30.0f, 10.0f);
+  for (int i = 0; i < 10; ++i) mgr_->update();
+  ASSERT_FLOAT_EQ(mgr_->mBendRatio, 0.5f) << "10 of 20 updates of a 10-frame blend";
+  mgr_->bend();
+  const float raised[6] = {0.0f, 3.0f, 6.0f, 9.0f, 12.0f, 15.0f};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_FLOAT_EQ(neck_[i].mMatrix[1][3], 50.0f + 20.0f * static_cast<float>(i) + raised[i]) << "bodyjnt" << i + 3;
+  }
+}
+
 TEST_F(SnakeJointMgrTest, AtRatioZeroOnlyTheAxesAreRebuiltWithNoStretch) {
   mgr_->startBend(40.0f, 10.0f);
   mgr_->bend();
