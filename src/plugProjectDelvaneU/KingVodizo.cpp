@@ -582,9 +582,9 @@ void Obj::createEffect(int kind) {
       const Vector3f lp = l != nullptr ? translation(*l) : mPosition;
       mEyeRightPos = Vector3f(rp.x, level, rp.z);
       mEyeLeftPos = Vector3f(lp.x, level, lp.z);
-      efx::Arg argR(mEyeRightPos);
+      efx::ArgEnemyType argR(mEyeRightPos, kType, mScaleFactor);
       mEyeRippleRight.create(&argR);
-      efx::Arg argL(mEyeLeftPos);
+      efx::ArgEnemyType argL(mEyeLeftPos, kType, mScaleFactor);
       mEyeRippleLeft.create(&argL);
       break;
     }

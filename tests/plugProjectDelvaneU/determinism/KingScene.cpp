@@ -22,6 +22,7 @@
 #include "Game/Nest.h"
 #include "Game/PanModoki.h"
 #include "Game/Rock.h"
+#include "Game/SeaMgr.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
@@ -235,6 +236,10 @@ Result run(int ticks) {
   Game::gameSystem = game;
   game->mMode = Game::kModeStory;
   game->mIsInCave = 1;
+  // A pond 20 deep around the second KingVodizo.
+  auto* pond = new Game::AABBWaterBox();
+  pond->create(kSecondAt + Vector3f(-150.0f, -20.0f, -150.0f), kSecondAt + Vector3f(150.0f, 20.0f, 150.0f));
+  world.map->mSeaMgr->addWaterBox(pond);
   // The first swallow's scene has been seen: a mouth catches tufflets.
   world.play->setDemoFlag(39);
 
