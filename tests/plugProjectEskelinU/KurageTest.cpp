@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -201,21 +202,38 @@ TEST_F(KurageTest, TheSearchTakesATuffInAttackRangeAtAnyAngleAndNothingOutsideIt
   ASSERT_LT(attack + 10.0f, sight);
   const float h = 90.0f;
   const float ahead = (attack + sight) * 0.5f;
+  // Within fp12, 2 degrees inside and outside the view angle fp13.
+  const float view = g.mSightAngle();
+  ASSERT_LT(view, 170.0f);
+  const auto seen = [&](float degrees) {
+    const float a = degrees * kPi / 180.0f;
+    return Vector3f(std::sin(a) * ahead, 20.0f, std::cos(a) * ahead);
+  };
   const struct {
     const char* what;
     Vector3f at;
     bool home_far;
     bool found;
+    float face = 0.0f;
   } cases[] = {
       {"within fp20 behind it", Vector3f(0.0f, 20.0f, -(attack - 5.0f)), false, true},
       {"within fp12 ahead", Vector3f(0.0f, 20.0f, ahead), false, true},
       {"within fp12 behind", Vector3f(0.0f, 20.0f, -ahead), false, false},
+      {"turned round: within fp12 behind", Vector3f(0.0f, 20.0f, -ahead), false, true, kPi},
+      {"turned round: within fp12 ahead", Vector3f(0.0f, 20.0f, ahead), false, false, kPi},
+      {"just inside the view angle", seen(view - 2.0f), false, true},
+      {"just inside the view angle, other side", seen(2.0f - view), false, true},
+      {"just outside the view angle", seen(view + 2.0f), false, false},
+      {"just outside the view angle, other side", seen(-2.0f - view), false, false},
       {"right below, outside the territory", Vector3f(0.0f, 20.0f, 0.0f), true, false},
       {"above the bag", Vector3f(0.0f, 115.0f, 0.0f), false, false},
+      {"level with the bag", Vector3f(0.0f, 110.0f, 0.0f), false, false},
+      {"just under the bag", Vector3f(0.0f, 109.0f, 0.0f), false, true},
       {"more than 50 under the floor", Vector3f(0.0f, -31.0f, 0.0f), false, false},
+      {"less than 50 under the floor", Vector3f(0.0f, -29.0f, 0.0f), false, true},
   };
   for (const auto& c : cases) {
-    k->mFaceDir = 0.0f;
+    k->mFaceDir = c.face;
     k->mHomePosition = c.home_far ? Vector3f(g.mTerritory() + 1.0f, 20.0f, 0.0f) : Vector3f(0.0f, 20.0f, 0.0f);
     Game::Tuff* t = tuff(c.at);
     EXPECT_EQ(k->searchTarget(h), c.found ? t : nullptr) << c.what;
