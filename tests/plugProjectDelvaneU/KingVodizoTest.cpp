@@ -469,27 +469,41 @@ TEST_F(KingVodizoTest, AWarCryWakesOneBuriedAndRousesOneWalkingKingVodizo) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// A sweep's end: bombs caught lead through eating to the damage, tuffs
-// caught to the swallow, nothing back to the walk.
+// A sweep's end, at its motion's end or as soon as the tongue touches the
+// map: bombs caught lead through eating to the damage, tuffs caught to the
+// swallow, nothing back to the walk.
 TEST_F(KingVodizoTest, ASweepEndsInTheDamageTheSwallowOrTheWalkByWhatItCaught) {
-  makeKings(1);
-  KV::Obj* k = king();
+  makeKings(2);
+  // One high above the floor (its tongue sweeps the air) and one on it
+  // (its tongue touches the floor at once).
+  KV::Obj* high = king(Vector3f(-200.0f, kFloor + 60.0f, 0.0f));
+  KV::Obj* low = king(Vector3f(200.0f, kFloor, 0.0f));
   const struct {
     const char* what;
+    bool touches;
     int bombs;
     int tuffs;
     int next;
     int after;
   } cases[] = {
-      {"bombs", 1, 2, ID::kEat, ID::kDamage},
-      {"tuffs", 0, 2, ID::kSwallow, ID::kWalk},
-      {"nothing", 0, 0, ID::kWalk, ID::kWalk},
+      {"bombs, motion end", false, 1, 2, ID::kEat, ID::kDamage},
+      {"tuffs, motion end", false, 0, 2, ID::kSwallow, ID::kWalk},
+      {"nothing, motion end", false, 0, 0, ID::kWalk, ID::kWalk},
+      {"bombs, tongue on the floor", true, 1, 0, ID::kEat, ID::kDamage},
+      {"tuffs, tongue on the floor", true, 0, 1, ID::kSwallow, ID::kWalk},
+      {"nothing, tongue on the floor", true, 0, 0, ID::kWalk, ID::kWalk},
   };
   for (const auto& c : cases) {
+    KV::Obj* k = c.touches ? low : high;
+    k->doAnimationCalc();
     k->mFsm->transit(k, ID::kAttack, nullptr);
     k->mEatenBombs = c.bombs;
     k->mEatenTuffs = c.tuffs;
-    motionEnds(k);
+    if (c.touches) {
+      k->mKeyEvent->mPending = 0;
+    } else {
+      motionEnds(k);
+    }
     k->mFsm->exec(k);
     EXPECT_EQ(k->getCurrStateID(), c.next) << c.what;
     if (c.next != ID::kWalk) {
@@ -498,6 +512,11 @@ TEST_F(KingVodizoTest, ASweepEndsInTheDamageTheSwallowOrTheWalkByWhatItCaught) {
       EXPECT_EQ(k->getCurrStateID(), c.after) << c.what;
     }
   }
+  // In the air and before its end the sweep goes on.
+  high->mFsm->transit(high, ID::kAttack, nullptr);
+  high->mKeyEvent->mPending = 0;
+  high->mFsm->exec(high);
+  EXPECT_EQ(high->getCurrStateID(), ID::kAttack);
   EXPECT_EQ(panics_.only(), "");
 }
 
