@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Delvane/challengeSelect2D.h"
 #include "Game/Challenge2D.h"
@@ -95,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)sound;
   fuzz_kit::InputHeap input(6u << 20);
   const Sys::PanicHook previous = Sys::setPanicHook(&stopped);
-  QKRArchive* archive = test_support::mount_archive_copy(test_support::challenge_select_archive());
+  // The image is written once; each input mounts a copy of its own.
+  static const std::vector<std::uint8_t> image = test_support::challenge_select_archive();
+  QKRArchive* archive = test_support::mount_archive_copy(image);
   if (archive == nullptr) {
     Sys::setPanicHook(previous);
     return 0;

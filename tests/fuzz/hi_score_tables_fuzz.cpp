@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       enter(*tables[t], word(data, size, base + 4 * kRanks));
     }
   }
-  QKRArchive* archive = test_support::mount_archive_copy(test_support::hiscore_archive());
+  // The image is written once; each input mounts a copy of its own.
+  static const std::vector<std::uint8_t> image = test_support::hiscore_archive();
+  QKRArchive* archive = test_support::mount_archive_copy(image);
   if (archive != nullptr) {
     {
     Delvane::DispMemberHiScore record;
@@ -106,13 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.addObject(screen, archive);
     screen->start(nullptr);
     check(*screen);
-    // Down, up or nothing held for a while, by the input's bits, over the
-    // whole list and past both ends.
-    for (int frame = 0; frame < 600; ++frame) {
-      const std::uint8_t b = at(data, size, kPad + static_cast<std::size_t>(frame / 20) % 60);
+    // Down, up or nothing held for ten frames a byte. The list takes 30
+    // frames to open and at full speed 5 a course, so the frames reach the
+    // whole list and past both ends: up against the top, down the sixteen
+    // courses against the bottom and a few back up.
+    for (int frame = 0; frame < 150; ++frame) {
+      const std::uint8_t b = at(data, size, kPad + static_cast<std::size_t>(frame / 10));
       const std::uint32_t key = (b & 3) == 1 ? 0x0004 : (b & 3) == 2 ? 0x0008 : 0;
       pad->mButton.mButton = key;
-      pad->mButton.mTrigger = frame % 20 == 0 ? key : 0;
+      pad->mButton.mTrigger = frame % 10 == 0 ? key : 0;
       screen->update();
       check(*screen);
     }

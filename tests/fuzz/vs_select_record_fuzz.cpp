@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.mWins[0] = word(data, size, 13);
   record.mWins[1] = word(data, size, 17);
   record.mLastResult = static_cast<std::int8_t>(at(data, size, 21));
-  QKRArchive* archive = test_support::mount_archive_copy(test_support::vs_select_archive());
+  // The image is written once; each input mounts a copy of its own.
+  static const std::vector<std::uint8_t> image = test_support::vs_select_archive();
+  QKRArchive* archive = test_support::mount_archive_copy(image);
   if (archive == nullptr) return 0;
   {
     auto* manager = new (4) Screen::Mgr();
