@@ -240,7 +240,14 @@ TEST_F(SnakeWholeTest, ACrawlingStepMovesOnlyTowardAPointWithinThirtyDegrees) {
   } cases[] = {{Vector3f(0.0f, 20.0f, 100.0f), 44.0f, 0.0f},
                {Vector3f(0.0f, 20.0f, 40.0f), 29.333334f, 0.0f},
                {Vector3f(100.0f, 20.0f, 0.0f), 0.0f, 0.0713998f},
-               {Vector3f(-100.0f, 20.0f, -1.0f), 0.0f, -0.0713998f}};
+               {Vector3f(-100.0f, 20.0f, -1.0f), 0.0f, -0.0713998f},
+               // Off by 20, -20, 29 (still a step), 31 and 45 degrees
+               // (turning only): a turn of the angle over 22.
+               {Vector3f(34.2020f, 20.0f, 93.9693f), 44.0f, 0.0158666f},
+               {Vector3f(-34.2020f, 20.0f, 93.9693f), 44.0f, -0.0158666f},
+               {Vector3f(48.4810f, 20.0f, 87.4620f), 44.0f, 0.0230066f},
+               {Vector3f(51.5038f, 20.0f, 85.7167f), 0.0f, 0.0245933f},
+               {Vector3f(70.7107f, 20.0f, 70.7107f), 0.0f, 0.0356999f}};
   for (const auto& c : cases) {
     s->mPosition = Vector3f(0.0f, 20.0f, 0.0f);
     s->mFaceDir = 0.0f;
