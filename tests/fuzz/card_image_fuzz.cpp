@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_root.h"
 #include "support/card_image_builder.h"
 #include "vesper/card/card_raw_file.h"
 #include "vesper/io/file_stream.h"
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   vesper::set_log_level(kVesperLogFatal);  // refusals are warnings
   static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("card_image_fuzz-" + std::to_string(getpid()) + ".raw");
+      fuzz_support::scratch_root() / ("card_image_fuzz-" + std::to_string(getpid()) + ".raw");
   const std::vector<uint8_t> img = image_from(data, size);
   if (!vesper::write_file(path, img.data(), img.size())) return 0;
   {

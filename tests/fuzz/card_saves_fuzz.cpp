@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_root.h"
 #include "support/card_image_builder.h"
 #include "vesper/card/card_saves.h"
 #include "vesper/log.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vesper::card;
   if (size < 1) return 0;
   vesper::set_log_level(kVesperLogFatal);  // refusals are warnings
-  static const std::string path = (std::filesystem::temp_directory_path() /
+  static const std::string path = (fuzz_support::scratch_root() /
                                    ("card_saves_fuzz-" + std::to_string(getpid()) + ".raw"))
                                       .string();
   test_support::CardImageBuilder builder(4);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_root.h"
 #include "vesper/card/card_vti_folder.h"
 #include "vesper/io/file_stream.h"
 #include "vesper/log.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   vesper::set_log_level(kVesperLogFatal);  // refusals are warnings
   static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("card_vti_fuzz-" + std::to_string(getpid()));
+      fuzz_support::scratch_root() / ("card_vti_fuzz-" + std::to_string(getpid()));
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   if (!vesper::create_directories(folder)) return 0;

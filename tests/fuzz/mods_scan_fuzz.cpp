@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "fuzz/scratch_root.h"
 #include "qstl/mods/scan.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string pattern = (fs::temp_directory_path() / "mods-scan-fuzz-XXXXXX").string();
+  std::string pattern = (fuzz_support::scratch_root() / "mods-scan-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 0;
   const fs::path root(pattern);
   const fs::path mods = root / "mods";

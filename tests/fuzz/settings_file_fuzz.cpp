@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/scratch_root.h"
 #include "skellan/config/settings_text.h"
 #include "skellan/config/store.h"
 #include "skellan/config/var.h"
@@ -27,7 +28,7 @@ namespace stdfs = std::filesystem;
 
 // A private folder for the store's files, removed at exit.
 struct Scratch {
-  Scratch() : path(stdfs::temp_directory_path() / ("settings_file_fuzz-" + std::to_string(::getpid()))) {
+  Scratch() : path(fuzz_support::scratch_root() / ("settings_file_fuzz-" + std::to_string(::getpid()))) {
     stdfs::create_directories(path);
   }
   ~Scratch() {
