@@ -117,12 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.url = "ws://127.0.0.1:" + std::to_string(server().port()) + "/";
   options.allow_plaintext = true;
   options.max_message_bytes = kMessageLimit;
-  options.close_timeout_ms = 300;
+  // Short, so that an input whose server never answers the close (one
+  // over the message limit) ends in a few tens of milliseconds.
+  options.close_timeout_ms = 30;
   options.handshake_timeout_ms = 3000;
   skellan::ws::Connection connection = skellan::ws::connect(options);
 
   // The connection's own time-outs (the handshake's 3 s, the close's
-  // 0.3 s) end every input; a hang is counted in empty polls, each at least
+  // 30 ms) end every input; a hang is counted in empty polls, each at least
   // a millisecond's sleep, so that only a connection that stays silent for
   // far longer than those time-outs is one, however loaded the host.
   constexpr int kEmptyPollsForAHang = 120'000;
