@@ -195,8 +195,8 @@ class Mgr : public EnemyMgrBase {
   void loadAnimData() override;
   // The kind's skin (a 32-byte texture header, then its data).
   virtual void* getChangeTexture() { return mChangeTexture; }
-  // Loads the kind's skin; a missing one, or one whose header points
-  // outside the file, stops the game at the kind's line.
+  // Loads the kind's skin; a missing one, or one whose image or palette
+  // lies outside the file, stops the game at the kind's line.
   void loadSkin(const char* path, const char* file);
 
   void* mChangeTexture = nullptr;

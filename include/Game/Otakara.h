@@ -226,10 +226,6 @@ class Mgr : public EnemyMgrBase {
   void* mChangeTexture = nullptr;
 };
 
-// Whether a kind's texture file holds a 32-byte image header and the whole
-// image and palette it addresses.
-bool isSkinFile(const void* file, std::uint64_t size);
-
 // Puts the kind's texture on the shared model's first texture entry and
 // records it into the object's packets.
 void applySkin(Obj* obj);

@@ -21,6 +21,10 @@ namespace VodizoBase {
 
 // The loaded image of a texture file in auxiliary memory, or null.
 void* loadTexture(const char* path);
+// Whether a kind's texture file holds a 32-byte image header and the whole
+// image and palette it addresses: what a swap onto a texture-table entry
+// needs of it.
+bool isSkinFile(const void* file, std::uint64_t size);
 // Copies a 32-byte image header over a texture-table entry and rebases
 // its image-data (byte 28) and palette (byte 12) offsets to the loaded
 // image.

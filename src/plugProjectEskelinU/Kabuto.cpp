@@ -37,10 +37,6 @@ constexpr float kMouthHeight = 25.0f;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
-std::uint32_t readBe32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 Vector3f jointPosition(SysShape::Joint* joint, const Vector3f& otherwise) {
   const Matrix34* m = joint != nullptr ? joint->getWorldMatrix() : nullptr;
   return m != nullptr ? m->getColumn(3) : otherwise;
@@ -266,12 +262,7 @@ void Mgr::loadSkin(const char* path, const char* file) {
     LoadResource::Request request(path);
     node = LoadResource::gLoadResourceMgr->load(request);
   }
-  // The header's image and palette offsets must stay inside the file the
-  // swap points them into.
-  const auto* image = node != nullptr ? static_cast<const std::uint8_t*>(node->mBuffer) : nullptr;
-  const bool fits = image != nullptr && node->mSize >= 32 && readBe32(image + 28) <= node->mSize &&
-                    readBe32(image + 12) <= node->mSize;
-  if (!fits) {
+  if (node == nullptr || !VodizoBase::isSkinFile(node->mBuffer, node->mSize)) {
     Sys::panic(file, kNoSkinLine, "T2Assert");
     return;
   }

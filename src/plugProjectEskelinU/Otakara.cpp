@@ -16,7 +16,6 @@
 #include "Quarto/Q3D/Q3DMaterialTable.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DTexture.h"
-#include "Quarto/Q3D/Q3DTextureFit.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyFamily.h"
 #include "musl_math.h"
@@ -476,18 +475,11 @@ void Mgr::loadSkin(const char* path, const char* file) {
     LoadResource::Request request(path);
     node = LoadResource::gLoadResourceMgr->load(request);
   }
-  if (node == nullptr || !isSkinFile(node->mBuffer, node->mSize)) {
+  if (node == nullptr || !VodizoBase::isSkinFile(node->mBuffer, node->mSize)) {
     Sys::panic(file, kNoSkinLine, "T2Assert");
     return;
   }
   mChangeTexture = node->mBuffer;
-}
-
-bool isSkinFile(const void* file, std::uint64_t size) {
-  // The swap points the model's header at this image and palette: both
-  // must lie wholly inside the file.
-  const auto* header = static_cast<const std::uint8_t*>(file);
-  return header != nullptr && size >= 32 && q3dTextureFit(header, 0, size) == Q3DTextureFit::kInside;
 }
 
 void applySkin(Obj* obj) {

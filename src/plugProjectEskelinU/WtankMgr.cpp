@@ -2,6 +2,7 @@
 // body texture.
 #include "Game/Wtank.h"
 
+#include "Game/Vodizo.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/LoadResource.h"
 
@@ -21,8 +22,8 @@ void Mgr::loadTexData() {
     LoadResource::Request request(kTexturePath);
     node = LoadResource::gLoadResourceMgr->load(request);
   }
-  // Shorter than its 32-byte header it is no texture either.
-  if (node == nullptr || node->mBuffer == nullptr || node->mSize < 32) {
+  // One whose image or palette lies outside it is no texture either.
+  if (node == nullptr || !VodizoBase::isSkinFile(node->mBuffer, node->mSize)) {
     Sys::panic(kFile, kNoTextureLine, "T2Assert");
     return;
   }

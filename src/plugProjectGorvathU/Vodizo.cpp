@@ -9,6 +9,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTexture.h"
+#include "Quarto/Q3D/Q3DTextureFit.h"
 #include "efx/efxEnemyFamily.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/LoadResource.h"
@@ -39,6 +40,13 @@ void writeBe32(std::uint8_t* p, std::uint32_t v) {
 }
 
 }  // namespace
+
+bool isSkinFile(const void* file, std::uint64_t size) {
+  // The swap points the model's header at this image and palette: both
+  // must lie wholly inside the file.
+  const auto* header = static_cast<const std::uint8_t*>(file);
+  return header != nullptr && size >= 32 && q3dTextureFit(header, 0, size) == Q3DTextureFit::kInside;
+}
 
 void patchTextureEntry(std::uint8_t* entry, const std::uint8_t* image) {
   if (entry == nullptr || image == nullptr) return;

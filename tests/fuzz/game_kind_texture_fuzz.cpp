@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Game/Otakara.h"
 #include "Game/Vodizo.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "fuzz/game_input_heap.h"
@@ -36,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz_kit::InputHeap input_heap(4u << 20);
   if (size > (1u << 20)) return 0;
   const std::vector<std::uint8_t> file(data, data + size);
-  if (!Game::OtakaraBase::isSkinFile(file.data(), file.size())) return 0;
+  if (!Game::VodizoBase::isSkinFile(file.data(), file.size())) return 0;
   // The model's entry and the loaded file both live in the kit's heap.
   auto* entry = static_cast<std::uint8_t*>(QKRHeap::allocFrom(32, 4, input_heap.heap()));
   auto* loaded = static_cast<std::uint8_t*>(QKRHeap::allocFrom(static_cast<std::uint32_t>(size), 32, input_heap.heap()));

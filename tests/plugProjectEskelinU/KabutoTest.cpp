@@ -45,15 +45,7 @@ const std::vector<int> kFrames = {10, 20, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10
 
 const std::vector<std::string> kJoints = {"root", "mouth", "head", "center", "rhand2", "rleg", "lhand2", "lleg"};
 
-// A skin file: a 32-byte header of a 4 x 4 I4 image (its data at 32, no
-// palette) and its data, all of one fill.
-std::vector<std::uint8_t> skinFile(std::uint8_t fill, std::uint8_t dataOffset = 32) {
-  std::vector<std::uint8_t> file(64, fill);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, dataOffset};
-  std::copy(std::begin(header), std::end(header), file.begin());
-  return file;
-}
+using enemy_test::skinFile;
 
 class KabutoTest : public FamilyTest {
  protected:
@@ -88,6 +80,23 @@ class KabutoTest : public FamilyTest {
       if (Game::EnemyMgrBase* mgr = general()->getEnemyMgr(kind.first)) animate(mgr, motions_);
     }
     if (Game::EnemyMgrBase* r = general()->getEnemyMgr(Game::Rock::kType)) animate(r, rockMotions_);
+  }
+  // Each case's disc (its green skin, the red one or none) and kind: the
+  // stop it reports ("" for none) and whether the kind took a skin.
+  template <class Case, std::size_t N>
+  void checkSkins(const Case (&cases)[N]) {
+    for (const auto& c : cases) {
+      dropEnemies();
+      insertDisc(kJoints, c.green, c.red);
+      panics_.messages().clear();
+      common_test::PanicCapture::clear();
+      makeKinds({{c.type, 1}});
+      EXPECT_EQ(panics_.onlyWhere(), c.where) << c.what;
+      auto* mgr = static_cast<KB::Mgr*>(general()->getEnemyMgr(c.type));
+      ASSERT_NE(mgr, nullptr) << c.what;
+      EXPECT_EQ(mgr->getChangeTexture() != nullptr, *c.where == 0) << c.what;
+      panics_.messages().clear();
+    }
   }
   KB::Obj* kabuto(int type = Game::GreenKabuto::kType, const Vector3f& at = Vector3f(0.0f, kFloor, 0.0f),
                   float faceDir = 0.0f) {
@@ -341,18 +350,26 @@ TEST_F(KabutoTest, ASkinThatDoesNotLoadOrPointsOutsideItsFileStopsTheGame) {
       {"the fixed kind's green skin cut short", Game::FixKabuto::kType, std::vector<std::uint8_t>(20, 0x11), true,
        "plugProjectEskelinU/FixKabutoMgr:82 T2Assert"},
   };
-  for (const auto& c : cases) {
-    dropEnemies();
-    insertDisc(kJoints, c.green, c.red);
-    panics_.messages().clear();
-    common_test::PanicCapture::clear();
-    makeKinds({{c.type, 1}});
-    EXPECT_EQ(panics_.onlyWhere(), c.where) << c.what;
-    auto* mgr = static_cast<KB::Mgr*>(general()->getEnemyMgr(c.type));
-    ASSERT_NE(mgr, nullptr) << c.what;
-    EXPECT_EQ(mgr->getChangeTexture(), nullptr) << c.what;
-    panics_.messages().clear();
-  }
+  checkSkins(cases);
+}
+
+TEST_F(KabutoTest, ASkinWhoseImageOrPaletteRunsPastTheFileStopsTheGame) {
+  // Their offsets lie inside the file; what they address does not.
+  const struct {
+    const char* what;
+    int type;
+    std::vector<std::uint8_t> green;
+    bool red;
+    const char* where;
+  } cases[] = {
+      {"a paletted green skin inside its file", Game::GreenKabuto::kType, enemy_test::palettedSkinFile(32, 64), true,
+       ""},
+      {"green image running past the end", Game::GreenKabuto::kType, skinFile(0x11, 48), true,
+       "plugProjectEskelinU/GreenKabutoMgr:82 T2Assert"},
+      {"the fixed kind's palette running past the end", Game::FixKabuto::kType, enemy_test::palettedSkinFile(32, 80),
+       true, "plugProjectEskelinU/FixKabutoMgr:82 T2Assert"},
+  };
+  checkSkins(cases);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Game/CollPart.h"
 #include "Game/Otakara.h"
 #include "Game/Pellet.h"
+#include "Game/Vodizo.h"
 #include "Quarto/QKernel/QKRAram.h"
 #include "TSM/EnemyBase.h"
 #include "support/rarc_writer.h"
@@ -36,31 +37,8 @@ constexpr const char* kMotions =
     "itemflick og.bck 8 3 12 2 -1\nitemdrop oe.bck 5 2 -1\ndead od.bck -1\ncarcass oc.bck -1\n";
 const std::vector<std::string> kJoints = {"root", "otakara", "center"};
 
-// A texture file: a 32-byte header of a 4 x 4 I4 image (its data at 32,
-// no palette) and its data, all of one fill.
-std::vector<std::uint8_t> skinFile(std::uint8_t fill, std::uint8_t dataOffset = 32) {
-  std::vector<std::uint8_t> file(64, fill);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, dataOffset};
-  std::copy(std::begin(header), std::end(header), file.begin());
-  return file;
-}
-
-// A texture file of a 4 x 4 C4 image with a 16-entry palette: the header,
-// the image at `imageOffset` and the palette at `paletteOffset`, in 96 bytes.
-std::vector<std::uint8_t> palettedSkinFile(std::uint32_t imageOffset, std::uint32_t paletteOffset) {
-  std::vector<std::uint8_t> file = skinFile(0x44);
-  file.resize(96, 0x44);
-  file[0] = 8;  // C4
-  file[8] = 1;  // with a palette
-  file[10] = 0;
-  file[11] = 16;
-  for (int i = 0; i < 4; ++i) {
-    file[12 + i] = static_cast<std::uint8_t>(paletteOffset >> (24 - 8 * i));
-    file[28 + i] = static_cast<std::uint8_t>(imageOffset >> (24 - 8 * i));
-  }
-  return file;
-}
+using enemy_test::palettedSkinFile;
+using enemy_test::skinFile;
 
 // The parameter archive holding the runners' collision.
 std::vector<std::uint8_t> collArchive(const std::string& coll) {
@@ -462,7 +440,7 @@ TEST_F(OtakaraTest, ATextureFitsOnlyWithItsWholeImageAndPaletteInsideTheFile) {
       {"a palette before the header", palettedSkinFile(32, 0xFFFFFFC0u), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OB::isSkinFile(c.file.data(), c.file.size()), c.fits) << c.what;
+    EXPECT_EQ(Game::VodizoBase::isSkinFile(c.file.data(), c.file.size()), c.fits) << c.what;
   }
   // The manager refuses such a file at its line as it refuses a missing one.
   insertDisc(false, kJoints, {{"/enemy/data/GasOtakara/otakara_purple_s3tc.bti", skinFile(0x33, 48)}});

@@ -83,16 +83,6 @@ Game::EnemyMgrBase* makeMgr(int objects, std::uint8_t modelType) {
   return new M(objects, modelType);
 }
 
-// The kind's body texture file: a 32-byte header of a 4 x 4 I4 image and
-// its data.
-std::vector<std::uint8_t> textureFile() {
-  std::vector<std::uint8_t> file(64, 0x5A);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
-  std::copy(std::begin(header), std::end(header), file.begin());
-  return file;
-}
-
 class TankTest : public FamilyTest {
  protected:
   void SetUp() override {
@@ -115,7 +105,7 @@ class TankTest : public FamilyTest {
   }
   // The disc with the shared model and, unless told otherwise, the water
   // kind's texture.
-  void insertDisc(bool texture = true, std::vector<std::uint8_t> file = textureFile()) {
+  void insertDisc(bool texture = true, std::vector<std::uint8_t> file = enemy_test::skinFile(0x5A)) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra;
     if (texture) extra.emplace_back(Game::Wtank::kTexturePath, std::move(file));
     insertModels({{"Tank", {"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"}}}, {{"Tank", "mat_dokkuri_main"}},
@@ -487,12 +477,28 @@ TEST_F(TankTest, TheWaterJetCutsItsParticlesBeyondTheWallAndKeepsTenSplashPoints
 }
 
 TEST_F(TankTest, TheWaterKindCannotRunWithoutItsBodyTexture) {
-  insertDisc(false);
-  general()->addEnemyNum(Game::Wtank::kType, 1, nullptr);
-  general()->allocateEnemys(0, -1);
-  EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/WtankMgr:82 T2Assert");
-  EXPECT_EQ(static_cast<Game::Wtank::Mgr*>(general()->getEnemyMgr(Game::Wtank::kType))->getChangeTexture(), nullptr);
-  panics_.messages().clear();
+  // A texture whose image or palette runs past the file's end is none.
+  const struct {
+    const char* what;
+    bool texture;
+    std::vector<std::uint8_t> file;
+  } cases[] = {
+      {"no texture", false, {}},
+      {"an image running past the end", true, enemy_test::skinFile(0x5A, 48)},
+      {"a palette running past the end", true, enemy_test::palettedSkinFile(32, 80)},
+  };
+  for (const auto& c : cases) {
+    dropEnemies();
+    insertDisc(c.texture, c.file);
+    panics_.messages().clear();
+    common_test::PanicCapture::clear();
+    general()->addEnemyNum(Game::Wtank::kType, 1, nullptr);
+    general()->allocateEnemys(0, -1);
+    EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/WtankMgr:82 T2Assert") << c.what;
+    EXPECT_EQ(static_cast<Game::Wtank::Mgr*>(general()->getEnemyMgr(Game::Wtank::kType))->getChangeTexture(), nullptr)
+        << c.what;
+    panics_.messages().clear();
+  }
 }
 
 }  // namespace

@@ -40,15 +40,38 @@ struct TestMotion : Q3DAnmTransform {
 };
 
 // An animation list and its motions; frames[i] is motion i's length.
-// A texture image as a kind's texture file holds it, in the kit's heap as
-// a loaded file is (the header's offsets are 32-bit): the 32-byte header
-// (an I4 4 x 4 image whose data follows at 32) and its data.
+// A kind's texture file: a 32-byte header of a 4 x 4 I4 image (its data
+// at `dataOffset`, no palette) and its data, 64 bytes all of one fill.
+inline std::vector<std::uint8_t> skinFile(std::uint8_t fill, std::uint8_t dataOffset = 32) {
+  std::vector<std::uint8_t> file(64, fill);
+  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, dataOffset};
+  std::copy(std::begin(header), std::end(header), file.begin());
+  return file;
+}
+
+// A texture file of a 4 x 4 C4 image with a 16-entry palette: the header,
+// the image at `imageOffset` and the palette at `paletteOffset`, in 96 bytes.
+inline std::vector<std::uint8_t> palettedSkinFile(std::uint32_t imageOffset, std::uint32_t paletteOffset) {
+  std::vector<std::uint8_t> file = skinFile(0x44);
+  file.resize(96, 0x44);
+  file[0] = 8;  // C4
+  file[8] = 1;  // with a palette
+  file[10] = 0;
+  file[11] = 16;
+  for (int i = 0; i < 4; ++i) {
+    file[12 + i] = static_cast<std::uint8_t>(paletteOffset >> (24 - 8 * i));
+    file[28 + i] = static_cast<std::uint8_t>(imageOffset >> (24 - 8 * i));
+  }
+  return file;
+}
+
+// A texture image as a kind's texture file holds it (`skinFile`), in the
+// kit's heap as a loaded file is (the header's offsets are 32-bit).
 inline std::uint8_t* textureImage(std::uint8_t fill) {
   auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(64, 32, nullptr));
-  std::fill(image, image + 64, fill);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
-  std::copy(std::begin(header), std::end(header), image);
+  const std::vector<std::uint8_t> file = skinFile(fill);
+  std::copy(file.begin(), file.end(), image);
   return image;
 }
 
