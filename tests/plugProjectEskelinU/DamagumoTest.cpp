@@ -391,6 +391,18 @@ TEST_F(DamagumoTest, WithNothingInSightItWandersTheRingAndOutsideItsTerritoryItW
   EXPECT_EQ(draws(), 0);
   EXPECT_EQ(d->mWalkTarget, kept);
   EXPECT_EQ(d->mLegSystem->mWalkTarget, kept);
+  // A tuff straight ahead is walked to within fp12 only.
+  const float sight = g.mSightDistance();
+  const Vector3f ahead(std::sin(d->mFaceDir), 0.0f, std::cos(d->mFaceDir));
+  d->mWalkTarget = kept;
+  Game::Tuff* beyond = tuff(d->mPosition + ahead * (sight + 5.0f));
+  d->chooseWalkTarget();
+  EXPECT_EQ(d->mWalkTarget, kept) << "5 beyond fp12";
+  Game::Tuff* within = tuff(d->mPosition + ahead * (sight - 5.0f));
+  d->chooseWalkTarget();
+  EXPECT_EQ(d->mWalkTarget, within->getPosition()) << "5 within fp12";
+  beyond->kill(nullptr);
+  within->kill(nullptr);
   // Outside the territory: home, even with a tuff in sight.
   d->mPosition = home + Vector3f(0.0f, 0.0f, g.mTerritory() + 5.0f);
   d->mFaceDir = kPi;

@@ -85,8 +85,8 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
             "stuck2 1083 0\n"
             "spider 1091 walk\n"
             "jelly0 1142 attack\n"
-            "stuck0 1152 3\n"
-            "stuck0 1154 4\n"
+            "stuck0 1151 2\n"
+            "stuck0 1152 4\n"
             "stuck2 1200 1\n"
             "spider 1360 flick\n"
             "jelly0 1362 fall\n"
@@ -119,7 +119,7 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
             "jelly0 2204 takeoff\n"
             "jelly0 2244 wait\n"
             "jelly0 2344 attack\n"
-            "stuck0 2353 2\n"
+            "stuck0 2353 1\n"
             "strikes 54\n");
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
   const cave_boss_scene::Result second = cave_boss_scene::run(2400);
@@ -128,7 +128,7 @@ TEST_F(CaveBossDigestTest, TheKurageTheDamagumoAndTheSnakeRunTheSameWayEverywher
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = cave_boss_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "2d381d6503470749 b45b1bce0192fb19 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "37de7c9f23deeff4 4b678f5be3ca6fa6 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "caveboss"});
