@@ -2,6 +2,7 @@
 #include "plugProjectEskelinU/determinism/QueenScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneFamilyMgr.h"
 #include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
@@ -83,32 +84,16 @@ const char* kGenerators =
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "-700.0 0.0 -250.0 0.0 0.0 0.0 {teki} {0005} 93 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n";
 
-struct Family {
-  std::vector<std::string> joints;
-  const char* material;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
+using Family = floor_world::SceneFamily;
 
 Family* gFamilies[100] = {};
 
 template <class Base>
-class SceneMgr : public Base {
- public:
-  SceneMgr(int objects, std::uint8_t modelType, int type) : Base(objects, modelType), mFamily(gFamilies[type]) {}
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive(mFamily->joints, mFamily->material, mFamily->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &mFamily->motions->mgr; }
-  // No disc: the material animations are left out.
-  void loadTexData() override {}
-  Family* mFamily;
-};
+using SceneMgr = floor_world::SceneFamilyMgr<Base>;
 
 template <class Base, int Type>
 Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
-  return new SceneMgr<Base>(objects, modelType, Type);
+  return new SceneMgr<Base>(objects, modelType, gFamilies[Type]);
 }
 
 const char* stateName(Game::EnemyBase* e) {
