@@ -23,9 +23,10 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   // flick, its punches bring it below half its life and it cries, which
   // wakes the buried second one; the eighth punch kills it during its
   // next cry and its carcass stays. The thieves come up at their nests
-  // and walk the route; the small one grabs the pellet before its nest,
-  // drags it home, sinks with it and comes up again, and dies under the
-  // tufflet landing on it; the green and red Kabuto turn to and spit at
+  // and walk the route; the small one grabs the treasure before its nest,
+  // drags it home, sinks with it (the nest keeps it) and comes up again,
+  // and dies under the tufflet landing on it, throwing its one treasure
+  // straight up from its home; the green and red Kabuto turn to and spit at
   // what they see near; the captain's calls make the Miulin walk up and
   // stamp, the fixed MiniHoudai turn and fire its volleys, the walking one
   // die under his punches in its aiming pause (no volley) and come back
@@ -46,6 +47,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "fixbeetle 0000 fixstay\n"
             "volleys 0000 0\n"
             "loot 0000 at -600 -300\n"
+            "flung 0000 0\n"
             "thief 0020 walk\n"
             "bigthief 0020 walk\n"
             "gun 0020 walkpath\n"
@@ -96,7 +98,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "king0 0494 turn\n"
             "green 0508 turn\n"
             "green 0509 attack\n"
-            "loot 0512 gone -500 -300\n"
+            "loot 0512 gone -600 -400\n"
             "king0 0519 walk\n"
             "red 0520 turn\n"
             "green 0529 turn\n"
@@ -158,6 +160,8 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "thief 1221 dead\n"
             "red 1222 wait\n"
             "thief 1241 dead carcass\n"
+            "loot 1241 at -600 -400\n"
+            "flung 1241 1 velocity 0 200 0\n"
             "gun 1260 turnpath\n"
             "fixgun 1260 turn\n"
             "gun 1280 walkpath\n"
@@ -202,7 +206,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   }
   const std::string want = king_scene::print(first);
   // Self-generated: the scene's digests as this simulation first gave them.
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "14dc39aa6c7bf149 f57b16697bdfc266 panics 2\n") << "the golden digests";
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "9777e756a70fd5c2 777fc421c021eb78 panics 2\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "kings"});
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -226,7 +226,7 @@ Result run(int ticks) {
   gFamilies[Game::FixKabuto::kType] = &beetle;
 
   Game::Stickers::createStorage();
-  floor_world::SceneWorld world({{0, "number1"}, {1, "KingVodizo"}, {1, "MiniHoudai"}, {1, "PanModoki"}});
+  floor_world::SceneWorld world({{0, "number1"}, {1, "KingVodizo"}, {1, "MiniHoudai"}, {1, "PanModoki"}, {3, "tobbo"}});
   const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
   auto* cells = new Game::CellPyramid();
   cells->create(rect, 100.0f);
@@ -341,15 +341,15 @@ Result run(int ticks) {
     if (theBomb != nullptr) theBomb->init(nullptr);
   }
 
-  // A number pellet lies before the small thief's nest.
+  // A treasure lies before the small thief's nest.
   Game::Pellet* loot = nullptr;
-  if (Game::PelletConfig* config = Game::PelletList::getConfigList(0)->getConfig(0)) {
+  if (Game::PelletConfig* config = Game::PelletList::getConfigList(3)->getConfig(0)) {
     config->mParms.mMin() = 1;
     config->mParms.mMax() = 2;
     config->mParms.mHeight() = 10.0f;
     config->mParms.mRadius() = 10.0f;
     Game::PelletInitArg arg;
-    arg.mListKind = 0;
+    arg.mListKind = 3;
     arg.mConfigIndex = 0;
     loot = Game::pelletMgr->birth(arg);
     if (loot != nullptr) {
@@ -371,7 +371,8 @@ Result run(int ticks) {
   Game::EnemyBase* others[] = {theMiulin, smallThief, largeThief, walkingGun, fixedGun, greenBeetle, redBeetle, fixedBeetle};
   Watched watched[] = {{"king0", ""},   {"king1", ""},  {"swallowed", ""}, {"bomb", ""},   {"cries", ""},
                        {"miulin", ""},  {"thief", ""},  {"bigthief", ""},  {"gun", ""},    {"fixgun", ""},
-                       {"green", ""},   {"red", ""},    {"fixbeetle", ""}, {"volleys", ""},  {"loot", ""}};
+                       {"green", ""},   {"red", ""},    {"fixbeetle", ""}, {"volleys", ""},  {"loot", ""},
+                       {"flung", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -489,6 +490,17 @@ Result run(int ticks) {
                     static_cast<int>(at.x) / 50 * 50, static_cast<int>(at.z) / 50 * 50);
       show(14, tick, where);
       h.mix(at);
+    }
+    // The treasures the small thief flung dying, and the last one's throw.
+    if (inUse(smallThief)) {
+      std::string flung = std::to_string(static_cast<Game::PanModoki::Obj*>(smallThief)->mTreasuresBack);
+      if (loot != nullptr && flung != "0") {
+        const Vector3f v = loot->getVelocity();
+        flung += " velocity " + std::to_string(static_cast<int>(v.x)) + " " + std::to_string(static_cast<int>(v.y)) + " " +
+                 std::to_string(static_cast<int>(v.z));
+        h.mix(v);
+      }
+      show(15, tick, flung);
     }
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {

@@ -7,10 +7,11 @@
 // before the first KingVodizo's mouth. The captain walks up: the first
 // KingVodizo surfaces, sweeps the tufflets and the bomb into its mouth,
 // eats and is hurt by the bomb, is punched from the ground, cries (waking
-// the second) and is punched dead; the small thief steals a pellet, drags
-// it home along the net and, up again, dies under a tufflet landing on
-// it; the captain calls on the Miulin, the thieves, the guns (punching
-// the walking MiniHoudai dead; it comes back from its carcass) and the
+// the second) and is punched dead; the small thief steals a treasure,
+// drags it home along the net and stores it and, up again, dies under a
+// tufflet landing on it, throwing the treasure up from its home; the
+// captain calls on the Miulin, the thieves, the guns (punching the
+// walking MiniHoudai dead; it comes back from its carcass) and the
 // beetles in turn. The scene stands in for
 // the viewports (everything counts as seen). Each creature's state
 // changes are trace lines; a tick's digest covers every enemy's type,
