@@ -27,6 +27,7 @@
 #include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
@@ -36,6 +37,11 @@
 #include "sysCommonU/SysMath.h"
 
 namespace {
+
+using bench::bear;
+using bench::live;
+using bench::make;
+using bench::unit;
 
 using floor_world::Motions;
 
@@ -72,30 +78,6 @@ class BenchMgr : public Base {
   void loadTexData() override {}
 };
 
-template <class M>
-Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
-  return new M(objects, modelType);
-}
-
-float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-
-Game::EnemyBase* bear(Game::GeneralEnemyMgr* general, int type, const Vector3f& at, float faceDir) {
-  Game::EnemyBirthArg arg;
-  arg.mPosition = at;
-  arg.mFaceDir = faceDir;
-  Game::EnemyBase* e = general->birth(type, arg);
-  if (e == nullptr) return nullptr;
-  e->init(nullptr);
-  return e;
-}
-
-int live(Game::EnemyMgrBase* mgr) {
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) {
-    n += mgr->getEnemy(i)->isEvent(Game::EnemyFlagA::kInUse) ? 1 : 0;
-  }
-  return n;
-}
 
 }  // namespace
 

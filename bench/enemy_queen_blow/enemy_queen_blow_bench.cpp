@@ -31,6 +31,7 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
@@ -41,6 +42,11 @@
 #include "sysCommonU/SysPanic.h"
 
 namespace {
+
+using bench::bear;
+using bench::live;
+using bench::make;
+using bench::unit;
 
 using floor_world::Motions;
 
@@ -83,30 +89,8 @@ class BenchMgr : public Base {
   void loadTexData() override {}
 };
 
-template <class M>
-Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
-  return new M(objects, modelType);
-}
-
-float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-
-Game::EnemyBase* bear(Game::GeneralEnemyMgr* general, int type, const Vector3f& at, float faceDir) {
-  Game::EnemyBirthArg arg;
-  arg.mPosition = at;
-  arg.mFaceDir = faceDir;
-  Game::EnemyBase* e = general->birth(type, arg);
-  if (e == nullptr) return nullptr;
-  e->init(nullptr);
-  return e;
-}
-
 bool inUse(Game::EnemyBase* e) { return e->isEvent(Game::EnemyFlagA::kInUse); }
 
-int live(Game::EnemyMgrBase* mgr) {
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
-  return n;
-}
 
 }  // namespace
 
