@@ -266,16 +266,7 @@ TEST_F(KumaVodizoTest, ACarcassRegrowsOnTheSpotUnlessCarriedOffAndARebirthWithNo
     v->onBecomeCarcass();
     EXPECT_FLOAT_EQ(v->mLife, 0.0f) << c.what;
     const int stateBefore = v->getCurrStateID();
-    const int total = static_cast<int>((p.mGaugeDelay() + p.mReviveTime()) * 30.0f) + 10;
-    bool shown = false;
-    for (int i = 0; i < total; ++i) {
-      if (c.carriedAt >= 0.0f && i == static_cast<int>(c.carriedAt * 30.0f)) carcass->kill(nullptr);
-      v->doUpdateCarcass();
-      if (c.carriedAt < 0.0f && !carcass->isAlive()) break;
-      if (i == static_cast<int>(p.mGaugeDelay() * 30.0f) + 2 && Game::lifeGaugeMgr != nullptr) {
-        shown = Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(v));
-      }
-    }
+    const bool shown = enemy_test::runCarcass(v, carcass, c.carriedAt, p.mGaugeDelay(), p.mReviveTime());
     EXPECT_EQ(shown, c.gaugeShown) << c.what;
     if (Game::lifeGaugeMgr != nullptr && c.carriedAt >= 0.0f) {
       EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(v))) << c.what << ": gone with it";

@@ -394,17 +394,7 @@ TEST_F(MiniHoudaiTest, ACarcassRevivesAfterItsTimesUnlessCarriedOffFirstOrNoObje
     Game::Tuff* carcass = tuff(Vector3f(0.0f, kFloor, 0.0f));
     h->mPellet = carcass;
     h->onBecomeCarcass();
-    const int total = static_cast<int>((p.mGaugeDelay() + p.mReviveTime()) * 30.0f) + 10;
-    bool shown = false;
-    for (int i = 0; i < total; ++i) {
-      if (c.carriedAt >= 0.0f && i == static_cast<int>(c.carriedAt * 30.0f)) carcass->kill(nullptr);
-      h->doUpdateCarcass();
-      // The revival ends the carcass: the section runs it no more.
-      if (c.carriedAt < 0.0f && !carcass->isAlive()) break;
-      if (i == static_cast<int>(p.mGaugeDelay() * 30.0f) + 2 && Game::lifeGaugeMgr != nullptr) {
-        shown = Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(h));
-      }
-    }
+    const bool shown = enemy_test::runCarcass(h, carcass, c.carriedAt, p.mGaugeDelay(), p.mReviveTime());
     EXPECT_EQ(shown, c.gaugeShown) << c.what;
     if (Game::lifeGaugeMgr != nullptr && c.carriedAt >= 0.0f) {
       EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(h))) << c.what << ": gone with it";

@@ -16,6 +16,7 @@
 
 #include "Game/CreatureStick.h"
 #include "Game/GameSystem.h"
+#include "Game/LifeGaugeMgr.h"
 #include "Game/Navi.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
@@ -73,6 +74,27 @@ inline std::uint8_t* textureImage(std::uint8_t fill) {
   const std::vector<std::uint8_t> file = skinFile(fill);
   std::copy(file.begin(), file.end(), image);
   return image;
+}
+
+// Runs the enemy's carcass updates for its gauge delay and revival time
+// and ten frames more (`gaugeDelay` and `reviveTime` in seconds), taking
+// the carcass away at `carriedAt` seconds unless that is negative, and
+// stopping once a carcass left alone is gone (the revival ends it: the
+// section runs it no more). Whether the enemy's life gauge showed two
+// frames past the delay.
+inline bool runCarcass(Game::EnemyBase* enemy, Game::Creature* carcass, float carriedAt, float gaugeDelay,
+                       float reviveTime) {
+  const int total = static_cast<int>((gaugeDelay + reviveTime) * 30.0f) + 10;
+  bool shown = false;
+  for (int i = 0; i < total; ++i) {
+    if (carriedAt >= 0.0f && i == static_cast<int>(carriedAt * 30.0f)) carcass->kill(nullptr);
+    enemy->doUpdateCarcass();
+    if (carriedAt < 0.0f && !carcass->isAlive()) break;
+    if (i == static_cast<int>(gaugeDelay * 30.0f) + 2 && Game::lifeGaugeMgr != nullptr) {
+      shown = Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(enemy));
+    }
+  }
+  return shown;
 }
 
 // What the enemy's model recorded into its first shape packet's
