@@ -3,6 +3,7 @@
 #include "plugProjectEskelinU/RuzozeProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneFamilyMgr.h"
 #include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 
@@ -115,31 +116,21 @@ const char* kGenerators =
 
 // A family's model (its joints, at most one material, and where the
 // joints stand) and its motions, from memory.
-struct Family {
-  std::vector<std::string> joints;
-  const char* material;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
+using Family = floor_world::SceneFamily;
 
 // The families by type; a scene's manager reads its family from here.
 Family* gFamilies[100] = {};
 void* gTankTexture = nullptr;
 
 template <class Base>
-class SceneMgr : public Base {
+class SceneMgr : public floor_world::SceneFamilyMgr<Base> {
  public:
-  SceneMgr(int objects, std::uint8_t modelType, int type) : Base(objects, modelType), mFamily(gFamilies[type]) {}
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive(mFamily->joints, mFamily->material, mFamily->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &mFamily->motions->mgr; }
+  SceneMgr(int objects, std::uint8_t modelType, int type)
+      : floor_world::SceneFamilyMgr<Base>(objects, modelType, gFamilies[type]) {}
   // No disc: the Tank's body comes from memory, the others load none.
   void loadTexData() override {
     if constexpr (requires { this->mChangeTexture; }) this->mChangeTexture = gTankTexture;
   }
-  Family* mFamily;
 };
 
 template <class Base, int Type>
