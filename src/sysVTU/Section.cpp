@@ -66,7 +66,7 @@ Section::Section(QFWDisplay* display, QKRHeap* parentHeap, bool makeDisplay) {
     }
   }
   mGraphics = new Graphics();
-  sys->mCurrentGraphics = mGraphics;
+  if (sys != nullptr) sys->mCurrentGraphics = mGraphics;
 }
 
 Section::~Section() {
@@ -89,7 +89,7 @@ Section::~Section() {
     mHeap->destroy();
     mHeap = nullptr;
   }
-  sys->mCurrentGraphics = nullptr;
+  if (sys != nullptr) sys->mCurrentGraphics = nullptr;
 }
 
 int Section::fadeFrames() const {

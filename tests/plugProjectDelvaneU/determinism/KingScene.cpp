@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/BaseGameSection.h"
 #include "Game/Bomb.h"
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
@@ -19,6 +20,9 @@
 #include "Game/MiniHoudai.h"
 #include "Game/Miulin.h"
 #include "Game/Navi.h"
+#include "Game/ParticleMgr.h"
+#include "Game/Radar.h"
+#include "Game/UpdateMgr.h"
 #include "Game/Nest.h"
 #include "Game/PanModoki.h"
 #include "Game/Rock.h"
@@ -143,6 +147,40 @@ const char* stateName(Game::EnemyBase* e) {
   return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
 }
 
+// A section that reports the cave the floor lies in.
+struct CaveSection : public Game::BaseGameSection {
+  CaveSection(QKRHeap* heap, std::uint32_t cave) : BaseGameSection(heap, false), mCave(cave) {}
+  bool doUpdate() override { return false; }
+  void doDraw(Graphics&) override {}
+  std::uint32_t getCaveID() override { return mCave; }
+  std::uint32_t mCave;
+};
+
+// Lets the section go without the program-wide managers its destructor
+// would take along: those are the scene's.
+void releaseSection(CaveSection* section, QKRExpHeap* heap) {
+  ::ParticleMgr* particles = ::ParticleMgr::sInstance;
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  Game::NaviMgr* navis = Game::naviMgr;
+  Game::PelletMgr* pellets = Game::pelletMgr;
+  Game::Radar::Mgr* radar = Game::Radar::mgr;
+  Game::UpdateMgr* updates = Game::updateMgr;
+  ::ParticleMgr::sInstance = nullptr;
+  Game::tuffMgr = nullptr;
+  Game::naviMgr = nullptr;
+  Game::pelletMgr = nullptr;
+  Game::Radar::mgr = nullptr;
+  Game::updateMgr = nullptr;
+  delete section;
+  ::ParticleMgr::sInstance = particles;
+  Game::tuffMgr = tuffs;
+  Game::naviMgr = navis;
+  Game::pelletMgr = pellets;
+  Game::Radar::mgr = radar;
+  Game::updateMgr = updates;
+  heap->destroy();
+}
+
 struct Watched {
   const char* name;
   std::string last;
@@ -236,6 +274,13 @@ Result run(int ticks) {
   Game::gameSystem = game;
   game->mMode = Game::kModeStory;
   game->mIsInCave = 1;
+  // The floor lies in the KingVodizo's own cave: both are big.
+  world.play->mCaveSaveData.mCurrentCave.setText("f_03");
+  QKRHeap* previousHeap = QKRHeap::getCurrentHeap();
+  QKRExpHeap* sectionHeap = QKRExpHeap::create(1u << 20, previousHeap, false);
+  auto* section = new CaveSection(sectionHeap, makeFourCharId("f_03"));
+  QKRHeap::makeCurrent(previousHeap);
+  game->mSection = section;
   // A pond 20 deep around the second KingVodizo.
   auto* pond = new Game::AABBWaterBox();
   pond->create(kSecondAt + Vector3f(-150.0f, -20.0f, -150.0f), kSecondAt + Vector3f(150.0f, 20.0f, 150.0f));
@@ -320,6 +365,10 @@ Result run(int ticks) {
     auto& p = static_cast<Game::KingVodizo::Parms*>(m->mParms)->mProperParms;
     p.mBombDamage.mValue = 20.0f;        // fp05
     p.mFlickCryChance.mValue = 1.0f;     // fp13: below half life it cries
+    p.mBigLife.mValue = 110.0f;          // fp16
+    p.mBigScale.mValue = 1.2f;           // fp15
+    p.mBigAttackAngle.mValue = 30.0f;    // fp20
+    p.mBigAttackRange.mValue = 150.0f;   // fp21
   }
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::PanModoki::kType)) {
     m->mParms->mGeneral.mLife.mValue = 30.0f;  // fp00
@@ -372,7 +421,8 @@ Result run(int ticks) {
   Watched watched[] = {{"king0", ""},   {"king1", ""},  {"swallowed", ""}, {"bomb", ""},   {"cries", ""},
                        {"miulin", ""},  {"thief", ""},  {"bigthief", ""},  {"gun", ""},    {"fixgun", ""},
                        {"green", ""},   {"red", ""},    {"fixbeetle", ""}, {"volleys", ""},  {"loot", ""},
-                       {"flung", ""}};
+                       {"flung", ""},
+                       {"kingform", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -491,6 +541,17 @@ Result run(int ticks) {
       show(14, tick, where);
       h.mix(at);
     }
+    {
+      std::string form;
+      for (Game::EnemyBase* k : {first, second}) {
+        if (!inUse(k)) continue;
+        char one[48];
+        std::snprintf(one, sizeof one, "%s%s %d", form.empty() ? "" : " ",
+                      static_cast<Game::KingVodizo::Obj*>(k)->mIsBig ? "big" : "normal", static_cast<int>(k->mMaxLife));
+        form += one;
+      }
+      show(16, tick, form);
+    }
     // The treasures the small thief flung dying, and the last one's throw.
     if (inUse(smallThief)) {
       std::string flung = std::to_string(static_cast<Game::PanModoki::Obj*>(smallThief)->mTreasuresBack);
@@ -538,6 +599,8 @@ Result run(int ticks) {
   for (Game::Tuff* t : tuffs) {
     if (t->isStickTo()) t->endStick();
   }
+  game->mSection = nullptr;
+  releaseSection(section, sectionHeap);
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;

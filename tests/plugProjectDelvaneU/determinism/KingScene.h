@@ -1,7 +1,8 @@
 // File: tests/plugProjectDelvaneU/determinism/KingScene.h
 //
-// The KingVodizo's cave in the determinism check: the generators of a text
-// place two KingVodizo, both buried, a Miulin with its butterflies, both
+// The KingVodizo's cave in the determinism check (the section reports its
+// cave, so the KingVodizo are big): the generators of a text place two
+// KingVodizo, both buried, a Miulin with its butterflies, both
 // PanModoki thieves with their nests on a route net, a walking and a fixed
 // MiniHoudai and one Kabuto of each kind; two tufflets and a bomb lie
 // before the first KingVodizo's mouth. The captain walks up: the first
