@@ -43,6 +43,7 @@
 #include "qstl/os/rng.h"
 #include "support/scene_run.h"
 #include "sysCommonU/Stream.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
 
@@ -55,7 +56,7 @@ using floor_world::forEachEnemy;
 using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kTuffs = 3;
+constexpr int kTuffs = 4;
 
 int gPanics = 0;
 std::string gFirstPanic;
@@ -365,7 +366,7 @@ Result run(int ticks) {
     auto& p = static_cast<Game::KingVodizo::Parms*>(m->mParms)->mProperParms;
     p.mBombDamage.mValue = 20.0f;        // fp05
     p.mFlickCryChance.mValue = 1.0f;     // fp13: below half life it cries
-    p.mBigLife.mValue = 110.0f;          // fp16
+    p.mBigLife.mValue = 120.0f;          // fp16
     p.mBigScale.mValue = 1.2f;           // fp15
     p.mBigAttackAngle.mValue = 30.0f;    // fp20
     p.mBigAttackRange.mValue = 150.0f;   // fp21
@@ -440,6 +441,7 @@ Result run(int ticks) {
     t->updateCell();
   };
   bool tuffsPlaced = false;
+  bool lonePlaced = false;
   int punches = 0;
   for (int tick = 0; tick < ticks; ++tick) {
     const std::uint32_t before = qstl::rng::get_sim_state();
@@ -461,6 +463,13 @@ Result run(int ticks) {
       place(tuffs[0], kFirstAt + Vector3f(-12.0f, 0.0f, 90.0f));
       place(tuffs[1], kFirstAt + Vector3f(12.0f, 0.0f, 90.0f));
       tuffsPlaced = true;
+    }
+    // After its meal, the first time it walks again from tick 400, a
+    // fourth tufflet stands before its mouth with no bomb beside it.
+    if (!lonePlaced && tick >= 400 && inUse(first) && first->getCurrStateID() == Game::KingVodizo::StateID::kWalk) {
+      const float dir = first->mFaceDir;
+      place(tuffs[3], first->getPosition() + Vector3f(90.0f * sinByTable(dir), 0.0f, 90.0f * cosByTable(dir)));
+      lonePlaced = true;
     }
     if (inUse(first) && first->getCurrStateID() == Game::KingVodizo::StateID::kDamage && tick < 600) {
       captain->setPosition(Vector3f(0.0f, 0.0f, 600.0f), false);
@@ -523,7 +532,7 @@ Result run(int ticks) {
     show(0, tick, enemyNow(first));
     show(1, tick, enemyNow(second));
     int swallowed = 0;
-    for (int i = 0; i < 2; ++i) swallowed += tuffs[i]->getStateID() == Game::TUFF_Swallowed || !tuffs[i]->isAlive() ? 1 : 0;
+    for (int i : {0, 1, 3}) swallowed += tuffs[i]->getStateID() == Game::TUFF_Swallowed || !tuffs[i]->isAlive() ? 1 : 0;
     show(2, tick, std::to_string(swallowed));
     show(3, tick, !inUse(theBomb) ? "gone" : theBomb->isStickToMouth() ? "mouth" : stateName(theBomb));
     show(4, tick, inUse(first) ? std::to_string(static_cast<Game::KingVodizo::Obj*>(first)->mCries) : "-");

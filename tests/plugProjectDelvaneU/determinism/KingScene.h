@@ -7,7 +7,8 @@
 // MiniHoudai and one Kabuto of each kind; two tufflets and a bomb lie
 // before the first KingVodizo's mouth. The captain walks up: the first
 // KingVodizo surfaces, sweeps the tufflets and the bomb into its mouth,
-// eats and is hurt by the bomb, is punched from the ground, cries (waking
+// eats and is hurt by the bomb, sweeps a lone tufflet up and swallows it,
+// is punched from the ground, cries (waking
 // the second) and is punched dead; the small thief steals a treasure,
 // drags it home along the net and stores it and, up again, dies under a
 // tufflet landing on it, throwing the treasure up from its home; the
