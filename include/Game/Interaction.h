@@ -259,6 +259,8 @@ class InteractFueFuki : public Interaction {
 class InteractFuefukiTimerReset : public Interaction {
  public:
   explicit InteractFuefukiTimerReset(Creature* sender) : Interaction(sender) {}
+  // Only the Fuefuki takes it (its followers' countdown back to 5).
+  bool actEnemy(EnemyBase* enemy) override;
 };
 
 class InteractDrop : public Interaction {

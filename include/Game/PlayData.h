@@ -271,6 +271,15 @@ class PlayData : public CNode, public QKRHeapObject {
   std::uint16_t mRepayFlags = 0;
   // [0..5] the previous day's, [6..11] the current ones.
   std::int32_t mDayEndTallies[12] = {};
+  // The whistling Fuefuki on the field (never below 0) and the frames they
+  // have whistled; not saved.
+  std::int32_t mFuefukiCount = 0;
+  std::int32_t mWhistleCount = 0;
+  void incFuefukiCount() { ++mFuefukiCount; }
+  void decFuefukiCount() {
+    if (mFuefukiCount > 0) --mFuefukiCount;
+  }
+  void incWhistleCount() { ++mWhistleCount; }
 
  private:
   friend struct PlayDataBody;

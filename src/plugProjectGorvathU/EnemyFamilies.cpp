@@ -13,6 +13,7 @@
 #include "Game/ElecHiba.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Frog.h"
+#include "Game/Fuefuki.h"
 #include "Game/GasHiba.h"
 #include "Game/Hana.h"
 #include "Game/Hanachirashi.h"
@@ -76,6 +77,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
   setCreator(KumaVodizo::kType, &make<KumaVodizo::Mgr>);
   setCreator(LeafVodizo::kType, &make<LeafVodizo::Mgr>);
+  setCreator(Fuefuki::kType, &make<Fuefuki::Mgr>);
   setCreator(Hana::kType, &make<Hana::Mgr>);
   setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
   setCreator(Qurione::kType, &make<Qurione::Mgr>);

@@ -4,11 +4,11 @@
 // the ShijimiChou's, the TamagoMushi's, the Egg's, the Ruzoze's, the Rock's,
 // the bomb rock's, the Tank's, the frogs', the KingVodizo's, the Miulin's, the
 // PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
-// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and
-// its LeafVodizo kind's, the Sokkuri's, the worms', the fire and gas vents',
-// the Sarai's, the BombSarai's, the Houdai's, the electric gate's, the electric
-// beetle's, the Kurage's, the OniKurage's, the SnakeCrow's, the Mar's, the
-// BigFoot's, the Hanachirashi's, the Baby's, the Queen's and the treasure
+// MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and its
+// LeafVodizo kind's, the Fuefuki's, the Sokkuri's, the worms', the fire and gas
+// vents', the Sarai's, the BombSarai's, the Houdai's, the electric gate's, the
+// electric beetle's, the Kurage's, the OniKurage's, the SnakeCrow's, the Mar's,
+// the BigFoot's, the Hanachirashi's, the Baby's, the Queen's and the treasure
 // runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
@@ -34,6 +34,7 @@
 #include "Game/ElecHiba.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/Frog.h"
+#include "Game/Fuefuki.h"
 #include "Game/GasHiba.h"
 #include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
@@ -151,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* bear = new Game::KumaVodizo::Parms();
   bear->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete bear;
+  auto* whistler = new Game::Fuefuki::Parms();
+  whistler->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete whistler;
   auto* sokkuri = new Game::Sokkuri::Parms();
   sokkuri->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete sokkuri;

@@ -359,6 +359,18 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 300.0\n_eof\n_eof\n",
        "1 25.0 root ____ 0.0 12.0 0.0 0 0\n0 15.0 body ____ 0.0 12.0 0.0 0 0\n"},
+      // The Fuefuki: lands (keys 2 and 3), walks, turns, waits, whistles,
+      // struggles and leaps off (keys 2 and 3); life 100, whistling within
+      // 100. One body sphere.
+      {"Fuefuki",
+       {"root"},
+       "10\ndead fd.bck -1\nland fl.bck 5 2 10 3 -1\nland2 fm.bck 5 2 10 3 -1\nwalk fw.bck 0 0 19 1 -1\n"
+       "turn ft.bck 0 0 9 1 -1\nwait fi.bck -1\nwhistle fh.bck 0 0 19 1 -1\nstruggle fs.bck 0 0 9 1 -1\n"
+       "jump fj.bck 3 2 6 3 -1\ncarcass fc.bck -1\n",
+       {20, 15, 15, 20, 10, 20, 20, 10, 15, 10},
+       nullptr,
+       "_eof\nfp00 4 100.0\nfp22 4 100.0\n_eof\n_eof\n",
+       "1 15.0 root ____ 0.0 8.0 0.0 0 0\n0 10.0 body ____ 0.0 8.0 0.0 0 0\n"},
       // The Hana: the Vodizo family's motions, its sleep stomping at 95 as
       // it wakes; life 500, waking within 80. Three mouths, one body.
       {"Hana",
