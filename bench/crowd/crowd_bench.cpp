@@ -1,6 +1,6 @@
 // The creature pyramid under load. The crowd scene (100 plant-creature
-// stand-ins behind two captain stand-ins, 30 enemy stand-ins) runs its
-// ticks; each tick's collision pass is timed and its pair tests counted,
+// stand-ins behind two captain stand-ins, 30 enemy stand-ins, and again
+// with 500 creatures) runs its ticks; each tick's collision pass is timed and its pair tests counted,
 // and beside it, over the same positions, a brute-force test of every
 // pair's bounding spheres. A pair the brute force finds overlapping for 3
 // ticks in a row must have been resolved by the pass: checked with every
@@ -60,8 +60,8 @@ std::size_t hostBytes() { return mallinfo2().uordblks; }
 // The crowd's passes beside brute force; false when an overlapping pair
 // waited more than 3 ticks (checked with every creature updatable) or the
 // steady state kept memory.
-bool runCrowd(QKRHeap* root, int ticks, bool always) {
-  crowd_scene::Crowd crowd;
+bool runCrowd(QKRHeap* root, int ticks, bool always, int tuffs, int captains, int enemies) {
+  crowd_scene::Crowd crowd(tuffs, captains, enemies);
   const int n = static_cast<int>(crowd.mCreatures.size());
   double passMicros = 0.0;
   double bruteMicros = 0.0;
@@ -158,8 +158,16 @@ int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
   QKRHeap* root = bench::start_game_kit(64u << 20, &ignorePanic);
 
-  const bool spread = runCrowd(root, ticks, false);
-  const bool always = runCrowd(root, ticks, true);
+  bool spread = true;
+  bool always = true;
+  // The scene as the game fills it, then a crowd of 500 (380 tuffs behind
+  // 4 captains, 116 enemies).
+  const int sizes[2][3] = {{crowd_scene::Crowd::kTuffs, crowd_scene::Crowd::kCaptains, crowd_scene::Crowd::kEnemies},
+                           {380, 4, 116}};
+  for (const auto& size : sizes) {
+    spread = runCrowd(root, ticks, false, size[0], size[1], size[2]) && spread;
+    always = runCrowd(root, ticks, true, size[0], size[1], size[2]) && always;
+  }
 
   // Leg entries: 150 bodies moving each tick beside the same entries
   // standing still.

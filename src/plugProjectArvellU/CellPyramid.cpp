@@ -33,6 +33,13 @@ namespace {
 
 std::uint32_t sNextIdentity = CellObject::kFirstIdentity;
 
+// |v| as length() gives it (the square root is correctly rounded on every
+// machine), in line for the per-pair buffer.
+float lengthInLine(const Vector3f& v) {
+  const float square = v.sqrMagnitude();
+  return square > 0.0f ? __builtin_sqrtf(square) : square;
+}
+
 // The cell's layer list (only the pyramid being updated keeps it).
 void linkOccupied(Cell* cell) {
   CellPyramid* pyramid = CellPyramid::sUpdating;
@@ -123,24 +130,24 @@ void CollisionBuffer::insert(CellObject* partner) {
   Sys::Sphere b;
   mOwner->getBoundingSphere(a);
   partner->getBoundingSphere(b);
-  const float distance = length(a.mPosition - b.mPosition) - (a.mRadius + b.mRadius);
+  const float distance = lengthInLine(a.mPosition - b.mPosition) - (a.mRadius + b.mRadius);
+  const bool tuffsLast = mOwner->keepsTuffsLast();
+  const bool partnerIsTuff = tuffsLast && partner->isTuff();
+  auto precedes = [&](const Entry& before) {
+    if (!tuffsLast) return distance < before.mDistance;
+    if (partnerIsTuff) return distance < before.mDistance && before.mObject != nullptr && before.mObject->isTuff();
+    return (before.mObject != nullptr && before.mObject->isTuff()) || distance < before.mDistance;
+  };
+  // A full buffer that the partner would join behind its last entry stays
+  // as it is, the partner in it or not.
+  if (mCount >= mCapacity && !precedes(mEntries[mCapacity - 1])) return;
   for (int i = 0; i < mCount; ++i) {
     if (mEntries[i].mObject == partner) return;
   }
-  const bool tuffsLast = mOwner->keepsTuffsLast();
-  const bool partnerIsTuff = tuffsLast && partner->isTuff();
   int position = mCount;
   while (position > 0) {
     const Entry& before = mEntries[position - 1];
-    bool precedes;
-    if (!tuffsLast) {
-      precedes = distance < before.mDistance;
-    } else if (partnerIsTuff) {
-      precedes = distance < before.mDistance && before.mObject != nullptr && before.mObject->isTuff();
-    } else {
-      precedes = (before.mObject != nullptr && before.mObject->isTuff()) || distance < before.mDistance;
-    }
-    if (!precedes) break;
+    if (!precedes(before)) break;
     if (position < mCapacity) mEntries[position] = before;
     --position;
   }

@@ -77,7 +77,7 @@ constexpr int kRoundPoints = 4;
 
 }  // namespace
 
-Crowd::Crowd() {
+Crowd::Crowd(int tuffs, int captains, int enemies) : mTuffs(tuffs), mCaptains(captains) {
   Game::reset_world_globals();
   mResolved.reserve(8192);
   mUpdateMgr = new Game::UpdateMgr(3);
@@ -87,17 +87,18 @@ Crowd::Crowd() {
   mPyramid->create(rect, 108.0f);
   Game::cellMgr = mPyramid;
   int index = 0;
-  for (int c = 0; c < kCaptains; ++c) {
+  for (int c = 0; c < captains; ++c) {
     mCreatures.push_back(new Walker(index++, 1, Vector3f(-100.0f + 200.0f * c, 0.0f, 0.0f), 12.0f, *this));
   }
   // Tuffs in a patch of 10 x 10 around the captains, 9 apart.
-  for (int t = 0; t < kTuffs; ++t) {
+  for (int t = 0; t < tuffs; ++t) {
     const float x = -45.0f + 9.0f * static_cast<float>(t % 10);
     const float z = 20.0f + 9.0f * static_cast<float>(t / 10);
     mCreatures.push_back(new Walker(index++, 0, Vector3f(x, 0.0f, z), 5.0f + 0.1f * (t % 7), *this));
   }
-  for (int e = 0; e < kEnemies; ++e) {
-    const Vector3f start(-400.0f + 27.0f * static_cast<float>(e), 0.0f, -150.0f + 11.0f * static_cast<float>(e % 5));
+  for (int e = 0; e < enemies; ++e) {
+    const Vector3f start(-400.0f + 27.0f * static_cast<float>(e % 30), 0.0f,
+                         -150.0f + 11.0f * static_cast<float>(e % 5) + 60.0f * static_cast<float>(e / 30));
     mCreatures.push_back(new Walker(index++, 2, start, 15.0f + static_cast<float>(e % 4) * 5.0f, *this));
   }
   for (Game::Creature* c : mCreatures) {
@@ -125,15 +126,15 @@ void Crowd::tick() {
       const int leg = (mTick / 90 + static_cast<int>(i)) % kRoundPoints;
       w->step(kRound[leg], 90.0f);
     } else if (w->isTuff()) {
-      // Follow captain 0 or 1 by halves, each to its own place behind.
-      const int t = w->mIndex - kCaptains;
-      auto* captain = static_cast<Walker*>(mCreatures[t < kTuffs / 2 ? 0 : 1]);
+      // Follow the captains in equal shares, each to its own place behind.
+      const int t = w->mIndex - mCaptains;
+      auto* captain = static_cast<Walker*>(mCreatures[t * mCaptains / mTuffs]);
       const Vector3f place = captain->mPos + Vector3f(-20.0f + 8.0f * (t % 6), 0.0f, -20.0f + 8.0f * (t % 7));
       w->step(place, 120.0f);
     } else {
-      const int e = w->mIndex - kCaptains - kTuffs;
+      const int e = w->mIndex - mCaptains - mTuffs;
       const int leg = (mTick / 150 + e) % kRoundPoints;
-      w->step(kRound[leg] * (0.3f + 0.02f * static_cast<float>(e)), 60.0f);
+      w->step(kRound[leg] * (0.3f + 0.02f * static_cast<float>(e % 30)), 60.0f);
     }
   }
   for (Game::Creature* c : mCreatures) c->updateCell();

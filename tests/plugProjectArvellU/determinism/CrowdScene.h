@@ -2,8 +2,9 @@
 //
 // The crowd scene of the world's determinism check and benchmark: 100
 // plant-creature stand-ins following two captain stand-ins in a
-// formation-sized patch, and 30 enemy stand-ins walking between points,
-// pushed apart through the creature pyramid's collision pass and the
+// formation-sized patch, and 30 enemy stand-ins walking between points
+// (or other counts: the tuffs split between the captains, the enemies in
+// rows of 30), pushed apart through the creature pyramid's collision pass and the
 // creatures' pair answer. Each tick gives a digest of every position and
 // velocity and the pass counter. The scene needs a current kit heap.
 #pragma once
@@ -26,7 +27,8 @@ class Crowd {
   static constexpr int kCaptains = 2;
   static constexpr int kEnemies = 30;
 
-  Crowd();
+  Crowd() : Crowd(kTuffs, kCaptains, kEnemies) {}
+  Crowd(int tuffs, int captains, int enemies);
   ~Crowd();
   Crowd(const Crowd&) = delete;
   Crowd& operator=(const Crowd&) = delete;
@@ -43,6 +45,8 @@ class Crowd {
   std::vector<Game::Creature*> mCreatures;
   Game::CellPyramid* mPyramid = nullptr;
   Game::UpdateMgr* mUpdateMgr = nullptr;
+  int mTuffs = kTuffs;
+  int mCaptains = kCaptains;
   int mTick = 0;
   std::vector<std::pair<int, int>> mResolved;
   long mChecks = 0;
