@@ -462,7 +462,7 @@ void Obj::chooseWalkTarget() {
   } else {
     NotStuckTo condition(this);
     const float range = g.mSightDistance();
-    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), range * range, nullptr, &condition)) {
+    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), range, nullptr, &condition)) {
       mWalkTarget = t->getPosition();
     } else {
       const float dx = mPosition.x - mWalkTarget.x;
@@ -480,7 +480,7 @@ void Obj::chooseWalkTarget() {
 
 void Obj::updateShotTarget() {
   const EnemyParmsBase::Parms& g = parms()->mGeneral;
-  const float range = g.mSearchDistance() * g.mSearchDistance();
+  const float range = g.mSearchDistance();
   NotStuckTo notStuck(this);
   Creature* target = nullptr;
   if (mAimAtAnyone) {

@@ -244,6 +244,39 @@ TEST_F(HoudaiTest, WalkingWithNothingInSightAndFarFromItsTargetKeepsItAndDrawsNo
   EXPECT_LE(r, g.mTerritory() + 0.01f);
 }
 
+// The walk sees tuffs within fp12 ahead, the aim creatures within fp14
+// all around; 5 beyond either distance (still below its square) is not
+// seen.
+TEST_F(HoudaiTest, ItWalksToATuffOnlyWithinItsSightAndAimsOnlyWithinItsSearchDistance) {
+  HD::Obj* h = landed();
+  const Game::EnemyParmsBase::Parms& g = h->parms()->mGeneral;
+  const Vector3f ahead(std::sin(h->mFaceDir), 0.0f, std::cos(h->mFaceDir));
+  const Vector3f kept = h->mPosition + Vector3f(-30.0f, 0.0f, 0.0f);
+  struct Case {
+    const char* what;
+    bool walk;
+    float beyond;
+    bool chosen;
+  };
+  for (const Case c : {Case{"walk, 5 beyond fp12", true, 5.0f, false}, Case{"walk, 5 within fp12", true, -5.0f, true},
+                       Case{"aim, 5 beyond fp14", false, 5.0f, false}, Case{"aim, 5 within fp14", false, -5.0f, true}}) {
+    const float distance = (c.walk ? g.mSightDistance() : g.mSearchDistance()) + c.beyond;
+    ASSERT_LT(distance + 10.0f, distance * distance) << c.what;
+    Game::Tuff* t = placedTuff(h->mPosition + ahead * distance);
+    h->mWalkTarget = kept;
+    h->mShotTarget = kept;
+    h->mCalmTimer = 0.0f;
+    if (c.walk) {
+      h->chooseWalkTarget();
+    } else {
+      h->updateShotTarget();
+    }
+    const Vector3f& got = c.walk ? h->mWalkTarget : h->mShotTarget;
+    EXPECT_EQ(got, c.chosen ? t->getPosition() : kept) << c.what;
+    t->kill(nullptr);
+  }
+}
+
 // ---- The gun ----
 
 TEST_F(HoudaiTest, ElevenShotsWithNoneFinishedPutTenInFlightAndTheEleventhOnlySounds) {
