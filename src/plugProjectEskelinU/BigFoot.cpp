@@ -605,7 +605,7 @@ void Obj::chooseWalkTarget() {
   } else if (hx * hx + hz * hz < g.mTerritory() * g.mTerritory()) {
     NotStuckTo condition(this);
     const float range = g.mSightDistance();
-    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), range * range, nullptr, &condition)) {
+    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), range, nullptr, &condition)) {
       mWalkTarget = t->getPosition();
     } else {
       const float dx = mPosition.x - mWalkTarget.x;

@@ -189,6 +189,21 @@ TEST_F(BigFootTest, AfterAShakeOffItWalksAboutFp17AheadOnTheSecondStepSetThenNor
   EXPECT_GE(d->mWalkTimeLimit, 0.5f * p.mWalkTime());
 }
 
+TEST_F(BigFootTest, ItWalksToATuffAheadOnlyWithinFp12) {
+  BF::Obj* d = landed();
+  const float sight = d->parms()->mGeneral.mSightDistance();
+  ASSERT_LT(sight + 10.0f, sight * sight);
+  const Vector3f ahead(std::sin(d->mFaceDir), 0.0f, std::cos(d->mFaceDir));
+  const Vector3f kept = d->mPosition + Vector3f(-30.0f, 0.0f, 0.0f);
+  for (const float beyond : {5.0f, -5.0f}) {
+    Game::Tuff* t = tuff(d->mPosition + ahead * (sight + beyond));
+    d->mWalkTarget = kept;
+    d->chooseWalkTarget();
+    EXPECT_EQ(d->mWalkTarget, beyond < 0.0f ? t->getPosition() : kept) << beyond << " beyond fp12";
+    t->kill(nullptr);
+  }
+}
+
 TEST_F(BigFootTest, LifeZeroInAWalkIsDeathAtOnce) {
   BF::Obj* d = landed();
   d->mFsm->transit(d, ID::kWalk, nullptr);
