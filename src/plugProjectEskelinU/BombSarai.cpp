@@ -170,7 +170,7 @@ Creature* Obj::searchTarget() {
   const float territory = g.mTerritory();
   if (!(dx * dx + dz * dz < territory * territory)) return nullptr;
   const float sight = g.mSightDistance();
-  return EnemyFunc::getNearestTuffOrNavi(this, g.mSightAngle(), sight * sight);
+  return EnemyFunc::getNearestTuffOrNavi(this, g.mSightAngle(), sight);
 }
 
 int Obj::getStickStateID() {

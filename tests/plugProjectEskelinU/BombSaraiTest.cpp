@@ -179,6 +179,21 @@ TEST_F(BombSaraiTest, OutsideItsTerritoryItSeesNobodyEvenRightBesideIt) {
   EXPECT_EQ(s->searchTarget(), t);
 }
 
+TEST_F(BombSaraiTest, InsideItsTerritoryItSeesATuffAheadOnlyWithinFp12) {
+  makeManagers(1);
+  BS::Obj* s = sarai();
+  const float sight = s->parms()->mGeneral.mSightDistance();
+  ASSERT_LT(sight + 10.0f, sight * sight);
+  const Vector3f ahead(std::sin(s->mFaceDir), 0.0f, std::cos(s->mFaceDir));
+  for (const float beyond : {5.0f, -5.0f}) {
+    Vector3f at = s->mPosition + ahead * (sight + beyond);
+    at.y = 0.0f;
+    Game::Tuff* t = tuff(at);
+    EXPECT_EQ(s->searchTarget(), beyond < 0.0f ? t : nullptr) << beyond << " beyond fp12";
+    t->kill(nullptr);
+  }
+}
+
 TEST_F(BombSaraiTest, TheMoveTargetLiesOnTheFarSideOfHomeWithinTheRingOfItsMode) {
   makeManagers(1);
   BS::Obj* s = sarai();
