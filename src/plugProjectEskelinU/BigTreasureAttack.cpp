@@ -518,7 +518,7 @@ void AttackMgr::shootWater() {
     int pick = static_cast<int>(draw() * static_cast<float>(count) / 32768.0f);
     if (pick >= count) pick = count - 1;
     target = targets[pick]->getPosition();
-  } else if (Navi* navi = EnemyFunc::getNearestNavi(mOwner, 180.0f, 1280.0f * 1280.0f)) {
+  } else if (Navi* navi = EnemyFunc::getNearestNavi(mOwner, 180.0f, 1280.0f)) {
     target = navi->getPosition();
   } else {
     const float d = draw() * 500.0f / 32768.0f;

@@ -99,7 +99,7 @@ void Obj::chooseWalkTarget() {
   if (hx * hx + hz * hz < g.mTerritory() * g.mTerritory()) {
     ConditionNotStickClient condition(this);
     const float sight = g.mSightDistance();
-    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), sight * sight, nullptr, &condition)) {
+    if (Tuff* t = EnemyFunc::getNearestTuff(this, g.mSightAngle(), sight, nullptr, &condition)) {
       mWalkTarget = t->getPosition();
     } else {
       const float dx = mPosition.x - mWalkTarget.x;
@@ -176,7 +176,7 @@ int Obj::getPutItemMotion() {
 
 int Obj::getFireDirectionMotion() {
   float a;
-  if (Navi* navi = EnemyFunc::getNearestNavi(this, 180.0f, 1280.0f * 1280.0f)) {
+  if (Navi* navi = EnemyFunc::getNearestNavi(this, 180.0f, 1280.0f)) {
     const Vector3f d = navi->getPosition() - mPosition;
     float to = atan2ByTable(d.x, d.z);
     if (to < 0.0f) to += kTwoPi;

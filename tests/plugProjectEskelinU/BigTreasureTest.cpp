@@ -537,6 +537,51 @@ TEST_F(BigTreasureTest, GasStreamsReverseEveryReverseTimeAndKeepTheirAngleWhileP
 // At 1/60 s: launched at 350 / t / 20 = 1050 up, landing back at its
 // height about 105 frames later at the aimed point; aimed at its own
 // foot with a negative distance jitter it lands by the nozzle.
+// A tuff 5 beyond fp12 or a captain 5 beyond 1280 (both still below the
+// square of their distance) is not seen; 5 within, it is.
+TEST_F(BigTreasureTest, ItWalksToATuffWithinFp12AndTurnsAndAimsWaterAtACaptainWithin1280) {
+  makeManager();
+  BT::Obj* b = landed();
+  const float sight = b->parms()->mGeneral.mSightDistance();
+  ASSERT_LT(sight + 10.0f, sight * sight);
+  const Vector3f ahead(std::sin(b->mFaceDir), 0.0f, std::cos(b->mFaceDir));
+  const Vector3f kept = b->mPosition + Vector3f(-30.0f, 0.0f, 0.0f);
+  for (const float beyond : {5.0f, -5.0f}) {
+    Game::Tuff* t = placed(b->mPosition + ahead * (sight + beyond));
+    b->mWalkTarget = kept;
+    b->chooseWalkTarget();
+    EXPECT_EQ(b->mWalkTarget, beyond < 0.0f ? t->getPosition() : kept) << beyond << " beyond fp12";
+    t->kill(nullptr);
+  }
+  // A captain at its right: seen, motion 9; unseen, the direction is a
+  // draw (0: straight ahead, motion 3), and the water shot, with no
+  // coloured tuff, draws its landing point (two draws more).
+  const float right = b->mFaceDir + 3.14159265f / 2.0f;
+  const Vector3f side(std::sin(right), 0.0f, std::cos(right));
+  Game::Navi* n = captain(0, b->mPosition + side * 1275.0f);
+  BT::AttackMgr& a = *b->mAttackMgr;
+  sys->mDeltaTime = 1.0f / 60.0f;
+  a.readWaterEmitter();
+  struct Case {
+    float distance;
+    int motion;
+    int shotDraws;
+  };
+  std::vector<int> draws_;
+  for (const Case c : {Case{1275.0f, 9, 0}, Case{1285.0f, 3, 2}}) {
+    n->setPosition(b->mPosition + side * c.distance, false);
+    n->updateCell();
+    scriptNextDraw(0);
+    EXPECT_EQ(b->getFireDirectionMotion(), c.motion) << c.distance;
+    markDraws();
+    a.shootWater();
+    draws_.push_back(draws());
+  }
+  EXPECT_EQ(draws_[1], draws_[0] + 2) << "the captain 5 beyond 1280 is not aimed at";
+  a.stopAll();
+  sys->mDeltaTime = 1.0f / 30.0f;
+}
+
 TEST_F(BigTreasureTest, AWaterBombLeavesAt1050AndLandsAbout105FramesLaterAtTheAimedPoint) {
   makeManager();
   BT::Obj* b = boss();
