@@ -8,8 +8,7 @@
 // of the behaviour (seven states, the targeting, the jet's reach and hit
 // test); the breath's look, its interaction and its sounds belong to the
 // kinds through the family's own operations, which are empty here. The
-// water kind is `Game::Wtank`; the fire kind builds on the same
-// operations. Game thread only.
+// water kind is `Game::Wtank`, the fire kind `Game::Ftank`. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -118,7 +117,8 @@ class Obj : public EnemyBase {
   virtual void killEffect() {}
   virtual void effectDrawOn() {}
   virtual void effectDrawOff() {}
-  virtual void interactBreath(Creature* /*creature*/) {}
+  // Whether the creature took the breath.
+  virtual bool interactBreath(Creature* /*creature*/) { return false; }
   virtual void setEffectCutDistance(float /*distance*/) {}
   virtual void startAttackSe() {}
   virtual void keepBreathSe() {}

@@ -36,7 +36,7 @@ class Obj : public Tank::Obj {
   void killEffect() override;
   void effectDrawOn() override;
   void effectDrawOff() override;
-  void interactBreath(Creature* creature) override;
+  bool interactBreath(Creature* creature) override;
   void setEffectCutDistance(float distance) override;
   void startAttackSe() override;
   void keepBreathSe() override;

@@ -421,6 +421,11 @@ class TTankFireIND : public TChaseMtx {
   TParticleCallBack_TankFire mCallBack;
 };
 
+// The fire jet's embers after the breath.
+struct TTankFireYodare : TChaseMtx {
+  explicit TTankFireYodare(const Matrix34* m = nullptr) : TChaseMtx(m, 437) {}
+};
+
 class TTankFire : public TBase {
  public:
   explicit TTankFire(const Matrix34* m = nullptr) : mABC(m), mIND(m) {}

@@ -56,9 +56,9 @@ void Obj::effectDrawOff() {
   mDrool.setDrawOff();
 }
 
-void Obj::interactBreath(Creature* creature) {
+bool Obj::interactBreath(Creature* creature) {
   InteractBubble bubble(this, parms()->mGeneral.mAttackDamage());
-  creature->stimulate(bubble);
+  return creature->stimulate(bubble);
 }
 
 void Obj::setEffectCutDistance(float distance) { mBreathEffect->mCallBack.mLimit = distance; }

@@ -13,6 +13,7 @@
 #include "Game/ElecHiba.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Frog.h"
+#include "Game/Ftank.h"
 #include "Game/Fuefuki.h"
 #include "Game/GasHiba.h"
 #include "Game/Hana.h"
@@ -90,6 +91,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(UmiMushi::kManagerType, &make<UmiMushi::Mgr>);
   setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
+  setCreator(Ftank::kType, &make<Ftank::Mgr>);
   setCreator(Wtank::kType, &make<Wtank::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);
   setCreator(Rock::kType, &make<Rock::Mgr>);

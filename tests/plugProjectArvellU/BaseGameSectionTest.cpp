@@ -436,16 +436,17 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";
   EXPECT_EQ(Game::carryNumberMgr->mCount, 64);
   // The versus enemy heap; of these types' families only the Tobi, the
-  // falling rocks, the Sarai, the water Tanks, the Hanachirashi, the bombs
-  // the BombOtakara brings and the BombOtakara are built: their managers
-  // alone, in table row order.
+  // falling rocks, the Sarai, both Tank kinds, the Hanachirashi, the
+  // bombs the BombOtakara brings and the BombOtakara are built: their
+  // managers alone, in table row order.
   EXPECT_EQ(Game::generalEnemyMgr->mHeapSize, Game::GeneralEnemyMgr::kHeapVersus);
   EXPECT_NE(Game::generalEnemyMgr->mHeap, nullptr);
   std::vector<std::string> built;
   for (CNode* node = Game::generalEnemyMgr->mMgrNodes.getChild(); node != nullptr; node = node->getNext()) {
     built.emplace_back(node->getName());
   }
-  EXPECT_EQ(built, (std::vector<std::string>{"Tobi", "Rock", "Sarai", "Wtank", "Hanachirashi", "Bomb", "BombOtakara"}));
+  EXPECT_EQ(built, (std::vector<std::string>{"Tobi", "Rock", "Sarai", "Tank", "Wtank", "Hanachirashi", "Bomb",
+                                             "BombOtakara"}));
   section_->clearFloatMemory();
   EXPECT_EQ(Game::generalEnemyMgr, nullptr);
   delete section_;

@@ -1,6 +1,7 @@
 // The Tank family as the game runs it: born by the factory, it turns,
 // breathes its jet to the first wall and hurts what stands inside it,
-// shakes off and dies; the water kind's effects, texture and sounds.
+// shakes off and dies; the water and fire kinds' effects, textures and
+// sounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "Game/CollPart.h"
+#include "Game/Ftank.h"
+#include "Game/Tuff.h"
+#include "Game/TuffState.h"
 #include "Game/Tank.h"
 #include "Game/Wtank.h"
 #include "Quarto/QPA/QPAEmitter.h"
@@ -57,9 +61,10 @@ struct LoggedTank : TK::Obj {
   void killEffect() override { note("killEffect"); }
   void effectDrawOn() override { note("effectDrawOn"); }
   void effectDrawOff() override { note("effectDrawOff"); }
-  void interactBreath(Game::Creature* creature) override {
+  bool interactBreath(Game::Creature* creature) override {
     note("interactBreath");
     gBreathed.push_back(creature);
+    return true;
   }
   void setEffectCutDistance(float distance) override {
     note("setEffectCutDistance");
@@ -103,11 +108,14 @@ class TankTest : public FamilyTest {
     }
     FamilyTest::TearDown();
   }
-  // The disc with the shared model and, unless told otherwise, the water
-  // kind's texture.
-  void insertDisc(bool texture = true, std::vector<std::uint8_t> file = enemy_test::skinFile(0x5A)) {
+  // The disc with the shared model and both kinds' textures, but for the
+  // one left out or the one given its own file.
+  void insertDisc(const char* omitted = nullptr, const char* altered = nullptr, std::vector<std::uint8_t> file = {}) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra;
-    if (texture) extra.emplace_back(Game::Wtank::kTexturePath, std::move(file));
+    for (const char* path : {Game::Wtank::kTexturePath, Game::Ftank::kTexturePath}) {
+      if (path == omitted) continue;
+      extra.emplace_back(path, path == altered ? file : enemy_test::skinFile(0x5A));
+    }
     insertModels({{"Tank", {"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"}}}, {{"Tank", "mat_dokkuri_main"}},
                  std::move(extra));
   }
@@ -489,7 +497,7 @@ TEST_F(TankTest, TheWaterKindCannotRunWithoutItsBodyTexture) {
   };
   for (const auto& c : cases) {
     dropEnemies();
-    insertDisc(c.texture, c.file);
+    insertDisc(c.texture ? nullptr : Game::Wtank::kTexturePath, Game::Wtank::kTexturePath, c.file);
     panics_.messages().clear();
     common_test::PanicCapture::clear();
     general()->addEnemyNum(Game::Wtank::kType, 1, nullptr);
@@ -499,6 +507,160 @@ TEST_F(TankTest, TheWaterKindCannotRunWithoutItsBodyTexture) {
         << c.what;
     panics_.messages().clear();
   }
+}
+
+// The fire kind on the factory's table.
+void useFireKind() { Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType, &makeMgr<Game::Ftank::Mgr>); }
+
+TEST_F(TankTest, TheFireKindsFlameStartsUncutEachTimeAndLeavesEmbersOnlyAfterANormalEnd) {
+  startEffects({432, 433, 434, 435, 436, 437});
+  useFireKind();
+  makeKinds({{Game::Ftank::kType, 1}});
+  auto* f = static_cast<Game::Ftank::Obj*>(tank(Game::Ftank::kType));
+  ASSERT_NE(f, nullptr) << panics_.only();
+  EXPECT_NE(static_cast<Game::Ftank::Mgr*>(f->mMgr)->getChangeTexture(), nullptr);
+  EXPECT_EQ(f->getEnemyTypeID(), 24);
+  ASSERT_NE(f->mMouthJoint, nullptr);
+  const Matrix34* mouth = f->mMouthJoint->getWorldMatrix();
+  EXPECT_EQ(f->mFire.mABC.mItems[2].mMtx, mouth);
+  EXPECT_EQ(f->mFire.mIND.mMtx, mouth);
+  EXPECT_EQ(f->mDrool.mMtx, mouth);
+  go(f, ID::kAttack);
+  TSM::EnemyBase* sound = f->getJAIObject();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->countOf(Game::Ftank::kAttackSe), 1);
+  step(f, TK::kActionKey);
+  for (std::uint16_t id : {432, 433, 434, 435, 436}) EXPECT_EQ(emitters(id), 1) << id;
+  for (const auto& item : f->mFire.mABC.mItems) EXPECT_EQ(item.mEmitter->mParticleCallBack, &f->mFire.mABC.mCallBack);
+  EXPECT_EQ(f->mFire.mIND.mEmitter->mParticleCallBack, &f->mFire.mIND.mCallBack);
+  EXPECT_EQ(emitters(437), 0) << "no embers while it breathes";
+  // A wall cuts both flames; a stone stops the breath (no embers) and its
+  // end starts the flame again uncut.
+  f->setEffectCutDistance(57.5f);
+  EXPECT_EQ(f->mFire.mABC.mCallBack.mLimit, 57.5f);
+  EXPECT_EQ(f->mFire.mIND.mCallBack.mLimit, 57.5f);
+  f->onStoneStart();
+  EXPECT_EQ(f->mFire.mABC.mItems[0].mEmitter, nullptr);
+  EXPECT_EQ(f->mFire.mIND.mEmitter, nullptr);
+  EXPECT_EQ(f->mDrool.mEmitter, nullptr);
+  f->onStoneEnd();
+  EXPECT_EQ(f->mFire.mABC.mCallBack.mLimit, 1000.0f) << "the breath starts again uncut";
+  step(f);
+  step(f);
+  EXPECT_EQ(sound->countOf(Game::Ftank::kBreathSe), 2) << "every tick of the flame";
+  step(f, SysShape::KeyEvent::kAnimationEnd);
+  EXPECT_EQ(f->mFire.mABC.mItems[0].mEmitter, nullptr) << "faded at the attack's end";
+  EXPECT_EQ(f->mFire.mABC.mHit.mEmitter, nullptr);
+  EXPECT_EQ(f->mFire.mIND.mEmitter, nullptr);
+  EXPECT_NE(f->mDrool.mEmitter, nullptr) << "the embers after a normal end";
+  EXPECT_EQ(emitters(437), 1);
+
+  // Killed while it breathes: the flame and the embers go together.
+  go(f, ID::kAttack);
+  step(f, TK::kActionKey);
+  ASSERT_NE(f->mFire.mABC.mItems[0].mEmitter, nullptr);
+  f->mLife = 0.0f;
+  step(f);
+  EXPECT_EQ(f->getCurrStateID(), ID::kDead);
+  EXPECT_EQ(f->mFire.mABC.mItems[0].mEmitter, nullptr);
+  EXPECT_EQ(f->mDrool.mEmitter, nullptr) << "no embers left burning on a death";
+  f->kill(nullptr);
+  EXPECT_EQ(panics_.onlyWhere(), "");
+}
+
+TEST_F(TankTest, TheFlameKeepsTenSparkPointsAndItsInnerFlameCutsWithoutSparks) {
+  startEffects({432, 433, 434, 435, 436, 437});
+  useFireKind();
+  makeKinds({{Game::Ftank::kType, 1}});
+  auto* f = static_cast<Game::Ftank::Obj*>(tank(Game::Ftank::kType));
+  ASSERT_NE(f, nullptr) << panics_.only();
+  go(f, ID::kAttack);
+  step(f, TK::kActionKey);
+  f->setEffectCutDistance(52.5f + 5.0f);
+  efx::TTankFireHit& sparks = f->mFire.mABC.mHit;
+  // A particle `along` from the emitter of the flame's third or the inner
+  // flame's jet.
+  auto cutAt = [](QPAEmitter* e, float along, float across = 0.0f) {
+    QPAParticle p{};
+    p.mPosition[0] = e->mGlobalTranslate[0] + across;
+    p.mPosition[1] = e->mGlobalTranslate[1];
+    p.mPosition[2] = e->mGlobalTranslate[2] + along;
+    e->mParticleCallBack->calc(e, &p);
+    return (p.mFlags & QPAParticle::kDeleteRequest) != 0;
+  };
+  QPAEmitter* flame = f->mFire.mABC.mItems[2].mEmitter;
+  QPAEmitter* inner = f->mFire.mIND.mEmitter;
+  ASSERT_NE(flame, nullptr);
+  ASSERT_NE(inner, nullptr);
+  const struct {
+    bool innerFlame;
+    float along;
+    bool cut;
+    int sparks;
+  } cases[] = {{false, 57.5f, false, 0}, {false, 58.0f, true, 1}, {true, 57.5f, false, 1}, {true, 58.0f, true, 1}};
+  for (const auto& k : cases) {
+    EXPECT_EQ(cutAt(k.innerFlame ? inner : flame, k.along), k.cut) << k.innerFlame << " " << k.along;
+    EXPECT_EQ(sparks.mCount, k.sparks) << k.innerFlame << " " << k.along;
+  }
+  // Ten more cut particles in one frame: nine points join the first, the
+  // eleventh particle is cut without a spark.
+  for (int i = 1; i <= 10; ++i) EXPECT_TRUE(cutAt(flame, 100.0f, static_cast<float>(i))) << i;
+  EXPECT_EQ(sparks.mCount, 10);
+  EXPECT_FLOAT_EQ(sparks.mHits[9].x, flame->mGlobalTranslate[0] + 9.0f);
+  f->kill(nullptr);
+  EXPECT_EQ(panics_.onlyWhere(), "");
+}
+
+TEST_F(TankTest, TheFlameSetsOnFireWhatTakesItAndReportsARefusal) {
+  useFireKind();
+  makeKinds({{Game::Ftank::kType, 1}});
+  auto* f = static_cast<Game::Ftank::Obj*>(tank(Game::Ftank::kType));
+  ASSERT_NE(f, nullptr) << panics_.only();
+  setParms(f).mAttackDamage.mValue = 7.0f;  // fp24
+  Game::Tuff* blue = tuff(Vector3f(30.0f, 20.0f, 0.0f), Game::Tuff::kBlue);
+  Game::Tuff* red = tuff(Vector3f(40.0f, 20.0f, 0.0f), Game::Tuff::kRed);
+  const int redState = red->getStateID();
+  EXPECT_TRUE(f->interactBreath(blue));
+  EXPECT_EQ(blue->getStateID(), Game::TUFF_Panic);
+  EXPECT_EQ(blue->mKillerEnemyType, 24);
+  EXPECT_FALSE(f->interactBreath(red)) << "red tuffs do not burn";
+  EXPECT_EQ(red->getStateID(), redState);
+  EXPECT_EQ(red->mKillerEnemyType, -1);
+  EXPECT_EQ(panics_.onlyWhere(), "");
+}
+
+TEST_F(TankTest, TheFireKindCannotRunWithoutABodyTextureThatFitsItsFile) {
+  const struct {
+    const char* what;
+    bool missing;
+    std::vector<std::uint8_t> file;
+  } cases[] = {
+      {"missing", true, {}},
+      {"shorter than its header", false, std::vector<std::uint8_t>(31, 0x46)},
+      {"image beyond the file", false, enemy_test::skinFile(0x46, 65)},
+      {"palette beyond the file", false, enemy_test::palettedSkinFile(32, 80)},
+  };
+  useFireKind();
+  for (const auto& c : cases) {
+    dropEnemies();
+    insertDisc(c.missing ? Game::Ftank::kTexturePath : nullptr, Game::Ftank::kTexturePath, c.file);
+    panics_.messages().clear();
+    common_test::PanicCapture::clear();
+    general()->addEnemyNum(Game::Ftank::kType, 1, nullptr);
+    general()->allocateEnemys(0, -1);
+    EXPECT_EQ(panics_.onlyWhere(), "plugProjectEskelinU/FtankMgr:82 T2Assert") << c.what;
+    auto* mgr = static_cast<Game::Ftank::Mgr*>(general()->getEnemyMgr(Game::Ftank::kType));
+    ASSERT_NE(mgr, nullptr) << c.what;
+    EXPECT_EQ(mgr->getChangeTexture(), nullptr) << c.what;
+    panics_.messages().clear();
+  }
+  // Its image and palette ending the file are in it.
+  dropEnemies();
+  insertDisc(nullptr, Game::Ftank::kTexturePath, enemy_test::palettedSkinFile(32, 64));
+  general()->addEnemyNum(Game::Ftank::kType, 1, nullptr);
+  general()->allocateEnemys(0, -1);
+  EXPECT_EQ(panics_.onlyWhere(), "");
+  EXPECT_NE(static_cast<Game::Ftank::Mgr*>(general()->getEnemyMgr(Game::Ftank::kType))->getChangeTexture(), nullptr);
 }
 
 }  // namespace

@@ -205,10 +205,10 @@ TEST_F(UnbuiltFamilyRun, EnemiesOfFamiliesNotBuiltAreNeverBornAndTheStageRunsToI
   const std::vector<std::string> lines = worldLines(r.out);
   ASSERT_GE(lines.size(), 850u) << tail(r.out);
   EXPECT_NE(lines.front().find(" floor "), std::string::npos) << "the generated floor: " << lines.front();
-  // The Tobi, the Hanachirashi, the falling rocks, the Sarai, the water
-  // Tanks, the bomb runners and their bombs every versus floor reserves
+  // The Tobi, the Hanachirashi, the falling rocks, the Sarai, both Tank
+  // kinds, the bomb runners and their bombs every versus floor reserves
   // have their managers.
-  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 7\n"), std::string::npos) << tail(r.out);
+  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 8\n"), std::string::npos) << tail(r.out);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.find(" enemies "), std::string::npos) << line;
   }

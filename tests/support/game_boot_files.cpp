@@ -520,15 +520,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        false,
        true},
-      // The Tank kinds' shared model, motions and body; the water kind's
-      // parameters (a jet of 150, 20 either side) in its own folder.
+      // The Tank kinds' shared model, motions and body, with the fire
+      // kind's parameters (a flame of 150, 20 either side); the water
+      // kind's in its own folder.
       {"Tank",
        {"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"},
        "7\ndead nd.bck 3 2 -1\nwalk nw.bck 0 0 19 1 -1\nflick nf.bck 5 2 -1\nattack na.bck 4 2 -1\n"
        "turn nt.bck 0 0 11 1 -1\nwait ni.bck -1\ncarcass nc.bck -1\n",
        {10, 20, 10, 40, 12, 10, 10},
        "mat_dokkuri_main",
-       nullptr,
+       "_eof\nfp20 4 150.0\nfp22 4 20.0\n_eof\n_eof\n",
        "1 40.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n",
        nullptr,
        false,
@@ -1070,10 +1071,11 @@ const std::vector<Entry>& entries() {
       {"/enemy/data/FireOtakara/model.szs", [] { return enemy_model(family_named("FireOtakara")); }},
       {"/enemy/data/FireOtakara/anim.szs", [] { return enemy_motions(family_named("FireOtakara")); }},
       {"/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", [] { return intensity_picture(8, 8, 0x20); }},
-      // Every versus floor makes the water Tanks' manager: the Tank kinds'
-      // model and motions and the water kind's body.
+      // Every versus floor makes both Tank kinds' managers: the kinds'
+      // model and motions and each kind's body.
       {"/enemy/data/Tank/model.szs", [] { return enemy_model(family_named("Tank")); }},
       {"/enemy/data/Tank/anim.szs", [] { return enemy_motions(family_named("Tank")); }},
+      {"/enemy/data/Tank/fire_butadokkuri_main_s3tc.bti", [] { return intensity_picture(8, 8, 0x46); }},
       {"/enemy/data/Wtank/mizu_butadokkuri_main_s3tc.bti", [] { return intensity_picture(8, 8, 0x50); }},
       {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
       {"/new_screen/eng/res_hiscoreTexture.szs",

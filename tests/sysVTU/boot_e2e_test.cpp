@@ -234,8 +234,8 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/enemy/enemyResList.txt", ""},
       // The falling rocks', the Sarai's, the Tobi's, the Hanachirashi's, the
       // bombs', the bomb runners' and the Tanks' models and motions, the
-      // Hanachirashi's material animations, the bomb runner's and the water
-      // Tank's bodies: the versus sections'.
+      // Hanachirashi's material animations, the bomb runner's and the Tank
+      // kinds' bodies: the versus sections'.
       {"/enemy/data/Rock/model.szs", ""},
       {"/enemy/data/Rock/anim.szs", ""},
       {"/enemy/data/Sarai/model.szs", ""},
@@ -253,6 +253,7 @@ TEST_P(GameBootMissingFile, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/enemy/data/BombOtakara/otakara_bomb_s3tc.bti", ""},
       {"/enemy/data/Tank/model.szs", ""},
       {"/enemy/data/Tank/anim.szs", ""},
+      {"/enemy/data/Tank/fire_butadokkuri_main_s3tc.bti", ""},
       {"/enemy/data/Wtank/mizu_butadokkuri_main_s3tc.bti", ""},
       {"/user/Gorvath/arc/boot_us.szs", "PANIC: T2Assert in \"src\\sysVTU\\bootSection\""},
       {"/new_screen/eng/res_hiscoreTexture.szs", "PANIC: arcName = /new_screen/eng/res_hiscoreTexture.szs\n"},
