@@ -8,6 +8,7 @@
 #include "Game/Catfish.h"
 #include "Game/Damagumo.h"
 #include "Game/DangoMushi.h"
+#include "Game/Demon.h"
 #include "Game/Egg.h"
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
@@ -91,6 +92,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(UmiMushi::kManagerType, &make<UmiMushi::Mgr>);
   setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
+  setCreator(Demon::kType, &make<Demon::Mgr>);
   setCreator(Ftank::kType, &make<Ftank::Mgr>);
   setCreator(Wtank::kType, &make<Wtank::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);

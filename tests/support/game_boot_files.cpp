@@ -708,6 +708,18 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+      // The Demon: the Sarai's joints, motions and flight, hunting captains
+      // within 300 of it.
+      {"Demon",
+       {"root", "bodyjnt", "rkamujnt", "lkamujnt"},
+       "12\nwait dw.bck 0 0 9 1 -1\nmove dm.bck 0 0 9 1 -1\nattack da.bck 10 2 25 3 40 4 -1\n"
+       "catchfly dc.bck 0 0 9 1 -1\nfallmeck df.bck 3 2 6 3 9 4 -1\nflick dk.bck 5 2 -1\n"
+       "fall dl.bck 0 0 9 1 12 2 -1\ndamage dd.bck 0 0 9 1 -1\ntakeoff dt.bck 0 0 9 1 -1\nfail dx.bck -1\n"
+       "dead dy.bck -1\ncarcass dz.bck -1\n",
+       {10, 10, 45, 10, 12, 10, 15, 10, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 100.0\nfp12 4 300.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n",
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The Kurage: floating 90 over the floor; its suction starts at key 2
       // of the looping suck, the flicks throw at keys 2 and 3, the dying
       // motions throw off at key 2 and burst at key 3. A body and the
