@@ -159,6 +159,10 @@ struct TPanHide : TScaledSync<TForever> {
 struct TPanSmoke : TScaledSync<TChasePos> {
   explicit TPanSmoke(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 624) {}
 };
+// The Wealthy's sparkle, on its body.
+struct TOoganeKira : TChaseMtx {
+  explicit TOoganeKira(const Matrix34* m = nullptr) : TChaseMtx(m, 602) {}
+};
 struct TBabaFly_ver01 : TScaledSync<TChasePos> {
   explicit TBabaFly_ver01(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 0) {}
 };

@@ -42,6 +42,7 @@
 #include "Game/Queen.h"
 #include "Game/Qurione.h"
 #include "Game/Rock.h"
+#include "Game/RuzozeKinds.h"
 #include "Game/Sarai.h"
 #include "Game/ShijimiChou.h"
 #include "Game/SnakeCrow.h"
@@ -93,6 +94,9 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
   setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
   setCreator(Demon::kType, &make<Demon::Mgr>);
+  setCreator(Ruzozemushi::kType, &make<Ruzozemushi::Mgr>);
+  setCreator(Wealthy::kType, &make<Wealthy::Mgr>);
+  setCreator(Fart::kType, &make<Fart::Mgr>);
   setCreator(Ftank::kType, &make<Ftank::Mgr>);
   setCreator(Wtank::kType, &make<Wtank::Mgr>);
   setCreator(Egg::kType, &make<Egg::Mgr>);

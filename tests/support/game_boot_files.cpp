@@ -507,6 +507,11 @@ const std::vector<EnemyFamily>& enemy_families() {
        "karada",
        "_eof\nfp06 4 60.0\nfp12 4 150.0\n_eof\nfp01 4 15.0\nfp02 4 30.0\nfp40 4 0.8\n_eof\n",
        "1 15.0 root ____ 0.0 5.0 0.0 0 0\n0 10.0 body ____ 0.0 5.0 0.0 0 0\n"},
+      // The Wealthy's and the Fart's own parameters (the Fart's gas 60
+      // behind it, 30 about).
+      {"Wealthy", {"root"}, "0\n", {}, nullptr, "_eof\nfp06 4 60.0\nfp12 4 150.0\n_eof\nfp40 4 0.8\n_eof\n"},
+      {"Fart", {"root"}, "0\n", {}, nullptr,
+       "_eof\nfp06 4 60.0\nfp12 4 150.0\nfp20 4 75.0\nfp22 4 30.0\n_eof\nfp40 4 0.8\n_eof\n"},
       // The falling rock and the rolling stone share the folder: stones
       // roll at 100 and home at 150; rocks fall at 300 from 400 above and
       // grow to full size in a second.
@@ -1352,6 +1357,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_wit
   // The Kabuto kinds' skins.
   files.emplace_back("/enemy/data/Kabuto/babykabuto_green_s3tc.bti", intensity_picture(8, 8, 0x30));
   files.emplace_back("/enemy/data/Rkabuto/babykabuto_red_s3tc.bti", intensity_picture(8, 8, 0x90));
+  // The Ruzoze kinds' bodies.
+  files.emplace_back("/enemy/data/Ruzoze/ruzoze_s3tc.bti", intensity_picture(8, 8, 0x3C));
+  files.emplace_back("/enemy/data/Wealthy/oogane_s3tc.bti", intensity_picture(8, 8, 0x64));
+  files.emplace_back("/enemy/data/Fart/babaruzoze_s3tc.bti", intensity_picture(8, 8, 0x0F));
   // The element runners' textures, one a kind (the bomb runner's is on
   // the boot disc).
   files.emplace_back("/enemy/data/FireOtakara/otakara_red_s3tc.bti", intensity_picture(8, 8, 0xA0));
