@@ -1,0 +1,357 @@
+// The last kinds under load: 20 fire Tanks in a row breathing their
+// flames at a wall between them and a tuff each, 20 Demons hovering over
+// four captains who walk about beneath them, and 30 Ruzoze kinds (ten
+// Ruzozemushi, Wealthy and Fart) coming out, running about near the
+// captains and going back in, on a flat 2,000-unit field. Each family has
+// a small model of its own joints. One tick is the general enemy
+// manager's animation, entry and simulation passes; the bench has no
+// camera, so the culling flag is cleared before each tick. It is timed
+// beside the same tick with the kinds removed and then with as many probe
+// enemies, in the same run.
+//   enemy_kinds_bench [ticks]   (default 2000)
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/CellPyramid.h"
+#include "Game/CreatureStick.h"
+#include "Game/Demon.h"
+#include "Game/EnemyMgr.h"
+#include "Game/Ftank.h"
+#include "Game/Navi.h"
+#include "Game/RuzozeKinds.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "bench/game_kit.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
+#include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneWorld.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace {
+
+using floor_world::Motions;
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kTanks = 20;
+constexpr int kDemons = 20;
+constexpr int kEachRuzoze = 10;
+constexpr int kCaptains = 4;
+// The wall stands across the field at x = 0; the Tanks face it from the
+// west, their tuffs stand behind it.
+constexpr float kWallX = 0.0f;
+constexpr float kTankX = -150.0f;
+constexpr float kTuffX = 60.0f;
+
+void ignorePanic(const char*, int, const char*) {}
+
+// The flat floor and the wall that stops what moves east into it.
+struct WallMap : public floor_world::FloorMap {
+  void traceMove(MoveInfo& info, float dt) override {
+    const float before = info.mMoveSphere->mPosition.x;
+    FloorMap::traceMove(info, dt);
+    Sys::Sphere& s = *info.mMoveSphere;
+    if (before + s.mRadius <= kWallX && s.mPosition.x + s.mRadius > kWallX) {
+      s.mPosition.x = kWallX - s.mRadius;
+      if (info.mVelocity->x > 0.0f) info.mVelocity->x = 0.0f;
+      info.mWallTriangle = &mWall;
+      info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
+    }
+  }
+  Sys::Triangle mWall;
+};
+
+struct Family {
+  std::vector<std::string> joints;
+  const char* material;
+  Motions* motions;
+  std::vector<std::array<float, 3>> translations = {};
+};
+Family* gTank = nullptr;
+Family* gDemon = nullptr;
+Family* gRuzoze = nullptr;
+void* gTexture = nullptr;
+
+// A family's manager with the bench's model, motions and body texture.
+template <class Base, Family** F>
+class BenchMgr : public Base {
+ public:
+  using Base::Base;
+  using Base::loadModelData;
+  void loadModelData() override {
+    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, (*F)->material, (*F)->translations));
+  }
+  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
+  void loadTexData() override {
+    if constexpr (requires { this->mChangeTexture; }) this->mChangeTexture = gTexture;
+    if constexpr (requires { this->mBodyTexture; }) this->mBodyTexture = gTexture;
+  }
+};
+
+// The Tank asks to be culled again as each attack ends: kept as one in
+// view.
+class SeenFtank : public Game::Ftank::Obj {
+ public:
+  void doUpdate() override {
+    Game::Ftank::Obj::doUpdate();
+    mFlagsA &= ~Game::EnemyFlagA::kCulling;
+  }
+};
+
+class TankMgr : public BenchMgr<Game::Ftank::Mgr, &gTank> {
+ public:
+  using BenchMgr<Game::Ftank::Mgr, &gTank>::BenchMgr;
+  void doAlloc(int count) override { mSeen = new SeenFtank[count > 0 ? count : 1]; }
+  Game::EnemyBase* doGetEnemy(int index) override { return &mSeen[index]; }
+  SeenFtank* mSeen = nullptr;
+};
+
+template <class M>
+Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
+  return new M(objects, modelType);
+}
+
+void* textureImage() {
+  auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
+  std::memset(image, 0x33, 64);
+  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
+  std::memcpy(image, header, sizeof header);
+  return image;
+}
+
+float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
+
+Game::EnemyBase* bear(Game::GeneralEnemyMgr* general, int type, const Vector3f& at, float faceDir) {
+  Game::EnemyBirthArg arg;
+  arg.mPosition = at;
+  arg.mFaceDir = faceDir;
+  Game::EnemyBase* e = general->birth(type, arg);
+  if (e == nullptr) return nullptr;
+  e->init(nullptr);
+  return e;
+}
+
+bool inUse(Game::EnemyBase* e) { return e->isEvent(Game::EnemyFlagA::kInUse); }
+
+int live(Game::EnemyMgrBase* mgr) {
+  int n = 0;
+  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
+  bench::start_game_kit(128u << 20, &ignorePanic);
+  qstl::rng::srand(139);
+
+  Motions tankMotions(
+      "7\ndead d -1\nwalk w 0 0 19 1 -1\nflick f 10 2 -1\nattack a 8 2 -1\nturn t 0 0 11 1 -1\nwait i -1\n"
+      "carcass c -1\n",
+      {20, 20, 20, 60, 12, 20, 10});
+  // The hovering, carrying and struggling motions loop; the attack dives
+  // at key 2 and judges its catch at key 4.
+  Motions demonMotions(
+      "12\nwait sw 0 0 9 1 -1\nmove sm 0 0 9 1 -1\nattack sa 10 2 25 3 40 4 -1\ncatchfly sc 0 0 9 1 -1\n"
+      "fallmeck sf 3 2 6 3 9 4 -1\nflick sk 5 2 -1\nfall sl 0 0 9 1 12 2 -1\ndamage sd 0 0 9 1 -1\n"
+      "takeoff st 0 0 9 1 -1\nfail sx -1\ndead sy -1\ncarcass sz -1\n",
+      {20, 20, 45, 20, 12, 10, 15, 10, 10, 10, 10, 10});
+  Motions ruzozeMotions("3\nwalk rw 0 0 9 1 -1\nidle ri 0 0 9 1 -1\nhit rh 2 2 4 3 6 4 -1\n", {10, 10, 10});
+  // The Tank's mouth joint 30 above its feet; the Demon's mouths either
+  // side of its body.
+  Family tank{{"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"},
+              "mat_dokkuri_main",
+              &tankMotions,
+              {{0, 0, 0}, {0, 30, 0}, {10, 0, -10}, {-10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}};
+  Family demon{{"root", "bodyjnt", "rkamujnt", "lkamujnt"},
+               nullptr,
+               &demonMotions,
+               {{0, 0, 0}, {0, 0, 0}, {8, -5, 10}, {-8, -5, 10}}};
+  Family ruzoze{{"root", "body"}, "karada", &ruzozeMotions, {{0, 0, 0}, {0, 5, 0}}};
+  gTank = &tank;
+  gDemon = &demon;
+  gRuzoze = &ruzoze;
+
+  Game::Stickers::createStorage();
+  floor_world::SceneWorld world({{0, "number1"}}, new WallMap());
+  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+  auto* cells = new Game::CellPyramid();
+  cells->create(rect, 100.0f);
+  Game::cellMgr = cells;
+  // A tuff behind the wall in front of each Tank; four captains in the
+  // east under the Demons and among the beetles.
+  world.placeCreatures(kTanks, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(500.0f, 0.0f, 0.0f));
+  for (int i = 0; i < kTanks; ++i) {
+    Game::Tuff* t = world.tuffs->getAt(i);
+    t->setPosition(Vector3f(kTuffX, 0.0f, -780.0f + 80.0f * static_cast<float>(i)), false);
+    t->updateCell();
+  }
+  delete world.navis;
+  world.navis = new Game::NaviMgr(kCaptains);
+  Game::naviMgr = world.navis;
+  std::vector<Game::Navi*> captains;
+  for (int i = 0; i < kCaptains; ++i) {
+    Game::Navi* n = world.navis->birth(i);
+    n->setAlive(true);
+    n->setPosition(Vector3f(300.0f + 150.0f * static_cast<float>(i), 0.0f, -300.0f + 150.0f * static_cast<float>(i)),
+                   false);
+    n->updateCell();
+    captains.push_back(n);
+  }
+  world.captain = captains[0];
+  gTexture = textureImage();
+
+  Probe::config() = Probe::Config();
+  Probe::config().mLogCalls = false;
+  Probe::config().mNoCulling = true;
+  Probe::install<1>();
+  Probe::install<2>();
+  Probe::install<3>();
+  Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType, &make<TankMgr>);
+  Game::GeneralEnemyMgr::setCreator(Game::Demon::kType, &make<BenchMgr<Game::Demon::Mgr, &gDemon>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Ruzozemushi::kType,
+                                    &make<BenchMgr<Game::Ruzozemushi::Mgr, &gRuzoze>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Wealthy::kType, &make<BenchMgr<Game::Wealthy::Mgr, &gRuzoze>>);
+  Game::GeneralEnemyMgr::setCreator(Game::Fart::kType, &make<BenchMgr<Game::Fart::Mgr, &gRuzoze>>);
+  auto* general = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = general;
+  const int ruzozeTypes[3] = {Game::Ruzozemushi::kType, Game::Wealthy::kType, Game::Fart::kType};
+  general->addEnemyNum(Game::Ftank::kType, kTanks, nullptr);
+  general->addEnemyNum(Game::Demon::kType, kDemons, nullptr);
+  for (int type : ruzozeTypes) general->addEnemyNum(type, kEachRuzoze, nullptr);
+  general->addEnemyNum(1, kTanks, nullptr);
+  general->addEnemyNum(2, kDemons, nullptr);
+  general->addEnemyNum(3, 3 * kEachRuzoze, nullptr);
+  general->allocateEnemys(0, 32 << 20);
+  Game::EnemyMgrBase* tanks = general->getEnemyMgr(Game::Ftank::kType);
+  Game::EnemyMgrBase* demons = general->getEnemyMgr(Game::Demon::kType);
+  Game::EnemyMgrBase* beetles[3] = {general->getEnemyMgr(ruzozeTypes[0]), general->getEnemyMgr(ruzozeTypes[1]),
+                                    general->getEnemyMgr(ruzozeTypes[2])};
+  if (tanks == nullptr || demons == nullptr || beetles[0] == nullptr || beetles[1] == nullptr ||
+      beetles[2] == nullptr) {
+    std::fprintf(stderr, "enemy_kinds_bench: a kind's manager is missing\n");
+    return 1;
+  }
+  {
+    // A flame of 300 that the wall stops near 150, 25 either side; a Tank
+    // sees 400 ahead and stays alert.
+    Game::EnemyParmsBase::Parms& g = tanks->mParms->mGeneral;
+    g.mSightDistance.mValue = 400.0f;
+    g.mAlertTime.mValue = 1.0e9f;
+    g.mAttackRange.mValue = 300.0f;
+    g.mAttackHitRange.mValue = 25.0f;
+    // The Demons see 300 within 60 degrees over a territory of 600.
+    Game::EnemyParmsBase::Parms& d = demons->mParms->mGeneral;
+    d.mSightDistance.mValue = 300.0f;
+    d.mSightAngle.mValue = 60.0f;
+    d.mTerritory.mValue = 600.0f;
+    // The beetles come out for captains within 200 and gas 30 about.
+    for (Game::EnemyMgrBase* b : beetles) {
+      b->mParms->mGeneral.mPrivateDistance.mValue = 200.0f;
+      b->mParms->mGeneral.mAttackRange.mValue = 75.0f;
+      b->mParms->mGeneral.mAttackHitRange.mValue = 30.0f;
+    }
+  }
+
+  for (int i = 0; i < kTanks; ++i) {
+    if (bear(general, Game::Ftank::kType, Vector3f(kTankX, 0.0f, -780.0f + 80.0f * static_cast<float>(i)),
+             kPi / 2.0f) == nullptr) {
+      std::fprintf(stderr, "enemy_kinds_bench: a Tank's birth failed\n");
+      return 1;
+    }
+  }
+  for (int i = 0; i < kDemons; ++i) {
+    const Vector3f home(250.0f + 30.0f * static_cast<float>(i), 0.0f, -400.0f + 40.0f * static_cast<float>(i));
+    if (bear(general, Game::Demon::kType, home, unit() * 2.0f * kPi) == nullptr) {
+      std::fprintf(stderr, "enemy_kinds_bench: a Demon's birth failed\n");
+      return 1;
+    }
+  }
+  // A beetle comes out somewhere about the captains; a new one wherever
+  // one went in.
+  int appeared = 0;
+  auto bearBeetle = [&](int type) {
+    const Vector3f at(250.0f + 500.0f * unit(), 0.0f, -400.0f + 800.0f * unit());
+    if (bear(general, type, at, unit() * 2.0f * kPi) != nullptr) ++appeared;
+  };
+  for (int type : ruzozeTypes) {
+    for (int i = 0; i < kEachRuzoze; ++i) bearBeetle(type);
+  }
+
+  int breaths = 0;
+  int held = 0;
+  bool kinds = true;
+  auto run = [&](int count) {
+    double total = 0.0;
+    for (int tick = 0; tick < count; ++tick) {
+      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+      }
+      if (kinds) {
+        for (int k = 0; k < 3; ++k) {
+          for (int i = live(beetles[k]); i < kEachRuzoze; ++i) bearBeetle(ruzozeTypes[k]);
+        }
+        // A captain carried off is let go, so the Demons keep searching.
+        for (Game::Navi* n : captains) {
+          if (n->isStickTo() && unit() < 0.01f) n->endStick();
+        }
+      }
+      const Clock::time_point start = Clock::now();
+      general->doAnimation();
+      general->doEntry();
+      general->doSimulation(kFrame);
+      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      if (!kinds) continue;
+      for (int i = 0; i < tanks->getMaxObjects(); ++i) {
+        breaths += static_cast<Game::Tank::Obj*>(tanks->getEnemy(i))->mIsBreathing ? 1 : 0;
+      }
+      for (Game::Navi* n : captains) held += n->isStickTo() ? 1 : 0;
+    }
+    return total / count;
+  };
+  const double withKinds = run(ticks);
+  const int tanksLeft = live(tanks);
+  const int demonsLeft = live(demons);
+  kinds = false;
+  for (Game::Navi* n : captains) {
+    if (n->isStickTo()) n->endStick();
+  }
+  for (Game::EnemyMgrBase* m : {tanks, demons, beetles[0], beetles[1], beetles[2]}) m->killAll(nullptr);
+  const double without = run(ticks);
+
+  int probes = 0;
+  const struct {
+    int type;
+    int count;
+  } probeKinds[] = {{1, kTanks}, {2, kDemons}, {3, 3 * kEachRuzoze}};
+  for (const auto& k : probeKinds) {
+    for (int i = 0; i < k.count; ++i) {
+      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
+      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
+    }
+  }
+  const double withProbes = run(ticks);
+
+  std::printf("enemy kinds: %d fire Tanks at a wall, %d Demons over %d captains, %d Ruzoze kinds, %d ticks\n",
+              kTanks, kDemons, kCaptains, 3 * kEachRuzoze, ticks);
+  std::printf("  (%.1f Tank breath ticks a tick, %.2f captains held a tick, %d beetles came out, %d Tanks and %d "
+              "Demons left)\n",
+              static_cast<double>(breaths) / ticks, static_cast<double>(held) / ticks, appeared, tanksLeft,
+              demonsLeft);
+  std::printf("  kinds             %9.2f us/tick\n", withKinds);
+  std::printf("  kinds removed     %9.2f us/tick\n", without);
+  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  std::fflush(stdout);
+  std::_Exit(tanksLeft == kTanks && demonsLeft == kDemons && probes == kTanks + kDemons + 3 * kEachRuzoze ? 0 : 1);
+}
