@@ -2,7 +2,7 @@
 // body texture.
 #include "Game/Ftank.h"
 
-#include "Quarto/Q3D/Q3DTextureFit.h"
+#include "Game/Vodizo.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/LoadResource.h"
 
@@ -23,10 +23,8 @@ void Mgr::loadTexData() {
     LoadResource::Request request(kTexturePath);
     node = LoadResource::gLoadResourceMgr->load(request);
   }
-  // The swap points the model's header at this image and palette: both
-  // must lie wholly inside the file.
-  const auto* header = node != nullptr ? static_cast<const std::uint8_t*>(node->mBuffer) : nullptr;
-  if (header == nullptr || node->mSize < 32 || q3dTextureFit(header, 0, node->mSize) != Q3DTextureFit::kInside) {
+  // One whose image or palette lies outside it is no texture either.
+  if (node == nullptr || !VodizoBase::isSkinFile(node->mBuffer, node->mSize)) {
     Sys::panic(kFile, kNoTextureLine, "T2Assert");
     return;
   }

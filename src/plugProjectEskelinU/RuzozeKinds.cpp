@@ -26,10 +26,6 @@ constexpr int kYellow = 0;
 constexpr int kRed = 1;
 constexpr int kDark = 2;
 
-std::uint32_t readBe32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 bool inCave() { return gameSystem != nullptr && gameSystem->mIsInCave != 0; }
 bool demoSeen(int flag) { return playData != nullptr && playData->isDemoFlag(flag); }
 
@@ -79,12 +75,8 @@ void* loadKindTexture(const char* path, const char* file) {
     LoadResource::Request request(path);
     node = LoadResource::gLoadResourceMgr->load(request);
   }
-  // The header's image and palette offsets must stay inside the file the
-  // swap points them into.
-  const auto* image = node != nullptr ? static_cast<const std::uint8_t*>(node->mBuffer) : nullptr;
-  const bool fits = image != nullptr && node->mSize >= 32 && readBe32(image + 28) <= node->mSize &&
-                    readBe32(image + 12) <= node->mSize;
-  if (!fits) {
+  // One whose image or palette lies outside it is no texture either.
+  if (node == nullptr || !VodizoBase::isSkinFile(node->mBuffer, node->mSize)) {
     Sys::panic(file, kNoTextureLine, "T2Assert");
     return nullptr;
   }

@@ -1,6 +1,7 @@
-// Fuzz target: an enemy kind's texture file as its manager takes it (a
-// header cut short, image or palette offsets past the file or before it,
-// sizes and mip chains that overflow). A file the check accepts is put on
+// Fuzz target: an enemy kind's texture file as its manager takes it (the
+// treasure runners' and the Ruzoze kinds' alike; a header cut short,
+// image or palette offsets past the file or before it, sizes and mip
+// chains that overflow). A file the check accepts is put on
 // a model's texture entry the way the kind's swap does, and everything a
 // texture load reads through that entry (the whole image, the palette) is
 // read from an exact copy of the input, so a read past it is caught.

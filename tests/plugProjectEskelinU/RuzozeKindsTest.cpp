@@ -37,16 +37,6 @@ constexpr int kKinds[3] = {Game::Ruzozemushi::kType, Game::Wealthy::kType, Game:
 const char* const kTextures[3] = {Game::Ruzozemushi::kTexturePath, Game::Wealthy::kTexturePath,
                                   Game::Fart::kTexturePath};
 
-// A body texture: a 32-byte header of a 4 x 4 I4 image and its data, the
-// image (and palette) where the header says.
-std::vector<std::uint8_t> textureFile(std::uint8_t fill, std::uint8_t dataOffset = 32, std::uint8_t palette = 0) {
-  std::vector<std::uint8_t> file(64, fill);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, palette,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, dataOffset};
-  std::copy(std::begin(header), std::end(header), file.begin());
-  return file;
-}
-
 class RuzozeKindsTest : public FamilyTest {
  protected:
   void SetUp() override {
@@ -63,7 +53,7 @@ class RuzozeKindsTest : public FamilyTest {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra;
     for (int i = 0; i < 3; ++i) {
       if (kTextures[i] != altered) {
-        extra.emplace_back(kTextures[i], textureFile(static_cast<std::uint8_t>(0x30 + i)));
+        extra.emplace_back(kTextures[i], enemy_test::skinFile(static_cast<std::uint8_t>(0x30 + i)));
       } else if (!file.empty()) {
         extra.emplace_back(kTextures[i], file);
       }
@@ -244,8 +234,8 @@ TEST_F(RuzozeKindsTest, ABodyTextureThatDoesNotLoadOrPointsOutsideItsFileStopsTh
   } cases[] = {
       {"missing", 0, {}},
       {"shorter than its header", 1, std::vector<std::uint8_t>(31, 0x11)},
-      {"image beyond the file", 2, textureFile(0x11, 65)},
-      {"palette beyond the file", 0, textureFile(0x11, 32, 65)},
+      {"image beyond the file", 2, enemy_test::skinFile(0x11, 65)},
+      {"palette beyond the file", 0, enemy_test::palettedSkinFile(32, 80)},
   };
   for (const auto& c : cases) {
     const int type = kKinds[c.kind];
