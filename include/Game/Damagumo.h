@@ -136,6 +136,7 @@ class Obj : public EnemyBase {
   // Presses what stands under a descending foot.
   void collisionCallback(CollEvent& event) override;
   void getShadowParam(ShadowParam& param) override;
+  bool needShadow() override;
   void setInitialSetting(void*) override {}
   // The machine, the weak check, then the walker, whose body and facing
   // it takes.

@@ -355,6 +355,10 @@ void Obj::getShadowParam(ShadowParam& param) {
   param.mRadius = 0.1f;
 }
 
+// Landing drops it from far overhead: its shadow shows the spot even where
+// the view pass would leave it out.
+bool Obj::needShadow() { return EnemyBase::needShadow() || getCurrStateID() == StateID::kLand; }
+
 void Obj::doUpdate() {
   if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);
   checkWeak();

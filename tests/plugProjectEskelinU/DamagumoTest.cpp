@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,29 @@ TEST_F(DamagumoTest, DyingWithATreasureToDropDropsItAndWithNoneReleasesTwentyFiv
       }
     }
   }
+}
+
+// Its shadow follows the view pass, and shows all through the landing.
+TEST_F(DamagumoTest, ItsShadowShowsWhileItLandsAndOtherwiseWhenThePassSaysSo) {
+  DG::Obj* d = boss();
+  const std::uint8_t unseen = 0x10;
+  const struct {
+    int state;
+    std::uint8_t lod;
+    bool shadow;
+  } cases[] = {
+      {ID::kStay, unseen, false},
+      {ID::kLand, unseen, true},
+      {ID::kWait, unseen, false},
+      {ID::kWait, unseen | 0x04, true},
+  };
+  for (const auto& c : cases) {
+    if (d->getCurrStateID() != c.state) d->mFsm->transit(d, c.state, nullptr);
+    ASSERT_EQ(d->getCurrStateID(), c.state);
+    d->mLod = c.lod;
+    EXPECT_EQ(d->needShadow(), c.shadow) << c.state << " lod " << int(c.lod);
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(DamagumoTest, LifeZeroEndsAWalkAtOnceEvenInMidStep) {
