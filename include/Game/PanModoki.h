@@ -130,6 +130,7 @@ class Obj : public EnemyBase {
   void bounceCallback(Sys::Triangle* triangle) override;
   void collisionCallback(CollEvent& event) override;
   void getShadowParam(ShadowParam& param) override;
+  bool needShadow() override;
   void applyImpulse(Vector3f&, Vector3f&) override {}
   bool ignoresCollisionWith(Creature* other) override { return other != nullptr && other == mTargetCreature; }
   void birth(const Vector3f& position, float faceDir) override;

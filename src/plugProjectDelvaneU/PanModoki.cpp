@@ -203,6 +203,11 @@ void Obj::getShadowParam(ShadowParam& param) {
   param.mRadius = mShadowSize;
 }
 
+// No shadow while it rests as a stone or has shed its mass to carry.
+bool Obj::needShadow() {
+  return EnemyBase::needShadow() && !isEvent(EnemyFlagA::kRestingStone) && !isEvent(EnemyFlagA::kStatic);
+}
+
 void Obj::initMouthSlots() {
   mMouthSlots.alloc(1);
   mMouthSlots.setup(0, mModel, "kamu");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,34 @@ TEST_F(PanModokiTest, ItComesUpWalksToAPelletDragsItHomeAlongThePathAndSinksInto
   EXPECT_FALSE(p->isAlive()) << "a number pellet is gone for good";
   EXPECT_EQ(t->mStolenCount, 0);
   EXPECT_EQ(t->mLife, t->parms()->mGeneral.mLife());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// It casts its shadow when the view pass does, never while it rests as
+// stone or has shed its mass.
+TEST_F(PanModokiTest, ItsShadowGoesWhileItRestsAsStoneOrHasShedItsMass) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  const std::uint8_t seen = 0x14;
+  const struct {
+    std::uint32_t flag;
+    std::uint8_t lod;
+    bool shadow;
+  } cases[] = {
+      {0u, seen, true},
+      {Game::EnemyFlagA::kRestingStone, seen, false},
+      {Game::EnemyFlagA::kStatic, seen, false},
+      {0u, 0x10, false},
+  };
+  for (const auto& c : cases) {
+    t->mFlagsA &= ~(Game::EnemyFlagA::kRestingStone | Game::EnemyFlagA::kStatic);
+    t->mFlagsA |= c.flag;
+    t->mLod = c.lod;
+    EXPECT_EQ(t->needShadow(), c.shadow) << std::hex << c.flag << " lod " << int(c.lod);
+  }
+  t->mFlagsA &= ~Game::EnemyFlagA::kStatic;
+  t->setZeroMass();
+  EXPECT_FALSE(t->needShadow()) << "carrying with no mass";
   EXPECT_EQ(panics_.only(), "");
 }
 
