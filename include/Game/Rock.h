@@ -95,6 +95,7 @@ class Obj : public EnemyBase {
   bool isLiving() override { return false; }
   void collisionCallback(CollEvent& event) override;
   void getShadowParam(ShadowParam& param) override;
+  bool needShadow() override;
   // The stone passes through its shooter for its first second.
   bool ignoresCollisionWith(Creature* other) override { return other != nullptr && other == mShooter && mTimer < 1.0f; }
   void doUpdate() override;

@@ -233,6 +233,14 @@ void Obj::getShadowParam(ShadowParam& param) {
   param.mHeight = getLifecycleStateID() == EnemyLifecycle::kEarthquake ? 50.0f : 20.0f;
 }
 
+// Appearing and falling it is often off the view pass's list, yet its
+// shadow marks where it will land.
+bool Obj::needShadow() {
+  if (EnemyBase::needShadow()) return true;
+  const int state = getCurrStateID();
+  return state == StateID::kAppear || state == StateID::kFall;
+}
+
 bool Obj::hipdropCallback(Creature*, float, CollPart*) {
   if (!isAlive() || isEvent(EnemyFlagA::kPetrified) || getCurrStateID() != StateID::kMove) return false;
   if (mFsm != nullptr) mFsm->transit(this, StateID::kDead, nullptr);

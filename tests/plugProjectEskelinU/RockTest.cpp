@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,29 @@ TEST_F(RockTest, APlacedRockWaitsForACaptainOrTuffWithinSightThenAppearsGrowsFal
   Rock::Obj* timed = rock(Vector3f(500.0f, 20.0f, 500.0f), 30.0f, 0.5);
   EXPECT_FLOAT_EQ(timed->mTimer, 0.75f);
   EXPECT_EQ(tickUntil(timed, ID::kAppear, 60), 23);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Its shadow shows while it appears and falls, and otherwise as the view
+// pass says.
+TEST_F(RockTest, ItsShadowShowsWhileItAppearsOrFallsAndOtherwiseWhenThePassSaysSo) {
+  ASSERT_NE(makeRocks(1, 0), nullptr);
+  Rock::Obj* r = rock(Vector3f(0.0f, 20.0f, 0.0f));
+  const std::uint8_t unseen = 0x10;
+  const struct {
+    int state;
+    std::uint8_t lod;
+    bool shadow;
+  } cases[] = {
+      {ID::kWait, unseen, false},       {ID::kAppear, unseen, true}, {ID::kFall, unseen, true},
+      {ID::kMove, unseen, false},       {ID::kMove, unseen | 0x04, true},
+  };
+  for (const auto& c : cases) {
+    if (r->getCurrStateID() != c.state) r->mFsm->transit(r, c.state, nullptr);
+    ASSERT_EQ(r->getCurrStateID(), c.state);
+    r->mLod = c.lod;
+    EXPECT_EQ(r->needShadow(), c.shadow) << c.state << " lod " << int(c.lod);
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
