@@ -82,6 +82,7 @@ class Obj : public EnemyBase {
   void bounceCallback(Sys::Triangle* triangle) override;
   void collisionCallback(CollEvent& event) override;
   void getShadowParam(ShadowParam& param) override;
+  bool needShadow() override;
   void setInitialSetting(void*) override {}
   void doUpdate() override;
   void doAnimationCalc() override;

@@ -165,6 +165,9 @@ void Obj::getShadowParam(ShadowParam& param) {
   param.mRadius = 10.0f;
 }
 
+// A bomb in a hand casts no shadow of its own.
+bool Obj::needShadow() { return EnemyBase::needShadow() && !isHeld(); }
+
 void Obj::doUpdate() {
   if (mBumped) {
     mCollisionPush = mCollisionPush * 0.9f;

@@ -128,6 +128,9 @@ void Obj::getShadowParam(ShadowParam& param) {
   param.mRadius = 10.0f;
 }
 
+// An egg in a hand casts no shadow of its own.
+bool Obj::needShadow() { return EnemyBase::needShadow() && !isHeld(); }
+
 void Obj::doUpdate() {
   mTargetVelocity = mBounceTriangle == nullptr ? mVelocity : Vector3f(0.0f, 0.0f, 0.0f);
   if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,24 @@ TEST_F(BombTest, ABlastThrowsTuffletsOutwardAndCreditsTheCarrier) {
   EXPECT_NEAR(blow.mVelocityZ, 160.0f, 1e-3f);
   EXPECT_EQ(blow.mAttacker, carrier) << "the carrying enemy is credited";
   EXPECT_FALSE(b->isEvent(Game::EnemyFlagA::kInUse));
+}
+
+// A bomb: its shadow follows the view pass, and none while held.
+TEST_F(BombTest, AHeldBombCastsNoShadow) {
+  B::Obj* o = place(Vector3f(0.0f, 20.0f, 0.0f));
+  Matrix34 hand = {{{1, 0, 0, 30}, {0, 1, 0, 40}, {0, 0, 1, 50}}};
+  const struct {
+    bool held;
+    std::uint8_t lod;
+    bool shadow;
+  } cases[] = {{false, 0x14, true}, {true, 0x14, false}, {false, 0x10, false}};
+  for (const auto& c : cases) {
+    if (c.held) o->startCapture(&hand);
+    o->mLod = c.lod;
+    EXPECT_EQ(o->needShadow(), c.shadow) << c.held << " lod " << int(c.lod);
+    if (c.held) o->endCapture();
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(BombTest, AHeldBombIgnoresBlastsAndIsInvincibleOutsideVersus) {

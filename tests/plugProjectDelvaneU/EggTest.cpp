@@ -3,6 +3,7 @@
 // honey and pellet pools, the drop draw scripted.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,24 @@ TEST_F(EggTest, PunchesWobbleItAndTheLastBreaksItWithItsDropTheEffectAndTheSound
   EXPECT_EQ(honeyKinds(), "0");
   EXPECT_TRUE(pellets(1).empty()) << "no carcass";
   EXPECT_EQ(e->mDeathEffects, 0);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// An egg: its shadow follows the view pass, and none while held.
+TEST_F(EggTest, AHeldEggCastsNoShadow) {
+  Egg::Obj* o = egg();
+  Matrix34 hand = {{{1, 0, 0, 30}, {0, 1, 0, 40}, {0, 0, 1, 50}}};
+  const struct {
+    bool held;
+    std::uint8_t lod;
+    bool shadow;
+  } cases[] = {{false, 0x14, true}, {true, 0x14, false}, {false, 0x10, false}};
+  for (const auto& c : cases) {
+    if (c.held) o->startCapture(&hand);
+    o->mLod = c.lod;
+    EXPECT_EQ(o->needShadow(), c.shadow) << c.held << " lod " << int(c.lod);
+    if (c.held) o->endCapture();
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
