@@ -278,6 +278,15 @@ TEST_F(ZukanBook, ACreatureEntryHasItsOwnEnemyManagerAndTuffsOnItsHeapAndAllGoWi
 // entries show the stage without them, quietly, while a made family's
 // entry still shows its creature; a made family after them still shows.
 TEST_F(ZukanBook, AnEntryOfAFamilyNotMadeShowsTheStageWithoutItsCreature) {
+  // Two families whose rows lose their constructors for this test (put
+  // back at its end).
+  struct Unmade {
+    Unmade() {
+      Game::GeneralEnemyMgr::setCreator(34, nullptr);
+      Game::GeneralEnemyMgr::setCreator(15, nullptr);
+    }
+    ~Unmade() { Game::GeneralEnemyMgr::clearCreators(); }
+  } unmade;
   loadEnemyParms();
   if (HasFatalFailure()) return;
   ZukanState* book = enter(1);
@@ -288,7 +297,7 @@ TEST_F(ZukanBook, AnEntryOfAFamilyNotMadeShowsTheStageWithoutItsCreature) {
     bool made;
   };
   // The Kovodizo, the SnakeCrow (an eater: no prey either), the Armor,
-  // then the Kovodizo again.
+  // both without their constructors, then the Kovodizo again.
   for (const Case& c : {Case{1, true}, Case{34, false}, Case{15, false}, Case{1, true}}) {
     SCOPED_TRACE(c.entry);
     section_->books.cursor = c.entry;

@@ -237,6 +237,41 @@ TEST_F(DangoMushiTest, ACrashDropsTenRocksInThreeRingsAndAnEggByTheCaptainsShare
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A crash whose rocks or egg find no free object drops what it can and
+// skips the rest.
+TEST_F(DangoMushiTest, ACrashSkipsTheRocksAndTheEggThatFindNoFreeObject) {
+  makeManagers(1);
+  Dango::Obj* d = dango(Vector3f(0.0f, 0.0f, 0.0f));
+  Game::Navi* n = captain(0, Vector3f(300.0f, 0.0f, 0.0f));
+  Controller pad(-1);
+  n->mController = &pad;
+  ASSERT_NE(n->mPlate, nullptr);
+  tuff(Vector3f(300.0f, 0.0f, 20.0f));
+  n->mPlate->mUsedCount = Game::tuffMgr->getChildCount();
+  const int rockSlots = rocks_->getMaxObjects();
+  const int eggSlots = eggs_->getMaxObjects();
+  ASSERT_GE(rockSlots, 10);
+  // Every egg and all but three rocks already out.
+  for (int i = 0; i < rockSlots - 3; ++i) {
+    Game::EnemyBirthArg arg;
+    arg.mPosition = Vector3f(-500.0f, 0.0f, static_cast<float>(i) * 30.0f);
+    ASSERT_NE(rocks_->birth(arg), nullptr) << i;
+  }
+  for (int i = 0; i < eggSlots; ++i) {
+    Game::EnemyBirthArg arg;
+    arg.mPosition = Vector3f(500.0f, 0.0f, static_cast<float>(i) * 30.0f);
+    ASSERT_NE(eggs_->birth(arg), nullptr) << i;
+  }
+  d->dropRocksAndEgg();
+  EXPECT_EQ(d->mRocksDropped, 3);
+  EXPECT_EQ(d->mEggsDropped, 0);
+  EXPECT_EQ(rockRings(Vector3f(-500.0f, 0.0f, 0.0f)).size(), static_cast<std::size_t>(rockSlots));
+  EXPECT_EQ(eggsInUse(), eggSlots) << "every tuff follows the captain: the egg was due";
+  n->mPlate->mUsedCount = 0;
+  n->mController = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(DangoMushiTest, OnlyATuffHurtsItAndOnlyThroughItsBodyUnlessPetrified) {
   makeManagers();
   Dango::Obj* d = dango();

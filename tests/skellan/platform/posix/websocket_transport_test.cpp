@@ -289,7 +289,11 @@ TEST_F(WebSocketTransport, ReceivedMessages) {
   {
     Options options = to("/over");
     options.max_message_bytes = 65536;
-    options.close_timeout_ms = 200;
+    // The server never answers this close, so the client's close time-out
+    // ends the connection; it leaves the server, which may be slow to read
+    // on a loaded host, time to read and record the close frame before the
+    // connection goes (unread, the frame would be lost with it).
+    options.close_timeout_ms = 3000;
     Connection connection = connect(options);
     const std::vector<Event> events = run(connection);
     ASSERT_EQ(events.size(), 2u);
