@@ -143,7 +143,7 @@ class FamilyTest : public EnemyServiceTest {
       }
     }
     if (Game::naviMgr != nullptr) {
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < Game::naviMgr->getCapacity(); ++i) {
         Game::Navi* navi = Game::naviMgr->getAt(i);
         if (navi != nullptr && navi->isStickTo()) navi->endStick();
       }
