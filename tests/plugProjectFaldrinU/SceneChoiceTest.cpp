@@ -216,6 +216,7 @@ TEST_F(SceneChoice, ConductorNamesMapToTheirSequenceAndWaves) {
       {"caveconc_00_0.cnd", "caveconc.bms", 26},   {"caveconc_05_0.cnd", "caveconc.bms", 31},
       {"caveconc_03_0.cnd", "caveconc.bms", 32},   {"newa07_x.cnd", "newa07.bms", 44},
       {"newabc.cnd", "newabc.bms", (246 + 36) & 0xFF},  {"newa9x.cnd", "newa9x.bms", (90 + 36) & 0xFF},
+      {"newab3.cnd", "newab3.bms", (246 + 40) & 0xFF},
       {"cavetile_2.cnd", "cavetile.bms", 24},      {"caveglass.cnd", "caveglass.bms", 23},
       {"cavetsumiki.cnd", "cavetsumiki.bms", 25},  {"caverelax_00.cnd", "caverelax.bms", 28},
   };

@@ -246,7 +246,8 @@ TEST_F(BossFader, TheFadeTypeAndVolumesFollowTheNearestCaptain) {
   const Case cases[] = {
       {true, 800.0f, 1, 0.5f, 0.5f},  {true, 600.0f, 1, 0.0f, 1.0f},  {true, 999.0f, 1, 0.9975f, 0.0025f},
       {true, 599.0f, 2, 0.0f, 1.0f},  {true, 299.0f, 3, 0.0f, 1.0f},  {true, 1000.0f, 0, 1.0f, 0.0f},
-      {false, 900.0f, 4, 0.0f, 0.0f}, {false, 1000.0f, 0, 1.0f, 0.0f}, {true, 700.0f, 1, 0.25f, 0.75f},
+      {false, 900.0f, 4, 0.0f, 0.0f}, {false, 1000.0f, 0, 1.0f, 0.0f}, {true, 300.0f, 2, 0.0f, 1.0f},
+      {true, 700.0f, 1, 0.25f, 0.75f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.inBattle ? "in battle at " : "not in battle at ") << c.distance);

@@ -199,11 +199,11 @@ TEST_F(CreatureVoice, TwelveWalkingCreaturesSingThreeVoicesEverySeventyTwoFrames
 }
 
 TEST_F(CreatureVoice, TheSituationChoosesThePhraseSet) {
-  auto situation = [](int captain, int lowColour, std::int32_t eventCounter) {
+  auto situation = [](int captain, int lowColour, std::int32_t eventCounter, int other = 19) {
     TSM::TuffChorus::Situation s;
     s.captain = captain;
     for (int& c : s.colours) c = 20;
-    if (lowColour >= 0) s.colours[lowColour] = 19;
+    if (lowColour >= 0) s.colours[lowColour] = other;
     s.eventCounter = eventCounter;
     return s;
   };
@@ -214,6 +214,7 @@ TEST_F(CreatureVoice, TheSituationChoosesThePhraseSet) {
       {situation(0, -1, 61), 1},  // twenty of each colour, even in the late phase
       {situation(1, -1, -1), 1},  {situation(0, 0, 61), 2}, {situation(0, 4, 61), 2},
       {situation(-1, -1, 61), 2}, {situation(0, 1, 60), 0}, {situation(0, 3, -1), 0},
+      {situation(0, 2, -1), 0},   {situation(0, 2, 61, 21), 2},  // 21 is not twenty
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TSM::TuffChorus::chooseKind(c.s), c.kind)
@@ -249,7 +250,8 @@ TEST_F(CreatureVoice, TheChorusTakesThePaceFromTheCaptainsAndThePartyFromTheActi
     bool active;
   };
   const Case cases[] = {
-      {"walking with three", 10.5f, 3, true, true},   {"at 10", 10.0f, 3, true, false},
+      {"walking with three", 10.5f, 3, true, true},   {"walking with one", 10.5f, 1, true, true},
+      {"at 10", 10.0f, 3, true, false},
       {"standing", 0.0f, 3, true, false},             {"no party", 10.5f, 0, true, false},
       {"no captain with a pad", 10.5f, 3, false, false},
   };

@@ -67,6 +67,10 @@ TEST(SoundHandle, PanAndSurroundComeFromTheAcosTable) {
       {"fully to one side", -100.0f, 0.0f, 100.0f, 0.0f, 0.5f},
       {"fully to the other", 100.0f, 0.0f, 100.0f, 0.98f, 0.5f},
       {"behind", 0.0f, 100.0f, 100.0f, 0.49f, 1.0f},
+      // Table index 72 (acos(0.44)) and 27 (acos(-0.46)): one row on each
+      // rising stretch of the surround.
+      {"ahead to one side", -45.0f, -45.0f, 100.0f, 0.34789f, 0.07752f},
+      {"behind to the other", 45.0f, 45.0f, 100.0f, 0.63913f, 0.94324f},
       {"at the listener", 0.0f, 0.0f, 0.0f, 1.57f * 0.98f / 3.1415f, 0.0f},
   };
   for (const Case& c : cases) {

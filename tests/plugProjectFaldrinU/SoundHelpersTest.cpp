@@ -61,11 +61,13 @@ TEST(EnemySound, LandingSplashAndScaledSoundsByScale) {
   const Case cases[] = {
       {"landing at 0", TSM::landingSeFor, 0.0f, 0, 0.0f},
       {"landing small", TSM::landingSeFor, 0.15f, 14344, 0.9f},
+      {"landing just below 0.3", TSM::landingSeFor, 0.29f, 14344, 0.8066667f},
       {"landing at 0.3", TSM::landingSeFor, 0.3f, 14345, 1.5f},
       {"landing at 0.7", TSM::landingSeFor, 0.7f, 14346, 1.5f},
       {"landing at 2", TSM::landingSeFor, 2.0f, 14346, 0.8f},
       {"landing past 2 (clamped)", TSM::landingSeFor, 3.0f, 14346, 0.8f},
       {"splash below 0", TSM::splashSeFor, -1.0f, 0, 0.0f},
+      {"splash small", TSM::splashSeFor, 0.15f, 14347, 0.9f},
       {"splash at 0.5", TSM::splashSeFor, 0.5f, 14348, 1.05f},
       {"splash at 0.7", TSM::splashSeFor, 0.7f, 14349, 1.8f},
       {"splash at 1.5", TSM::splashSeFor, 1.5f, 14349, 0.8f},
@@ -85,6 +87,11 @@ TEST(EnemySound, LandingSplashAndScaledSoundsByScale) {
   EXPECT_NEAR(small.pitch, 1.7f, 1e-5f);
   EXPECT_FLOAT_EQ(big.volume, 1.0f);
   EXPECT_NEAR(big.pitch, 0.7f, 1e-5f);
+  // Between the ends the two curves bend opposite ways: a radius of 30 is
+  // already at 0.902 of the volume and still at 1.298 of the pitch.
+  const TSM::SeTuning middle = TSM::scaledSeFor(30.0f);
+  EXPECT_NEAR(middle.volume, 0.90234f, 1e-4f);
+  EXPECT_NEAR(middle.pitch, 1.29766f, 1e-4f);
 }
 
 TEST(SensorSound, TheBeepFollowsTheSignal) {
@@ -95,7 +102,8 @@ TEST(SensorSound, TheBeepFollowsTheSignal) {
     bool high;
   };
   const Case cases[] = {
-      {0.0f, 0.3f, 0, false}, {0.3f, -1.0f, 0, false}, {0.77f, 1.0f, 85, false}, {1.0f, 0.7f, 127, true}};
+      {0.0f, 0.3f, 0, false},  {0.3f, -1.0f, 0, false}, {0.5f, 0.41732f, 36, false},
+      {0.77f, 1.0f, 85, false}, {0.9f, 0.83043f, 108, true}, {1.0f, 0.7f, 127, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     const TSM::SensorBeep beep = TSM::sensorBeepAt(c.x);
