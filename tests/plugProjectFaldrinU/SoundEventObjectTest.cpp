@@ -94,7 +94,8 @@ TEST_F(EventSound, TheCarryStateAndTheTargetsSideChooseTheVersusDirector) {
     int director;
   };
   const Case cases[] = {{2, true, 0, 4},  {3, true, 1, 3}, {4, true, 1, 3}, {4, true, 0, 4},
-                        {1, true, 1, 5},  {1, true, 0, 6}, {1, false, 0, -1}};
+                        {1, true, 1, 5},  {1, true, 0, 6}, {1, false, 0, -1}, {2, true, 1, 4},
+                        {3, true, 0, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(TSM::OtakaraEventLink_2PBattle::chooseDirector(c.state, c.target ? goal(0) : nullptr, c.side),
               c.director)

@@ -192,6 +192,10 @@ TEST(PhaseSampler, Evaluation) {
       {"too few at offset 0: phase + offset of all",
        {{300'000, 0}, {0, 1'000'000}, {0, 1'000'000}}, 0, true, -1'000'000},
       {"clamped to 16 ticks", {{-900'000'000, 0}, {-900'000'000, 0}, {-900'000'000, 0}}, 0, true, 533'866'656},
+      {"clamped to -16 ticks", {{900'000'000, 0}, {900'000'000, 0}, {900'000'000, 0}}, 0, true, -533'866'656},
+      {"a median of exactly 200 µs moves", {{100'000, 0}, {200'000, 0}, {900'000, 0}}, 0, true, -200'000},
+      {"a median of exactly -200 µs moves", {{-900'000, 0}, {-200'000, 0}, {100'000, 0}}, 0, true, 200'000},
+      {"two at offset 0 are too few", {{300'000, 0}, {400'000, 0}, {0, 250'000}}, 0, true, -300'000},
   };
   for (const Case& c : cases) {
     s::PhaseSampler p;
@@ -252,6 +256,10 @@ TEST(PhaseControl, ShiftsWholeTicksAndAppliesTheRest) {
       {50'000'000, true, {-1}, 16'633'334, {"phase shift ticks=-1 rest_us=16633"}},
       {50'100'000, true, {-2}, -16'633'332, {"phase shift ticks=-2 rest_us=-16633"}},
       {30'000'000, true, {}, 30'000'000, {}},
+      // A tick of 33,366,666 ns: just above it shifts, just below does not.
+      {33'367'000, true, {-1}, 334, {"phase shift ticks=-1 rest_us=0"}},
+      {33'366'000, true, {}, 33'366'000, {}},
+      {-33'367'000, true, {1}, -334, {"phase shift ticks=1 rest_us=0"}},
       {-50'000'000, true, {1}, -16'633'334, {"phase shift ticks=1 rest_us=-16633"}},
       {50'000'000, false, {}, 50'000'000, {}},
   };
