@@ -1,17 +1,17 @@
-// The Mar's twelve states: waiting, wandering, the chase and
-// its retreat toward home, the blow, shaking stuck
-// creatures off in the air, falling under them, the floor and its
-// shake-off, taking off, and death.
+// The balloon blowers' twelve shared states: waiting, wandering, the chase
+// and its retreat toward home, the blow, shaking stuck creatures off in the
+// air, falling under them, the floor and its shake-off, taking off, and
+// death.
 #include "Game/EnemyFunc.h"
 #include "Game/EnemyTargeting.h"
-#include "Game/Mar.h"
+#include "Game/FusenBase.h"
 #include "Game/MapMgr.h"
 #include "Game/Tuff.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/System.h"
 
-namespace Game::Mar {
+namespace Game::FusenBase {
 
 namespace {
 
@@ -64,8 +64,7 @@ void flickStuck(Obj* h) {
 
 }  // namespace
 
-void FSM::init(EnemyBase*) {
-  create(StateID::kCount);
+void FSM::registerSharedStates() {
   registerState(new StateDead());
   registerState(new StateWait());
   registerState(new StateMove());
@@ -95,7 +94,7 @@ void StateDead::init(EnemyBase* enemy, void*) {
 void StateDead::exec(EnemyBase* enemy) {
   Obj* h = hana(enemy);
   const float frame = h->getMotionFrameInt();
-  if (frame > 45.0f) h->shrinkShadow();
+  if (h->isDeathShadowShrinking(frame)) h->shrinkShadow();
   if (keyEvent(h) == kEnd) {
     h->throwupItem();
     h->fadeEffects();
@@ -242,6 +241,7 @@ void StateAttack::init(EnemyBase* enemy, void*) {
   setFlying(h);
   stopMoving(h);
   h->startMotion(Motion::kAttack, nullptr);
+  h->onAttackStart();
   h->mIsBlowing = false;
   h->mBlowRamp = 0.0f;
   h->startSuckEffect();
@@ -250,10 +250,10 @@ void StateAttack::init(EnemyBase* enemy, void*) {
 void StateAttack::exec(EnemyBase* enemy) {
   Obj* h = hana(enemy);
   h->updateFloating();
-  if (h->mIsBlowing) h->blowWind();
+  if (h->mIsBlowing) h->blowFrame();
   const int key = lifeEnding(this, h);
   if (key == kEnd) {
-    transit(h, StateID::kWait, nullptr);
+    transit(h, h->getAttackEndState(), nullptr);
   } else if (key == kAction) {
     h->mIsBlowing = true;
     h->startBlowEffect();
@@ -295,7 +295,7 @@ void StateFall::exec(EnemyBase* enemy) {
 
 void StateFall::cleanup(EnemyBase* enemy) {
   Obj* h = hana(enemy);
-  h->mShadowOffset = 10.0f;
+  h->mShadowOffset = h->mShadow.lift;
   h->setBattleSoundPaused();
 }
 
@@ -364,7 +364,7 @@ void StateTakeOff::exec(EnemyBase* enemy) {
 
 void StateTakeOff::cleanup(EnemyBase* enemy) {
   Obj* h = hana(enemy);
-  h->mShadowOffset = -10.0f;
+  h->mShadowOffset = -h->mShadow.lift;
   h->setBattleSoundPaused();
 }
 
@@ -417,4 +417,4 @@ void StateGroundFlick::exec(EnemyBase* enemy) {
 
 void StateGroundFlick::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
 
-}  // namespace Game::Mar
+}  // namespace Game::FusenBase
