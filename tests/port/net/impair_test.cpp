@@ -53,6 +53,8 @@ TEST(ParseImpair, RefusesWithTheMessageAndLeavesTheRecord) {
   const std::pair<const char*, std::string> cases[] = {
       {"delay=10.5s", std::string("bad impairment value 'delay=10.5s") + bad},
       {"loss=100.1%", std::string("bad impairment value 'loss=100.1%") + bad},
+      {"jitter=10.5s", std::string("bad impairment value 'jitter=10.5s") + bad},
+      {"dup=100.1%", std::string("bad impairment value 'dup=100.1%") + bad},
       {"delay=1 ms", std::string("bad impairment value 'delay=1 ms") + bad},
       {"delay=10", std::string("bad impairment value 'delay=10") + bad},
       {"delay=1.2.3ms", std::string("bad impairment value 'delay=1.2.3ms") + bad},

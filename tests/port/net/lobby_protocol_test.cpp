@@ -182,6 +182,12 @@ TEST(LobbyProtocol, ProtocolErrorsNameTheirFault) {
       {before(true), false, created(R"(,"relay":{"addr":"1.2.3.4:0","token":"000102030405060708090a0b0c0d0e0f"})"),
        "malformed created"},
       {before(true), false, created(R"(,"relay":{"addr":"1.2.3.4:9","token":"0001"})"), "malformed created"},
+      {before(true), false, created(R"(,"relay":{"addr":"1.2.3.256:4000","token":"000102030405060708090a0b0c0d0e0f"})"), "malformed created"},
+      {before(true), false, created(R"(,"relay":{"addr":"1.2.3:4000","token":"000102030405060708090a0b0c0d0e0f"})"), "malformed created"},
+      {before(true), false, created(R"(,"relay":{"addr":"1..3.4:4000","token":"000102030405060708090a0b0c0d0e0f"})"), "malformed created"},
+      {before(true), false, created(R"(,"relay":{"addr":"1.2.3.0004:4000","token":"000102030405060708090a0b0c0d0e0f"})"), "malformed created"},
+      {before(true), false, created(R"(,"relay":{"addr":"1.2.3.4:65536","token":"000102030405060708090a0b0c0d0e0f"})"), "malformed created"},
+      {before(true), false, created(R"(,"relay":{"addr":"1.2.3.4:4000","token":"000102030405060708090a0b0c0d0e0g"})"), "malformed created"},
       {before(false), false, joined(ok_members, R"(,"host":1)"), "malformed joined"},
       {before(false), false, joined(R"([{"member":0,"name":"H"}])"), "malformed member list"},
       {before(false), false, joined(R"([{"member":0,"name":"","spectator":false}])"), "malformed member list"},
@@ -223,6 +229,14 @@ TEST(LobbyProtocol, AcceptedEdges) {
   ASSERT_EQ(ice.kind, Kind::event) << ice.problem;
   EXPECT_EQ(ice.event.ice.size(), 16u);
   EXPECT_TRUE(ice.event.relay.addr.empty());
+  // The relay's address at the top of every range it checks.
+  const ServerMessage top = decode_server_message(
+      before(true), false,
+      created(R"(,"relay":{"addr":"255.255.255.255:65535","token":"ffFF0102030405060708090a0b0c0d0e"})"));
+  ASSERT_EQ(top.kind, Kind::event) << top.problem;
+  EXPECT_EQ(top.event.relay.addr, "255.255.255.255:65535");
+  EXPECT_EQ(top.event.relay.token[0], 0xFF);
+  EXPECT_EQ(top.event.relay.token[1], 0xFF);
 
   const ServerMessage error = decode_server_message(before(true), false,
                                                     R"({"t":"error","code":"forbidden","msg":"go away","fatal":1})");
