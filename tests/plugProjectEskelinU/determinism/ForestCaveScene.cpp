@@ -11,13 +11,17 @@
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
 #include "Game/CreatureStick.h"
+#include "Game/Demon.h"
 #include "Game/EnemyMgr.h"
+#include "Game/Ftank.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
+#include "Game/ItemHoney.h"
 #include "Game/LegSystem.h"
 #include "Game/Mar.h"
 #include "Game/Navi.h"
 #include "Game/OniKurage.h"
+#include "Game/RuzozeKinds.h"
 #include "Game/SeaMgr.h"
 #include "Game/SnakeCrow.h"
 #include "Game/TamagoMushi.h"
@@ -45,7 +49,16 @@ using floor_world::forEachEnemy;
 using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kTuffs = 16;
+constexpr int kTuffs = 24;
+// The tufflets the scene puts in play for the kinds: two before the fire
+// Tank (one in front of the wall, one behind it), two that cling to the
+// Demon, one beside each Ruzoze kind and one that walks into the Fart's
+// gas.
+constexpr int kFlameTuff = 16;
+constexpr int kWallTuff = 17;
+constexpr int kDemonTuff = 18;
+constexpr int kBeetleTuff = 20;
+constexpr int kGasTuff = 23;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
@@ -57,9 +70,19 @@ const Vector3f kBagAt(-400.0f, 0.0f, 0.0f);
 const Vector3f kFootAt(400.0f, 0.0f, 0.0f);
 const Vector3f kCrowAt(0.0f, 0.0f, -500.0f);
 const Vector3f kMarAt(0.0f, 0.0f, 500.0f);
+const Vector3f kTankAt(-750.0f, 0.0f, 700.0f);
+const Vector3f kDemonAt(600.0f, 0.0f, -750.0f);
+const Vector3f kSecondCaptainAt(600.0f, 0.0f, -600.0f);
+const Vector3f kBeetleAt[3] = {{-850.0f, 0.0f, 300.0f}, {-850.0f, 0.0f, 150.0f}, {-850.0f, 0.0f, 0.0f}};
+// The wall before the fire Tank: it stops what moves east through x -550
+// between z 600 and 800.
+constexpr float kWallX = -550.0f;
+constexpr float kWallNear = 600.0f;
+constexpr float kWallFar = 800.0f;
 
 // The flat floor with a pond (its surface 20 above the floor) in the
-// north-east, where the BigFoot walks.
+// north-east, where the BigFoot walks, and a stretch of wall in the
+// north-west.
 struct PondFloor : public floor_world::FloorMap {
   PondFloor() {
     mPond = new Game::AABBWaterBox();
@@ -71,21 +94,53 @@ struct PondFloor : public floor_world::FloorMap {
     mSeaMgr->removeWaterBox(mPond);
     delete mPond;
   }
+  void traceMove(MoveInfo& info, float dt) override {
+    const float before = info.mMoveSphere->mPosition.x;
+    FloorMap::traceMove(info, dt);
+    Sys::Sphere& s = *info.mMoveSphere;
+    if (s.mPosition.z < kWallNear || s.mPosition.z > kWallFar) return;
+    if (before + s.mRadius <= kWallX && s.mPosition.x + s.mRadius > kWallX) {
+      s.mPosition.x = kWallX - s.mRadius;
+      if (info.mVelocity->x > 0.0f) info.mVelocity->x = 0.0f;
+      info.mWallTriangle = &mWall;
+      info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
+    }
+  }
   Game::AABBWaterBox* mPond;
+  Sys::Triangle mWall;
 };
 
+// One generator of an enemy of the type at the place, facing the angle
+// (degrees).
+std::string teki(int type, float x, float z, float angle = 0.0f) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+                "%.1f 0.0 %.1f 0.0 %.1f 0.0 {teki} {0005} %d 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n",
+                x, z, angle, type);
+  return line;
+}
+
 // The OniKurage in the west, the BigFoot in the east, the SnakeCrow in
-// the south, the Mar in the north.
-const char* kGenerators =
-    "{v0.1} 0 0 0 180.0 4\r\n"
-    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "-400.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 72 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
-    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "400.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 69 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
-    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "0.0 0.0 -500.0 0.0 0.0 0.0 {teki} {0005} 34 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
-    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "0.0 0.0 500.0 0.0 0.0 0.0 {teki} {0005} 29 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n";
+// the south, the Mar in the north; the fire Tank in the north-west before
+// its wall, the Demon in the south-east over the second captain, the
+// three Ruzoze kinds in the west.
+std::string generators() {
+  const std::string lines[] = {
+      teki(Game::OniKurage::kType, kBagAt.x, kBagAt.z),
+      teki(Game::BigFoot::kType, kFootAt.x, kFootAt.z),
+      teki(Game::SnakeCrow::kType, kCrowAt.x, kCrowAt.z),
+      teki(Game::Mar::kType, kMarAt.x, kMarAt.z),
+      teki(Game::Ftank::kType, kTankAt.x, kTankAt.z, 90.0f),
+      teki(Game::Demon::kType, kDemonAt.x, kDemonAt.z),
+      teki(Game::Ruzozemushi::kType, kBeetleAt[0].x, kBeetleAt[0].z),
+      teki(Game::Wealthy::kType, kBeetleAt[1].x, kBeetleAt[1].z),
+      teki(Game::Fart::kType, kBeetleAt[2].x, kBeetleAt[2].z),
+  };
+  std::string text = "{v0.1} 0 0 0 180.0 " + std::to_string(std::size(lines)) + "\r\n";
+  for (const std::string& line : lines) text += line;
+  return text;
+}
 
 using Family = floor_world::SceneFamily;
 
@@ -172,12 +227,40 @@ Result run(int ticks) {
               &crowMotions};
   Family mar{{"root", "hana3", "mune", "head"}, "mat1", &marMotions};
   Family tamago{{"root", "koshijnt"}, nullptr, &tamagoMotions};
+  Motions tankMotions(
+      "7\ndead td 3 2 -1\nwalk tw 0 0 19 1 -1\nflick tf 10 2 -1\nattack ta 8 2 -1\nturn tt 0 0 11 1 -1\n"
+      "wait ti -1\ncarcass tc -1\n",
+      {20, 20, 20, 60, 12, 20, 10});
+  // The hovering, carrying and struggling motions loop; the attack dives
+  // at key 2 and judges its catch at key 4.
+  Motions demonMotions(
+      "12\nwait dw 0 0 9 1 -1\nmove dm 0 0 9 1 -1\nattack da 10 2 25 3 40 4 -1\ncatchfly dc 0 0 9 1 -1\n"
+      "fallmeck df 3 2 6 3 9 4 -1\nflick dk 5 2 -1\nfall dl 0 0 9 1 12 2 -1\ndamage dd 0 0 9 1 -1\n"
+      "takeoff dt 0 0 9 1 -1\nfail dx -1\ndead dy -1\ncarcass dz -1\n",
+      {20, 20, 45, 20, 12, 10, 15, 10, 10, 10, 10, 10});
+  Motions beetleMotions("3\nwalk rw 0 0 9 1 -1\nidle ri 0 0 9 1 -1\nhit rh 2 2 4 3 6 4 -1\n", {10, 10, 10});
+  // The Tank's mouth 30 above its feet; the Demon's mouths either side of
+  // its body.
+  Family tank{{"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"},
+              "mat_dokkuri_main",
+              &tankMotions,
+              {{0, 0, 0}, {0, 30, 0}, {10, 0, -10}, {-10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}};
+  Family demon{{"root", "bodyjnt", "rkamujnt", "lkamujnt"},
+               nullptr,
+               &demonMotions,
+               {{0, 0, 0}, {0, 0, 0}, {8, -17, 25}, {-8, -17, 25}}};
+  Family beetle{{"root", "body"}, "karada", &beetleMotions, {{0, 0, 0}, {0, 5, 0}}};
   for (Family*& f : gFamilies) f = nullptr;
   gFamilies[Game::OniKurage::kType] = &bag;
   gFamilies[Game::BigFoot::kType] = &foot;
   gFamilies[Game::SnakeCrow::kType] = &crow;
   gFamilies[Game::Mar::kType] = &mar;
   gFamilies[Game::TamagoMushi::kType] = &tamago;
+  gFamilies[Game::Ftank::kType] = &tank;
+  gFamilies[Game::Demon::kType] = &demon;
+  gFamilies[Game::Ruzozemushi::kType] = &beetle;
+  gFamilies[Game::Wealthy::kType] = &beetle;
+  gFamilies[Game::Fart::kType] = &beetle;
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}}, new PondFloor());
@@ -190,6 +273,9 @@ Result run(int ticks) {
   Game::gameSystem = game;
   game->mMode = Game::kModeStory;
   game->mIsInCave = 1;
+  auto* honey = new Game::ItemHoney::Mgr();
+  honey->alloc(Game::ItemHoney::Mgr::kItemCount);
+  Game::ItemHoney::mgr = honey;
   game->setFlag(Game::GameSystem::kPlayActive);
   world.play->mCaveSaveData.mCurrentCave.setText("f_02");
   world.play->setDemoFlag(39);
@@ -204,10 +290,18 @@ Result run(int ticks) {
   world.placeCreatures(kTuffs, Vector3f(-900.0f, 0.0f, -900.0f), kBagAt + Vector3f(10.0f, 0.0f, 5.0f));
   Game::Navi* captain = world.captain;
   captain->updateCell();
+  // The second captain stands under the Demon.
+  Game::Navi* second = world.navis->birth(1);
+  second->setAlive(true);
+  second->setPosition(kSecondCaptainAt, false);
+  second->updateCell();
   std::vector<Game::Tuff*> tuffs;
   for (int i = 0; i < kTuffs; ++i) {
     Game::Tuff* t = world.tuffs->getAt(i);
-    const Vector3f at = t->getPosition();
+    // The kinds' tufflets wait in a second row.
+    const Vector3f at = i < kFlameTuff
+                            ? t->getPosition()
+                            : Vector3f(-900.0f + 30.0f * static_cast<float>(i - kFlameTuff), 0.0f, -850.0f);
     Game::TuffInitArg init;
     t->init(&init);
     t->setPosition(at, false);
@@ -216,13 +310,19 @@ Result run(int ticks) {
     t->updateCell();
     tuffs.push_back(t);
   }
-  world.readGenerators(kGenerators);
+  world.readGenerators(generators().c_str());
   Game::GeneratorMgr* generators = world.generators;
   Game::GeneralEnemyMgr::setCreator(Game::OniKurage::kType, &make<Game::OniKurage::Mgr, Game::OniKurage::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::BigFoot::kType, &make<Game::BigFoot::Mgr, Game::BigFoot::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::SnakeCrow::kType, &make<Game::SnakeCrow::Mgr, Game::SnakeCrow::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Mar::kType, &make<Game::Mar::Mgr, Game::Mar::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::TamagoMushi::kType, &make<Game::TamagoMushi::Mgr, Game::TamagoMushi::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType, &make<Game::Ftank::Mgr, Game::Ftank::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Demon::kType, &make<Game::Demon::Mgr, Game::Demon::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Ruzozemushi::kType,
+                                    &make<Game::Ruzozemushi::Mgr, Game::Ruzozemushi::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Wealthy::kType, &make<Game::Wealthy::Mgr, Game::Wealthy::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Fart::kType, &make<Game::Fart::Mgr, Game::Fart::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -242,11 +342,46 @@ Result run(int ticks) {
     p.mStayTime.mValue = 1.0f;       // fp12
     p.mWaitTime.mValue = 2.0f;       // fp11
     p.mForest2Life.mValue = 150.0f;  // fp31: this floor's life
+    // fp09: the tufflets set off to its side stay inside wherever it
+    // comes up.
+    m->mParms->mGeneral.mTerritory.mValue = 300.0f;
   }
   if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Mar::kType)) {
     Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
     g.mAttackHitRange.mValue = 250.0f;  // fp22: the blow reaches the floor
     g.mAttackHitAngle.mValue = 25.0f;   // fp23
+  }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Ftank::kType)) {
+    // A flame of 300 that the wall stops near 190, 25 either side; the
+    // Tank sees 250 ahead and stays alert.
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mSightDistance.mValue = 250.0f;
+    g.mAlertTime.mValue = 1.0e9f;
+    g.mAttackRange.mValue = 300.0f;
+    g.mAttackHitRange.mValue = 25.0f;
+  }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Demon::kType)) {
+    // It sees 300 within 60 degrees over a territory of 600; tufflets on
+    // it always bring it down, and their strikes kill it.
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mSightDistance.mValue = 300.0f;
+    g.mSightAngle.mValue = 60.0f;
+    g.mTerritory.mValue = 600.0f;
+    g.mHomeRange.mValue = 300.0f;  // it carries a captain up to 300 from home
+    g.mLife.mValue = 40.0f;
+    g.mLifeRecoverRate.mValue = 0.0f;
+    auto& p = static_cast<Game::Sarai::Parms*>(m->mParms)->mProperParms;
+    p.mFlickChance1.mValue = 0.0f;  // fp21
+    p.mFlickChance5.mValue = 0.0f;  // fp22
+  }
+  for (int type : {Game::Ruzozemushi::kType, Game::Wealthy::kType, Game::Fart::kType}) {
+    if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(type)) {
+      // They come out for a tufflet within 100; the Fart gasses 30 about.
+      Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+      g.mSightDistance.mValue = 100.0f;
+      g.mAttackRange.mValue = 75.0f;     // fp20
+      g.mAttackHitRange.mValue = 30.0f;  // fp22
+    }
   }
   generators->generate();
 
@@ -254,9 +389,18 @@ Result run(int ticks) {
   Game::EnemyBase* theFoot = enemyAt(enemies, Game::BigFoot::kType, 0);
   Game::EnemyBase* theCrow = enemyAt(enemies, Game::SnakeCrow::kType, 0);
   Game::EnemyBase* theMar = enemyAt(enemies, Game::Mar::kType, 0);
+  auto* theTank = static_cast<Game::Ftank::Obj*>(enemyAt(enemies, Game::Ftank::kType, 0));
+  auto* theDemon = static_cast<Game::Demon::Obj*>(enemyAt(enemies, Game::Demon::kType, 0));
+  Game::Ruzoze::Obj* beetles[3] = {
+      static_cast<Game::Ruzoze::Obj*>(enemyAt(enemies, Game::Ruzozemushi::kType, 0)),
+      static_cast<Game::Ruzoze::Obj*>(enemyAt(enemies, Game::Wealthy::kType, 0)),
+      static_cast<Game::Ruzoze::Obj*>(enemyAt(enemies, Game::Fart::kType, 0))};
+  auto* theFart = static_cast<Game::Fart::Obj*>(beetles[2]);
 
   Watched watched[] = {{"bag", ""},   {"foot", ""},     {"crow", ""},   {"mar", ""},       {"held", ""},
-                       {"tamago", ""}, {"swallowed", ""}, {"blown", ""}, {"footwalk", ""}};
+                       {"tamago", ""}, {"swallowed", ""}, {"blown", ""}, {"footwalk", ""},
+                       {"ftank", ""}, {"flame", ""},     {"burnt", ""},  {"demon", ""},     {"carried", ""},
+                       {"ruzozemushi", ""}, {"wealthy", ""}, {"fart", ""}, {"honey", ""},  {"gassed", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -279,6 +423,22 @@ Result run(int ticks) {
     Game::InteractAttack hit(by, damage, part);
     if (e->stimulate(hit)) ++strikes;
   };
+  int presses = 0;
+  auto press = [&](Game::EnemyBase* e, Game::Tuff* by) {
+    Game::InteractPress hit(by, 1.0f, &loose);
+    if (e->stimulate(hit)) ++presses;
+  };
+  auto burning = [](Game::Tuff* t) { return t->getStateID() == Game::TUFF_Panic; };
+  auto heldByDemon = [&](Game::Creature* c) {
+    if (!inUse(theDemon)) return false;
+    for (int i = 0; i < theDemon->mMouthSlots.mMax; ++i) {
+      Game::MouthCollPart* slot = theDemon->mMouthSlots.getSlot(i);
+      if (slot != nullptr && slot->mStuckCreature == c) return true;
+    }
+    return false;
+  };
+  bool gasPlaced = false;
+  bool demonClung = false;
   auto* bagObj = static_cast<Game::OniKurage::Obj*>(theBag);
   auto* footObj = static_cast<Game::BigFoot::Obj*>(theFoot);
 
@@ -321,6 +481,34 @@ Result run(int ticks) {
         if (tuffs[i]->isStickTo()) strike(theFoot, tuffs[i], 2.0f, &loose);
       }
     }
+    // The kinds' script: two tufflets before the fire Tank, one in front
+    // of the wall and one behind it; one beside each Ruzoze kind, which
+    // then land on them now and again; two thrown onto the Demon as it
+    // carries the captain off, striking it.
+    if (tick == 100) {
+      place(tuffs[kFlameTuff], kTankAt + Vector3f(100.0f, 0.0f, 0.0f));
+      place(tuffs[kWallTuff], Vector3f(kWallX + 50.0f, 0.0f, kTankAt.z + 20.0f));
+    }
+    if (tick == 150) {
+      for (int k = 0; k < 3; ++k) place(tuffs[kBeetleTuff + k], kBeetleAt[k] + Vector3f(60.0f, 0.0f, 0.0f));
+    }
+    if (tick >= 300 && tick % 40 == 0) {
+      const int k = tick / 40 % 3;
+      if (inUse(beetles[k])) press(beetles[k], tuffs[kBeetleTuff + k]);
+    }
+    if (!demonClung && tick >= 900 && inUse(theDemon) &&
+        theDemon->getCurrStateID() == Game::Sarai::StateID::kCatchFly) {
+      demonClung = true;
+      for (int i = kDemonTuff; i < kDemonTuff + 2; ++i) {
+        place(tuffs[i], theDemon->getPosition());
+        tuffs[i]->startStick(theDemon, nullptr);
+      }
+    }
+    if (demonClung && tick % 20 == 0 && inUse(theDemon) && theDemon->isAlive()) {
+      for (int i = kDemonTuff; i < kDemonTuff + 2; ++i) {
+        if (tuffs[i]->isStickTo()) strike(theDemon, tuffs[i], 5.0f, &loose);
+      }
+    }
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
@@ -335,6 +523,15 @@ Result run(int ticks) {
         }
       }
     }
+
+    // A tufflet walks into the Fart's first gas.
+    if (!gasPlaced && inUse(theFart) && theFart->mGasTimer < Game::Fart::kGasTime) {
+      gasPlaced = true;
+      place(tuffs[kGasTuff], theFart->mGasOrigin);
+    }
+    // The second captain's own fall stands in: once no mouth holds him he
+    // is free.
+    if (second->isStickTo() && !heldByDemon(second)) second->endStick();
 
     show(0, tick, enemyNow(theBag));
     show(1, tick, enemyNow(theFoot));
@@ -351,6 +548,28 @@ Result run(int ticks) {
     for (int i = 3; i < 6; ++i) blown += tuffs[i]->getStateID() == Game::TUFF_Blow ? 1 : 0;
     show(7, tick, std::to_string(blown));
     show(8, tick, inUse(theFoot) && footObj->mIsAfterFlick ? "ahead" : "-");
+    show(9, tick, enemyNow(theTank));
+    std::string flame = "-";
+    if (inUse(theTank) && theTank->mIsBreathing) {
+      char cut[32];
+      std::snprintf(cut, sizeof cut, "cut %.0f", static_cast<double>(theTank->mFire.mABC.mCallBack.mLimit));
+      flame = theTank->mBreathLimit < 1.0f ? cut : "open";
+    }
+    show(10, tick, flame);
+    std::string burnt = burning(tuffs[kFlameTuff]) ? "front" : "";
+    if (burning(tuffs[kWallTuff])) burnt += burnt.empty() ? "behind" : " behind";
+    show(11, tick, burnt.empty() ? "-" : burnt);
+    show(12, tick, enemyNow(theDemon));
+    show(13, tick, heldByDemon(second) ? "captain" : "-");
+    for (int k = 0; k < 3; ++k) {
+      std::string now = enemyNow(beetles[k]);
+      if (inUse(beetles[k]) && beetles[k]->mHitCount > 0) now += " hit " + std::to_string(beetles[k]->mHitCount);
+      show(14 + k, tick, now);
+    }
+    int drops = 0;
+    honey->forEachObject([&](Game::ItemHoney::Item*) { ++drops; });
+    show(17, tick, std::to_string(drops));
+    show(18, tick, burning(tuffs[kGasTuff]) ? "1" : "0");
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -372,6 +591,18 @@ Result run(int ticks) {
       }
     }
     h.mix(captain->getPosition());
+    h.mix(second->getPosition());
+    if (inUse(theTank)) {
+      h.mix(theTank->mBreathRatio);
+      h.mix(theTank->mBreathLimit);
+    }
+    if (inUse(theDemon)) h.mix(static_cast<std::int32_t>(theDemon->getHeldNum()));
+    for (Game::Ruzoze::Obj* b : beetles) {
+      if (inUse(b)) h.mix(static_cast<std::int32_t>(b->mHitCount));
+    }
+    if (inUse(theFart)) h.mix(theFart->mGasTimer);
+    h.mix(static_cast<std::int32_t>(drops));
+    h.mix(static_cast<std::int32_t>(presses));
     for (Game::Tuff* t : tuffs) {
       h.mix(t->getPosition());
       h.mix(static_cast<std::int32_t>(t->getStateID()));
@@ -382,15 +613,19 @@ Result run(int ticks) {
     result.digests.push_back(h.value);
   }
   result.trace.push_back("strikes " + std::to_string(strikes));
+  result.trace.push_back("presses " + std::to_string(presses));
 
   // Nothing stays stuck to an enemy the heap lets go of.
   for (Game::Tuff* t : tuffs) {
     if (t->isStickTo()) t->endStick();
   }
   if (captain->isStickTo()) captain->endStick();
+  if (second->isStickTo()) second->endStick();
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;
+  delete honey;
+  Game::ItemHoney::mgr = nullptr;
   world.end();
   Game::cellMgr = nullptr;
   delete cells;
