@@ -475,7 +475,8 @@ TEST_F(OnlineMatch, WaitInfoFollowsTheWait) {
       {&host, 0.2, false, false, false, false}, {&host, 4.9, false, true, false, false},
       {&host, 5.0, false, true, true, false},   {&host, 9.9, true, true, false, false},
       {&host, 10.0, true, true, true, false},   {&guest, 9.9, false, true, false, false},
-      {&guest, 10.0, true, true, false, true},
+      {&guest, 10.0, true, true, false, true},  {&guest, 10.0, false, true, false, true},
+      {&host, 0.3, false, true, false, false},
   };
   for (const Case& c : cases) {
     Session& s = *c.player->session;
