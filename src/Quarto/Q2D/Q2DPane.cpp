@@ -264,12 +264,16 @@ void Q2DPane::makeMatrix(float x, float y, float offsetX, float offsetY) {
   const float cx = mRotOffsetX - offsetX, cy = mRotOffsetY - offsetY;
   Mtx m, r;
   mtx::trans(m, x + cx, y + cy, 0.0f);
-  mtx::rot_rad(r, 'y', mRotationY * kDegToRad);
-  mtx::concat(m, r, m);
-  mtx::rot_rad(r, 'z', -mRotationZ * kDegToRad);
-  mtx::concat(m, r, m);
-  mtx::rot_rad(r, 'x', mRotationX * kDegToRad);
-  mtx::concat(m, r, m);
+  // Most panes never turn, and a turn of exactly zero is the identity: left
+  // out of the product, it changes no more than the sign of a zero, which
+  // the product with the scale below turns to +0 all the same.
+  const float turns[3] = {mRotationY * kDegToRad, -mRotationZ * kDegToRad, mRotationX * kDegToRad};
+  const char axes[3] = {'y', 'z', 'x'};
+  for (int i = 0; i < 3; ++i) {
+    if (turns[i] == 0.0f) continue;
+    mtx::rot_rad(r, axes[i], turns[i]);
+    mtx::concat(m, r, m);
+  }
   Mtx s;
   mtx::trans(s, -cx, -cy, 0.0f);
   mtx::scale_apply(s, s, mScaleX, mScaleY, 1.0f);

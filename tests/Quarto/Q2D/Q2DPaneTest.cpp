@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -227,6 +231,56 @@ TEST(Q2DPane, AnimationsGoByKindAndTransformsMapTheirAxes) {
   EXPECT_FLOAT_EQ(indexed.getRotationZ(), 360.0f);
   EXPECT_FLOAT_EQ(indexed.getTranslateX(), 7.0f);
   EXPECT_FLOAT_EQ(indexed.getTranslateY(), 8.0f);
+}
+
+// A pane's matrix is the translation, the three turns about the centre of
+// rotation and the scale, multiplied out in that order. Turns of zero are
+// left out of the product, which must not change a bit of it: not the sign
+// of a zero (a -0 in the translation, a mirrored scale), not the NaN an
+// infinite turn spreads, not the order of three turns.
+TEST(Q2DPane, AMatrixWithoutSomeTurnsIsTheFullProductToTheBit) {
+  namespace mtx = vesper::mtx;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    float turnX, turnY, turnZ;  // the pane's three angles, in degrees
+    float offset;               // the centre of rotation, on both axes
+    float x, scale;
+  } rows[] = {
+      {0, 0, 0, 7, 20, 2},          {30, 0, 0, 7, 20, 2},     {0, 45, 0, 7, 20, 0.5f},
+      {0, 0, -60, 7, 20, 0.5f},     {0, 0, 0, -0.0f, -0.0f, -1}, {0, 10, 0, -0.0f, -0.0f, -1},
+      {0, kInf, 0, 7, 20, 2},       {kInf, 0, 0, 7, 20, 2},   {0, 0, kInf, 7, 20, 2},
+      {30, 45, -60, 7, 20, 2},
+  };
+  const float kDeg = 3.14159265358979f / 180.0f;
+  for (const auto& row : rows) {
+    Q2DPane root(nullptr, true, 1, Q2DBox{0, 0, 100, 50});
+    Q2DPane* pane = make(&root, 2, Q2DBox{0, 0, 40, 30});
+    pane->setScale(row.scale, row.scale);
+    pane->rotateAbout(row.offset, row.offset, 'x', row.turnX);
+    pane->rotateAbout(row.offset, row.offset, 'y', row.turnY);
+    pane->rotateAbout(row.offset, row.offset, 'z', row.turnZ);
+    pane->makeMatrix(row.x, -0.0f, 0.0f, 0.0f);
+
+    const float cx = row.offset, cy = row.offset;
+    Mtx m, r, s, want;
+    mtx::trans(m, row.x + cx, -0.0f + cy, 0.0f);
+    mtx::rot_rad(r, 'y', row.turnY * kDeg);
+    mtx::concat(m, r, m);
+    mtx::rot_rad(r, 'z', -row.turnZ * kDeg);
+    mtx::concat(m, r, m);
+    mtx::rot_rad(r, 'x', row.turnX * kDeg);
+    mtx::concat(m, r, m);
+    mtx::trans(s, -cx, -cy, 0.0f);
+    mtx::scale_apply(s, s, row.scale, row.scale, 1.0f);
+    mtx::concat(m, s, want);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(pane->getLocalMtx()[i][j]), std::bit_cast<std::uint32_t>(want[i][j]))
+            << "turns " << row.turnX << " " << row.turnY << " " << row.turnZ << ", offset " << row.offset << ", entry "
+            << i << "," << j << ": " << pane->getLocalMtx()[i][j] << " against " << want[i][j];
+      }
+    }
+  }
 }
 
 }  // namespace
