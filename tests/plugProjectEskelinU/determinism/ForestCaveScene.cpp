@@ -154,6 +154,31 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
   return new SceneMgr<Base>(objects, modelType, gFamilies[Type]);
 }
 
+// The kinds that ask to be culled again as a state ends (the Tank's
+// attack, the Sarai's dive) stay in view: a culled enemy's motion stands
+// still, and its next state would read the last one's end.
+template <class Obj>
+struct Seen : Obj {
+  void doUpdate() override {
+    Obj::doUpdate();
+    this->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+  }
+};
+
+template <class Base, class Obj>
+class SeenMgr : public SceneMgr<Base> {
+ public:
+  using SceneMgr<Base>::SceneMgr;
+  void doAlloc(int count) override { mSeen = new Seen<Obj>[count > 0 ? count : 1]; }
+  Game::EnemyBase* doGetEnemy(int index) override { return &mSeen[index]; }
+  Seen<Obj>* mSeen = nullptr;
+};
+
+template <class Base, class Obj, int Type>
+Game::EnemyMgrBase* makeSeen(int objects, std::uint8_t modelType) {
+  return new SeenMgr<Base, Obj>(objects, modelType, gFamilies[Type]);
+}
+
 const char* stateName(Game::EnemyBase* e) {
   return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
 }
@@ -317,12 +342,15 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::SnakeCrow::kType, &make<Game::SnakeCrow::Mgr, Game::SnakeCrow::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Mar::kType, &make<Game::Mar::Mgr, Game::Mar::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::TamagoMushi::kType, &make<Game::TamagoMushi::Mgr, Game::TamagoMushi::kType>);
-  Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType, &make<Game::Ftank::Mgr, Game::Ftank::kType>);
-  Game::GeneralEnemyMgr::setCreator(Game::Demon::kType, &make<Game::Demon::Mgr, Game::Demon::kType>);
-  Game::GeneralEnemyMgr::setCreator(Game::Ruzozemushi::kType,
-                                    &make<Game::Ruzozemushi::Mgr, Game::Ruzozemushi::kType>);
-  Game::GeneralEnemyMgr::setCreator(Game::Wealthy::kType, &make<Game::Wealthy::Mgr, Game::Wealthy::kType>);
-  Game::GeneralEnemyMgr::setCreator(Game::Fart::kType, &make<Game::Fart::Mgr, Game::Fart::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType,
+                                    &makeSeen<Game::Ftank::Mgr, Game::Ftank::Obj, Game::Ftank::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Demon::kType,
+                                    &makeSeen<Game::Demon::Mgr, Game::Demon::Obj, Game::Demon::kType>);
+  Game::GeneralEnemyMgr::setCreator(
+      Game::Ruzozemushi::kType, &makeSeen<Game::Ruzozemushi::Mgr, Game::Ruzozemushi::Obj, Game::Ruzozemushi::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Wealthy::kType,
+                                    &makeSeen<Game::Wealthy::Mgr, Game::Wealthy::Obj, Game::Wealthy::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Fart::kType, &makeSeen<Game::Fart::Mgr, Game::Fart::Obj, Game::Fart::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
