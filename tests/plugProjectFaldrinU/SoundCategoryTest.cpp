@@ -22,7 +22,8 @@ TEST_F(SoundCategory, TheCategoryCurvesFollowTheirSegments) {
       {0, 0, 100.0f, 1.0f},     {0, 0, 410.0f, 0.59f},    {0, 0, 1650.0f, 0.09f}, {0, 0, 2600.0f, 0.0f},
       {0, 0, 9000.0f, 0.0f},    {0, 7, 160.0f, 0.59f},    {0, 7, 200.0f, 0.18f},  {0, 3, 1400.0f, 0.18f},
       {0, 5, 350.0f, 0.18f},    {0, 6, 175.0f, 0.18f},    {0, 4, 1300.0f, 0.09f}, {4, 0, 684.0f, 0.197f},
-      {4, 0, 4012.5f, 0.0f},    {5, 1, 700.0f, 0.18f},
+      {4, 0, 4012.5f, 0.0f},    {5, 1, 700.0f, 0.18f},    {0, 2, 410.0f, 0.59f},
+      {1, 0, 410.0f, 0.59f},    {2, 0, 1650.0f, 0.09f},   {3, 0, 410.0f, 0.59f},  {4, 0, 2348.25f, 0.0985f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.category << " mode " << int(c.mode) << " at " << c.distance);
@@ -46,7 +47,9 @@ TEST_F(SoundCategory, TheCameraCurveAndItsIndexCheck) {
     float distance;
     float volume;
   };
-  for (const Case c : {Case{10.0f, 1.0f}, Case{131.25f, 0.8f}, Case{215.04f, 0.71f}, Case{400.0f, 0.62f}}) {
+  // The points and the middle of each segment between them.
+  for (const Case c : {Case{10.0f, 1.0f}, Case{96.455f, 0.9f}, Case{131.25f, 0.8f}, Case{173.145f, 0.755f},
+                       Case{215.04f, 0.71f}, Case{272.61f, 0.665f}, Case{400.0f, 0.62f}}) {
     SCOPED_TRACE(c.distance);
     EXPECT_NEAR(cameras.calcDistVol(c.distance), c.volume, 1e-5f);
   }
