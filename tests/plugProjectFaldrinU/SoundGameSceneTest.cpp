@@ -86,13 +86,13 @@ TSGame::SceneInfo* groundInfo(int kind, bool twoPlayer, float x, float z) {
   return info;
 }
 
-TSGame::CaveFloorInfo* caveInfo(int kind, int floor, bool twoPlayer) {
+TSGame::CaveFloorInfo* caveInfo(int kind, int floor, bool twoPlayer, float x = 3000.0f) {
   auto* info = new TSGame::CaveFloorInfo();
   info->mKind = static_cast<std::uint8_t>(kind);
   info->mFloorIndex = static_cast<std::uint8_t>(floor);
   info->mCaveId = 0x31000000u;  // a cave of row 0
   info->setFlag(twoPlayer ? 1 : 0, TSGame::SceneInfo::kTwoPlayer);
-  const float box[6] = {0.0f, 0.0f, 0.0f, 3000.0f, 0.0f, 1000.0f};
+  const float box[6] = {0.0f, 0.0f, 0.0f, x, 0.0f, 1000.0f};
   for (int i = 0; i < 6; ++i) info->mMapBox[i] = box[i];
   return info;
 }
@@ -116,6 +116,19 @@ TEST_F(GameScene, EachKindAndFloorGetsItsEnvironmentSounds) {
       {"cave floor 0", caveInfo(2, 0, false), {16408, 16410, 16408, 12409, 12410}},
       {"cave floor 15 takes floor 11's ids", caveInfo(2, 15, false), {16425, 16423, 16421, 12409, 12410}},
       {"challenge kind 6, even for two players", caveInfo(6, 0, true), {16406, 16408, 16410, 12409, 12410}},
+      {"cave floor 1", caveInfo(2, 1, false), {16409, 16411, 16409, 12409, 12410}},
+      {"cave floor 2", caveInfo(2, 2, false), {16408, 16411, 16412, 12409, 12410}},
+      {"cave floor 3", caveInfo(2, 3, false), {16410, 16413, 16406, 12409, 12410}},
+      {"cave floor 4", caveInfo(2, 4, false), {16412, 16407, 16414, 12409, 12410}},
+      {"cave floor 5", caveInfo(2, 5, false), {16406, 16415, 16416, 12409, 12410}},
+      {"cave floor 6", caveInfo(2, 6, false), {16414, 16417, 16426, 12409, 12410}},
+      {"cave floor 7", caveInfo(2, 7, false), {16416, 16427, 16418, 12409, 12410}},
+      {"cave floor 8", caveInfo(2, 8, false), {16426, 16419, 16424, 12409, 12410}},
+      {"cave floor 9", caveInfo(2, 9, false), {16418, 16425, 16422, 12409, 12410}},
+      {"cave floor 10", caveInfo(2, 10, false), {16425, 16423, 16420, 12409, 12410}},
+      {"cave floor 11", caveInfo(2, 11, false), {16425, 16423, 16421, 12409, 12410}},
+      {"challenge: ten cells take the whole ring", caveInfo(6, 0, false, 10000.0f),
+       {16406, 16408, 16410, 16412, 16414, 16407, 16409, 16411, 16413, 16415, 12409, 12410}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
