@@ -357,7 +357,7 @@ TEST_F(SoundMusicDirectors, ARandomVoiceNeedsADrawBelowThreeTenthsAndNoEnemyMusi
   const Case cases[] = {
       {0, false, false, true},  {1, false, false, true},  {2, false, false, false}, {3, false, false, false},
       {0, true, false, false},  {1, false, true, false},  {0, true, true, false},   {2, true, false, false},
-      {2, false, true, false},
+      {2, false, true, false},  {17, false, false, false},  // 0.312: just above three in ten
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(nth(c.draw)) + (c.presence ? " presence" : "") + (c.battle ? " battle" : ""));
