@@ -12,10 +12,6 @@
 #include <cstdint>
 
 #include "Game/CollPart.h"
-#include "Game/EnemyAnimatorBase.h"
-#include "Game/EnemyBase.h"
-#include "Game/EnemyMgrBase.h"
-#include "Game/EnemyStateMachine.h"
 #include "Game/Kurage.h"
 #include "efx/efxEnemyFamily.h"
 
@@ -69,75 +65,59 @@ class ProperAnimator : public EnemyAnimator {};
 
 class FSM;
 
-class Obj : public EnemyBase {
+class Obj : public KurageBase::Obj {
  public:
   static constexpr int kSlots = 2;
 
   Obj();
   ~Obj() override;
 
-  // The base's; no carcass, no common death burst, airborne; the fields
-  // reset and no captain held, the effects bound and started, then "wait".
+  // No captain held, then the base's.
   void onInit(CreatureInitArg* arg) override;
-  void onKill(CreatureKillArg* arg) override;
-  void doDirectDraw(Graphics&) override {}
-  void inWaterCallback(WaterBox*) override {}
-  void outWaterCallback() override {}
-  void setInitialSetting(void*) override {}
-  void getShadowParam(ShadowParam& param) override;
-  // The machine, the mouth slots' spheres, the stick timer, the sounds.
-  void doUpdate() override;
+  // The mouth slots' spheres after the state's step.
+  void afterStateStep() override { mMouthSlots.update(); }
   // The base's, then the releases.
   void doUpdateCommon() override;
   int getEnemyTypeID() override { return kType; }
-  bool damageCallback(Creature* source, float damage, CollPart* part) override;
-  void onStoneStart() override;
   // The effects again; an airborne state or the drop restarts with the
   // ground flick while a captain is held, else with the take-off.
   void onStoneEnd() override;
   float getDownSmokeScale() override { return 0.65f; }
-  void doEffectsSuspend() override { effectDrawOff(); }
-  void doEffectsResume() override { effectDrawOn(); }
   // Two upright slots of radius 1 on "Proom", 7.5 to either side.
   void initMouthSlots() override;
   MouthSlots* getMouthSlots() override { return &mMouthSlots; }
-  virtual void setFSM(FSM* fsm);
-
-  Parms::ProperParms& proper() const { return static_cast<Parms*>(parms())->mProperParms; }
 
   // The joints and the "suck" part; a missing one is a fatal report on
   // its own line (called by the manager).
   void resolveParts();
 
+  // Past frame 25 of the flick on the floor the captains are spat out.
+  void onGroundFlickFrame() override;
+  // Past frame 30 of the death the captains are spat out; past 65 the
+  // hire's particles live shorter.
+  void onDeadFrame(float frame) override;
+  // The burst's sound, camera shake and rumble.
+  void onDeadBurst() override;
+
   // Effects.
-  void setupEffects();
-  void startEffects();
-  void startDeadEffect();
-  void finishDeadEffect();
-  void fadeSuckEffect();
-  void effectDrawOff();
-  void effectDrawOn();
-  void createSuckEffect(const Vector3f& point);
-  void setSuckEffectPosition(const Vector3f& point);
-  void setHireLifeTime(int frames);
-  void createBombEffect();
-  void createLandEffect();
-  void createFlickEffect();
+  void setupEffects() override;
+  void startEffects() override;
+  void startDeadEffect() override;
+  void finishDeadEffect() override;
+  void fadeSuckEffect() override;
+  void effectDrawOff() override;
+  void effectDrawOn() override;
+  void createSuckEffect(const Vector3f& point) override;
+  void setSuckEffectPosition(const Vector3f& point) override;
+  void setHireLifeTime(int frames) override;
+  void createBombEffect() override;
+  void createFlickEffect() override;
   void createGepuEffect();
 
-  float setHeightVelocity(float offset, float extraRise);
-  // 20 x sin of the phase, which advances by pi a second.
-  float getFloatingOffset();
-  float getAttackHeightOffset();
-  float getFlyFlickHeightOffset();
-  float getTakeOffHeightOffset();
-  float getFallHeightOffset(float seconds);
-  void setRandTarget();
   // A captain or tuff below it: the first within the attackable range,
   // else the nearest in sight; none outside its territory.
-  Creature* searchTarget(float height);
-  bool isAttackable(float height, Creature* target);
-  bool suckTuff(float height);
+  Creature* searchTarget(float height) override;
+  bool isAttackable(float height, Creature* target) override;
   // Captains below within the attack hit range into free slots (no
   // draw); whether a captain is held.
   bool suckNavi(float height);
@@ -152,18 +132,7 @@ class Obj : public EnemyBase {
   // A slot that lost its creature: life 0 while stone, else the puff,
   // a camera shake, a rumble and the captain's sound.
   void checkReleasedNavi();
-  int getStickStateID();
-  void updateStickTimer();
-  void requestSound(std::uint32_t id);
 
-  FSM* mFsm = nullptr;
-  int mNextState = -1;
-  float mStateTimer = 0.0f;
-  float mFloatingPhase = 3.5f;
-  float mStickTimer = 0.0f;
-  Vector3f mMoveTarget{0.0f, 0.0f, 0.0f};
-  bool mIsSucking = false;
-  int mSuckCount = 0;
   MouthSlots mMouthSlots;
   Creature* mHeldNavi[kSlots] = {nullptr, nullptr};
   efx::TKurageEye mEyeLeft;
@@ -173,23 +142,14 @@ class Obj : public EnemyBase {
   efx::TKurageSui mSui;
   efx::TKurageGepu mGepu;
   efx::TKurageDeadrun mDeadrun;
-  ProperAnimator* mProperAnimator = nullptr;
-  SysShape::Joint* mLeftEyeJoint = nullptr;
-  SysShape::Joint* mRightEyeJoint = nullptr;
-  SysShape::Joint* mHireJoint = nullptr;
-  SysShape::Joint* mCenterJoint = nullptr;
-  SysShape::Joint* mWaistJoint = nullptr;
   SysShape::Joint* mRoomJoint = nullptr;
-  CollPart* mSuckPart = nullptr;
-  // One-shot bursts, flicks and release puffs made.
-  int mBombs = 0;
-  int mFlicks = 0;
+  // Release puffs made.
   int mGepus = 0;
   // Arrivals reported by settleNavi.
   int mSettles = 0;
 };
 
-class Mgr : public EnemyMgrBase {
+class Mgr : public KurageBase::Mgr {
  public:
   Mgr(int objects, std::uint8_t modelType);
   ~Mgr() override;
@@ -197,26 +157,39 @@ class Mgr : public EnemyMgrBase {
   EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  void loadModelData() override;
-  using EnemyMgrBase::loadModelData;
-  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
   // The base's, then each object's joints and "suck" part.
   void initObjects() override;
 
   Obj* mObjects = nullptr;
 };
 
-class FSM : public EnemyStateMachine {
+class FSM : public KurageBase::FSM {
  public:
   void init(EnemyBase* enemy) override;
 };
 
-class State : public EnemyFSMState {
- public:
-  using EnemyFSMState::EnemyFSMState;
-};
+using KurageBase::State;
 
-#define QSTL_ONIKURAGE_STATE(Name, id, label)             \
+// The shared states under the OniKurage's numbers.
+#define QSTL_ONIKURAGE_STATE(Name, id)                    \
+  class Name : public KurageBase::Name {                  \
+   public:                                                \
+    Name() : KurageBase::Name(id) {}                      \
+  };
+QSTL_ONIKURAGE_STATE(StateDead, StateID::kDead)
+QSTL_ONIKURAGE_STATE(StateWait, StateID::kWait)
+QSTL_ONIKURAGE_STATE(StateMove, StateID::kMove)
+QSTL_ONIKURAGE_STATE(StateChase, StateID::kChase)
+QSTL_ONIKURAGE_STATE(StateFall, StateID::kFall)
+QSTL_ONIKURAGE_STATE(StateLand, StateID::kLand)
+QSTL_ONIKURAGE_STATE(StateTakeOff, StateID::kTakeOff)
+QSTL_ONIKURAGE_STATE(StateFlyFlick, StateID::kFlyFlick)
+QSTL_ONIKURAGE_STATE(StateGroundFlick, StateID::kGroundFlick)
+#undef QSTL_ONIKURAGE_STATE
+
+// Its own: the suction that takes captains too, the drop with them, and
+// the rest on the floor that ends in spitting them out.
+#define QSTL_ONIKURAGE_OWN_STATE(Name, id, label)         \
   class Name : public State {                             \
    public:                                                \
     Name() : State(id, label) {}                          \
@@ -224,19 +197,10 @@ class State : public EnemyFSMState {
     void exec(EnemyBase* enemy) override;                 \
     void cleanup(EnemyBase* enemy) override;              \
   };
-QSTL_ONIKURAGE_STATE(StateDead, StateID::kDead, "dead")
-QSTL_ONIKURAGE_STATE(StateWait, StateID::kWait, "wait")
-QSTL_ONIKURAGE_STATE(StateMove, StateID::kMove, "move")
-QSTL_ONIKURAGE_STATE(StateChase, StateID::kChase, "chase")
-QSTL_ONIKURAGE_STATE(StateAttack, StateID::kAttack, "attack")
-QSTL_ONIKURAGE_STATE(StateFall, StateID::kFall, "fall")
-QSTL_ONIKURAGE_STATE(StateDrop, StateID::kDrop, "drop")
-QSTL_ONIKURAGE_STATE(StateLand, StateID::kLand, "land")
-QSTL_ONIKURAGE_STATE(StateGround, StateID::kGround, "ground")
-QSTL_ONIKURAGE_STATE(StateTakeOff, StateID::kTakeOff, "takeoff")
-QSTL_ONIKURAGE_STATE(StateFlyFlick, StateID::kFlyFlick, "flyflick")
-QSTL_ONIKURAGE_STATE(StateGroundFlick, StateID::kGroundFlick, "groundflick")
-#undef QSTL_ONIKURAGE_STATE
+QSTL_ONIKURAGE_OWN_STATE(StateAttack, StateID::kAttack, "attack")
+QSTL_ONIKURAGE_OWN_STATE(StateDrop, StateID::kDrop, "drop")
+QSTL_ONIKURAGE_OWN_STATE(StateGround, StateID::kGround, "ground")
+#undef QSTL_ONIKURAGE_OWN_STATE
 
 }  // namespace OniKurage
 

@@ -1,14 +1,7 @@
-// The Kurage's eleven states: hovering and wandering, the chase and the
-// suction, the fall under clinging tuffs, the landing, resting and
-// shaking off on the floor, the take-off, the shake-off in the air, and
-// death.
-#include "Game/CameraMgr.h"
-#include "Game/EnemyFunc.h"
+// The Kurage's eleven states: the floating bags' shared ones under its
+// numbers, with its suction of tuffs and its rest on the floor.
 #include "Game/EnemyTargeting.h"
 #include "Game/Kurage.h"
-#include "Game/RumbleMgr.h"
-#include "Game/Tuff.h"
-#include "TSM/EnemyBase.h"
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/System.h"
 
@@ -22,26 +15,6 @@ constexpr int kLoopEnd = 1;
 Obj* bag(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
-void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
-void rumble(EnemyBase* enemy) {
-  if (rumbleMgr != nullptr) rumbleMgr->startRumble(9, &enemy->mPosition, 2);
-}
-int alive(EnemyBase* enemy, int next) { return enemy->mLife <= 0.0f ? StateID::kDead : next; }
-
-// What wait and move decide from a target: attack when it is attackable,
-// else chase; the motion finishes either way.
-void decideOnTarget(Obj* k, Tuff* target, float height) {
-  k->mNextState = k->isAttackable(height, target) ? StateID::kAttack : StateID::kChase;
-  k->finishMotion();
-}
-
-// Where the attack and the flick in the air go when their motion ends.
-int afterAirMotion(Obj* k, float height) {
-  const int forced = k->getStickStateID();
-  if (forced != -1) return forced;
-  return k->isAttackable(height, nullptr) ? StateID::kAttack : StateID::kWait;
-}
-
 Vector3f floorBelow(Obj* k, float height) { return k->mPosition - Vector3f(0.0f, height, 0.0f); }
 
 }  // namespace
@@ -61,118 +34,6 @@ void FSM::init(EnemyBase*) {
   registerState(new StateGroundFlick());
 }
 
-// ---- wait ----
-
-void StateWait::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mNextState = -1;
-  k->mFlagsA |= EnemyFlagA::kFlying;
-  stop(k);
-  k->mStateTimer = 0.0f;
-  k->mFloatingPhase = 3.5f;
-  k->startMotion(Motion::kFloat, nullptr);
-}
-
-void StateWait::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  k->requestSound(Se::kFloat);
-  const float h = k->setHeightVelocity(k->getFloatingOffset(), 0.0f);
-  if (Tuff* t = k->searchTarget(h)) {
-    decideOnTarget(k, t, h);
-  } else if (k->mStateTimer > 3.0f) {
-    k->mNextState = StateID::kMove;
-    k->finishMotion();
-  }
-  const int forced = k->getStickStateID();
-  if (forced != -1) {
-    transit(k, forced, nullptr);
-    return;
-  }
-  k->mStateTimer += frameTime();
-  if (keyEvent(k) == kEnd) transitAtMotionEnd(k, k->mNextState);
-}
-
-void StateWait::cleanup(EnemyBase*) {}
-
-// ---- move ----
-
-void StateMove::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mNextState = -1;
-  k->mStateTimer = 0.0f;
-  k->setRandTarget();
-  k->mFlagsA |= EnemyFlagA::kFlying;
-  stop(k);
-  k->mFloatingPhase = 3.5f;
-  k->startMotion(Motion::kFloat, nullptr);
-}
-
-void StateMove::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  k->requestSound(Se::kFloat);
-  const float h = k->setHeightVelocity(k->getFloatingOffset(), 0.0f);
-  if (Tuff* t = k->searchTarget(h)) {
-    decideOnTarget(k, t, h);
-  } else {
-    const float dx = k->mMoveTarget.x - k->mPosition.x;
-    const float dz = k->mMoveTarget.z - k->mPosition.z;
-    if (k->mStateTimer > 10.0f || dx * dx + dz * dz < 625.0f) {
-      k->mNextState = StateID::kWait;
-      k->finishMotion();
-    } else {
-      const EnemyParmsBase::Parms& g = k->parms()->mGeneral;
-      k->walkToTarget(k->mMoveTarget, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
-    }
-  }
-  const int forced = k->getStickStateID();
-  if (forced != -1) {
-    transit(k, forced, nullptr);
-    return;
-  }
-  if (k->isFinishMotion()) stop(k);
-  k->mStateTimer += frameTime();
-  if (keyEvent(k) == kEnd) transitAtMotionEnd(k, k->mNextState);
-}
-
-void StateMove::cleanup(EnemyBase*) {}
-
-// ---- chase ----
-
-void StateChase::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mFlagsA |= EnemyFlagA::kFlying;
-  k->mNextState = -1;
-  k->setBattleSoundLinked();
-  stop(k);
-  k->mFloatingPhase = 3.5f;
-  k->startMotion(Motion::kFloat, nullptr);
-}
-
-void StateChase::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  const float h = k->setHeightVelocity(k->getFloatingOffset(), 0.0f);
-  Tuff* t = k->searchTarget(h);
-  if (t == nullptr) {
-    k->mNextState = StateID::kMove;
-    k->finishMotion();
-  } else if (k->isAttackable(h, t)) {
-    k->mNextState = StateID::kAttack;
-    k->finishMotion();
-  } else {
-    const EnemyParmsBase::Parms& g = k->parms()->mGeneral;
-    k->walkToTarget(t, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
-  }
-  const int forced = k->getStickStateID();
-  if (forced != -1) {
-    transit(k, forced, nullptr);
-    return;
-  }
-  if (k->isFinishMotion()) stop(k);
-  if (keyEvent(k) == kEnd) transitAtMotionEnd(k, k->mNextState);
-}
-
-void StateChase::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
 // ---- attack ----
 
 void StateAttack::init(EnemyBase* enemy, void*) {
@@ -183,7 +44,7 @@ void StateAttack::init(EnemyBase* enemy, void*) {
   k->mIsSucking = false;
   k->mFlagsA &= ~EnemyFlagA::kCulling;
   k->mFlagsA |= EnemyFlagA::kFlying;
-  stop(k);
+  k->stop();
   k->setBattleSoundLinked();
   k->startMotion(Motion::kSuck, nullptr);
 }
@@ -203,7 +64,7 @@ void StateAttack::exec(EnemyBase* enemy) {
     k->fadeSuckEffect();
     k->mIsSucking = false;
   } else if (key == kEnd) {
-    transit(k, afterAirMotion(k, h), nullptr);
+    transit(k, k->getAirMotionEndState(h), nullptr);
   } else if (key == 2) {
     k->createSuckEffect(floorBelow(k, h));
     k->mIsSucking = true;
@@ -217,64 +78,13 @@ void StateAttack::cleanup(EnemyBase* enemy) {
   k->setBattleSoundPaused();
 }
 
-// ---- fall ----
-
-void StateFall::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mNextState = -1;
-  k->mStateTimer = 0.0f;
-  k->mFlagsA |= EnemyFlagA::kFlying;
-  stop(k);
-  k->setBattleSoundLinked();
-  k->startMotion(Motion::kFall, nullptr);
-}
-
-void StateFall::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  if (k->isFlying()) {
-    const float t = k->mStateTimer;
-    k->setHeightVelocity(k->getFallHeightOffset(t), 2.0f);
-    if (30.0f * t > 65.0f) {
-      Vector3f v = k->getVelocity();
-      v.y -= 100.0f;
-      k->setVelocity(v);
-      k->mFlagsA &= ~EnemyFlagA::kFlying;
-      k->finishMotion();
-    }
-  }
-  k->mStateTimer += frameTime();
-  if (keyEvent(k) == kEnd) transit(k, alive(k, StateID::kLand), nullptr);
-}
-
-void StateFall::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
-// ---- land ----
-
-void StateLand::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mStateTimer = 0.0f;
-  k->mFlagsA &= ~EnemyFlagA::kFlying;
-  stop(k);
-  k->setBattleSoundLinked();
-  k->startMotion(Motion::kLand, nullptr);
-  k->createLandEffect();
-  if (cameraMgr != nullptr) cameraMgr->startVibration(0, k->mPosition, 2);
-  rumble(k);
-}
-
-void StateLand::exec(EnemyBase* enemy) {
-  if (keyEvent(enemy) == kEnd) transit(enemy, alive(enemy, StateID::kGround), nullptr);
-}
-
-void StateLand::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
 // ---- ground ----
 
 void StateGround::init(EnemyBase* enemy, void*) {
   Obj* k = bag(enemy);
   k->mStateTimer = 0.0f;
   k->mFlagsA &= ~EnemyFlagA::kFlying;
-  stop(k);
+  k->stop();
   k->setBattleSoundLinked();
   k->startMotion(Motion::kGround, nullptr);
 }
@@ -284,127 +94,10 @@ void StateGround::exec(EnemyBase* enemy) {
   if (k->mStuckCount == 0 || k->mStateTimer > k->proper().mGroundTime()) k->finishMotion();
   k->mStateTimer += frameTime();
   if (keyEvent(k) == kEnd) {
-    transit(k, alive(k, k->mStuckCount != 0 ? StateID::kGroundFlick : StateID::kTakeOff), nullptr);
+    transit(k, k->aliveOr(k->mStuckCount != 0 ? StateID::kGroundFlick : StateID::kTakeOff), nullptr);
   }
 }
 
 void StateGround::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
-// ---- takeoff ----
-
-void StateTakeOff::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mNextState = -1;
-  k->mStateTimer = 0.0f;
-  k->mFlagsA &= ~EnemyFlagA::kFlying;
-  stop(k);
-  k->setBattleSoundLinked();
-  k->startMotion(Motion::kTakeOff, nullptr);
-}
-
-void StateTakeOff::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  if (k->isFlying()) k->setHeightVelocity(k->getTakeOffHeightOffset(), 2.0f);
-  const int key = keyEvent(k);
-  if (key == kEnd) {
-    transit(k, alive(k, StateID::kWait), nullptr);
-  } else if (key == 2) {
-    k->mFlagsA |= EnemyFlagA::kFlying;
-  }
-}
-
-void StateTakeOff::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
-// ---- flyflick ----
-
-void StateFlyFlick::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mFlagsA |= EnemyFlagA::kFlying;
-  k->mNextState = -1;
-  stop(k);
-  k->setBattleSoundLinked();
-  k->startMotion(Motion::kFlyFlick, nullptr);
-  k->createFlickEffect();
-}
-
-void StateFlyFlick::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  const float h = k->setHeightVelocity(k->getFlyFlickHeightOffset(), 5.0f);
-  const int key = keyEvent(k);
-  if (key == kEnd) {
-    transit(k, afterAirMotion(k, h), nullptr);
-  } else if (key == 2) {
-    const EnemyParmsBase::Parms& g = k->parms()->mGeneral;
-    EnemyFunc::flickStickTuff(k, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), -1000.0f);
-    k->mInstantDamage = 0.0f;
-    rumble(k);
-  }
-}
-
-void StateFlyFlick::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
-// ---- groundflick ----
-
-void StateGroundFlick::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mStateTimer = 0.0f;
-  k->mFlagsA &= ~EnemyFlagA::kFlying;
-  stop(k);
-  k->setBattleSoundLinked();
-  k->startMotion(Motion::kGroundFlick, nullptr);
-  k->createFlickEffect();
-}
-
-void StateGroundFlick::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  const int key = keyEvent(k);
-  if (key == kEnd) {
-    transit(k, alive(k, StateID::kTakeOff), nullptr);
-  } else if (key == 3) {
-    const EnemyParmsBase::Parms& g = k->parms()->mGeneral;
-    EnemyFunc::flickNearbyNavi(k, g.mShakeOffRange(), g.mShakeOffForce(), g.mShakeOffDamage(), -1000.0f);
-    EnemyFunc::flickNearbyTuff(k, g.mShakeOffRange(), g.mShakeOffForce(), g.mShakeOffDamage(), -1000.0f);
-    EnemyFunc::flickStickTuff(k, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), -1000.0f);
-    k->mInstantDamage = 0.0f;
-  } else if (key == 2) {
-    rumble(k);
-  }
-}
-
-void StateGroundFlick::cleanup(EnemyBase* enemy) { enemy->setBattleSoundPaused(); }
-
-// ---- dead ----
-
-void StateDead::init(EnemyBase* enemy, void*) {
-  Obj* k = bag(enemy);
-  k->mFlagsA &= ~(EnemyFlagA::kDamageAnim | EnemyFlagA::kCulling);
-  stop(k);
-  k->startMotion(k->isFlying() ? Motion::kDeadAir : Motion::kDeadGround, nullptr);
-  k->mFlagsA |= EnemyFlagA::kFlying;
-  k->createDeathEffect();
-  k->startDeadEffect();
-  k->startScaledSe();
-  if (k->mSoundObj != nullptr) k->mSoundObj->bossDeath();
-}
-
-void StateDead::exec(EnemyBase* enemy) {
-  Obj* k = bag(enemy);
-  const float f = k->getMotionFrameInt();
-  if (f > 65.0f) k->setHireLifeTime(static_cast<int>((f - 65.0f) / -30.0f * 15.0f + 16.0f));
-  const int key = keyEvent(k);
-  if (key == kEnd) {
-    k->kill(nullptr);
-  } else if (key == 3) {
-    k->deathProcedure();
-    k->finishDeadEffect();
-    k->createBombEffect();
-    k->requestSound(Se::kBurst);
-    rumble(k);
-  } else if (key == 2) {
-    EnemyFunc::flickStickTuff(k, 1.0f, 100.0f, 0.0f, -1000.0f);
-  }
-}
-
-void StateDead::cleanup(EnemyBase*) {}
 
 }  // namespace Game::Kurage

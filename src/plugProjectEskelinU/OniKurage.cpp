@@ -1,67 +1,58 @@
-// The OniKurage: its height control and floating wave, the height curves
-// of its motions, the search for captains and tuffs below it, the
-// suction, the mouth slots that carry snatched captains (taking them,
-// pulling them in, spitting them out, noticing they got free), its
-// effects, shadow and manager.
+// The OniKurage: the parts its manager looks up, the mouth slots that
+// carry snatched captains (taking them, pulling them in, spitting them out,
+// noticing they got free), the search for captains and tuffs below it, its
+// effects, its death's shakes, and its manager.
 #include "Game/OniKurage.h"
 
 #include "Game/CameraMgr.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyFunc.h"
 #include "Game/Interaction.h"
-#include "Game/MapMgr.h"
 #include "Game/Navi.h"
 #include "Game/RumbleMgr.h"
-#include "Game/ShadowMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
-#include "Quarto/Q3D/Q3DModelData.h"
-#include "Quarto/Q3D/Q3DModelLoader.h"
-#include "Quarto/Q3D/Q3DShape.h"
-#include "TSM/EnemyBase.h"
 #include "TSM/Navi.h"
 #include "musl_math.h"
-#include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
-#include "sysVTU/System.h"
 
 namespace Game::OniKurage {
 
 namespace {
 
 constexpr const char* kFile = "plugProjectEskelinU/OniKurage";
-constexpr int kBlack = 3;
-constexpr std::uint32_t kBmdFlags = 0x20240030u;
 constexpr float kSlotX = 7.5f;
 constexpr float kRestY = -20.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+constexpr KurageBase::CurvePoint kAttackCurve[] = {{0, 0},  {30, -30}, {65, 30}, {80, -50},
+                                                   {95, 0}, {108, -40}, {120, 0}};
+constexpr KurageBase::CurvePoint kFlyFlickCurve[] = {{0, 0},  {10, -80}, {15, 80}, {20, -100},
+                                                     {30, 30}, {40, -50}, {60, 0}};
+constexpr KurageBase::CurvePoint kTakeOffCurve[] = {{32, 0}, {40, -50}, {52, -60}, {70, -10}, {80, -10}};
+constexpr KurageBase::CurvePoint kFallCurve[] = {{7, -25}, {17, -15}, {27, -40}, {37, -30}, {47, -45}};
 
-struct CurvePoint {
-  float frame;
-  float value;
-};
-
-// Piecewise linear between the points; 0 outside them.
 template <int N>
-float curve(const CurvePoint (&points)[N], float f) {
-  for (int i = 0; i + 1 < N; ++i) {
-    const float a = points[i].frame;
-    const float b = points[i + 1].frame;
-    if (f >= a && f < b) {
-      const float t = (f - a) / (b - a);
-      return (1.0f - t) * points[i].value + t * points[i + 1].value;
-    }
-  }
-  return 0.0f;
+constexpr KurageBase::Curve curveOf(const KurageBase::CurvePoint (&points)[N]) {
+  return KurageBase::Curve{points, N};
 }
 
-constexpr CurvePoint kAttackCurve[] = {{0, 0}, {30, -30}, {65, 30}, {80, -50}, {95, 0}, {108, -40}, {120, 0}};
-constexpr CurvePoint kFlyFlickCurve[] = {{0, 0}, {10, -80}, {15, 80}, {20, -100}, {30, 30}, {40, -50}, {60, 0}};
-constexpr CurvePoint kTakeOffCurve[] = {{32, 0}, {40, -50}, {52, -60}, {70, -10}, {80, -10}};
-constexpr CurvePoint kFallCurve[] = {{7, -25}, {17, -15}, {27, -40}, {37, -30}, {47, -45}};
+constexpr KurageBase::Kind kKind{
+    {StateID::kDead, StateID::kWait, StateID::kMove, StateID::kChase, StateID::kAttack, StateID::kFall,
+     StateID::kLand, StateID::kGround, StateID::kTakeOff, StateID::kFlyFlick, StateID::kGroundFlick},
+    curveOf(kAttackCurve),
+    curveOf(kFlyFlickCurve),
+    curveOf(kTakeOffCurve),
+    curveOf(kFallCurve),
+    20.0f,
+    0.0f,
+    0.0f,
+    6,
+    12,
+    Se::kFlying,
+    Se::kDamaged,
+    Se::kSucked};
 
 bool inHeightWindow(const Vector3f& bag, float height, const Vector3f& at) {
   return at.y > bag.y - height - 50.0f && at.y < bag.y;
@@ -108,7 +99,7 @@ void startNaviSound(Creature* creature, int id) {
 
 }  // namespace
 
-Obj::Obj() {
+Obj::Obj() : KurageBase::Obj(kKind) {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
@@ -118,12 +109,6 @@ Obj::Obj() {
 
 // The enemy heap goes in one piece; nothing here is freed singly.
 Obj::~Obj() = default;
-
-void Obj::setFSM(FSM* fsm) {
-  mFsm = fsm;
-  if (mFsm != nullptr) mFsm->init(this);
-  mCurrentState = nullptr;
-}
 
 void Obj::resolveParts() {
   SysShape::Model* model = mModel;
@@ -160,59 +145,14 @@ void Obj::initMouthSlots() {
 }
 
 void Obj::onInit(CreatureInitArg* arg) {
-  EnemyBase::onInit(arg);
-  mFlagsA &= ~(EnemyFlagA::kCarcass | EnemyFlagA::kDeathEffect);
-  mFlagsA |= EnemyFlagA::kFlying;
-  mNextState = -1;
-  mStateTimer = 0.0f;
-  mFloatingPhase = 3.5f;
-  mStickTimer = 0.0f;
-  mIsSucking = false;
-  mSuckCount = 0;
   mHeldNavi[0] = nullptr;
   mHeldNavi[1] = nullptr;
-  setupEffects();
-  startEffects();
-  if (mFsm != nullptr) mFsm->start(this, StateID::kWait, nullptr);
-}
-
-void Obj::onKill(CreatureKillArg* arg) {
-  startDeadEffect();
-  finishDeadEffect();
-  fadeSuckEffect();
-  EnemyBase::onKill(arg);
-}
-
-void Obj::doUpdate() {
-  if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);
-  mMouthSlots.update();
-  updateStickTimer();
-  if (isAlive() && (mFlagsA & EnemyFlagA::kCulling) != 0) {
-    if (isFlying()) requestSound(Se::kFlying);
-    if ((mFlagsA & EnemyFlagA::kDamaged) != 0 && mDamageAnimTimer == 0.0f) requestSound(Se::kDamaged);
-  }
+  KurageBase::Obj::onInit(arg);
 }
 
 void Obj::doUpdateCommon() {
   EnemyBase::doUpdateCommon();
   checkReleasedNavi();
-}
-
-void Obj::requestSound(std::uint32_t id) {
-  if (mSoundObj != nullptr) mSoundObj->startSound(id);
-}
-
-bool Obj::damageCallback(Creature*, float damage, CollPart* part) {
-  if (part == nullptr) return false;
-  addDamage(damage, 1.0f);
-  return true;
-}
-
-void Obj::onStoneStart() {
-  mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  startDeadEffect();
-  finishDeadEffect();
-  fadeSuckEffect();
 }
 
 void Obj::onStoneEnd() {
@@ -222,17 +162,6 @@ void Obj::onStoneEnd() {
   const bool airborne = (id >= StateID::kWait && id <= StateID::kDrop) || id == StateID::kTakeOff ||
                         id == StateID::kFlyFlick;
   if (airborne && mFsm != nullptr) mFsm->transit(this, hasNavi() ? StateID::kGroundFlick : StateID::kTakeOff, nullptr);
-}
-
-void Obj::getShadowParam(ShadowParam& param) {
-  const Matrix34* m = mWaistJoint != nullptr ? mWaistJoint->getWorldMatrix() : nullptr;
-  Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
-  const float floor = mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f;
-  at.y = floor + (isFlying() ? 25.0f : 5.0f);
-  param.mPosition = at;
-  param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
-  param.mHeight = isFlying() ? proper().mFlyHeight() + 50.0f : 50.0f;
-  param.mRadius = 15.0f;
 }
 
 // ---- Effects ----
@@ -302,8 +231,6 @@ void Obj::createBombEffect() {
   ++mBombs;
 }
 
-void Obj::createLandEffect() { createDownEffect(mPosition, getDownSmokeScale()); }
-
 void Obj::createFlickEffect() {
   efx::Arg arg(mPosition);
   efx::TKurageFlick().create(&arg);
@@ -315,36 +242,19 @@ void Obj::createGepuEffect() {
   ++mGepus;
 }
 
-// ---- Flight ----
-
-float Obj::setHeightVelocity(float offset, float extraRise) {
-  const float floor = mapMgr != nullptr ? mapMgr->getHeight(mPosition) : 0.0f;
-  const Parms::ProperParms& p = proper();
-  mVelocity.y = (((offset + p.mFlyHeight()) + floor) - mPosition.y) * (extraRise + p.mRiseFactor());
-  return mPosition.y - floor;
+void Obj::onGroundFlickFrame() {
+  if (getMotionFrameInt() > 25.0f) ejectNavi(false);
 }
 
-float Obj::getFloatingOffset() {
-  mFloatingPhase += kPi * frameTime();
-  if (mFloatingPhase > 6.2831855f) mFloatingPhase -= 6.2831855f;
-  return 20.0f * sinByTable(mFloatingPhase);
+void Obj::onDeadFrame(float f) {
+  if (f > 30.0f) ejectNavi(true);
+  if (f > 65.0f) setHireLifeTime(static_cast<int>((f - 65.0f) / -30.0f * 19.0f + 20.0f));
 }
 
-float Obj::getAttackHeightOffset() { return curve(kAttackCurve, getMotionFrameInt()); }
-float Obj::getFlyFlickHeightOffset() { return curve(kFlyFlickCurve, getMotionFrameInt()); }
-float Obj::getTakeOffHeightOffset() { return curve(kTakeOffCurve, getMotionFrameInt()); }
-float Obj::getFallHeightOffset(float seconds) { return curve(kFallCurve, 30.0f * seconds); }
-
-void Obj::setRandTarget() {
-  const EnemyParmsBase::Parms& g = parms()->mGeneral;
-  const int r1 = qstl::rng::rand();
-  const float base = atan2ByTable(mPosition.x - mHomePosition.x, mPosition.z - mHomePosition.z);
-  const int r2 = qstl::rng::rand();
-  const float angle = ((static_cast<float>(r2) * kPi) * (1.0f / 32768.0f) + base) + kPi / 2.0f;
-  const float radius =
-      g.mHomeRange() + static_cast<float>(r1) * (g.mTerritory() - g.mHomeRange()) * (1.0f / 32768.0f);
-  mMoveTarget = Vector3f(mHomePosition.x + radius * sinByTable(angle), mHomePosition.y,
-                         mHomePosition.z + radius * cosByTable(angle));
+void Obj::onDeadBurst() {
+  requestSound(Se::kBurst);
+  if (cameraMgr != nullptr) cameraMgr->startVibration(6, mPosition, 2);
+  rumble(10);
 }
 
 // ---- Targets ----
@@ -407,25 +317,6 @@ bool Obj::isAttackable(float height, Creature* target) {
     if (eligibleTuff(t, this) && below(mPosition, height, t->getPosition(), range)) return true;
   }
   return false;
-}
-
-bool Obj::suckTuff(float height) {
-  const Parms::ProperParms& p = proper();
-  if (mSuckPart == nullptr || tuffMgr == nullptr) return mSuckCount >= p.mSuckNum();
-  const float range = parms()->mGeneral.mAttackHitRange();
-  for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
-    Tuff* tuff = tuffMgr->get(at);
-    if (!eligibleTuff(tuff, this) || mSuckCount >= p.mSuckNum()) continue;
-    const float r = static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f);
-    if (!(p.mSuckChance() > r)) continue;
-    if (!below(mPosition, height, tuff->getPosition(), range)) continue;
-    InteractSuikomi_Test suck(this, mSuckPart, mSuckPart);
-    if (tuff->stimulate(suck)) {
-      ++mSuckCount;
-      requestSound(Se::kSucked);
-    }
-  }
-  return mSuckCount >= p.mSuckNum();
 }
 
 // ---- Captains ----
@@ -534,48 +425,15 @@ void Obj::checkReleasedNavi() {
   }
 }
 
-int Obj::getStickStateID() {
-  if (mLife <= 0.0f) return StateID::kDead;
-  if (EnemyFunc::getStickTuffColorNum(this, kBlack) > 0) return StateID::kFall;
-  const Parms::ProperParms& p = proper();
-  const bool few = mStuckCount < p.mFallStickNum();
-  if (mStickTimer > p.mShakeTime()) return few ? StateID::kFlyFlick : StateID::kFall;
-  return few ? -1 : StateID::kFall;
-}
-
-void Obj::updateStickTimer() {
-  if (mStuckCount != 0) {
-    mStickTimer += frameTime();
-  } else {
-    mStickTimer = 0.0f;
-  }
-}
-
 // ---- Manager ----
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) {
+Mgr::Mgr(int objects, std::uint8_t modelType) : KurageBase::Mgr(objects, modelType) {
   setName("オニクラゲマネージャ");
 }
 
 Mgr::~Mgr() = default;
 
 void Mgr::createParms() { init(new Parms()); }
-
-void Mgr::loadModelData() {
-  EnemyMgrBase::loadModelData();
-  if (mModelData == nullptr) return;
-  Q3DShapeTable& shapes = mModelData->getShapeTable();
-  for (std::uint16_t i = 0; i < shapes.getShapeNum(); ++i) {
-    Q3DShape* shape = shapes.getShapeNodePointer(i);
-    if (shape == nullptr) continue;
-    shape->offFlag(0xF000u);
-    shape->onFlag(0x2000u);
-  }
-}
-
-Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
-  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
-}
 
 void Mgr::initObjects() {
   EnemyMgrBase::initObjects();
