@@ -21,6 +21,7 @@
 #include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
 #include "Game/Houdai.h"
+#include "Game/Imomushi.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
 #include "Game/KingVodizo.h"
@@ -81,6 +82,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KumaVodizo::kType, &make<KumaVodizo::Mgr>);
   setCreator(LeafVodizo::kType, &make<LeafVodizo::Mgr>);
   setCreator(Fuefuki::kType, &make<Fuefuki::Mgr>);
+  setCreator(Imomushi::kType, &make<Imomushi::Mgr>);
   setCreator(Hana::kType, &make<Hana::Mgr>);
   setCreator(Sokkuri::kType, &make<Sokkuri::Mgr>);
   setCreator(Qurione::kType, &make<Qurione::Mgr>);

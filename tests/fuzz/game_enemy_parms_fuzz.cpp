@@ -6,10 +6,10 @@
 // PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
 // MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and its
 // LeafVodizo kind's, the Fuefuki's, the Sokkuri's, the worms', the fire and gas
-// vents', the Sarai's, the BombSarai's, the Houdai's, the electric gate's, the
-// electric beetle's, the Kurage's, the OniKurage's, the SnakeCrow's, the Mar's,
-// the BigFoot's, the Hanachirashi's, the Baby's, the Queen's and the treasure
-// runners'),
+// vents', the Sarai's, the BombSarai's, the Houdai's, the Imomushi's, the
+// electric gate's, the electric beetle's, the Kurage's, the OniKurage's, the
+// SnakeCrow's, the Mar's, the BigFoot's, the Hanachirashi's, the Baby's, the
+// Queen's and the treasure runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -39,6 +39,7 @@
 #include "Game/Hanachirashi.h"
 #include "Game/Hiba.h"
 #include "Game/Houdai.h"
+#include "Game/Imomushi.h"
 #include "Game/Jigumo.h"
 #include "Game/Kabuto.h"
 #include "Game/KovodizoBase.h"
@@ -191,6 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* gunWalker = new Game::Houdai::Parms();
   gunWalker->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete gunWalker;
+  auto* caterpillar = new Game::Imomushi::Parms();
+  caterpillar->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete caterpillar;
   auto* gate = new Game::ElecHiba::Parms();
   gate->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete gate;

@@ -180,13 +180,13 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor with two families not built yet: an Imomushi on a "teki A"
-// spot and an Armor on a "teki B" spot. The section counts them and
-// allocates the versus enemy heap, but the factory has no manager for
-// either, so neither is ever born.
+// The same floor with a family not built yet on both kinds of spot: an
+// Armor on a "teki A" spot and one on a "teki B" spot. The section counts
+// them and allocates the versus enemy heap, but the factory has no manager
+// for the Armor, so neither is ever born.
 constexpr const char* kUnbuiltCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
-    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nImomushi 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nArmor 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
 
 class UnbuiltFamilyRun : public test_support::GameRunTest {
  protected:

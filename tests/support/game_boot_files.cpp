@@ -371,6 +371,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        "_eof\nfp00 4 100.0\nfp22 4 100.0\n_eof\n_eof\n",
        "1 15.0 root ____ 0.0 8.0 0.0 0 0\n0 10.0 body ____ 0.0 8.0 0.0 0 0\n"},
+      // The Imomushi: comes out and burrows, crawls, climbs and falls in
+      // loops, eats at key 2 of its loop; life 60. One body sphere.
+      {"Imomushi",
+       {"root", "headjnt", "koshi1jnt", "imomushi"},
+       "9\ndead id.bck -1\nappear ia.bck -1\ndive ih.bck -1\nmove iw.bck 0 0 19 1 -1\nclimb ic.bck 0 0 9 1 -1\n"
+       "fallmove im.bck 0 0 9 1 -1\nfalldive if.bck 0 0 9 1 -1\nattack ie.bck 0 0 10 2 19 1 -1\ncarcass ix.bck -1\n",
+       {15, 15, 15, 20, 10, 10, 10, 20, 10},
+       nullptr,
+       "_eof\nfp00 4 60.0\n_eof\n_eof\n",
+       "1 12.0 root ____ 0.0 5.0 0.0 0 0\n0 8.0 body ____ 0.0 5.0 0.0 0 0\n"},
       // The Hana: the Vodizo family's motions, its sleep stomping at 95 as
       // it wakes; life 500, waking within 80. Three mouths, one body.
       {"Hana",
