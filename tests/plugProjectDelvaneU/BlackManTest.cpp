@@ -48,12 +48,15 @@ Appearance watch(BM::Obj* m, const std::function<void()>& tick, int ticks) {
 }
 
 TEST_F(BlackManTest, TheTimerShowsTheShadowsOnlyWithTheCaptainBeyond100ThenDropsTheTyreAndTheMan) {
-  makeMen(2);
+  makeMen(4);
   const struct {
     const char* name;
     float captainDistance;
     bool released;
-  } cases[] = {{"captain 150 away", 150.0f, true}, {"captain 90 away", 90.0f, false}};
+  } cases[] = {{"captain 150 away", 150.0f, true},
+               {"captain 90 away", 90.0f, false},
+               {"captain 101 away", 101.0f, true},
+               {"captain 99 away", 99.0f, false}};
   float x = -1000.0f;
   for (const auto& c : cases) {
     BM::Obj* m = man(Vector3f(x, 20.0f, 0.0f));
