@@ -20,8 +20,9 @@ constexpr const char* kFile = "aiTeki";
 constexpr float kReach = 100.0f;
 constexpr float kArrival = 50.0f;
 constexpr float kNoPoint = 12800.0f;
-// The whistling enemy lets its tuffs go with this bit of its second flag
-// word.
+// The whistling enemy lets its tuffs go when it leaps away (the away bit of
+// its first flag word) and while it is stunned (the fit bit of its second).
+constexpr std::uint32_t kWhistlerAway = Game::EnemyFlagA::kFlying;
 constexpr std::uint32_t kWhistlerLetsGo = 0x2;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
@@ -44,7 +45,8 @@ void ActTeki::init(ActionArg* arg) {
 bool ActTeki::released() {
   if (mEnemy->isUntouchable()) return true;
   if (mEnemy->isTeki() && mEnemy->getEnemyTypeID() == kWhistlerType) {
-    return (static_cast<Game::EnemyBase*>(mEnemy)->mFlagsB & kWhistlerLetsGo) != 0;
+    auto* whistler = static_cast<Game::EnemyBase*>(mEnemy);
+    return (whistler->mFlagsA & kWhistlerAway) != 0 || (whistler->mFlagsB & kWhistlerLetsGo) != 0;
   }
   return false;
 }

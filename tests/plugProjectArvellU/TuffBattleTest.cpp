@@ -257,16 +257,22 @@ TEST_F(TuffTekiTest, TheLeadersDeathCountsTheBornFollowerOnceAndStartlesIt) {
 TEST_F(TuffTekiTest, TheWhistlersReleaseAndAnUntouchableLeaderEndTheFollowWithEmotionTwo) {
   struct Case {
     int type;
+    std::uint32_t flagsA;
     std::uint32_t flagsB;
     bool released;
   };
-  const Case cases[] = {{41, 0x2, true}, {41, 0x1, false}, {67, 0x2, false}};
+  // The whistler lets go when it leaps away (first word's away bit) or is
+  // stunned (second word's fit bit); another leader keeps its followers.
+  const Case cases[] = {{41, 0x0, 0x2, true},  {41, 0x4, 0x0, true},  {41, 0x8, 0x1, false},
+                        {67, 0x0, 0x2, false}, {67, 0x4, 0x0, false}};
   for (const Case& c : cases) {
     Leader leader(c.type);
+    leader.mFlagsA = c.flagsA;
     leader.mFlagsB = c.flagsB;
     Tuff* tuff = born(0, -1, &leader);
     tuff->mBrain->exec();
-    EXPECT_EQ(tuff->getStateID(), c.released ? TUFF_Emotion : TUFF_Walk) << c.type << "/" << c.flagsB;
+    EXPECT_EQ(tuff->getStateID(), c.released ? TUFF_Emotion : TUFF_Walk)
+        << c.type << "/" << c.flagsA << "/" << c.flagsB;
     EXPECT_EQ(tuff->getCurrActionID(), c.released ? 1 : 11) << "the free action follows";
     if (c.released) {
       EXPECT_EQ(static_cast<TuffEmotionState*>(tuff->mCurrentState)->mKind, 2);
