@@ -3,7 +3,7 @@
 // of 900, or the field hazards' of 1500, or the garden pond's of 2400,
 // or the Queen's arena's of 2400, or the deep cave's bosses' of 2400, or
 // the walled garden's of 2400, or the boss floor's of 3600, or the
-// KingVodizo's cave's of 1800), for the tests
+// KingVodizo's cave's of 1800, or the lake cave's of 2400), for the tests
 // that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "plugProjectEskelinU/determinism/GardenScene.h"
 #include "plugProjectEskelinU/determinism/BossFloorScene.h"
 #include "plugProjectEskelinU/determinism/ForestCaveScene.h"
+#include "plugProjectEskelinU/determinism/GunCaveScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "support/scene_run.h"
 
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
   // 2400 ticks.
   if (argc > 1 && std::strcmp(argv[1], "forestcave") == 0) {
     std::fputs(forest_cave_scene::print(forest_cave_scene::run(2400)).c_str(), stdout);
+    return 0;
+  }
+  // "guncave": the Houdai, the BombSarai, the KumaVodizo, the LeafVodizo
+  // and the Fuefuki on the cave floor "l_02", 2400 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "guncave") == 0) {
+    std::fputs(gun_cave_scene::print(gun_cave_scene::run(2400)).c_str(), stdout);
     return 0;
   }
   // "bossfloor": the BigTreasure's floor, 3600 ticks.

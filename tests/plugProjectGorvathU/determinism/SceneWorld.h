@@ -47,9 +47,11 @@ struct SceneWorld {
   }
   // The creatures and the generators come after the scene's own managers
   // that they need (a honey manager, say).
-  void placeCreatures(int tuffCount, const Vector3f& firstTuff, const Vector3f& captainAt) {
+  // The tufflet manager leaves room for `spare` more (tufflets the enemies
+  // bring).
+  void placeCreatures(int tuffCount, const Vector3f& firstTuff, const Vector3f& captainAt, int spare = 0) {
     tuffs = new Game::TuffMgr();
-    tuffs->allocTuffs(tuffCount);
+    tuffs->allocTuffs(tuffCount + spare);
     Game::tuffMgr = tuffs;
     for (int i = 0; i < tuffCount; ++i) {
       Game::Tuff* t = tuffs->birth();
