@@ -11,6 +11,7 @@
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/Q3D/Q3DTextureFit.h"
 #include "efx/efxEnemyFamily.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/ShapeModel.h"
@@ -23,7 +24,16 @@ void* loadTexture(const char* path) {
   if (LoadResource::gLoadResourceMgr == nullptr) return nullptr;
   LoadResource::RequestAramOnly request(path);
   LoadResource::Node* node = LoadResource::gLoadResourceMgr->load(request);
-  return node != nullptr ? node->mBuffer : nullptr;
+  if (node == nullptr || node->mBuffer == nullptr) return nullptr;
+  // The image goes onto the shared model's texture entry as it is: one
+  // whose image or palette lies outside the file would be read past it.
+  if (!isSkinFile(node->mBuffer, node->mSize)) {
+    qstl::os::report("VodizoBase: the texture \"%s\" (%u bytes) addresses data outside the file; the model keeps "
+                     "its own\n",
+                     path, static_cast<unsigned>(node->mSize));
+    return nullptr;
+  }
+  return node->mBuffer;
 }
 
 namespace {

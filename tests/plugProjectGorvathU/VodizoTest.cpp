@@ -15,8 +15,10 @@
 #include "efx/efxEnemyFamily.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DPacket.h"
+#include "Quarto/QKernel/QKRAram.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/AramMgr.h"
 
 namespace {
 
@@ -414,3 +416,66 @@ TEST_F(VodizoTest, TheEffectAnimatorCurvesFollowTheMotions) {
 }
 
 }  // namespace
+
+TEST_F(VodizoTest, AKindTakesATextureFromAuxiliaryMemoryOnlyWhenItsImageAndPaletteLieInsideTheFile) {
+  ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
+  struct Kind {
+    int type;
+    const char* moyou;
+    const char* swallow;
+  };
+  const Kind red{2, "/enemy/data/Vodizo/moyou_565.1.bti", "/enemy/data/Vodizo/swallow_565.1.bti"};
+  const Kind blue{42, "/enemy/data/BlueVodizo/moyou_565.3.bti", "/enemy/data/BlueVodizo/swallow_565.3.bti"};
+  const Kind yellow{43, "/enemy/data/YellowVodizo/moyou_565.2.bti", "/enemy/data/YellowVodizo/swallow_565.2.bti"};
+  // Each row its own file (a loaded file is kept by its path): every kind
+  // and both of its textures.
+  const struct {
+    const char* what;
+    Kind kind;
+    bool moyou;  // which of the two the file is
+    std::vector<std::uint8_t> file;
+    bool taken;
+  } cases[] = {
+      {"a pattern that fits", red, true, enemy_test::skinFile(0x22), true},
+      {"a swallow with its palette that fits", blue, false, enemy_test::palettedSkinFile(32, 64), true},
+      {"a pattern shorter than its header", yellow, true, std::vector<std::uint8_t>(31, 0x22), false},
+      {"a swallow whose image runs past the file", red, false, enemy_test::skinFile(0x22, 65), false},
+      {"a pattern whose palette runs past the file", blue, true, enemy_test::palettedSkinFile(32, 80), false},
+      {"a swallow whose palette starts before it", yellow, false, enemy_test::palettedSkinFile(32, 0xFFFFFFC0u),
+       false},
+  };
+  // Three rows a round, one for each kind.
+  for (int round = 0; round < 2; ++round) {
+    dropEnemies();
+    test_support::Q3DModelWriter model;
+    model.joints = static_cast<std::uint16_t>(kJoints.size());
+    model.joint_names = kJoints;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"/enemy/data/Vodizo/model.szs", modelFile(model)}};
+    for (int i = 3 * round; i < 3 * round + 3; ++i) {
+      files.emplace_back(cases[i].moyou ? cases[i].kind.moyou : cases[i].kind.swallow, cases[i].file);
+    }
+    kit().insertDisc(files);
+    for (std::size_t i = 1; i < files.size(); ++i) {
+      ASSERT_NE(ARAM::gAramMgr->setFileList(files[i].first.c_str(), false), 0u) << files[i].first;
+    }
+    makeKinds({{red.type, 1}, {blue.type, 1}, {yellow.type, 1}});
+    for (int i = 3 * round; i < 3 * round + 3; ++i) {
+      const auto& c = cases[i];
+      auto* mgr = static_cast<VB::Mgr*>(general()->getEnemyMgr(c.kind.type));
+      ASSERT_NE(mgr, nullptr) << c.what;
+      const auto* taken =
+          static_cast<const std::uint8_t*>(c.moyou ? mgr->getMoyouTexture() : mgr->getSwallowTexture());
+      EXPECT_EQ(taken != nullptr, c.taken) << c.what;
+      if (taken != nullptr && c.file.size() > 40) {
+        EXPECT_EQ(taken[40], c.file[40]) << c.what;
+      }
+      // A refused texture leaves the model its own: an object's frame
+      // reads nothing of the file.
+      VB::Obj* v = vodizo(c.kind.type, Vector3f(100.0f * static_cast<float>(i), 20.0f, 0.0f));
+      ASSERT_NE(v, nullptr) << c.what;
+      v->changeMaterial();
+    }
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
