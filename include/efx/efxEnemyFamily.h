@@ -255,6 +255,18 @@ class TYakiBody : public TChaseMtx4 {
   void setRateLevel(int level);
 };
 
+// The FireVodizo's shake-off burst, smoke as it dies burning and steam
+// as water puts it out, all on its body; and its sleep bubble.
+struct TYakiFlick : TChaseMtx {
+  explicit TYakiFlick(const Matrix34* m = nullptr) : TChaseMtx(m, 578) {}
+};
+struct TYakiDeadsmoke : TChaseMtx {
+  explicit TYakiDeadsmoke(const Matrix34* m = nullptr) : TChaseMtx(m, 577) {}
+};
+struct TYakiSteam : TChaseMtx {
+  explicit TYakiSteam(const Matrix34* m = nullptr) : TChaseMtx(m, 646) {}
+};
+
 class THibaFire : public TForever4 {
  public:
   THibaFire() : TForever4(171, 172, 173, 174) {}

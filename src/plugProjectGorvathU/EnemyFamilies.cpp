@@ -13,6 +13,7 @@
 #include "Game/ElecBug.h"
 #include "Game/ElecHiba.h"
 #include "Game/EnemyMgr.h"
+#include "Game/FireVodizo.h"
 #include "Game/Frog.h"
 #include "Game/Ftank.h"
 #include "Game/Fuefuki.h"
@@ -81,6 +82,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(KumaKovodizo::kType, &make<KumaKovodizo::Mgr>);
   setCreator(KumaVodizo::kType, &make<KumaVodizo::Mgr>);
   setCreator(LeafVodizo::kType, &make<LeafVodizo::Mgr>);
+  setCreator(FireVodizo::kType, &make<FireVodizo::Mgr>);
   setCreator(Fuefuki::kType, &make<Fuefuki::Mgr>);
   setCreator(Imomushi::kType, &make<Imomushi::Mgr>);
   setCreator(Hana::kType, &make<Hana::Mgr>);

@@ -1,5 +1,6 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block, the
-// enemy block, then a family block (the probe's, "VodizoParms", the Kovodizo's,
+// enemy block, then a family block (the probe's, "VodizoParms" of the Vodizo
+// kinds and the FireVodizo, the Kovodizo's,
 // the pellet plant's, the tyre's, the BlackMan's, the Jigumo's, the UmiMushi's,
 // the ShijimiChou's, the TamagoMushi's, the Egg's, the Ruzoze's, the Rock's,
 // the bomb rock's, the Tank's, the frogs', the KingVodizo's, the Miulin's, the

@@ -450,6 +450,22 @@ const std::vector<EnemyFamily>& enemy_families() {
        // 250, the blue kind wakes within 350.
        "_eof\nfp00 4 600.0\n_eof\nfp01 4 40.0\nfp02 4 250.0\nfp03 4 350.0\n_eof\n",
        "1 45.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n"},
+      // The FireVodizo: the Vodizo's motions on its own body, whose fire
+      // sets alight what touches it for 10; life 600 and the Vodizo's
+      // "VodizoParms"; the fire's texture and colour animations.
+      {"FireVodizo",
+       {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR", "body"},
+       "9\nbite yb.bck 10 2 15 3 -1\ndead yd.bck 10 2 -1\nflick yf.bck 8 2 -1\nwalk yw.bck 0 0 19 1 -1\n"
+       "sleep ys.bck 72 0 80 3 90 4 96 1 -1\ncarcass yc.bck -1\nsettle yt.bck -1\nturn yr.bck 0 0 11 1 -1\n"
+       "empty ye.bck 5 2 10 3 -1\n",
+       {30, 20, 20, 20, 100, 10, 10, 12, 20},
+       "yaki_mat",
+       "_eof\nfp00 4 600.0\nfp24 4 10.0\n_eof\nfp01 4 40.0\nfp02 4 250.0\nfp03 4 350.0\n_eof\n",
+       "1 45.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n",
+       "yakivodizo.btk",
+       false,
+       false,
+       "yakivodizo.brk"},
       {"UmiMushi",
        {"root", "head_joint1", "eyes_joint1", "weak_joint1", "weak_joint2", "ef_eye_r", "ef_eye_l", "bero_joint1",
         "kuti_joint1", "kamu_joint1", "kamu_joint2", "kamu_joint3", "kamu_joint4", "kamu_joint5", "kamu_joint6",
