@@ -22,15 +22,15 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
   // tufflets, one black, cling to it once he has gone: it falls, struggles
   // and takes off again when they are let go. The captain walks to the
   // Houdai, which rises, waits and turns its gun on him: its bursts put up
-  // to six shells in flight at once; six tufflets cling to it and strike
-  // it, the burst's shot shakes them off, they cling again, and it walks
-  // and dies under their strikes. The KumaVodizo patrols the ring of way
-  // points, bites at the two tufflets before it, shakes off and dies under
-  // a third one's strikes; its carcass grows back into it. The LeafVodizo
-  // is born with its column of ten (it bites the ones standing behind it).
-  // The Fuefuki lands, whistles the four tufflets near it into following
-  // it, leaps away when its time is up, which lets them go, comes back and
-  // calls three of them again.
+  // to five shells in flight at once; six tufflets cling to it and strike
+  // it, the burst's shot shakes all six off at once, six cling again, and
+  // it walks and dies under their strikes. The KumaVodizo patrols the ring
+  // of way points, bites at the two tufflets before it, shakes off and dies
+  // under a third one's strikes; its carcass grows back into it. The
+  // LeafVodizo is born with its column of ten (it bites the ones standing
+  // behind it). The Fuefuki lands, whistles the four tufflets near it into
+  // following it, leaps away when its time is up, which lets them go, comes
+  // back and calls them again.
   EXPECT_EQ(trace,
             "houdai 0000 stay\n"
             "shells 0000 0\n"
@@ -45,6 +45,7 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "followers 0000 0\n"
             "captain 0000 0 -1\n"
             "bomb0 0000 gone\n"
+            "shaken 0000 0\n"
             "sarai 0020 supply\n"
             "bombs 0020 1\n"
             "bomb0 0020 wait\n"
@@ -90,14 +91,14 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "bomb0 0320 wait\n"
             "sarai 0340 bombmove\n"
             "sarai 0360 release\n"
+            "fuefuki 0370 turn\n"
             "bombs 0374 2\n"
             "sarai 0380 wait\n"
+            "fuefuki 0390 walk\n"
             "sarai 0400 supply\n"
             "bombs 0400 3\n"
             "parent 0408 turnpath\n"
-            "fuefuki 0410 turn\n"
             "sarai 0420 bombmove\n"
-            "fuefuki 0430 walk\n"
             "parent 0432 walkpath\n"
             "sarai 0440 release\n"
             "bombs 0456 2\n"
@@ -115,17 +116,17 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "bombs 0560 3\n"
             "bomb0 0560 wait\n"
             "sarai 0580 bombmove\n"
+            "fuefuki 0590 turn\n"
             "sarai 0600 release\n"
             "cub0 0607 walk\n"
+            "fuefuki 0610 walk\n"
             "bombs 0616 2\n"
             "parent 0616 attack\n"
             "cub1 0616 walk\n"
             "sarai 0620 wait\n"
-            "fuefuki 0630 turn\n"
             "sarai 0640 supply\n"
             "bombs 0640 3\n"
             "sarai 0660 bombmove\n"
-            "fuefuki 0670 walk\n"
             "sarai 0680 release\n"
             "cub1 0683 attack\n"
             "bombs 0695 2\n"
@@ -136,17 +137,20 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "sarai 0740 bombmove\n"
             "sarai 0760 release\n"
             "bomb0 0765 bomb\n"
+            "fuefuki 0770 turn\n"
             "bombs 0776 2\n"
             "bomb0 0776 gone\n"
             "sarai 0780 wait\n"
+            "fuefuki 0790 walk\n"
             "sarai 0800 supply\n"
             "bombs 0800 3\n"
             "bomb0 0800 wait\n"
             "sarai 0820 bombmove\n"
+            "fuefuki 0830 turn\n"
             "sarai 0840 release\n"
+            "fuefuki 0850 whisle\n"
             "bombs 0856 2\n"
             "sarai 0860 wait\n"
-            "fuefuki 0870 whisle\n"
             "sarai 0880 supply\n"
             "bombs 0880 3\n"
             "sarai 0900 bombmove\n"
@@ -162,11 +166,13 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "parent 1015 attack\n"
             "bombs 1016 2\n"
             "bomb0 1016 gone\n"
-            "fuefuki 1070 turn\n"
-            "fuefuki 1090 walk\n"
+            "fuefuki 1050 turn\n"
+            "fuefuki 1070 walk\n"
             "bombs 1095 1\n"
             "parent 1139 dead\n"
             "sarai 1140 fall stuck 3\n"
+            "fuefuki 1150 turn\n"
+            "fuefuki 1170 walk\n"
             "parent 1179 dead carcass\n"
             "fuefuki 1210 jump\n"
             "houdai 1220 land\n"
@@ -181,54 +187,51 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "shells 1420 2\n"
             "sarai 1420 takeoff1 stuck 3\n"
             "shells 1436 3\n"
-            "houdai 1440 shot stuck 6\n"
-            "houdai 1452 shot\n"
-            "shells 1452 4\n"
-            "shells 1462 3\n"
+            "shaken 1440 6\n"
+            "shells 1447 2\n"
+            "shells 1452 3\n"
             "shells 1468 4\n"
             "parent 1481 rebirth\n"
             "fuefuki 1481 land\n"
-            "shells 1484 5\n"
-            "shells 1500 6\n"
+            "shells 1483 3\n"
+            "shells 1484 4\n"
+            "shells 1493 3\n"
+            "shells 1500 4\n"
             "sarai 1500 takeoff1\n"
-            "shells 1511 5\n"
             "fuefuki 1511 whisle\n"
-            "shells 1516 6\n"
-            "shells 1519 5\n"
-            "shells 1520 4\n"
+            "shells 1516 5\n"
+            "shells 1519 4\n"
             "parent 1521 attack\n"
-            "shells 1527 3\n"
-            "shells 1532 4\n"
+            "shells 1532 5\n"
             "sarai 1540 move\n"
-            "followers 1547 1\n"
+            "shells 1543 4\n"
             "shells 1548 5\n"
-            "followers 1557 2\n"
-            "shells 1564 6\n"
-            "followers 1568 3\n"
-            "shells 1581 4\n"
-            "shells 1609 3\n"
-            "sarai 1640 wait\n"
-            "shells 1641 2\n"
-            "shells 1652 1\n"
+            "shells 1549 4\n"
+            "followers 1560 2\n"
+            "followers 1562 3\n"
+            "followers 1567 4\n"
+            "shells 1596 3\n"
+            "shells 1609 2\n"
+            "shells 1620 1\n"
+            "shells 1668 0\n"
             "houdai 1680 shot stuck 6\n"
-            "shells 1700 0\n"
+            "sarai 1700 wait\n"
             "fuefuki 1711 turn\n"
             "houdai 1730 walk stuck 6\n"
             "fuefuki 1731 walk\n"
-            "fuefuki 1811 turn\n"
             "houdai 1821 dead stuck 6\n"
-            "fuefuki 1831 walk\n"
-            "sarai 1840 move\n"
             "houdai 1841 gone\n"
-            "fuefuki 1871 turn\n"
-            "fuefuki 1891 walk\n"
-            "fuefuki 2011 turn\n"
-            "sarai 2020 wait\n"
-            "fuefuki 2031 walk\n"
-            "sarai 2220 move\n"
-            "fuefuki 2231 turn\n"
-            "fuefuki 2251 walk\n"
-            "fuefuki 2331 whisle\n"
+            "fuefuki 1851 turn\n"
+            "fuefuki 1871 walk\n"
+            "sarai 1900 move\n"
+            "fuefuki 1951 turn\n"
+            "fuefuki 1991 walk\n"
+            "sarai 2040 wait\n"
+            "fuefuki 2151 turn\n"
+            "fuefuki 2191 walk\n"
+            "sarai 2240 move\n"
+            "fuefuki 2351 whisle\n"
+            "sarai 2380 wait\n"
             "strikes 66\n")
       << trace;
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
@@ -238,7 +241,7 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = gun_cave_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "e0f48a21b9e08032 5ea884a0f895c3d2 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "e3355568ba5d7865 b5d08f929eef71cd panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "guncave"});

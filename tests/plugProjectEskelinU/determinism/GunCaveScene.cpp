@@ -19,6 +19,8 @@
 #include "Game/Houdai.h"
 #include "Game/Interaction.h"
 #include "Game/ItemBridge.h"
+#include "Game/ItemPlant.h"
+#include "Game/PelletList.h"
 #include "Game/KumaKovodizo.h"
 #include "Game/KumaVodizo.h"
 #include "Game/LeafVodizo.h"
@@ -28,6 +30,8 @@
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "TSM/ObjBase.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
@@ -64,8 +68,8 @@ const Vector3f kHoudaiAt(450.0f, 0.0f, -350.0f);
 const Vector3f kSaraiAt(-400.0f, 0.0f, -250.0f);
 
 // The cave floor: the flat floor with a ring of five way points round the
-// KumaVodizo's home (all open, linked both ways round the ring) and a
-// bridge of three stages in the south, none built.
+// KumaVodizo's home (all open, linked both ways round the ring), a bridge
+// of three stages in the south, none built, and two fruit plants.
 struct LakeCaveFloor : public floor_world::FloorMap {
   static constexpr int kWayPoints = 5;
   LakeCaveFloor() {
@@ -108,10 +112,40 @@ struct LakeCaveFloor : public floor_world::FloorMap {
     delete mRoutes;
     delete mBridges;
   }
+  // Two large fruit plants east and west, their fruit grown; they need the
+  // cells and the pellets, so they come after them and go before them.
+  void growPlants() {
+    mFruitSounds = new TSM::ObjMgr();
+    mPlants = new Game::ItemPlant::Mgr();
+    mPlants->mModelData = item_test::stubModel({"root", "kuki_jnt1", "kuki_jnt2", "kuki_jnt3", "kuki_jnt4"});
+    mPlants->mAnimMgr = item_test::stubAnimMgr(13);
+    Game::ItemPlant::mgr = mPlants;
+    const Vector3f at[kPlants] = {{750.0f, 0.0f, 0.0f}, {-750.0f, 0.0f, 0.0f}};
+    for (int i = 0; i < kPlants; ++i) {
+      auto* plant = static_cast<Game::ItemPlant::Plant*>(mPlants->birth());
+      plant->mFruitType = 0;
+      plant->init(nullptr);
+      plant->setPosition(at[i], false);
+      plant->mStage = Game::ItemPlant::Item::kLarge;
+      plant->growFruits();
+      mPlant[i] = plant;
+    }
+  }
+  void clearPlants() {
+    Game::ItemPlant::mgr = nullptr;
+    delete mPlants;
+    mPlants = nullptr;
+    delete mFruitSounds;
+    mFruitSounds = nullptr;
+  }
+  static constexpr int kPlants = 2;
   Game::EditorRouteMgr* mRoutes;
   Game::WayPoint* mWayPoints[kWayPoints] = {};
   Game::ItemBridge::Mgr* mBridges;
   Game::ItemBridge::Item* mBridge;
+  TSM::ObjMgr* mFruitSounds = nullptr;
+  Game::ItemPlant::Mgr* mPlants = nullptr;
+  Game::ItemPlant::Plant* mPlant[kPlants] = {};
 };
 
 // One "teki" generator at (x, 0, z) for one enemy of the type.
@@ -254,7 +288,7 @@ Result run(int ticks) {
   game->setFlag(Game::GameSystem::kPlayActive);
   Game::Stickers::createStorage();
   auto* map = new LakeCaveFloor();
-  floor_world::SceneWorld world({{0, "number1"}}, map);
+  floor_world::SceneWorld world({{Game::PelletList::kNumber, "number1"}, {Game::PelletList::kFruit, "fruit"}}, map);
   world.play->mCaveSaveData.mCurrentCave.setText("l_02");
   // Past the first meetings: mouths may swallow.
   world.play->setDemoFlag(39);
@@ -263,6 +297,7 @@ Result run(int ticks) {
   auto* cells = new Game::CellPyramid();
   cells->create(rect, 100.0f);
   Game::cellMgr = cells;
+  map->growPlants();
 
   std::string tuffList = "80\n";
   for (int i = 0; i < 80; ++i) tuffList += "m" + std::to_string(i) + " m -1\n";
@@ -351,7 +386,8 @@ Result run(int ticks) {
 
   Watched watched[] = {{"houdai", ""}, {"shells", ""},   {"sarai", ""},    {"bombs", ""},  {"parent", ""},
                        {"cub0", ""},    {"cub1", ""},     {"leaf", ""},   {"column", ""},
-                       {"fuefuki", ""}, {"followers", ""}, {"captain", ""}, {"bomb0", ""}};
+                       {"fuefuki", ""}, {"followers", ""}, {"captain", ""}, {"bomb0", ""},
+                       {"shaken", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[160];
@@ -382,6 +418,8 @@ Result run(int ticks) {
   }
   int strikes = 0;
   bool parentDied = false;
+  // The tufflets the Houdai has shaken off.
+  int shaken = 0;
   Game::CollPart loose;
   auto strike = [&](Game::EnemyBase* e, Game::Creature* by, float damage) {
     Game::InteractAttack hit(by, damage, &loose);
@@ -461,9 +499,14 @@ Result run(int ticks) {
         if (tuffs[i]->isStickTo()) strike(theHoudai, tuffs[i], 4.0f);
       }
     }
+    bool clinging[6] = {};
+    for (int i = 12; i < 18; ++i) clinging[i - 12] = tuffs[i]->isStickTo();
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
+    if (inUse(theHoudai) && theHoudai->isAlive()) {
+      for (int i = 12; i < 18; ++i) shaken += clinging[i - 12] && !tuffs[i]->isStickTo() ? 1 : 0;
+    }
     // The tufflets' own update stands in: every one following an enemy
     // runs its brain (keeps the leader's hold, or is let go).
     for (int i = 0; i < world.tuffs->getCapacity(); ++i) {
@@ -493,6 +536,7 @@ Result run(int ticks) {
     show(10, tick, std::to_string(followers));
     show(11, tick, std::to_string(stage) + " " + std::to_string(captain->getStateID()));
     show(12, tick, enemyNow(firstBomb));
+    show(13, tick, std::to_string(shaken));
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -510,6 +554,7 @@ Result run(int ticks) {
     }
     h.mix(static_cast<std::int32_t>(column));
     h.mix(static_cast<std::int32_t>(followers));
+    h.mix(static_cast<std::int32_t>(shaken));
     h.mix(static_cast<std::int32_t>(strikes));
     h.mix(floor_world::drawsBetween(before, qstl::rng::get_sim_state()));
     result.digests.push_back(h.value);
@@ -526,6 +571,7 @@ Result run(int ticks) {
   delete enemies;
   Game::generalEnemyMgr = nullptr;
   Game::ItemBridge::mgr = nullptr;
+  map->clearPlants();
   world.end();
   Game::cellMgr = nullptr;
   delete cells;

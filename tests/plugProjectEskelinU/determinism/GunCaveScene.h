@@ -1,8 +1,8 @@
 // File: tests/plugProjectEskelinU/determinism/GunCaveScene.h
 //
 // The lake cave's families in the determinism check: on the cave floor
-// "l_02" of the story, with a net of five way points and a bridge of three
-// stages, the generators of a text place a Houdai, a BombSarai, a
+// "l_02" of the story, with a net of five way points, a bridge of three
+// stages and two fruit plants, the generators of a text place a Houdai, a BombSarai, a
 // KumaVodizo with two cubs, a LeafVodizo and a Fuefuki beside the
 // tufflets and the captain. The BombSarai drops a bomb on the captain and
 // falls under the tufflets stuck to it; the captain walks on to the
@@ -13,9 +13,9 @@
 // following it and lets them go when it leaps away. The scene stands in
 // for the viewports (everything counts as seen). Each creature's state
 // changes are trace lines; a tick's digest covers every enemy's type,
-// position, family state and life, the Houdai's shells in flight, the
-// captain and the tufflets and the draws of the game's generator that
-// tick. The scene needs a current kit heap and the math tables.
+// position, family state and life, the Houdai's shells in flight and the
+// tufflets it has shaken off, the captain and the tufflets, the Fuefuki's
+// followers and the draws of the game's generator that tick. The scene needs a current kit heap and the math tables.
 #pragma once
 
 #include <cstdint>
