@@ -12,6 +12,7 @@
 #include "Game/CollPart.h"
 #include "Game/CreatureStick.h"
 #include "Game/Demon.h"
+#include "Game/FireVodizo.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Ftank.h"
 #include "Game/GameSystem.h"
@@ -49,16 +50,17 @@ using floor_world::forEachEnemy;
 using floor_world::inUse;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kTuffs = 24;
+constexpr int kTuffs = 25;
 // The tufflets the scene puts in play for the kinds: two before the fire
 // Tank (one in front of the wall, one behind it), two that cling to the
-// Demon, one beside each Ruzoze kind and one that walks into the Fart's
-// gas.
+// Demon, one beside each Ruzoze kind, one that walks into the Fart's gas
+// and a blue one in the pond that the FireVodizo goes after.
 constexpr int kFlameTuff = 16;
 constexpr int kWallTuff = 17;
 constexpr int kDemonTuff = 18;
 constexpr int kBeetleTuff = 20;
 constexpr int kGasTuff = 23;
+constexpr int kPondTuff = 24;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
@@ -73,6 +75,9 @@ const Vector3f kMarAt(0.0f, 0.0f, 500.0f);
 const Vector3f kTankAt(-750.0f, 0.0f, 700.0f);
 const Vector3f kDemonAt(600.0f, 0.0f, -750.0f);
 const Vector3f kSecondCaptainAt(600.0f, 0.0f, -600.0f);
+// The FireVodizo sleeps east of the pond; its tufflet stands in the water.
+const Vector3f kFireAt(820.0f, 0.0f, 300.0f);
+const Vector3f kPondTuffAt(620.0f, 0.0f, 300.0f);
 const Vector3f kBeetleAt[3] = {{-850.0f, 0.0f, 300.0f}, {-850.0f, 0.0f, 150.0f}, {-850.0f, 0.0f, 0.0f}};
 // The wall before the fire Tank: it stops what moves east through x -550
 // between z 600 and 800.
@@ -124,7 +129,8 @@ std::string teki(int type, float x, float z, float angle = 0.0f) {
 // The OniKurage in the west, the BigFoot in the east, the SnakeCrow in
 // the south, the Mar in the north; the fire Tank in the north-west before
 // its wall, the Demon in the south-east over the second captain, the
-// three Ruzoze kinds in the west.
+// three Ruzoze kinds in the west, the FireVodizo east of the pond facing
+// it.
 std::string generators() {
   const std::string lines[] = {
       teki(Game::OniKurage::kType, kBagAt.x, kBagAt.z),
@@ -136,6 +142,7 @@ std::string generators() {
       teki(Game::Ruzozemushi::kType, kBeetleAt[0].x, kBeetleAt[0].z),
       teki(Game::Wealthy::kType, kBeetleAt[1].x, kBeetleAt[1].z),
       teki(Game::Fart::kType, kBeetleAt[2].x, kBeetleAt[2].z),
+      teki(Game::FireVodizo::kType, kFireAt.x, kFireAt.z, 270.0f),
   };
   std::string text = "{v0.1} 0 0 0 180.0 " + std::to_string(std::size(lines)) + "\r\n";
   for (const std::string& line : lines) text += line;
@@ -275,6 +282,27 @@ Result run(int ticks) {
                &demonMotions,
                {{0, 0, 0}, {0, 0, 0}, {8, -17, 25}, {-8, -17, 25}}};
   Family beetle{{"root", "body"}, "karada", &beetleMotions, {{0, 0, 0}, {0, 5, 0}}};
+  // The Vodizo family's motions: the bite's keys at 10 and 15, the sleep
+  // loop 72 to 96; its jaw and mouths 40 ahead, its body 30 up.
+  Motions fireMotions(
+      "9\nbite yb 10 2 15 3 -1\ndead yd 10 2 -1\nflick yf 8 2 -1\nwalk yw 0 0 19 1 -1\n"
+      "sleep ys 72 0 80 3 90 4 96 1 -1\ncarcass yc -1\nsettle yt -1\nturn yr 0 0 11 1 -1\nempty ye 5 2 10 3 -1\n",
+      {30, 20, 20, 20, 100, 10, 10, 12, 20});
+  Family fire{{"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR", "body"},
+              nullptr,
+              &fireMotions,
+              {{0, 0, 0},
+               {0, 20, 40},
+               {0, 30, 30},
+               {0, 20, 40},
+               {5, 20, 40},
+               {-5, 20, 40},
+               {0, 25, 40},
+               {0, 15, 40},
+               {-20, 0, 0},
+               {20, 0, 0},
+               {0, 30, 0}},
+              "1 45.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n"};
   for (Family*& f : gFamilies) f = nullptr;
   gFamilies[Game::OniKurage::kType] = &bag;
   gFamilies[Game::BigFoot::kType] = &foot;
@@ -286,6 +314,7 @@ Result run(int ticks) {
   gFamilies[Game::Ruzozemushi::kType] = &beetle;
   gFamilies[Game::Wealthy::kType] = &beetle;
   gFamilies[Game::Fart::kType] = &beetle;
+  gFamilies[Game::FireVodizo::kType] = &fire;
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}}, new PondFloor());
@@ -351,6 +380,8 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::Wealthy::kType,
                                     &makeSeen<Game::Wealthy::Mgr, Game::Wealthy::Obj, Game::Wealthy::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Fart::kType, &makeSeen<Game::Fart::Mgr, Game::Fart::Obj, Game::Fart::kType>);
+  Game::GeneralEnemyMgr::setCreator(
+      Game::FireVodizo::kType, &makeSeen<Game::FireVodizo::Mgr, Game::FireVodizo::Obj, Game::FireVodizo::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -411,6 +442,15 @@ Result run(int ticks) {
       g.mAttackHitRange.mValue = 30.0f;  // fp22
     }
   }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::FireVodizo::kType)) {
+    // Once woken it sees its tufflet 200 off across the water, and walks
+    // home within 300.
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mSearchDistance.mValue = 300.0f;
+    g.mSightDistance.mValue = 300.0f;
+    g.mTerritory.mValue = 300.0f;
+    g.mLifeRecoverRate.mValue = 0.0f;
+  }
   generators->generate();
 
   Game::EnemyBase* theBag = enemyAt(enemies, Game::OniKurage::kType, 0);
@@ -424,11 +464,13 @@ Result run(int ticks) {
       static_cast<Game::Ruzoze::Obj*>(enemyAt(enemies, Game::Wealthy::kType, 0)),
       static_cast<Game::Ruzoze::Obj*>(enemyAt(enemies, Game::Fart::kType, 0))};
   auto* theFart = static_cast<Game::Fart::Obj*>(beetles[2]);
+  auto* theFire = static_cast<Game::FireVodizo::Obj*>(enemyAt(enemies, Game::FireVodizo::kType, 0));
 
   Watched watched[] = {{"bag", ""},   {"foot", ""},     {"crow", ""},   {"mar", ""},       {"held", ""},
                        {"tamago", ""}, {"swallowed", ""}, {"blown", ""}, {"footwalk", ""},
                        {"ftank", ""}, {"flame", ""},     {"burnt", ""},  {"demon", ""},     {"carried", ""},
-                       {"ruzozemushi", ""}, {"wealthy", ""}, {"fart", ""}, {"honey", ""},  {"gassed", ""}};
+                       {"ruzozemushi", ""}, {"wealthy", ""}, {"fart", ""}, {"honey", ""},  {"gassed", ""},
+                       {"firevodizo", ""}, {"fire", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[128];
@@ -537,6 +579,13 @@ Result run(int ticks) {
         if (tuffs[i]->isStickTo()) strike(theDemon, tuffs[i], 5.0f, &loose);
       }
     }
+    // A blue tufflet stands in the pond before the FireVodizo; a strike
+    // wakes it.
+    if (tick == 480) {
+      tuffs[kPondTuff]->mColourKind = Game::Tuff::kBlue;
+      place(tuffs[kPondTuff], kPondTuffAt);
+    }
+    if (tick == 500 && inUse(theFire)) strike(theFire, tuffs[kPondTuff], 1.0f, &loose);
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
@@ -598,6 +647,10 @@ Result run(int ticks) {
     honey->forEachObject([&](Game::ItemHoney::Item*) { ++drops; });
     show(17, tick, std::to_string(drops));
     show(18, tick, burning(tuffs[kGasTuff]) ? "1" : "0");
+    show(19, tick, enemyNow(theFire));
+    if (inUse(theFire)) {
+      show(20, tick, std::string(theFire->mBurning ? "lit" : "out") + (theFire->mWaterBox != nullptr ? " wet" : ""));
+    }
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -629,6 +682,10 @@ Result run(int ticks) {
       if (inUse(b)) h.mix(static_cast<std::int32_t>(b->mHitCount));
     }
     if (inUse(theFart)) h.mix(theFart->mGasTimer);
+    if (inUse(theFire)) {
+      h.mix(static_cast<std::int32_t>(theFire->mBurning ? 1 : 0));
+      h.mix(theFire->mFireAnimSpeed);
+    }
     h.mix(static_cast<std::int32_t>(drops));
     h.mix(static_cast<std::int32_t>(presses));
     for (Game::Tuff* t : tuffs) {

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // "forestcave": the OniKurage, the SnakeCrow, the Mar, the BigFoot, the
-  // fire Tank, the Demon and the Ruzoze kinds on the cave floor "f_02",
-  // 2400 ticks.
+  // fire Tank, the Demon, the Ruzoze kinds and the FireVodizo on the cave
+  // floor "f_02", 2400 ticks.
   if (argc > 1 && std::strcmp(argv[1], "forestcave") == 0) {
     std::fputs(forest_cave_scene::print(forest_cave_scene::run(2400)).c_str(), stdout);
     return 0;
