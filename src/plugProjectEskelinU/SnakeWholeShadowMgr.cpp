@@ -8,14 +8,8 @@ namespace Game {
 
 namespace {
 
-struct Segment {
-  const char* mJoint;
-  float mTube;
-  float mSphere;
-};
-
 // The last tube reaches forward from the snout.
-constexpr Segment kSegments[SnakeWholeShadowMgr::kJoints] = {
+constexpr SnakeShadowSegment kSegments[SnakeWholeShadowMgr::kJoints] = {
     {"foot_joint1", 7.5f, 7.5f},
     {"leg_joint2", 7.5f, 7.5f},
     {"leg_joint1", 20.0f, 20.0f},
@@ -30,13 +24,7 @@ constexpr float kSnoutReach = 100.0f;
 
 }  // namespace
 
-SnakeWholeShadowMgr::SnakeWholeShadowMgr(EnemyBase* owner) : mOwner(owner), mRoot(new JointShadowRootNode(shadowMgr, owner)) {
-  for (int i = 0; i < kJoints; ++i) {
-    mTubes[i] = new SnakeWholeTubeShadowNode();
-    mSpheres[i] = new SnakeWholeSphereShadowNode();
-  }
-  attachNodes();
-}
+SnakeWholeShadowMgr::SnakeWholeShadowMgr(EnemyBase* owner) : SnakeShadowMgrBase(owner, kSegments, kSnoutReach) {}
 
 void SnakeWholeShadowMgr::init() {
   // The snake's manager stops the load for a joint its model lacks; the
@@ -45,46 +33,6 @@ void SnakeWholeShadowMgr::init() {
   for (int i = 0; i < kJoints; ++i) {
     SysShape::Joint* joint = model != nullptr ? model->getJoint(kSegments[i].mJoint) : nullptr;
     mJoints[i] = joint != nullptr ? joint->getWorldMatrix() : nullptr;
-  }
-}
-
-void SnakeWholeShadowMgr::update() {
-  if (mOwner->isUnderground()) return;
-  for (const Matrix34* joint : mJoints) {
-    if (joint == nullptr) return;
-  }
-  JointShadowInput input;
-  input.mPosition = mOwner->getPosition();
-  input.mDirection = Vector3f(0.0f, 1.0f, 0.0f);
-  constexpr int kLast = kJoints - 1;
-  for (int i = 0; i < kLast; ++i) {
-    const Vector3f p = mJoints[i]->getColumn(3);
-    input.mRadius = kSegments[i].mTube;
-    mTubes[i]->makeShadowMatrix(input, p, mJoints[i + 1]->getColumn(3));
-    input.mRadius = kSegments[i].mSphere;
-    mSpheres[i]->makeShadowMatrix(input, p);
-  }
-  const Vector3f snout = mJoints[kLast]->getColumn(3);
-  const Vector3f forward = mJoints[kLast]->getColumn(0);
-  input.mRadius = kSegments[kLast].mTube;
-  mTubes[kLast]->makeShadowMatrix(input, snout + forward, snout + forward * kSnoutReach);
-  input.mRadius = kSegments[kLast].mSphere;
-  mSpheres[kLast]->makeShadowMatrix(input, snout);
-}
-
-void SnakeWholeShadowMgr::attachNodes() {
-  if (mRoot->getChild() != nullptr) return;
-  for (int i = 0; i < kJoints; ++i) {
-    mRoot->add(mTubes[i]);
-    mRoot->add(mSpheres[i]);
-  }
-}
-
-void SnakeWholeShadowMgr::detachNodes() {
-  if (mRoot->getChild() == nullptr) return;
-  for (int i = 0; i < kJoints; ++i) {
-    mTubes[i]->remove();
-    mSpheres[i]->remove();
   }
 }
 
