@@ -14,13 +14,10 @@
 
 #include <cstdint>
 
-#include "Game/CollPart.h"
 #include "Game/EnemyAnimatorBase.h"
-#include "Game/EnemyBase.h"
-#include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
-#include "Game/SnakeWhole.h"
+#include "Game/SnakeBase.h"
 #include "efx/efxEnemyFamily.h"
 
 namespace TSM {
@@ -37,7 +34,7 @@ class Tuff;
 namespace SnakeCrow {
 
 constexpr int kType = 34;
-constexpr int kZones = 5;
+using SnakeBase::kZones;
 
 namespace StateID {
 constexpr int kDead = 0;
@@ -69,7 +66,7 @@ constexpr std::uint32_t kTurn = 0x5033;
 }  // namespace Se
 
 // Its zones: the SnakeWhole's shape, nearer the head.
-using Zone = SnakeWhole::Zone;
+using Zone = SnakeBase::Zone;
 extern const Zone kZoneTable[kZones];
 
 struct Parms : public EnemyParmsBase {
@@ -94,7 +91,7 @@ class ProperAnimator : public EnemyAnimator {};
 
 class FSM;
 
-class Obj : public EnemyBase {
+class Obj : public SnakeBase::Obj {
  public:
   Obj();
   ~Obj() override;
@@ -104,26 +101,19 @@ class Obj : public EnemyBase {
   void doDirectDraw(Graphics&) override {}
   void inWaterCallback(WaterBox*) override {}
   void outWaterCallback() override {}
-  bool isUnderground() override { return mUnderground; }
   void getShadowParam(ShadowParam& param) override;
   void setInitialSetting(void*) override {}
   void doUpdate() override;
-  void doUpdateCommon() override;
-  void updateAnimator() override;
   void doAnimationCalc() override;
   // The death burst at the mouth.
   Vector3f getCommonEffectPos() override { return mouthAt(); }
   // In the story's cave "f_02" the manager's life becomes fp31 first.
   void initFromParms() override;
   void initMouthSlots() override;
-  void createWaterEffect() override;
   int getEnemyTypeID() override { return kType; }
-  MouthSlots* getMouthSlots() override { return &mMouthSlots; }
   Vector3f getThrowupItemPosition() override { return mouthAt(); }
   // The drop comes at key 3 of the dead state.
   void throwupItemInDeathProcedure() override {}
-  // Only tuffs hurt it; without a part a tenth.
-  bool damageCallback(Creature* source, float damage, CollPart* part) override;
   void onStoneStart() override;
   void onStoneEnd() override;
   float getDamageCoeStoneState() override { return 0.25f; }
@@ -138,34 +128,15 @@ class Obj : public EnemyBase {
   // report (called by the manager).
   void resolveParts();
 
-  // Strike zones and surfacing.
-  void updateStrikePoints();
-  Tuff* findTuffInZones(int limit);
-  Navi* findNaviInZones(int limit);
-  int countHeadStickers();
-  MouthCollPart* getFreeMouthSlot();
-  bool hasMouthCreature();
+  // Surfacing.
   void chooseAppearPosition(Creature* target);
   void watch();
-  TSM::EnemyBoss* boss();
-  void setBossBgmOff();
-  void setBossBgmOn();
-  void startAppearBgm();
-  void startDiveBgm();
-  void startStrikeBend();
-  void startStrikeReturn();
-  void stopStrikeBend();
-  // A tuff, else a captain, in a zone (sets the zone).
-  Creature* zoneTarget();
 
   // One frame of "wait": re-aims at the nearest prey and turns toward it.
   void turnToPrey();
   void recoverLife();
   void showJointShadows();
   void hideJointShadows();
-  void useSimpleShadow();
-  void createAppearEffect(int kind);
-  void createDiveEffect();
   void startDeadEffect();
   void createDeadWingEffect();
   void startWaitEffect();
@@ -173,14 +144,7 @@ class Obj : public EnemyBase {
   void createMouthDownEffect(float scale);
 
   FSM* mFsm = nullptr;
-  bool mUnderground = true;
-  bool mSkipAppearBgm = true;
-  bool mIsBossBgmOff = false;
   float mStateTimer = 0.0f;
-  MouthSlots mMouthSlots;
-  int mZone = -1;
-  Vector3f mStrikePoints[kZones];
-  SnakeJointMgr* mJointMgr = nullptr;
   SnakeCrowShadowMgr* mShadowMgr = nullptr;
   efx::THebiRot mRotEffect;
   efx::THebiWait mWaitEffect;
@@ -190,12 +154,10 @@ class Obj : public EnemyBase {
   Vector3f mMouthPosition{0.0f, 0.0f, 0.0f};
   // Frames the spin ran, one-shot effects made.
   int mRotFrames = 0;
-  int mAppearEffects = 0;
-  int mDiveEffects = 0;
   int mWingEffects = 0;
 };
 
-class Mgr : public EnemyMgrBase {
+class Mgr : public SnakeBase::Mgr {
  public:
   Mgr(int objects, std::uint8_t modelType);
   ~Mgr() override;
@@ -203,9 +165,6 @@ class Mgr : public EnemyMgrBase {
   EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  void loadModelData() override;
-  using EnemyMgrBase::loadModelData;
-  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
   // The base's, then each object's joints.
   void initObjects() override;
 

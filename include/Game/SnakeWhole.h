@@ -12,12 +12,10 @@
 
 #include <cstdint>
 
-#include "Game/CollPart.h"
 #include "Game/EnemyAnimatorBase.h"
-#include "Game/EnemyBase.h"
-#include "Game/EnemyMgrBase.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "Game/SnakeBase.h"
 #include "efx/efxEnemyFamily.h"
 
 namespace TSM {
@@ -38,7 +36,7 @@ class Tuff;
 namespace SnakeWhole {
 
 constexpr int kType = 70;
-constexpr int kZones = 5;
+using SnakeBase::kZones;
 
 namespace StateID {
 constexpr int kDead = 0;
@@ -95,17 +93,10 @@ class ProperAnimator : public EnemyAnimator {};
 
 class FSM;
 
-// A zone's place ahead of the head: its point (forward, side) and the
-// open ranges of forward and side distance it holds.
-struct Zone {
-  float mForward;
-  float mSide;
-  float mForwardMin, mForwardMax;
-  float mSideMin, mSideMax;
-};
+using Zone = SnakeBase::Zone;
 extern const Zone kZoneTable[kZones];
 
-class Obj : public EnemyBase {
+class Obj : public SnakeBase::Obj {
  public:
   Obj();
   ~Obj() override;
@@ -114,22 +105,15 @@ class Obj : public EnemyBase {
   void doDirectDraw(Graphics&) override {}
   void inWaterCallback(WaterBox*) override {}
   void outWaterCallback() override {}
-  bool isUnderground() override { return mUnderground; }
   void getShadowParam(ShadowParam& param) override;
   void setInitialSetting(void*) override {}
   void doUpdate() override;
-  void doUpdateCommon() override;
-  void updateAnimator() override;
   void doAnimationCalc() override;
   void initMouthSlots() override;
-  void createWaterEffect() override;
   int getEnemyTypeID() override { return kType; }
-  MouthSlots* getMouthSlots() override { return &mMouthSlots; }
   Vector3f getThrowupItemPosition() override { return mouthAt(); }
   // The drop comes at key 2 of the dead state.
   void throwupItemInDeathProcedure() override {}
-  // Only tuffs hurt it; without a part a tenth.
-  bool damageCallback(Creature* source, float damage, CollPart* part) override;
   void onStoneStart() override { mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
   void onStoneEnd() override;
   float getDamageCoeStoneState() override { return 0.25f; }
@@ -146,26 +130,10 @@ class Obj : public EnemyBase {
   // ("T2Assert" on the line that names it).
   void resolveJoints();
 
-  // Strike zones and surfacing.
-  void updateStrikePoints();
-  Tuff* findTuffInZones(int limit);
-  Navi* findNaviInZones(int limit);
-  int countHeadStickers();
-  MouthCollPart* getFreeMouthSlot();
-  bool hasMouthCreature();
+  // Surfacing.
   void chooseAppearPosition(Creature* target);
   // The underground watch of "stay".
   void watch();
-  TSM::EnemyBoss* boss();
-  void setBossBgmOff();
-  void setBossBgmOn();
-  void startAppearBgm();
-  void startDiveBgm();
-
-  // The neck bend of a strike.
-  void startStrikeBend();
-  void startStrikeReturn();
-  void stopStrikeBend();
 
   // Family operations of the states.
   bool isOutOfTerritory();
@@ -178,41 +146,27 @@ class Obj : public EnemyBase {
   void recoverSurfacingLife();
   void showJointShadows();
   void hideJointShadows();
-  void useSimpleShadow();
-  void createAppearEffect(int kind);
-  void createDiveEffect();
   void createDeadWingEffect();
   void createStepEffect(float scale);
   void updateHoldPosition();
-  // A tuff, else a captain, in a zone (sets the zone).
-  Creature* zoneTarget();
 
   FSM* mFsm = nullptr;
-  bool mUnderground = true;
   bool mIsMoving = false;
-  bool mSkipAppearBgm = true;
-  bool mIsBossBgmOff = false;
   float mStateTimer = 0.0f;
   float mTurnStep = 0.0f;
   int mNextState = -1;
-  MouthSlots mMouthSlots;
   Vector3f mMouthPosition{0.0f, 0.0f, 0.0f};
   // Resolved at the manager's set-up.
   Matrix34* mMouthJoint = nullptr;
   Matrix34* mFootJoint = nullptr;
-  int mZone = -1;
-  Vector3f mStrikePoints[kZones];
-  SnakeJointMgr* mJointMgr = nullptr;
   SnakeWholeShadowMgr* mShadowMgr = nullptr;
   efx::TCphebiDead mDeadEffect;
   ProperAnimator* mProperAnimator = nullptr;
   // One-shot effects made (counted beside the effects).
-  int mAppearEffects = 0;
-  int mDiveEffects = 0;
   int mWingEffects = 0;
 };
 
-class Mgr : public EnemyMgrBase {
+class Mgr : public SnakeBase::Mgr {
  public:
   Mgr(int objects, std::uint8_t modelType);
   ~Mgr() override;
@@ -220,9 +174,6 @@ class Mgr : public EnemyMgrBase {
   EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  void loadModelData() override;
-  using EnemyMgrBase::loadModelData;
-  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
   // The base's, then each strike motion checked for its bite and
   // recovery keys (a motion lacking one stops the load).
   void loadAnimData() override;
