@@ -30,7 +30,10 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
   // LeafVodizo is born with its column of ten (it bites the ones standing
   // behind it). The Fuefuki lands, whistles the four tufflets near it into
   // following it, leaps away when its time is up, which lets them go, comes
-  // back and calls them again.
+  // back and calls them again. The Imomushi stays hidden while a tufflet
+  // stands by its home; once it walks off the Imomushi comes out, crawls to
+  // the east plant, climbs it and eats; the first fruit gone, a tufflet's
+  // blow on the plant shakes it off, and it goes home and burrows.
   EXPECT_EQ(trace,
             "houdai 0000 stay\n"
             "shells 0000 0\n"
@@ -46,6 +49,8 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "captain 0000 0 -1\n"
             "bomb0 0000 gone\n"
             "shaken 0000 0\n"
+            "imomushi 0000 stay\n"
+            "fruit 0000 5\n"
             "sarai 0020 supply\n"
             "bombs 0020 1\n"
             "bomb0 0020 wait\n"
@@ -210,28 +215,38 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "followers 1560 2\n"
             "followers 1562 3\n"
             "followers 1567 4\n"
+            "imomushi 1580 appear\n"
             "shells 1596 3\n"
             "shells 1609 2\n"
+            "imomushi 1610 move\n"
             "shells 1620 1\n"
             "shells 1668 0\n"
             "houdai 1680 shot stuck 6\n"
             "sarai 1700 wait\n"
             "fuefuki 1711 turn\n"
             "houdai 1730 walk stuck 6\n"
+            "imomushi 1730 climb clinging\n"
             "fuefuki 1731 walk\n"
             "houdai 1821 dead stuck 6\n"
             "houdai 1841 gone\n"
             "fuefuki 1851 turn\n"
-            "fuefuki 1871 walk\n"
+            "fuefuki 1891 walk\n"
             "sarai 1900 move\n"
-            "fuefuki 1951 turn\n"
+            "fuefuki 1971 turn\n"
             "fuefuki 1991 walk\n"
-            "sarai 2040 wait\n"
-            "fuefuki 2151 turn\n"
+            "imomushi 2030 attack clinging\n"
+            "fuefuki 2031 turn\n"
+            "fuefuki 2051 walk\n"
+            "fruit 2092 4\n"
+            "imomushi 2093 falldive\n"
+            "sarai 2120 wait\n"
+            "imomushi 2133 gohome\n"
+            "fuefuki 2171 turn\n"
             "fuefuki 2191 walk\n"
-            "sarai 2240 move\n"
+            "imomushi 2293 dive\n"
+            "sarai 2320 move\n"
+            "imomushi 2323 stay\n"
             "fuefuki 2351 whisle\n"
-            "sarai 2380 wait\n"
             "strikes 66\n")
       << trace;
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
@@ -241,7 +256,7 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = gun_cave_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "e3355568ba5d7865 b5d08f929eef71cd panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "172eb32186c4825e d0d816b259479aa6 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "guncave"});

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Game/Fuefuki.h"
 #include "Game/GameSystem.h"
 #include "Game/Houdai.h"
+#include "Game/Imomushi.h"
 #include "Game/Interaction.h"
 #include "Game/ItemBridge.h"
 #include "Game/ItemPlant.h"
@@ -66,6 +68,24 @@ using floor_world::Motions;
 
 const Vector3f kHoudaiAt(450.0f, 0.0f, -350.0f);
 const Vector3f kSaraiAt(-400.0f, 0.0f, -250.0f);
+const Vector3f kImomushiAt(700.0f, 0.0f, 120.0f);
+// The tick the tufflet keeping the Imomushi hidden walks off.
+constexpr int kImomushiFree = 1580;
+
+// A fruit plant's stalk standing upright: its four joints 10, 40, 70 and
+// 100 over the ground.
+Q3DModelData* uprightStalk() {
+  test_support::Q3DModelWriter writer;
+  writer.joint_names = {"root", "kuki_jnt1", "kuki_jnt2", "kuki_jnt3", "kuki_jnt4"};
+  writer.joints = 5;
+  writer.joint_translations = {{0.0f, 0.0f, 0.0f}, {0.0f, 10.0f, 0.0f}, {0.0f, 40.0f, 0.0f}, {0.0f, 70.0f, 0.0f},
+                               {0.0f, 100.0f, 0.0f}};
+  const std::vector<std::uint8_t> file = writer.build();
+  const auto size = static_cast<std::uint32_t>(file.size());
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(size, 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  return Q3DModelLoader::loadModel(image, size, 0);
+}
 
 // The cave floor: the flat floor with a ring of five way points round the
 // KumaVodizo's home (all open, linked both ways round the ring), a bridge
@@ -117,7 +137,7 @@ struct LakeCaveFloor : public floor_world::FloorMap {
   void growPlants() {
     mFruitSounds = new TSM::ObjMgr();
     mPlants = new Game::ItemPlant::Mgr();
-    mPlants->mModelData = item_test::stubModel({"root", "kuki_jnt1", "kuki_jnt2", "kuki_jnt3", "kuki_jnt4"});
+    mPlants->mModelData = uprightStalk();
     mPlants->mAnimMgr = item_test::stubAnimMgr(13);
     Game::ItemPlant::mgr = mPlants;
     const Vector3f at[kPlants] = {{750.0f, 0.0f, 0.0f}, {-750.0f, 0.0f, 0.0f}};
@@ -154,11 +174,12 @@ struct LakeCaveFloor : public floor_world::FloorMap {
   " 0.0 0.0 0.0 {teki} {0005} " type " 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
 
 // The Houdai south-east, the BombSarai south-west, the KumaVodizo with its
-// two cubs north-west, the LeafVodizo north and the Fuefuki north-east.
+// two cubs north-west, the LeafVodizo north, the Fuefuki north-east and
+// the Imomushi by the east plant.
 const char* const kTeki[] = {
     CAVE_TEKI("450.0", "-350.0", "66"), CAVE_TEKI("-400.0", "-250.0", "58"), CAVE_TEKI("-450.0", "450.0", "35"),
     CAVE_TEKI("-480.0", "450.0", "76"), CAVE_TEKI("-500.0", "470.0", "76"),  CAVE_TEKI("100.0", "650.0", "67"),
-    CAVE_TEKI("550.0", "450.0", "41"),
+    CAVE_TEKI("550.0", "450.0", "41"),  CAVE_TEKI("700.0", "120.0", "65"),
 };
 
 #undef CAVE_TEKI
@@ -270,6 +291,11 @@ Result run(int ticks) {
   Family cub{{"root", "ago", "kamu", "asiL", "asiR"}, nullptr, &cubMotions};
   Family leaf{{"root", "ago", "kamu1", "kamu2", "kamu3", "asiL", "asiR"}, nullptr, &parentMotions};
   Family fuefuki{{"root"}, nullptr, &fuefukiMotions};
+  Motions imomushiMotions(
+      "9\ndead id.bck -1\nappear ia.bck -1\ndive ih.bck -1\nmove iw.bck 0 0 19 1 -1\nclimb ic.bck 0 0 9 1 -1\n"
+      "fallmove im.bck 0 0 9 1 -1\nfalldive if.bck 0 0 9 1 -1\nattack ie.bck 0 0 10 2 19 1 -1\ncarcass ix.bck -1\n",
+      {15, 15, 15, 20, 10, 10, 10, 20, 10});
+  Family imomushi{{"root", "headjnt", "koshi1jnt", "imomushi"}, nullptr, &imomushiMotions};
   for (Family*& f : gFamilies) f = nullptr;
   gFamilies[Game::Houdai::kType] = &houdai;
   gFamilies[Game::BombSarai::kType] = &sarai;
@@ -278,6 +304,7 @@ Result run(int ticks) {
   gFamilies[Game::KumaKovodizo::kType] = &cub;
   gFamilies[Game::LeafVodizo::kType] = &leaf;
   gFamilies[Game::Fuefuki::kType] = &fuefuki;
+  gFamilies[Game::Imomushi::kType] = &imomushi;
 
   // A story game in play, in the cave "l_02".
   auto* game = new Game::GameSystem(nullptr);
@@ -333,6 +360,7 @@ Result run(int ticks) {
                                     &make<Game::KumaKovodizo::Mgr, Game::KumaKovodizo::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::LeafVodizo::kType, &make<Game::LeafVodizo::Mgr, Game::LeafVodizo::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Fuefuki::kType, &make<Game::Fuefuki::Mgr, Game::Fuefuki::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Imomushi::kType, &make<Game::Imomushi::Mgr, Game::Imomushi::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -372,6 +400,12 @@ Result run(int ticks) {
     p.mAppearMax.mValue = 20.0f;  // fp01: out for 20 s at most
     p.mAwayTime.mValue = 4.0f;    // fp03
   }
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Imomushi::kType)) {
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mTerritory.mValue = 200.0f;        // fp09: only the east plant is in reach
+    g.mPrivateDistance.mValue = 80.0f;  // fp11
+    static_cast<Game::Imomushi::Parms*>(m->mParms)->mProperParms.mEatTime.mValue = 1.0f;  // fp11: a fruit a second
+  }
   generators->generate();
 
   Game::EnemyBase* theHoudai = enemyAt(enemies, Game::Houdai::kType);
@@ -381,13 +415,15 @@ Result run(int ticks) {
                               enemyAt(enemies, Game::KumaKovodizo::kType, 1)};
   Game::EnemyBase* theLeaf = enemyAt(enemies, Game::LeafVodizo::kType);
   Game::EnemyBase* theFuefuki = enemyAt(enemies, Game::Fuefuki::kType);
+  Game::EnemyBase* theImomushi = enemyAt(enemies, Game::Imomushi::kType);
+  Game::ItemPlant::Plant* eastPlant = map->mPlant[0];
   auto* houdaiObj = static_cast<Game::Houdai::Obj*>(theHoudai);
   Game::EnemyBase* firstBomb = enemyAt(enemies, Game::Bomb::kType, 0);
 
   Watched watched[] = {{"houdai", ""}, {"shells", ""},   {"sarai", ""},    {"bombs", ""},  {"parent", ""},
                        {"cub0", ""},    {"cub1", ""},     {"leaf", ""},   {"column", ""},
                        {"fuefuki", ""}, {"followers", ""}, {"captain", ""}, {"bomb0", ""},
-                       {"shaken", ""}};
+                       {"shaken", ""},  {"imomushi", ""}, {"fruit", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[160];
@@ -425,6 +461,11 @@ Result run(int ticks) {
     Game::InteractAttack hit(by, damage, &loose);
     if (e->stimulate(hit)) ++strikes;
   };
+  // A tufflet by the Imomushi's home keeps it hidden until it walks off;
+  // the east plant is shaken once the Imomushi has eaten a fruit on it.
+  const Vector3f keeperHome = tuffs[7]->getPosition();
+  place(tuffs[7], kImomushiAt + Vector3f(30.0f, 0.0f, 0.0f));
+  bool plantShaken = false;
   int stage = 0;
   int stageTicks = 0;
   auto next = [&]() {
@@ -499,6 +540,13 @@ Result run(int ticks) {
         if (tuffs[i]->isStickTo()) strike(theHoudai, tuffs[i], 4.0f);
       }
     }
+    if (tick == kImomushiFree) place(tuffs[7], keeperHome);
+    if (!plantShaken && inUse(theImomushi) && theImomushi->getCurrStateID() == Game::Imomushi::StateID::kAttack &&
+        eastPlant->getFruitCount() < 5) {
+      Game::InteractAttack hit(tuffs[6], 1.0f, &loose);
+      eastPlant->stimulate(hit);
+      plantShaken = true;
+    }
     bool clinging[6] = {};
     for (int i = 12; i < 18; ++i) clinging[i - 12] = tuffs[i]->isStickTo();
     enemies->doAnimation();
@@ -537,6 +585,9 @@ Result run(int ticks) {
     show(11, tick, std::to_string(stage) + " " + std::to_string(captain->getStateID()));
     show(12, tick, enemyNow(firstBomb));
     show(13, tick, std::to_string(shaken));
+    show(14, tick, enemyNow(theImomushi) + (inUse(theImomushi) && theImomushi->isStickTo() ? " clinging" : ""));
+    const int fruit = eastPlant->getFruitCount();
+    show(15, tick, std::to_string(fruit));
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -556,6 +607,7 @@ Result run(int ticks) {
     h.mix(static_cast<std::int32_t>(followers));
     h.mix(static_cast<std::int32_t>(shaken));
     h.mix(static_cast<std::int32_t>(strikes));
+    h.mix(static_cast<std::int32_t>(fruit));
     h.mix(floor_world::drawsBetween(before, qstl::rng::get_sim_state()));
     result.digests.push_back(h.value);
   }
