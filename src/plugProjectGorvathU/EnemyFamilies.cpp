@@ -1,4 +1,5 @@
 // The factory's constructors of the built enemy families.
+#include "Game/Armor.h"
 #include "Game/Baby.h"
 #include "Game/BigTreasure.h"
 #include "Game/BigFoot.h"
@@ -123,6 +124,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(RedKabuto::kType, &make<RedKabuto::Mgr>);
   setCreator(FixKabuto::kType, &make<FixKabuto::Mgr>);
   setCreator(Tobi::kType, &make<Tobi::Mgr>);
+  setCreator(Armor::kType, &make<Armor::Mgr>);
   setCreator(MiniHoudai::kType, &make<NormMiniHoudai::Mgr>);
   setCreator(MiniHoudai::kFixedType, &make<FixMiniHoudai::Mgr>);
   setCreator(Hanachirashi::kType, &make<Hanachirashi::Mgr>);

@@ -6,11 +6,11 @@
 // the bomb rock's, the Tank's, the frogs', the KingVodizo's, the Miulin's, the
 // PanModoki thieves', the Pom's, the DangoMushi's, the Qurione's, the
 // MiniHoudai's, the Kabuto's, the KumaKovodizo cubs', the KumaVodizo's and its
-// LeafVodizo kind's, the Fuefuki's, the Sokkuri's, the worms', the fire and gas
-// vents', the Sarai's, the BombSarai's, the Houdai's, the Imomushi's, the
-// electric gate's, the electric beetle's, the Kurage's, the OniKurage's, the
-// SnakeCrow's, the Mar's, the BigFoot's, the Hanachirashi's, the Baby's, the
-// Queen's and the treasure runners'),
+// LeafVodizo kind's, the Fuefuki's, the Sokkuri's, the worms', the Armor's, the
+// fire and gas vents', the Sarai's, the BombSarai's, the Houdai's, the
+// Imomushi's, the electric gate's, the electric beetle's, the Kurage's, the
+// OniKurage's, the SnakeCrow's, the Mar's, the BigFoot's, the Hanachirashi's,
+// the Baby's, the Queen's and the treasure runners'),
 // or none (the plants' plain block), from text of any shape (unknown ids,
 // sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere).
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fuzz/game_input_heap.h"
+#include "Game/Armor.h"
 #include "Game/Baby.h"
 #include "Game/BlackMan.h"
 #include "Game/Bomb.h"
@@ -160,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* sokkuri = new Game::Sokkuri::Parms();
   sokkuri->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete sokkuri;
+  auto* armor = new Game::Armor::Parms();
+  armor->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete armor;
   auto* tobi = new Game::Tobi::Parms();
   tobi->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete tobi;

@@ -432,10 +432,14 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
 }
 
 // A card that has met a creature this program makes no family for (the
-// Armor, 15): its entry, the third, shows the stage empty where the
-// Kovodizo before it showed its three; the book closes for the map as
-// always, a second run traces alike and nothing warns.
+// Armor, 15, was the last): its entry, the third, shows the stage empty
+// where the Kovodizo before it showed its three; the book closes for the
+// map as always, a second run traces alike and nothing warns. Every
+// creature of the book has its family now, so the run is skipped until
+// one without a family is met here (the book's own test takes families'
+// constructors away in one process).
 TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
+  GTEST_SKIP() << "every creature of the book has its family: none is left without one to meet";
   unmadeKind_ = true;
   constexpr std::uint16_t kB = 0x0200;
   Presses presses;

@@ -182,8 +182,10 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
 
 // The same floor with a family not built yet on both kinds of spot: an
 // Armor on a "teki A" spot and one on a "teki B" spot. The section counts
-// them and allocates the versus enemy heap, but the factory has no manager
-// for the Armor, so neither is ever born.
+// them and allocates the versus enemy heap, but when the factory has no
+// manager for the family neither is ever born. Every family of the enemy
+// table has its manager now (the Armor was the last), so the run is
+// skipped until a family without one is placed here.
 constexpr const char* kUnbuiltCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nArmor 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
@@ -198,6 +200,7 @@ class UnbuiltFamilyRun : public test_support::GameRunTest {
 };
 
 TEST_F(UnbuiltFamilyRun, EnemiesOfFamiliesNotBuiltAreNeverBornAndTheStageRunsToItsLimit) {
+  GTEST_SKIP() << "every family of the enemy table has a manager: none is left unbuilt to place";
   const ProcessResult r =
       run({"--headless-ticks", "--exit-after-ticks=900", "--vs-stage=0", "--seed=7", "--tick-trace"});
   ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);

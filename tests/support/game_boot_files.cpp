@@ -646,6 +646,21 @@ const std::vector<EnemyFamily>& enemy_families() {
        nullptr,
        false,
        true},
+      // The Armor: surfaces (key 2), walks, bites its bridge (key 2, the
+      // motion ends by itself), bites at prey in a loop (key 2 the trail,
+      // 3 the captains; it swallows between frames 17 and 27), eats and
+      // shakes off at key 2; life 200. A body sphere and the weak part
+      // "dmg1" ahead of it.
+      {"Armor",
+       {"root", "kamujnt", "yoroimushi"},
+       "10\ndead yd.bck 5 2 -1\nappear ya.bck 5 2 -1\ndive yv.bck 5 2 -1\nwalk yw.bck 0 0 19 1 -1\n"
+       "bridge yb.bck 5 2 -1\nbite yk.bck 0 0 10 2 22 3 29 1 -1\neat ye.bck 5 2 -1\nflick yf.bck 5 2 -1\n"
+       "fail yx.bck -1\ncarcass yc.bck -1\n",
+       {10, 10, 10, 20, 10, 30, 10, 10, 10, 10},
+       nullptr,
+       "_eof\nfp00 4 200.0\n_eof\n_eof\n",
+       "2 25.0 root ____ 0.0 10.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n"
+       "0 10.0 dmg1 ____ 0.0 10.0 15.0 0 0\n"},
       // The MiniHoudai kinds: the walk and the turn loop; the attack pauses
       // at frame 4 to aim, recoils at 6, fires at 7 and pauses at 8 while
       // the gun comes back; sight and search 300, life 60, one body sphere.
