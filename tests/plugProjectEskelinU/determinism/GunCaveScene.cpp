@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Armor.h"
 #include "Game/Bomb.h"
 #include "Game/BombSarai.h"
 #include "Game/CellPyramid.h"
@@ -89,7 +90,7 @@ Q3DModelData* uprightStalk() {
 
 // The cave floor: the flat floor with a ring of five way points round the
 // KumaVodizo's home (all open, linked both ways round the ring), a bridge
-// of three stages in the south, none built, and two fruit plants.
+// of three stages in the south, all built, and two fruit plants.
 struct LakeCaveFloor : public floor_world::FloorMap {
   static constexpr int kWayPoints = 5;
   LakeCaveFloor() {
@@ -121,10 +122,12 @@ struct LakeCaveFloor : public floor_world::FloorMap {
     mBridge = new Game::ItemBridge::Item();
     mBridge->mPosition = Vector3f(0.0f, 0.0f, -700.0f);
     mBridge->mStageCount = 3;
+    mBridge->mStage = 3;
     // Each stage's building life: a built stage has used it up.
     mBridge->mStageLife = static_cast<float*>(QKRHeap::alloc(sizeof(float) * 3, 4, nullptr));
-    for (int i = 0; i < 3; ++i) mBridge->mStageLife[i] = 100.0f;
-    mBridge->setAlive(true);
+    for (int i = 0; i < 3; ++i) mBridge->mStageLife[i] = 0.0f;
+    // Complete, nothing works on it.
+    mBridge->setAlive(false);
     mBridges->add(mBridge);
   }
   ~LakeCaveFloor() override {
@@ -174,12 +177,13 @@ struct LakeCaveFloor : public floor_world::FloorMap {
   " 0.0 0.0 0.0 {teki} {0005} " type " 0 1 0.0 1 0.0 0.0 0 3 1 1 1 0.0 {????} {_eof}\r\n"
 
 // The Houdai south-east, the BombSarai south-west, the KumaVodizo with its
-// two cubs north-west, the LeafVodizo north, the Fuefuki north-east and
-// the Imomushi by the east plant.
+// two cubs north-west, the LeafVodizo north, the Fuefuki north-east, the
+// Imomushi by the east plant and the Armor south, behind the bridge.
 const char* const kTeki[] = {
     CAVE_TEKI("450.0", "-350.0", "66"), CAVE_TEKI("-400.0", "-250.0", "58"), CAVE_TEKI("-450.0", "450.0", "35"),
     CAVE_TEKI("-480.0", "450.0", "76"), CAVE_TEKI("-500.0", "470.0", "76"),  CAVE_TEKI("100.0", "650.0", "67"),
     CAVE_TEKI("550.0", "450.0", "41"),  CAVE_TEKI("700.0", "120.0", "65"),
+    CAVE_TEKI("0.0", "-850.0", "15"),
 };
 
 #undef CAVE_TEKI
@@ -296,6 +300,12 @@ Result run(int ticks) {
       "fallmove im.bck 0 0 9 1 -1\nfalldive if.bck 0 0 9 1 -1\nattack ie.bck 0 0 10 2 19 1 -1\ncarcass ix.bck -1\n",
       {15, 15, 15, 20, 10, 10, 10, 20, 10});
   Family imomushi{{"root", "headjnt", "koshi1jnt", "imomushi"}, nullptr, &imomushiMotions};
+  Motions armorMotions(
+      "10\ndead yd.bck 5 2 -1\nappear ya.bck 5 2 -1\ndive yv.bck 5 2 -1\nwalk yw.bck 0 0 19 1 -1\n"
+      "bridge yb.bck 5 2 -1\nbite yk.bck 0 0 10 2 22 3 29 1 -1\neat ye.bck 5 2 -1\nflick yf.bck 5 2 -1\n"
+      "fail yx.bck -1\ncarcass yc.bck -1\n",
+      {10, 10, 10, 20, 20, 30, 10, 10, 10, 10});
+  Family armor{{"root", "kamujnt", "yoroimushi"}, nullptr, &armorMotions};
   for (Family*& f : gFamilies) f = nullptr;
   gFamilies[Game::Houdai::kType] = &houdai;
   gFamilies[Game::BombSarai::kType] = &sarai;
@@ -305,6 +315,7 @@ Result run(int ticks) {
   gFamilies[Game::LeafVodizo::kType] = &leaf;
   gFamilies[Game::Fuefuki::kType] = &fuefuki;
   gFamilies[Game::Imomushi::kType] = &imomushi;
+  gFamilies[Game::Armor::kType] = &armor;
 
   // A story game in play, in the cave "l_02".
   auto* game = new Game::GameSystem(nullptr);
@@ -361,6 +372,7 @@ Result run(int ticks) {
   Game::GeneralEnemyMgr::setCreator(Game::LeafVodizo::kType, &make<Game::LeafVodizo::Mgr, Game::LeafVodizo::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Fuefuki::kType, &make<Game::Fuefuki::Mgr, Game::Fuefuki::kType>);
   Game::GeneralEnemyMgr::setCreator(Game::Imomushi::kType, &make<Game::Imomushi::Mgr, Game::Imomushi::kType>);
+  Game::GeneralEnemyMgr::setCreator(Game::Armor::kType, &make<Game::Armor::Mgr, Game::Armor::kType>);
   auto* enemies = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = enemies;
   generators->registerUse();
@@ -406,6 +418,13 @@ Result run(int ticks) {
     g.mPrivateDistance.mValue = 80.0f;  // fp11
     static_cast<Game::Imomushi::Parms*>(m->mParms)->mProperParms.mEatTime.mValue = 1.0f;  // fp11: a fruit a second
   }
+  // The Armor turns at half the angle a tick, 30 degrees at most, so it
+  // does not circle the points it walks to on the bridge.
+  if (Game::EnemyMgrBase* m = enemies->getEnemyMgr(Game::Armor::kType)) {
+    Game::EnemyParmsBase::Parms& g = m->mParms->mGeneral;
+    g.mTurnRate.mValue = 0.5f;
+    g.mMaxTurnAngle.mValue = 30.0f;
+  }
   generators->generate();
 
   Game::EnemyBase* theHoudai = enemyAt(enemies, Game::Houdai::kType);
@@ -416,6 +435,8 @@ Result run(int ticks) {
   Game::EnemyBase* theLeaf = enemyAt(enemies, Game::LeafVodizo::kType);
   Game::EnemyBase* theFuefuki = enemyAt(enemies, Game::Fuefuki::kType);
   Game::EnemyBase* theImomushi = enemyAt(enemies, Game::Imomushi::kType);
+  Game::EnemyBase* theArmor = enemyAt(enemies, Game::Armor::kType);
+  Game::ItemBridge::Item* bridge = map->mBridge;
   Game::ItemPlant::Plant* eastPlant = map->mPlant[0];
   auto* houdaiObj = static_cast<Game::Houdai::Obj*>(theHoudai);
   Game::EnemyBase* firstBomb = enemyAt(enemies, Game::Bomb::kType, 0);
@@ -423,7 +444,8 @@ Result run(int ticks) {
   Watched watched[] = {{"houdai", ""}, {"shells", ""},   {"sarai", ""},    {"bombs", ""},  {"parent", ""},
                        {"cub0", ""},    {"cub1", ""},     {"leaf", ""},   {"column", ""},
                        {"fuefuki", ""}, {"followers", ""}, {"captain", ""}, {"bomb0", ""},
-                       {"shaken", ""},  {"imomushi", ""}, {"fruit", ""}};
+                       {"shaken", ""},  {"imomushi", ""}, {"fruit", ""},     {"armor", ""},
+                       {"bridge", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[160];
@@ -588,6 +610,8 @@ Result run(int ticks) {
     show(14, tick, enemyNow(theImomushi) + (inUse(theImomushi) && theImomushi->isStickTo() ? " clinging" : ""));
     const int fruit = eastPlant->getFruitCount();
     show(15, tick, std::to_string(fruit));
+    show(16, tick, enemyNow(theArmor));
+    show(17, tick, std::to_string(bridge->mStage));
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
@@ -608,6 +632,7 @@ Result run(int ticks) {
     h.mix(static_cast<std::int32_t>(shaken));
     h.mix(static_cast<std::int32_t>(strikes));
     h.mix(static_cast<std::int32_t>(fruit));
+    h.mix(static_cast<std::int32_t>(bridge->mStage));
     h.mix(floor_world::drawsBetween(before, qstl::rng::get_sim_state()));
     result.digests.push_back(h.value);
   }

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // "guncave": the Houdai, the BombSarai, the KumaVodizo, the LeafVodizo,
-  // the Fuefuki and the Imomushi on the cave floor "l_02", 2400 ticks.
+  // the Fuefuki, the Imomushi and the Armor on the cave floor "l_02", 2400
+  // ticks.
   if (argc > 1 && std::strcmp(argv[1], "guncave") == 0) {
     std::fputs(gun_cave_scene::print(gun_cave_scene::run(2400)).c_str(), stdout);
     return 0;
