@@ -8,12 +8,11 @@
 #include "Game/MapMgr.h"
 #include "Game/RumbleMgr.h"
 #include "Game/SeaMgr.h"
+#include "Game/ShellFlight.h"
 #include "Game/Tuff.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "TSM/EnemyBase.h"
-#include "TSM/PositionalSe.h"
-#include "TSSystem/SceneMgr.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/MoveInfo.h"
@@ -44,18 +43,9 @@ constexpr int kWaterFloor = 6;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
-float lengthOf(const Vector3f& v) { return musl_sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-Vector3f unit(const Vector3f& v) {
-  const float l = lengthOf(v);
-  return l > 0.0f ? v * (1.0f / l) : v;
-}
-
-float dot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector3f cross(const Vector3f& a, const Vector3f& b) {
-  return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
+using ShellFlight::lengthOf;
+using ShellFlight::startSe;
+using ShellFlight::unit;
 
 // Once up or down by 2 pi into [0, 2 pi).
 float wrap(float a) {
@@ -67,14 +57,6 @@ float wrap(float a) {
 float clampStep(float e, float limit) {
   if (musl_fabsf(e) <= limit) return e;
   return e < 0.0f ? -limit : limit;
-}
-
-// A positional sound, while a sound scene plays.
-void startSe(std::uint32_t id, const Vector3f& p) {
-  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
-  if (scenes == nullptr || scenes->getCurrentScene() == nullptr) return;
-  const float at[3] = {p.x, p.y, p.z};
-  TSGame::startSeAtPosition(id, at);
 }
 
 // One angle's move toward its rest value (2 pi with its sign when that is
@@ -368,7 +350,7 @@ bool HoudaiShotGunNode::update() {
   if (!(l > 0.0f) || cellMgr == nullptr) return finished;
   const Vector3f axis = (b - a) * (1.0f / l);
   const Vector3f e1 = unit(Vector3f(axis.z, 0.0f, -axis.x));
-  const Vector3f e2 = unit(cross(e1, axis));
+  const Vector3f e2 = unit(e1.cross(axis));
   const float r = g.mAttackHitRange();
   CellIteratorArg arg(Sys::Sphere((a + b) * 0.5f, l + r));
   arg.mIgnoreDistance = 1;
@@ -377,9 +359,9 @@ bool HoudaiShotGunNode::update() {
     auto* c = static_cast<Creature*>(*it);
     if (!c->isAlive() || c == mOwner) continue;
     const Vector3f q = c->getPosition() - a;
-    const float across = dot(q, e1);
-    const float along = dot(q, axis);
-    if (!(musl_fabsf(across) < r && musl_fabsf(dot(q, e2)) < r && -r < along && along < l + r)) continue;
+    const float across = q.dot(e1);
+    const float along = q.dot(axis);
+    if (!(musl_fabsf(across) < r && musl_fabsf(q.dot(e2)) < r && -r < along && along < l + r)) continue;
     const bool aimed = c->isNavi() || (c->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(c)));
     if (aimed) {
       const Vector3f side = e1 * across;

@@ -8,12 +8,11 @@
 #include "Game/MiniHoudai.h"
 #include "Game/RumbleMgr.h"
 #include "Game/SeaMgr.h"
+#include "Game/ShellFlight.h"
 #include "Game/Tuff.h"
 #include "Game/EnemyFunc.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/QAI/QAISound.h"
-#include "TSM/PositionalSe.h"
-#include "TSSystem/SceneMgr.h"
 #include "efx/efxEnemyBoss.h"
 #include "efx/efxEnemyFamily.h"
 #include "musl_math.h"
@@ -38,28 +37,11 @@ constexpr float kRange = 1000.0f;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
-float lengthOf(const Vector3f& v) { return musl_sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-Vector3f unit(const Vector3f& v) {
-  const float l = lengthOf(v);
-  return l > 0.0f ? v * (1.0f / l) : v;
-}
-
-float dot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector3f cross(const Vector3f& a, const Vector3f& b) {
-  return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
+using ShellFlight::lengthOf;
+using ShellFlight::startSe;
+using ShellFlight::unit;
 
 float draw() { return static_cast<float>(qstl::rng::rand()); }
-
-// A positional sound, while a sound scene plays.
-QAISound* startSe(std::uint32_t id, const Vector3f& p) {
-  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
-  if (scenes == nullptr || scenes->getCurrentScene() == nullptr) return nullptr;
-  const float at[3] = {p.x, p.y, p.z};
-  return TSGame::startSeAtPosition(id, at);
-}
 
 const EnemyParmsBase::Parms& general(Obj* owner) { return owner->parms()->mGeneral; }
 
@@ -311,7 +293,7 @@ bool MiniHoudaiShotGunNode::update() {
   if (l > 0.0f && cellMgr != nullptr) {
     const Vector3f d = (b - a) * (1.0f / l);
     const Vector3f s = unit(Vector3f(d.z, 0.0f, -d.x));
-    const Vector3f u = unit(cross(d, s));
+    const Vector3f u = unit(d.cross(s));
     const float reach = g.mAttackHitRange();
     const float burst = g.mAttackHitAngle();
     CellIteratorArg arg(Sys::Sphere((a + b) * 0.5f, l + burst));
@@ -321,9 +303,9 @@ bool MiniHoudaiShotGunNode::update() {
       auto* c = static_cast<Creature*>(*it);
       if (!c->isAlive()) continue;
       const Vector3f h = c->getPosition() - a;
-      const float across = dot(h, s);
-      const float along = dot(h, d);
-      if (musl_fabsf(across) < reach && musl_fabsf(dot(h, u)) < reach && -reach < along && along < l + reach) {
+      const float across = h.dot(s);
+      const float along = h.dot(d);
+      if (musl_fabsf(across) < reach && musl_fabsf(h.dot(u)) < reach && -reach < along && along < l + reach) {
         if (isAimedCreature(c)) {
           const float side = across > 0.0f ? 1.0f : (across < 0.0f ? -1.0f : 0.0f);
           const Vector3f push(s.x * 150.0f * side, c->isTuff() ? 100.0f : 0.0f, s.z * 150.0f * side);
