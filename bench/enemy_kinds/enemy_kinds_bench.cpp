@@ -1,8 +1,12 @@
 // The last kinds under load: 20 fire Tanks in a row breathing their
 // flames at a wall between them and a tuff each, 20 Demons hovering over
-// four captains who walk about beneath them, and 30 Ruzoze kinds (ten
+// four captains who walk about beneath them, 30 Ruzoze kinds (ten
 // Ruzozemushi, Wealthy and Fart) coming out, running about near the
-// captains and going back in, on a flat 2,000-unit field. Each family has
+// captains and going back in, and 20 FireVodizo in a row south of them,
+// struck awake now and again, walking through a pond to the captains
+// (their fire out in it, lit again past it) and back home to sleep, their
+// fire's texture and colour animations playing, on a flat 2,000-unit
+// field. Each family has
 // a small model of its own joints. One tick is the general enemy
 // manager's animation, entry and simulation passes; the bench has no
 // camera, so the culling flag is cleared before each tick. It is timed
@@ -20,6 +24,9 @@
 #include "Game/CellPyramid.h"
 #include "Game/CreatureStick.h"
 #include "Game/Demon.h"
+#include "Game/FireVodizo.h"
+#include "Game/Interaction.h"
+#include "Game/SeaMgr.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Ftank.h"
 #include "Game/Navi.h"
@@ -32,6 +39,9 @@
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
 #include "qstl/os/rng.h"
+#include "support/q3d_anim_writer.h"
+#include "sysVTU/MaterialAnim.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -45,6 +55,10 @@ constexpr int kTanks = 20;
 constexpr int kDemons = 20;
 constexpr int kEachRuzoze = 10;
 constexpr int kCaptains = 4;
+constexpr int kFires = 20;
+// The FireVodizo sleep in a row at z 600; the pond lies between them and
+// the captains.
+constexpr float kFireZ = 600.0f;
 // The wall stands across the field at x = 0; the Tanks face it from the
 // west, their tuffs stand behind it.
 constexpr float kWallX = 0.0f;
@@ -78,6 +92,7 @@ struct Family {
 Family* gTank = nullptr;
 Family* gDemon = nullptr;
 Family* gRuzoze = nullptr;
+Family* gFire = nullptr;
 void* gTexture = nullptr;
 
 // A family's manager with the bench's model, motions and body texture.
@@ -112,6 +127,30 @@ class TankMgr : public BenchMgr<Game::Ftank::Mgr, &gTank> {
   void doAlloc(int count) override { mSeen = new SeenFtank[count > 0 ? count : 1]; }
   Game::EnemyBase* doGetEnemy(int index) override { return &mSeen[index]; }
   SeenFtank* mSeen = nullptr;
+};
+
+// A copy of the file in the current kit heap, as a loaded file is.
+void* heapCopy(const std::vector<std::uint8_t>& file) {
+  auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[file.size()];
+  std::memcpy(copy, file.data(), file.size());
+  return copy;
+}
+
+// The FireVodizo's manager with the bench's model and motions and fire
+// animations of 90 frames on its body material.
+class FireMgr : public BenchMgr<Game::FireVodizo::Mgr, &gFire> {
+ public:
+  using BenchMgr<Game::FireVodizo::Mgr, &gFire>::BenchMgr;
+  void loadTexData() override {
+    if (mModelData == nullptr) return;
+    SysShape::Model::enableMaterialAnimStatic(mModelData, 0);
+    const std::vector<std::uint8_t> tex = test_support::sample_material_animation("btp1", 90, gFire->material);
+    const std::vector<std::uint8_t> colour = test_support::sample_material_animation("brk1", 90, gFire->material);
+    mTexAnimation = new Sys::MatTexAnimation();
+    mTexAnimation->attachResource(heapCopy(tex), static_cast<std::uint32_t>(tex.size()), mModelData);
+    mColourAnimation = new Sys::MatTevRegAnimation();
+    mColourAnimation->attachResource(heapCopy(colour), static_cast<std::uint32_t>(colour.size()), mModelData);
+  }
 };
 
 template <class M>
@@ -178,9 +217,30 @@ int main(int argc, char** argv) {
                &demonMotions,
                {{0, 0, 0}, {0, 0, 0}, {8, -5, 10}, {-8, -5, 10}}};
   Family ruzoze{{"root", "body"}, "karada", &ruzozeMotions, {{0, 0, 0}, {0, 5, 0}}};
+  // The Vodizo family's motions; the FireVodizo's jaw and mouths 40
+  // ahead, its body 30 up.
+  Motions fireMotions(
+      "9\nbite yb 10 2 15 3 -1\ndead yd 10 2 -1\nflick yf 8 2 -1\nwalk yw 0 0 19 1 -1\n"
+      "sleep ys 72 0 80 3 90 4 96 1 -1\ncarcass yc -1\nsettle yt -1\nturn yr 0 0 11 1 -1\nempty ye 5 2 10 3 -1\n",
+      {30, 20, 20, 20, 100, 10, 10, 12, 20});
+  Family fire{{"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR", "body"},
+              "yaki_mat",
+              &fireMotions,
+              {{0, 0, 0},
+               {0, 20, 40},
+               {0, 30, 30},
+               {0, 20, 40},
+               {5, 20, 40},
+               {-5, 20, 40},
+               {0, 25, 40},
+               {0, 15, 40},
+               {-20, 0, 0},
+               {20, 0, 0},
+               {0, 30, 0}}};
   gTank = &tank;
   gDemon = &demon;
   gRuzoze = &ruzoze;
+  gFire = &fire;
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}}, new WallMap());
@@ -209,6 +269,11 @@ int main(int argc, char** argv) {
     captains.push_back(n);
   }
   world.captain = captains[0];
+  // The pond across the FireVodizo's way to the captains.
+  auto* pond = new Game::AABBWaterBox();
+  pond->create(Vector3f(150.0f, -50.0f, 420.0f), Vector3f(850.0f, 20.0f, 540.0f));
+  pond->update();
+  world.map->mSeaMgr->addWaterBox(pond);
   gTexture = textureImage();
 
   Probe::config() = Probe::Config();
@@ -217,12 +282,14 @@ int main(int argc, char** argv) {
   Probe::install<1>();
   Probe::install<2>();
   Probe::install<3>();
+  Probe::install<4>();
   Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType, &make<TankMgr>);
   Game::GeneralEnemyMgr::setCreator(Game::Demon::kType, &make<BenchMgr<Game::Demon::Mgr, &gDemon>>);
   Game::GeneralEnemyMgr::setCreator(Game::Ruzozemushi::kType,
                                     &make<BenchMgr<Game::Ruzozemushi::Mgr, &gRuzoze>>);
   Game::GeneralEnemyMgr::setCreator(Game::Wealthy::kType, &make<BenchMgr<Game::Wealthy::Mgr, &gRuzoze>>);
   Game::GeneralEnemyMgr::setCreator(Game::Fart::kType, &make<BenchMgr<Game::Fart::Mgr, &gRuzoze>>);
+  Game::GeneralEnemyMgr::setCreator(Game::FireVodizo::kType, &make<FireMgr>);
   auto* general = new Game::GeneralEnemyMgr();
   Game::generalEnemyMgr = general;
   const int ruzozeTypes[3] = {Game::Ruzozemushi::kType, Game::Wealthy::kType, Game::Fart::kType};
@@ -231,14 +298,17 @@ int main(int argc, char** argv) {
   for (int type : ruzozeTypes) general->addEnemyNum(type, kEachRuzoze, nullptr);
   general->addEnemyNum(1, kTanks, nullptr);
   general->addEnemyNum(2, kDemons, nullptr);
+  general->addEnemyNum(Game::FireVodizo::kType, kFires, nullptr);
   general->addEnemyNum(3, 3 * kEachRuzoze, nullptr);
+  general->addEnemyNum(4, kFires, nullptr);
   general->allocateEnemys(0, 32 << 20);
   Game::EnemyMgrBase* tanks = general->getEnemyMgr(Game::Ftank::kType);
   Game::EnemyMgrBase* demons = general->getEnemyMgr(Game::Demon::kType);
   Game::EnemyMgrBase* beetles[3] = {general->getEnemyMgr(ruzozeTypes[0]), general->getEnemyMgr(ruzozeTypes[1]),
                                     general->getEnemyMgr(ruzozeTypes[2])};
+  Game::EnemyMgrBase* fires = general->getEnemyMgr(Game::FireVodizo::kType);
   if (tanks == nullptr || demons == nullptr || beetles[0] == nullptr || beetles[1] == nullptr ||
-      beetles[2] == nullptr) {
+      beetles[2] == nullptr || fires == nullptr) {
     std::fprintf(stderr, "enemy_kinds_bench: a kind's manager is missing\n");
     return 1;
   }
@@ -261,6 +331,12 @@ int main(int argc, char** argv) {
       b->mParms->mGeneral.mAttackRange.mValue = 75.0f;
       b->mParms->mGeneral.mAttackHitRange.mValue = 30.0f;
     }
+    // Woken, a FireVodizo sees the captains 700 off across the pond and
+    // goes as far as 800 from home.
+    Game::EnemyParmsBase::Parms& f = fires->mParms->mGeneral;
+    f.mSearchDistance.mValue = 700.0f;
+    f.mSightDistance.mValue = 700.0f;
+    f.mTerritory.mValue = 800.0f;
   }
 
   for (int i = 0; i < kTanks; ++i) {
@@ -277,6 +353,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  std::vector<Game::FireVodizo::Obj*> fireVodizo;
+  for (int i = 0; i < kFires; ++i) {
+    const Vector3f home(200.0f + 30.0f * static_cast<float>(i), 0.0f, kFireZ);
+    auto* f = static_cast<Game::FireVodizo::Obj*>(bear(general, Game::FireVodizo::kType, home, kPi));
+    if (f == nullptr) {
+      std::fprintf(stderr, "enemy_kinds_bench: a FireVodizo's birth failed\n");
+      return 1;
+    }
+    fireVodizo.push_back(f);
+  }
+  Game::CollPart struck;
   // A beetle comes out somewhere about the captains; a new one wherever
   // one went in.
   int appeared = 0;
@@ -290,6 +377,8 @@ int main(int argc, char** argv) {
 
   int breaths = 0;
   int held = 0;
+  int putOut = 0;
+  int relit = 0;
   bool kinds = true;
   auto run = [&](int count) {
     double total = 0.0;
@@ -306,7 +395,16 @@ int main(int argc, char** argv) {
         for (Game::Navi* n : captains) {
           if (n->isStickTo() && unit() < 0.01f) n->endStick();
         }
+        // A sleeping FireVodizo is struck awake now and again.
+        for (Game::FireVodizo::Obj* f : fireVodizo) {
+          if (inUse(f) && f->getCurrStateID() == Game::VodizoBase::StateID::kSleep && unit() < 0.005f) {
+            Game::InteractAttack hit(captains[0], 1.0f, &struck);
+            f->stimulate(hit);
+          }
+        }
       }
+      bool lit[kFires] = {};
+      for (int i = 0; kinds && i < kFires; ++i) lit[i] = fireVodizo[i]->mBurning;
       const Clock::time_point start = Clock::now();
       general->doAnimation();
       general->doEntry();
@@ -317,24 +415,29 @@ int main(int argc, char** argv) {
         breaths += static_cast<Game::Tank::Obj*>(tanks->getEnemy(i))->mIsBreathing ? 1 : 0;
       }
       for (Game::Navi* n : captains) held += n->isStickTo() ? 1 : 0;
+      for (int i = 0; i < kFires; ++i) {
+        putOut += lit[i] && !fireVodizo[i]->mBurning ? 1 : 0;
+        relit += !lit[i] && fireVodizo[i]->mBurning ? 1 : 0;
+      }
     }
     return total / count;
   };
   const double withKinds = run(ticks);
   const int tanksLeft = live(tanks);
   const int demonsLeft = live(demons);
+  const int firesLeft = live(fires);
   kinds = false;
   for (Game::Navi* n : captains) {
     if (n->isStickTo()) n->endStick();
   }
-  for (Game::EnemyMgrBase* m : {tanks, demons, beetles[0], beetles[1], beetles[2]}) m->killAll(nullptr);
+  for (Game::EnemyMgrBase* m : {tanks, demons, beetles[0], beetles[1], beetles[2], fires}) m->killAll(nullptr);
   const double without = run(ticks);
 
   int probes = 0;
   const struct {
     int type;
     int count;
-  } probeKinds[] = {{1, kTanks}, {2, kDemons}, {3, 3 * kEachRuzoze}};
+  } probeKinds[] = {{1, kTanks}, {2, kDemons}, {3, 3 * kEachRuzoze}, {4, kFires}};
   for (const auto& k : probeKinds) {
     for (int i = 0; i < k.count; ++i) {
       const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
@@ -343,15 +446,20 @@ int main(int argc, char** argv) {
   }
   const double withProbes = run(ticks);
 
-  std::printf("enemy kinds: %d fire Tanks at a wall, %d Demons over %d captains, %d Ruzoze kinds, %d ticks\n",
-              kTanks, kDemons, kCaptains, 3 * kEachRuzoze, ticks);
+  std::printf(
+      "enemy kinds: %d fire Tanks at a wall, %d Demons over %d captains, %d Ruzoze kinds, %d FireVodizo, %d ticks\n",
+      kTanks, kDemons, kCaptains, 3 * kEachRuzoze, kFires, ticks);
   std::printf("  (%.1f Tank breath ticks a tick, %.2f captains held a tick, %d beetles came out, %d Tanks and %d "
               "Demons left)\n",
               static_cast<double>(breaths) / ticks, static_cast<double>(held) / ticks, appeared, tanksLeft,
               demonsLeft);
+  std::printf("  (%d FireVodizo fires put out, %d lit again, %d FireVodizo left)\n", putOut, relit, firesLeft);
   std::printf("  kinds             %9.2f us/tick\n", withKinds);
   std::printf("  kinds removed     %9.2f us/tick\n", without);
   std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
   std::fflush(stdout);
-  std::_Exit(tanksLeft == kTanks && demonsLeft == kDemons && probes == kTanks + kDemons + 3 * kEachRuzoze ? 0 : 1);
+  world.map->mSeaMgr->removeWaterBox(pond);
+  const bool whole = tanksLeft == kTanks && demonsLeft == kDemons && firesLeft == kFires &&
+                     probes == kTanks + kDemons + 3 * kEachRuzoze + kFires;
+  std::_Exit(whole ? 0 : 1);
 }
