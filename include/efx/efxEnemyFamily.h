@@ -256,7 +256,8 @@ class TYakiBody : public TChaseMtx4 {
 };
 
 // The FireVodizo's shake-off burst, smoke as it dies burning and steam
-// as water puts it out, all on its body; and its sleep bubble.
+// as water puts it out, all on its body (its sleep bubble is the
+// Vodizo's with the id 140).
 struct TYakiFlick : TChaseMtx {
   explicit TYakiFlick(const Matrix34* m = nullptr) : TChaseMtx(m, 578) {}
 };
