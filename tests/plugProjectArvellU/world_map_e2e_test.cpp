@@ -154,7 +154,7 @@ class WorldMapRun : public testing::Test {
   // The card with the saved story, written by a child of this suite.
   void writeSave() {
     const char* writer = !creatures_   ? "StorySaveWriter.WritesThreeOpenCourses"
-                         : unmadeKind_ ? "StorySaveWriter.WritesThreeOpenCoursesAndAnUnmadeCreatureMet"
+                         : armorMet_ ? "StorySaveWriter.WritesThreeOpenCoursesAndTheArmorMet"
                                        : "StorySaveWriter.WritesThreeOpenCoursesAndTwoMetCreatures";
     test_support::write_save_in_child(writer, {{"QUISTAL_STORY_SAVE", data().string()}}, "story-save-written");
   }
@@ -231,10 +231,10 @@ class WorldMapRun : public testing::Test {
     return test_support::first_line(lines, f, from);
   }
 
-  // The disc and save of the creature book's run; with `unmadeKind_` the
-  // save has also met a creature whose family the program does not make.
+  // The disc and save of the creature book's run; with `armorMet_` the
+  // save has also met the Armor, the last family the program came to make.
   bool creatures_ = false;
-  bool unmadeKind_ = false;
+  bool armorMet_ = false;
   std::vector<unsigned> stickRight_;
   test_support::ScratchDir scratch_{"world-map-e2e"};
   std::string disc_;
@@ -431,16 +431,14 @@ TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowThe
   keepForTraceChecks("creature_book");
 }
 
-// A card that has met a creature this program makes no family for (the
-// Armor, 15, was the last): its entry, the third, shows the stage empty
-// where the Kovodizo before it showed its three; the book closes for the
-// map as always, a second run traces alike and nothing warns. Every
-// creature of the book has its family now, so the run is skipped until
-// one without a family is met here (the book's own test takes families'
-// constructors away in one process).
-TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
-  GTEST_SKIP() << "every creature of the book has its family: none is left without one to meet";
-  unmadeKind_ = true;
+// A card that has met the Armor (15), the last family the program came to
+// make: its entry, the third, shows the Armor where the Kovodizo before it
+// showed its three, and the stage alone once the book has closed for the
+// map; a second run traces alike and nothing warns. (An entry whose family
+// is not made, the stage without its creature, is the book's own test:
+// it takes families' constructors away in one process.)
+TEST_F(CreatureBookRun, TheEntryOfTheLastFamilyMadeShowsItsCreature) {
+  armorMet_ = true;
   constexpr std::uint16_t kB = 0x0200;
   Presses presses;
   const unsigned open = openTheBook(presses);
@@ -478,13 +476,14 @@ TEST_F(CreatureBookRun, AnEntryOfACreatureWithoutAFamilyShowsTheStageEmpty) {
     return kinds;
   };
   EXPECT_EQ(last(open + 300), " 1 1 1") << "the Kovodizo's three";
-  EXPECT_EQ(last(open + 450), "") << "the Armor's entry: the stage alone";
+  EXPECT_EQ(last(open + 450), " 15") << "the Armor's entry";
+  EXPECT_EQ(last(open + 700), "") << "the book closed: the stage alone";
   const Line* map = first(lines, [](const Line& l) { return l.story == kMapState; }, open + 450);
   ASSERT_NE(map, nullptr) << "the close returns to the world map";
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  EXPECT_EQ(test_support::folded_lines(trace), "2a1a39c3a586ad2e x3167") << "the golden digests";
-  keepForTraceChecks("creature_book_unmade");
+  EXPECT_EQ(test_support::folded_lines(trace), "d8a1a80020544f84 x3167") << "the golden digests";
+  keepForTraceChecks("creature_book_armor");
 }
 
 // Start on the map and the quit question's second row leave the story for
@@ -585,9 +584,8 @@ TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndTwoMetCreatures) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// The same with the Armor (15), whose family the program does not
-// make, met as well.
-TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndAnUnmadeCreatureMet) {
+// The same with the Armor (15) met as well.
+TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndTheArmorMet) {
   const char* folder = std::getenv("QUISTAL_STORY_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the creature book's run";
   kit().insertDisc(discFiles(true));

@@ -180,41 +180,46 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor with a family not built yet on both kinds of spot: an
-// Armor on a "teki A" spot and one on a "teki B" spot. The section counts
-// them and allocates the versus enemy heap, but when the factory has no
-// manager for the family neither is ever born. Every family of the enemy
-// table has its manager now (the Armor was the last), so the run is
-// skipped until a family without one is placed here.
-constexpr const char* kUnbuiltCaveInfo =
+// The same floor with the last two families made: an Imomushi on a "teki
+// A" spot and an Armor on a "teki B" spot. Both are born on the generated
+// floor and the stage runs to its limit alike in two runs.
+constexpr const char* kLastCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
-    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nArmor 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nImomushi 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
 
-class UnbuiltFamilyRun : public test_support::GameRunTest {
+class LastFamiliesRun : public test_support::GameRunTest {
  protected:
-  UnbuiltFamilyRun() : GameRunTest("unbuilt-family-e2e") {}
+  LastFamiliesRun() : GameRunTest("last-families-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kUnbuiltCaveInfo);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kLastCaveInfo);
     writeDisc(builder);
   }
 };
 
-TEST_F(UnbuiltFamilyRun, EnemiesOfFamiliesNotBuiltAreNeverBornAndTheStageRunsToItsLimit) {
-  GTEST_SKIP() << "every family of the enemy table has a manager: none is left unbuilt to place";
-  const ProcessResult r =
-      run({"--headless-ticks", "--exit-after-ticks=900", "--vs-stage=0", "--seed=7", "--tick-trace"});
+TEST_F(LastFamiliesRun, TheImomushiAndTheArmorAreBornOnTheFloorAndTheStageRunsToItsLimitAlike) {
+  const std::vector<std::string> args = {"--headless-ticks", "--exit-after-ticks=900", "--vs-stage=0", "--seed=7",
+                                         "--tick-trace"};
+  const ProcessResult r = run(args);
   ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(r.out);
   ASSERT_GE(lines.size(), 850u) << tail(r.out);
   EXPECT_NE(lines.front().find(" floor "), std::string::npos) << "the generated floor: " << lines.front();
-  // The Tobi, the Hanachirashi, the falling rocks, the Sarai, both Tank
-  // kinds, the bomb runners and their bombs every versus floor reserves
-  // have their managers.
-  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 8\n"), std::string::npos) << tail(r.out);
-  for (const std::string& line : lines) {
-    ASSERT_EQ(line.find(" enemies "), std::string::npos) << line;
+  // The versus floor's reserved managers and the two families'.
+  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 10\n"), std::string::npos) << tail(r.out);
+  // Nobody comes near: the Armor (15) stays buried and the Imomushi (65),
+  // with no fruit plant in reach, stays hidden from the first tick to the
+  // last.
+  for (const std::string* line : {&lines.front(), &lines.back()}) {
+    const std::string enemies = test_support::trace_enemies(*line);
+    EXPECT_EQ(enemies.rfind(" enemies 2 ", 0), 0u) << *line;
+    EXPECT_NE(enemies.find(" 15:stay"), std::string::npos) << *line;
+    EXPECT_NE(enemies.find(" 65:stay"), std::string::npos) << *line;
   }
+  const ProcessResult again = run(args);
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines) << "a second run";
+  EXPECT_EQ(foldedLines(lines), "c09e5c9eac7b85d7 x896") << "the golden digests";
 }
 
 }  // namespace
