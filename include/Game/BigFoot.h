@@ -21,6 +21,7 @@
 #include "Game/EnemyStateMachine.h"
 #include "Game/JointShadowNodes.h"
 #include "Game/LegSystem.h"
+#include "Game/WalkerBoss.h"
 #include "efx/efxEnemyBoss.h"
 #include "efx/efxEnemyFamily.h"
 #include "sysVTU/MaterialAnim.h"
@@ -37,25 +38,12 @@ namespace Game::BigFoot {
 
 constexpr int kType = 69;
 
-namespace StateID {
-constexpr int kDead = 0;
-constexpr int kStay = 1;
-constexpr int kLand = 2;
-constexpr int kWait = 3;
-constexpr int kFlick = 4;
-constexpr int kWalk = 5;
-constexpr int kCount = 6;
-}  // namespace StateID
+namespace StateID = WalkerBoss::StateID;
 
-namespace Motion {
-constexpr int kDead = 0;
-constexpr int kLand = 1;
-constexpr int kWait = 2;
-constexpr int kFlick = 3;
-}  // namespace Motion
+namespace Motion = WalkerBoss::Motion;
 
 namespace Se {
-constexpr std::uint32_t kWeak = 0x5844;
+constexpr std::uint32_t kWeak = WalkerBoss::kWeakSe;
 constexpr std::uint32_t kStepUp = 0x5848;
 constexpr std::uint32_t kStepUpHurt = 0x5849;
 constexpr std::uint32_t kStepUpDying = 0x584A;
@@ -73,7 +61,7 @@ constexpr std::int16_t kFlickWalk = 8;
 
 constexpr int kSwarm = 30;
 constexpr float kWaitTime = 5.0f;
-constexpr float kWeakRatio = 0.35f;
+using WalkerBoss::kWeakRatio;
 
 struct Parms : public EnemyParmsBase {
   struct ProperParms : public Parameters {
@@ -137,7 +125,7 @@ class BigFootShadowMgr : public QKRHeapObject {
   SphereShadowNode* mSpheres[LegSystem::kLegs][3];
 };
 
-class Obj : public EnemyBase {
+class Obj : public WalkerBoss::Obj {
  public:
   Obj();
   ~Obj() override;
@@ -149,48 +137,30 @@ class Obj : public EnemyBase {
   void onInit(CreatureInitArg* arg) override;
   // The furs fade, then the base's.
   void onKill(CreatureKillArg* arg) override;
-  void doDirectDraw(Graphics&) override {}
-  void inWaterCallback(WaterBox*) override {}
-  void outWaterCallback() override {}
-  // Presses what stands under a descending foot.
-  void collisionCallback(CollEvent& event) override;
-  void getShadowParam(ShadowParam& param) override;
-  void setInitialSetting(void*) override {}
-  // The machine, the weak check, then the walker, whose body and facing
-  // it takes.
-  void doUpdate() override;
-  void doUpdateCommon() override;
-  // The model at the walker's drawn body, posed by the leg hook; then
-  // the joint shadows and the material animations.
-  void doAnimationCalc() override;
   int getEnemyTypeID() override { return kType; }
   Vector3f getThrowupItemPosition() override;
-  Vector3f getThrowupItemVelocity() override { return Vector3f(0.0f, 0.0f, 0.0f); }
-  // The treasure drops from the dead state instead.
-  void throwupItemInDeathProcedure() override {}
-  // Only a tuff clinging to a creature hurts it.
-  bool damageCallback(Creature* source, float damage, CollPart* part) override;
   void onStoneStart() override;
   void onStoneEnd() override;
-  float getDamageCoeStoneState() override { return 0.25f; }
-  void doEffectsSuspend() override { effectDrawOff(); }
-  void doEffectsResume() override { effectDrawOn(); }
-  virtual void setFSM(FSM* fsm);
+
+  JointGroundCallBack* getGroundCallBack() override { return mGroundCallBack; }
+  void updateJointShadows() override;
+  void updateMaterials() override;
+  void createDeadEffects() override;
+  void dropOnDeath() override;
+  void effectDrawOff() override;
+  void effectDrawOn() override;
+  // The normal step set and a walk time drawn for the walk to come.
+  void onWaitStart() override;
+  // A fixed five seconds.
+  float getWaitTime() override { return kWaitTime; }
+  // The boss music's shake-off event.
+  void onFlickStart() override;
+  // The "(s)" step set and its walk time drawn for the short walk to come.
+  void onFlickEnd() override;
+  // The furs shrink with the shadow.
+  void onDeadFrame() override { setFurScale(mShadowScale); }
 
   Parms::ProperParms& proper() const { return static_cast<Parms*>(parms())->mProperParms; }
-  float lifeRatio() const;
-  void checkWeak();
-  // Seven draws: three smokes at points of three different legs.
-  void startSmoke();
-  void fadeSmoke();
-  void createDeadEffects();
-  // The treasure, or the swarm when none is left to drop.
-  void dropOnDeath();
-  void effectDrawOff();
-  void effectDrawOn();
-  void updateMaterials();
-  // The boss sound object (null without one).
-  TSM::EnemyBoss* boss();
   void setBossActive(bool on);
   // The walk target of a frame of walking: about fp17 ahead after a
   // shake-off (one draw), else toward prey or about home.
@@ -205,27 +175,16 @@ class Obj : public EnemyBase {
   void setFurScale(float scale);
   void postBossEvent(std::int16_t event);
 
-  FSM* mFsm = nullptr;
-  float mStateTimer = 0.0f;
   float mWalkTimeLimit = 0.0f;
   // Resolved at the manager's set-up.
   SysShape::Joint* mBodyJoint = nullptr;
   SysShape::Joint* mLegJoints[LegSystem::kLegs][3] = {};
   SysShape::Joint* mDropJoints[2] = {};
-  int mNextState = -1;
-  Vector3f mWalkTarget{0.0f, 0.0f, 0.0f};
-  float mShadowScale = 0.0f;
-  bool mIsDeadFade = false;
-  bool mIsWeak = false;
   bool mIsAfterFlick = false;
-  LegSystem* mLegSystem = nullptr;
-  LegSystemParms* mLegParms = nullptr;
   BigFootGroundCallBack* mGroundCallBack = nullptr;
   BigFootShadowMgr* mShadowMgr = nullptr;
-  Vector3f mLegPoints[LegSystem::kLegs][4];
   efx::TOdamaFoot mFootEffects[LegSystem::kLegs];
   efx::TDamaFootw mFootWaterEffects[LegSystem::kLegs];
-  efx::TDamaSmoke mSmokeEffects[3];
   efx::TOdamaHahen mFragmentEffects[LegSystem::kLegs][3];
   efx::TDamaDeadElecA mDeadElecAEffects[LegSystem::kLegs][3];
   efx::TDamaDeadElecB mDeadElecBEffects[LegSystem::kLegs][2];
@@ -236,15 +195,9 @@ class Obj : public EnemyBase {
   efx::TOdamaFur1 mBodyFurEffect;
   efx::TOdamaFur2 mLegFurEffects[LegSystem::kLegs];
   Sys::MatLoopAnimator mMatAnimator;
-  ProperAnimator* mProperAnimator = nullptr;
-  // One-shot effects made (counted beside the effects).
-  int mWalkEffects = 0;
-  int mWaterWalkEffects = 0;
-  int mDeadBombs = 0;
-  int mSmokeStarts = 0;
 };
 
-class Mgr : public EnemyMgrBase {
+class Mgr : public WalkerBoss::Mgr {
  public:
   Mgr(int objects, std::uint8_t modelType);
   ~Mgr() override;
@@ -252,12 +205,8 @@ class Mgr : public EnemyMgrBase {
   EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  SysShape::Model* createModel() override;
-  void loadModelData() override;
-  using EnemyMgrBase::loadModelData;
   // The body's colour animation (no texture animation).
   void loadTexData() override;
-  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
   // The base's, then every object's joints resolved.
   void initObjects() override;
 
@@ -265,30 +214,24 @@ class Mgr : public EnemyMgrBase {
   Sys::MatTevRegAnimation* mColourAnimation = nullptr;
 };
 
-class FSM : public EnemyStateMachine {
+class FSM : public WalkerBoss::FSM {
  public:
   void init(EnemyBase* enemy) override;
 };
 
-class State : public EnemyFSMState {
- public:
-  using EnemyFSMState::EnemyFSMState;
-};
+using WalkerBoss::State;
+using WalkerBoss::StateDead;
+using WalkerBoss::StateFlick;
+using WalkerBoss::StateLand;
+using WalkerBoss::StateStay;
+using WalkerBoss::StateWait;
 
-#define QSTL_BIGFOOT_STATE(Name, id, label)          \
-  class Name : public State {                         \
-   public:                                            \
-    Name() : State(id, label) {}                      \
-    void init(EnemyBase* enemy, void* arg) override;  \
-    void exec(EnemyBase* enemy) override;             \
-    void cleanup(EnemyBase* enemy) override;          \
-  };
-QSTL_BIGFOOT_STATE(StateDead, StateID::kDead, "dead")
-QSTL_BIGFOOT_STATE(StateStay, StateID::kStay, "stay")
-QSTL_BIGFOOT_STATE(StateLand, StateID::kLand, "land")
-QSTL_BIGFOOT_STATE(StateWait, StateID::kWait, "wait")
-QSTL_BIGFOOT_STATE(StateFlick, StateID::kFlick, "flick")
-QSTL_BIGFOOT_STATE(StateWalk, StateID::kWalk, "walk")
-#undef QSTL_BIGFOOT_STATE
+class StateWalk : public State {
+ public:
+  StateWalk() : State(StateID::kWalk, "walk") {}
+  void init(EnemyBase* enemy, void* arg) override;
+  void exec(EnemyBase* enemy) override;
+  void cleanup(EnemyBase* enemy) override;
+};
 
 }  // namespace Game::BigFoot

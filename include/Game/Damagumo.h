@@ -21,6 +21,7 @@
 #include "Game/EnemyStateMachine.h"
 #include "Game/JointShadowNodes.h"
 #include "Game/LegSystem.h"
+#include "Game/WalkerBoss.h"
 #include "efx/efxEnemyFamily.h"
 #include "sysVTU/MaterialAnim.h"
 
@@ -36,25 +37,12 @@ namespace Game::Damagumo {
 
 constexpr int kType = 56;
 
-namespace StateID {
-constexpr int kDead = 0;
-constexpr int kStay = 1;
-constexpr int kLand = 2;
-constexpr int kWait = 3;
-constexpr int kFlick = 4;
-constexpr int kWalk = 5;
-constexpr int kCount = 6;
-}  // namespace StateID
+namespace StateID = WalkerBoss::StateID;
 
-namespace Motion {
-constexpr int kDead = 0;
-constexpr int kLand = 1;
-constexpr int kWait = 2;
-constexpr int kFlick = 3;
-}  // namespace Motion
+namespace Motion = WalkerBoss::Motion;
 
 namespace Se {
-constexpr std::uint32_t kWeak = 0x5844;
+constexpr std::uint32_t kWeak = WalkerBoss::kWeakSe;
 constexpr std::uint32_t kStepUp = 0x5845;
 constexpr std::uint32_t kStepUpHurt = 0x5846;
 constexpr std::uint32_t kStepUpDying = 0x5847;
@@ -63,7 +51,7 @@ constexpr std::uint32_t kStep = 0x5837;
 }  // namespace Se
 
 constexpr int kSwarm = 25;
-constexpr float kWeakRatio = 0.35f;
+using WalkerBoss::kWeakRatio;
 
 struct Parms : public EnemyParmsBase {
   struct ProperParms : public Parameters {
@@ -118,7 +106,7 @@ class DamagumoShadowMgr : public QKRHeapObject {
   SphereShadowNode* mSpheres[LegSystem::kLegs][3];
 };
 
-class Obj : public EnemyBase {
+class Obj : public WalkerBoss::Obj {
  public:
   Obj();
   ~Obj() override;
@@ -130,73 +118,41 @@ class Obj : public EnemyBase {
   // The base's, then its boss sound object switched off and engaged.
   void onConstructPost() override;
   void onInit(CreatureInitArg* arg) override;
-  void doDirectDraw(Graphics&) override {}
-  void inWaterCallback(WaterBox*) override {}
-  void outWaterCallback() override {}
-  // Presses what stands under a descending foot.
-  void collisionCallback(CollEvent& event) override;
-  void getShadowParam(ShadowParam& param) override;
   bool needShadow() override;
-  void setInitialSetting(void*) override {}
-  // The machine, the weak check, then the walker, whose body and facing
-  // it takes.
-  void doUpdate() override;
-  void doUpdateCommon() override;
-  // The model at the walker's drawn body, posed by the leg hook; then
-  // the joint shadows and the material animations.
-  void doAnimationCalc() override;
   int getEnemyTypeID() override { return kType; }
   Vector3f getThrowupItemPosition() override;
-  Vector3f getThrowupItemVelocity() override { return Vector3f(0.0f, 0.0f, 0.0f); }
-  // The treasure drops from the dead state instead.
-  void throwupItemInDeathProcedure() override {}
-  // Only a tuff clinging to a creature hurts it.
-  bool damageCallback(Creature* source, float damage, CollPart* part) override;
   void onStoneStart() override;
   void onStoneEnd() override;
-  float getDamageCoeStoneState() override { return 0.25f; }
-  void doEffectsSuspend() override { effectDrawOff(); }
-  void doEffectsResume() override { effectDrawOn(); }
-  virtual void setFSM(FSM* fsm);
+
+  JointGroundCallBack* getGroundCallBack() override { return mGroundCallBack; }
+  void updateJointShadows() override;
+  void updateMaterials() override;
+  void createDeadEffects() override;
+  void dropOnDeath() override;
+  void effectDrawOff() override;
+  void effectDrawOn() override;
+  // The keys past the touch-down land one leg each.
+  bool onLandKey(int key) override;
+  // One draw: it stands 1.75 to 3.5 s.
+  void onWaitStart() override;
+  float getWaitTime() override { return mTimerLimit; }
+  // The boss music's shake-off event.
+  void onFlickKey() override;
 
   Parms::ProperParms& proper() const { return static_cast<Parms*>(parms())->mProperParms; }
-  float lifeRatio() const;
-  void checkWeak();
-  // Seven draws: three smokes at points of three different legs.
-  void startSmoke();
-  void fadeSmoke();
-  void createDeadEffects();
-  // The treasure, or the swarm when none is left to drop.
-  void dropOnDeath();
-  void effectDrawOff();
-  void effectDrawOn();
-  void updateMaterials();
-  // The boss sound object (null without one).
-  TSM::EnemyBoss* boss();
   void setBossActive(bool on);
   // The walk target of a frame of walking.
   void chooseWalkTarget();
 
-  FSM* mFsm = nullptr;
-  float mStateTimer = 0.0f;
   float mTimerLimit = 0.0f;
-  int mNextState = -1;
-  Vector3f mWalkTarget{0.0f, 0.0f, 0.0f};
-  float mShadowScale = 0.0f;
-  bool mIsDeadFade = false;
-  bool mIsWeak = false;
-  LegSystem* mLegSystem = nullptr;
-  LegSystemParms* mLegParms = nullptr;
   DamagumoGroundCallBack* mGroundCallBack = nullptr;
   DamagumoShadowMgr* mShadowMgr = nullptr;
-  Vector3f mLegPoints[LegSystem::kLegs][4];
   // Resolved at the manager's set-up.
   SysShape::Joint* mBodyJoint = nullptr;
   SysShape::Joint* mLegJoints[LegSystem::kLegs][3] = {};
   SysShape::Joint* mDropJoints[2] = {};
   efx::TDamaFoot mFootEffects[LegSystem::kLegs];
   efx::TDamaFootw mFootWaterEffects[LegSystem::kLegs];
-  efx::TDamaSmoke mSmokeEffects[3];
   efx::TDamaHahen mFragmentEffects[LegSystem::kLegs][3];
   efx::TDamaDeadElecA mDeadElecAEffects[LegSystem::kLegs][3];
   efx::TDamaDeadElecB mDeadElecBEffects[LegSystem::kLegs][2];
@@ -205,15 +161,9 @@ class Obj : public EnemyBase {
   efx::TDamaDeadHahenC1 mDeadFragmentC1;
   efx::TDamaDeadHahenC2 mDeadFragmentC2;
   Sys::MatLoopAnimator mMatAnimators[2];
-  ProperAnimator* mProperAnimator = nullptr;
-  // One-shot effects made (counted beside the effects).
-  int mWalkEffects = 0;
-  int mWaterWalkEffects = 0;
-  int mDeadBombs = 0;
-  int mSmokeStarts = 0;
 };
 
-class Mgr : public EnemyMgrBase {
+class Mgr : public WalkerBoss::Mgr {
  public:
   Mgr(int objects, std::uint8_t modelType);
   ~Mgr() override;
@@ -221,12 +171,8 @@ class Mgr : public EnemyMgrBase {
   EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  SysShape::Model* createModel() override;
-  void loadModelData() override;
-  using EnemyMgrBase::loadModelData;
   // The body's texture and colour animations.
   void loadTexData() override;
-  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
   // The base's, then every object's joints resolved.
   void initObjects() override;
 
@@ -235,30 +181,24 @@ class Mgr : public EnemyMgrBase {
   Sys::MatTevRegAnimation* mColourAnimation = nullptr;
 };
 
-class FSM : public EnemyStateMachine {
+class FSM : public WalkerBoss::FSM {
  public:
   void init(EnemyBase* enemy) override;
 };
 
-class State : public EnemyFSMState {
- public:
-  using EnemyFSMState::EnemyFSMState;
-};
+using WalkerBoss::State;
+using WalkerBoss::StateDead;
+using WalkerBoss::StateFlick;
+using WalkerBoss::StateLand;
+using WalkerBoss::StateStay;
+using WalkerBoss::StateWait;
 
-#define QSTL_DAMAGUMO_STATE(Name, id, label)          \
-  class Name : public State {                         \
-   public:                                            \
-    Name() : State(id, label) {}                      \
-    void init(EnemyBase* enemy, void* arg) override;  \
-    void exec(EnemyBase* enemy) override;             \
-    void cleanup(EnemyBase* enemy) override;          \
-  };
-QSTL_DAMAGUMO_STATE(StateDead, StateID::kDead, "dead")
-QSTL_DAMAGUMO_STATE(StateStay, StateID::kStay, "stay")
-QSTL_DAMAGUMO_STATE(StateLand, StateID::kLand, "land")
-QSTL_DAMAGUMO_STATE(StateWait, StateID::kWait, "wait")
-QSTL_DAMAGUMO_STATE(StateFlick, StateID::kFlick, "flick")
-QSTL_DAMAGUMO_STATE(StateWalk, StateID::kWalk, "walk")
-#undef QSTL_DAMAGUMO_STATE
+class StateWalk : public State {
+ public:
+  StateWalk() : State(StateID::kWalk, "walk") {}
+  void init(EnemyBase* enemy, void* arg) override;
+  void exec(EnemyBase* enemy) override;
+  void cleanup(EnemyBase* enemy) override;
+};
 
 }  // namespace Game::Damagumo

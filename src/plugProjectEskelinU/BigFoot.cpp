@@ -41,14 +41,11 @@ namespace {
 constexpr const char* kFile = "plugProjectEskelinU/BigFoot";
 constexpr const char* kMgrFile = "plugProjectEskelinU/BigFootMgr";
 constexpr const char* kColourAnimation = "/enemy/data/BigFoot/ooashi_model.brk";
-constexpr std::uint32_t kBmdFlags = 0x21240030u;
 
 constexpr const char* kLegJoints[LegSystem::kLegs][3] = {{"rhand1jnt", "rhand2jnt", "rhand3jnt"},
                                                          {"lhand1jnt", "lhand2jnt", "lhand3jnt"},
                                                          {"rfoot1jnt", "rfoot2jnt", "rfoot3jnt"},
                                                          {"lfoot1jnt", "lfoot2jnt", "lfoot3jnt"}};
-
-float fraction() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 void shake(int vibration, int rumble, const Vector3f& at) {
   if (cameraMgr != nullptr) cameraMgr->startVibration(vibration, at, 2);
@@ -214,28 +211,15 @@ void BigFootShadowMgr::update() {
 // ---- The boss ----
 
 Obj::Obj()
-    : mLegSystem(new LegSystem()),
-      mLegParms(new LegSystemParms()),
-      mGroundCallBack(new BigFootGroundCallBack(this)),
+    : mGroundCallBack(new BigFootGroundCallBack(this)),
       mShadowMgr(new BigFootShadowMgr(this)) {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
-  for (auto& leg : mLegPoints) {
-    for (Vector3f& p : leg) p = Vector3f(0.0f, 0.0f, 0.0f);
-  }
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
 Obj::~Obj() = default;
-
-void Obj::setFSM(FSM* fsm) {
-  mFsm = fsm;
-  if (mFsm != nullptr) mFsm->init(this);
-  mCurrentState = nullptr;
-}
-
-TSM::EnemyBoss* Obj::boss() { return TSM::EnemyBoss::of(mSoundObj); }
 
 void Obj::setBossActive(bool on) {
   if (TSM::EnemyBoss* b = boss()) b->setActive(on);
@@ -266,11 +250,6 @@ void Obj::resolveJoints() {
   mLegJoints[3][2] = need("lfoot3jnt", __LINE__);
   mDropJoints[0] = need("tama1", __LINE__);
   mDropJoints[1] = need("tama2", __LINE__);
-}
-
-float Obj::lifeRatio() const {
-  const float max = parms()->mGeneral.mLife();
-  return max > 0.0f ? mLife / max : 0.0f;
 }
 
 void Obj::onInit(CreatureInitArg* arg) {
@@ -395,68 +374,25 @@ void Obj::setFurScale(float scale) {
   for (efx::TOdamaFur2& fur : mLegFurEffects) fur.setGlobalParticleScale(scale);
 }
 
-void Obj::collisionCallback(CollEvent& event) {
-  Creature* other = event.mCollidingCreature;
-  const bool act = (mFlagsA & EnemyFlagA::kPetrified) == 0 && other != nullptr && event.mHitPart != nullptr &&
-                   other->isAlive() && other->mBounceTriangle != nullptr;
-  if (act && mLegSystem->isFootStomping(event.mThisPart)) {
-    if (other->isNavi() || other->isTuff()) {
-      InteractPress press(this, parms()->mGeneral.mAttackDamage(), event.mThisPart);
-      other->stimulate(press);
-    } else if (other->isTeki()) {
-      InteractAttack attack(this, 500.0f, event.mHitPart);
-      other->stimulate(attack);
-    }
-  }
-  setCollEvent(event);
-}
-
-void Obj::getShadowParam(ShadowParam& param) {
-  param.mPosition = mPosition;
-  param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
-  param.mHeight = 0.1f;
-  param.mRadius = 0.1f;
-}
-
-void Obj::doUpdate() {
-  if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);
-  checkWeak();
-  mLegSystem->update();
-  mPosition = mLegSystem->getBodyTarget();
-  mFaceDir = mLegSystem->getFaceDir();
-  mRotation.y = mFaceDir;
-}
-
-void Obj::doUpdateCommon() {
-  EnemyBase::doUpdateCommon();
-  if (TSM::EnemyBoss* b = boss()) b->setStuckFlag(mStuckCount != 0);
-}
-
-void Obj::doAnimationCalc() {
-  if (mKeyEvent != nullptr) mKeyEvent->mPending = 0;
-  updateAnimator();
-  LegSystem::setCurrent(mLegSystem);
-  mBaseTrMatrix.makeSRT(mScale, mRotation, mLegSystem->getDrawnBodyPosition());
-  if (mModel != nullptr && mModel->mModel != nullptr) {
-    std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
-    mModel->mModel->calc();
-  }
-  if (mCollTree != nullptr) mCollTree->update();
-  mShadowMgr->update();
-  updateMaterials();
-  LegSystem::clearCurrent();
-}
-
 Vector3f Obj::getThrowupItemPosition() {
   const Matrix34* m = getJointMatrix("kosi");
   const Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
   return at - Vector3f(0.0f, 100.0f, 0.0f);
 }
 
-bool Obj::damageCallback(Creature* source, float damage, CollPart* part) {
-  if (source == nullptr || part == nullptr || !source->isTuff() || !source->isStickTo()) return false;
-  addDamage(damage, 1.0f);
-  return true;
+void Obj::updateJointShadows() { mShadowMgr->update(); }
+
+void Obj::onWaitStart() {
+  mWalkTimeLimit = drawWalkTime(false);
+  setLegParms();
+}
+
+void Obj::onFlickStart() { postBossEvent(BossEvent::kFlick); }
+
+void Obj::onFlickEnd() {
+  mWalkTimeLimit = drawWalkTime(true);
+  mIsAfterFlick = true;
+  setLegParms();
 }
 
 void Obj::onStoneStart() {
@@ -473,42 +409,6 @@ void Obj::onStoneEnd() {
   if (mIsWeak) startSmoke();
   startFurs();
   if (mIsAfterFlick) postBossEvent(BossEvent::kFlickWalk);
-}
-
-void Obj::checkWeak() {
-  if (!isAlive()) return;
-  const float r = lifeRatio();
-  if (mIsWeak && r > kWeakRatio) {
-    mIsWeak = false;
-    fadeSmoke();
-  } else if (!mIsWeak && r < kWeakRatio) {
-    mIsWeak = true;
-    startSmoke();
-    if (mSoundObj != nullptr) mSoundObj->startSound(Se::kWeak);
-  }
-}
-
-void Obj::startSmoke() {
-  int k[3];
-  for (int& ki : k) ki = static_cast<int>(fraction() * 2.0f) + 1;
-  int v[4] = {0, 1, 2, 3};
-  const int e0 = static_cast<int>(fraction() * 4.0f);
-  const int e1 = static_cast<int>(fraction() * 4.0f);
-  std::swap(v[0], v[e0]);
-  std::swap(v[1], v[e1]);
-  const int h0 = static_cast<int>(fraction() * 4.0f);
-  const int h1 = static_cast<int>(fraction() * 4.0f);
-  std::swap(v[2], v[h0]);
-  std::swap(v[3], v[h1]);
-  for (int i = 0; i < 3; ++i) {
-    mSmokeEffects[i].mPosition = &mLegPoints[v[i]][k[i]];
-    mSmokeEffects[i].create(nullptr);
-  }
-  ++mSmokeStarts;
-}
-
-void Obj::fadeSmoke() {
-  for (efx::TDamaSmoke& smoke : mSmokeEffects) smoke.fade();
 }
 
 void Obj::createDeadEffects() {
@@ -627,29 +527,11 @@ void Obj::chooseWalkTarget() {
 
 // ---- Manager ----
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) { setName("オオアシマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : WalkerBoss::Mgr(objects, modelType) { setName("オオアシマネージャ"); }
 
 Mgr::~Mgr() = default;
 
 void Mgr::createParms() { init(new Parms()); }
-
-SysShape::Model* Mgr::createModel() {
-  if (mModelData == nullptr) return nullptr;
-  auto* model = new SysShape::Model(mModelData, 0x40000, mModelType);
-  finishModel(model);
-  return model;
-}
-
-void Mgr::loadModelData() {
-  EnemyMgrBase::loadModelData();
-  if (mModelData == nullptr) return;
-  Q3DMaterialTable& table = mModelData->getMaterialTable();
-  for (std::uint16_t i = 0; i < table.getMaterialNum(); ++i) {
-    if (Q3DMaterial* material = table.getMaterialNodePointer(i)) {
-      material->mMode = (material->mMode & ~0xF000u) | 0x2000u;
-    }
-  }
-}
 
 void Mgr::loadTexData() {
   if (mModelData == nullptr) return;
@@ -667,10 +549,6 @@ void Mgr::loadTexData() {
     mColourAnimation = new Sys::MatTevRegAnimation();
     mColourAnimation->attachResource(colour->mBuffer, colour->mSize, mModelData);
   }
-}
-
-Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
-  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
 }
 
 void Mgr::initObjects() {

@@ -40,14 +40,11 @@ constexpr const char* kFile = "plugProjectEskelinU/Damagumo";
 constexpr const char* kMgrFile = "plugProjectEskelinU/DamagumoMgr";
 constexpr const char* kTexAnimation = "/enemy/data/Damagumo/damagumo_model.btk";
 constexpr const char* kColourAnimation = "/enemy/data/Damagumo/damagumo_model.brk";
-constexpr std::uint32_t kBmdFlags = 0x21240030u;
 
 constexpr const char* kLegJoints[LegSystem::kLegs][3] = {{"rhand1jnt", "rhand2jnt", "rhand3jnt"},
                                                          {"lhand1jnt", "lhand2jnt", "lhand3jnt"},
                                                          {"rfoot1jnt", "rfoot2jnt", "rfoot3jnt"},
                                                          {"lfoot1jnt", "lfoot2jnt", "lfoot3jnt"}};
-
-float fraction() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 void shake(int vibration, int rumble, const Vector3f& at) {
   if (cameraMgr != nullptr) cameraMgr->startVibration(vibration, at, 2);
@@ -193,28 +190,15 @@ void DamagumoShadowMgr::update() {
 // ---- The boss ----
 
 Obj::Obj()
-    : mLegSystem(new LegSystem()),
-      mLegParms(new LegSystemParms()),
-      mGroundCallBack(new DamagumoGroundCallBack(this)),
+    : mGroundCallBack(new DamagumoGroundCallBack(this)),
       mShadowMgr(new DamagumoShadowMgr(this)) {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
-  for (auto& leg : mLegPoints) {
-    for (Vector3f& p : leg) p = Vector3f(0.0f, 0.0f, 0.0f);
-  }
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
 Obj::~Obj() = default;
-
-void Obj::setFSM(FSM* fsm) {
-  mFsm = fsm;
-  if (mFsm != nullptr) mFsm->init(this);
-  mCurrentState = nullptr;
-}
-
-TSM::EnemyBoss* Obj::boss() { return TSM::EnemyBoss::of(mSoundObj); }
 
 void Obj::setBossActive(bool on) {
   if (TSM::EnemyBoss* b = boss()) {
@@ -249,11 +233,6 @@ void Obj::resolveJoints() {
   mLegJoints[3][2] = need("lfoot3jnt", __LINE__);
   mDropJoints[0] = need("tama1", __LINE__);
   mDropJoints[1] = need("tama2", __LINE__);
-}
-
-float Obj::lifeRatio() const {
-  const float max = parms()->mGeneral.mLife();
-  return max > 0.0f ? mLife / max : 0.0f;
 }
 
 void Obj::onInit(CreatureInitArg* arg) {
@@ -332,61 +311,9 @@ void Obj::onInit(CreatureInitArg* arg) {
   }
 }
 
-void Obj::collisionCallback(CollEvent& event) {
-  Creature* other = event.mCollidingCreature;
-  const bool act = (mFlagsA & EnemyFlagA::kPetrified) == 0 && other != nullptr && event.mHitPart != nullptr &&
-                   other->isAlive() && other->mBounceTriangle != nullptr;
-  if (act && mLegSystem->isFootStomping(event.mThisPart)) {
-    if (other->isNavi() || other->isTuff()) {
-      InteractPress press(this, parms()->mGeneral.mAttackDamage(), event.mThisPart);
-      other->stimulate(press);
-    } else if (other->isTeki()) {
-      InteractAttack attack(this, 500.0f, event.mHitPart);
-      other->stimulate(attack);
-    }
-  }
-  setCollEvent(event);
-}
-
-void Obj::getShadowParam(ShadowParam& param) {
-  param.mPosition = mPosition;
-  param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
-  param.mHeight = 0.1f;
-  param.mRadius = 0.1f;
-}
-
 // Landing drops it from far overhead: its shadow shows the spot even where
 // the view pass would leave it out.
 bool Obj::needShadow() { return EnemyBase::needShadow() || getCurrStateID() == StateID::kLand; }
-
-void Obj::doUpdate() {
-  if (mFsm != nullptr && mCurrentState != nullptr) mFsm->exec(this);
-  checkWeak();
-  mLegSystem->update();
-  mPosition = mLegSystem->getBodyTarget();
-  mFaceDir = mLegSystem->getFaceDir();
-  mRotation.y = mFaceDir;
-}
-
-void Obj::doUpdateCommon() {
-  EnemyBase::doUpdateCommon();
-  if (TSM::EnemyBoss* b = boss()) b->setStuckFlag(mStuckCount != 0);
-}
-
-void Obj::doAnimationCalc() {
-  if (mKeyEvent != nullptr) mKeyEvent->mPending = 0;
-  updateAnimator();
-  LegSystem::setCurrent(mLegSystem);
-  mBaseTrMatrix.makeSRT(mScale, mRotation, mLegSystem->getDrawnBodyPosition());
-  if (mModel != nullptr && mModel->mModel != nullptr) {
-    std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
-    mModel->mModel->calc();
-  }
-  if (mCollTree != nullptr) mCollTree->update();
-  mShadowMgr->update();
-  updateMaterials();
-  LegSystem::clearCurrent();
-}
 
 Vector3f Obj::getThrowupItemPosition() {
   const Matrix34* m = getJointMatrix("kosi");
@@ -394,10 +321,19 @@ Vector3f Obj::getThrowupItemPosition() {
   return at - Vector3f(0.0f, 30.0f, 0.0f);
 }
 
-bool Obj::damageCallback(Creature* source, float damage, CollPart* part) {
-  if (source == nullptr || part == nullptr || !source->isTuff() || !source->isStickTo()) return false;
-  addDamage(damage, 1.0f);
+void Obj::updateJointShadows() { mShadowMgr->update(); }
+
+bool Obj::onLandKey(int key) {
+  constexpr int kLegOfKey[] = {3, 0, 1, 2};
+  if (!(key >= 3 && key <= 6)) return false;
+  mGroundCallBack->onFootDown(kLegOfKey[key - 3], mWaterBox);
   return true;
+}
+
+void Obj::onWaitStart() { mTimerLimit = static_cast<float>(qstl::rng::rand()) * 1.75f * (1.0f / 32768.0f) + 1.75f; }
+
+void Obj::onFlickKey() {
+  if (TSM::EnemyBoss* b = boss()) b->postEvent(4);
 }
 
 void Obj::onStoneStart() {
@@ -409,42 +345,6 @@ void Obj::onStoneEnd() {
   EnemyBase::onStoneEnd();
   EnemyFunc::flickStickTuff(this, 1.0f, 10.0f, 0.0f, -1000.0f);
   if (mIsWeak) startSmoke();
-}
-
-void Obj::checkWeak() {
-  if (!isAlive()) return;
-  const float r = lifeRatio();
-  if (mIsWeak && r > kWeakRatio) {
-    mIsWeak = false;
-    fadeSmoke();
-  } else if (!mIsWeak && r < kWeakRatio) {
-    mIsWeak = true;
-    startSmoke();
-    if (mSoundObj != nullptr) mSoundObj->startSound(Se::kWeak);
-  }
-}
-
-void Obj::startSmoke() {
-  int k[3];
-  for (int& ki : k) ki = static_cast<int>(fraction() * 2.0f) + 1;
-  int v[4] = {0, 1, 2, 3};
-  const int e0 = static_cast<int>(fraction() * 4.0f);
-  const int e1 = static_cast<int>(fraction() * 4.0f);
-  std::swap(v[0], v[e0]);
-  std::swap(v[1], v[e1]);
-  const int h0 = static_cast<int>(fraction() * 4.0f);
-  const int h1 = static_cast<int>(fraction() * 4.0f);
-  std::swap(v[2], v[h0]);
-  std::swap(v[3], v[h1]);
-  for (int i = 0; i < 3; ++i) {
-    mSmokeEffects[i].mPosition = &mLegPoints[v[i]][k[i]];
-    mSmokeEffects[i].create(nullptr);
-  }
-  ++mSmokeStarts;
-}
-
-void Obj::fadeSmoke() {
-  for (efx::TDamaSmoke& smoke : mSmokeEffects) smoke.fade();
 }
 
 void Obj::createDeadEffects() {
@@ -556,29 +456,11 @@ void Obj::chooseWalkTarget() {
 
 // ---- Manager ----
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : EnemyMgrBase(objects, modelType) { setName("ダマグモマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : WalkerBoss::Mgr(objects, modelType) { setName("ダマグモマネージャ"); }
 
 Mgr::~Mgr() = default;
 
 void Mgr::createParms() { init(new Parms()); }
-
-SysShape::Model* Mgr::createModel() {
-  if (mModelData == nullptr) return nullptr;
-  auto* model = new SysShape::Model(mModelData, 0x40000, mModelType);
-  finishModel(model);
-  return model;
-}
-
-void Mgr::loadModelData() {
-  EnemyMgrBase::loadModelData();
-  if (mModelData == nullptr) return;
-  Q3DMaterialTable& table = mModelData->getMaterialTable();
-  for (std::uint16_t i = 0; i < table.getMaterialNum(); ++i) {
-    if (Q3DMaterial* material = table.getMaterialNodePointer(i)) {
-      material->mMode = (material->mMode & ~0xF000u) | 0x2000u;
-    }
-  }
-}
 
 void Mgr::loadTexData() {
   if (mModelData == nullptr) return;
@@ -603,10 +485,6 @@ void Mgr::loadTexData() {
     mColourAnimation = new Sys::MatTevRegAnimation();
     mColourAnimation->attachResource(colour->mBuffer, colour->mSize, mModelData);
   }
-}
-
-Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
-  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
 }
 
 void Mgr::initObjects() {
