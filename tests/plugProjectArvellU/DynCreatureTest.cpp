@@ -167,7 +167,7 @@ TEST_F(DynCreatureTest, AParticleSweptIntoASteepFaceMeetsAWallAndLandsOnlyOnAFlo
   const struct {
     float ny;
     bool floor;
-  } cases[] = {{0.19f, false}, {1.0f, true}};
+  } cases[] = {{0.19f, false}, {0.59f, false}, {0.61f, true}, {1.0f, true}};  // floors from 0.6
   for (const auto& c : cases) {
     // One face through p of normal (s, ny, 0), one far below for the grid.
     const float s = std::sqrt(1.0f - c.ny * c.ny);
