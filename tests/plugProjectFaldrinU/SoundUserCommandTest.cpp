@@ -147,7 +147,9 @@ TEST_F(SoundUserCommand, WhistlesAnswerTheSequenceAndAMissingCaptainIsFatal) {
     std::uint16_t value;
     std::size_t starts;
   };
-  const Case cases[] = {{0.05f, -0.05f, 7, 0}, {0.5f, 0.0f, 10, 1}, {0.0f, -1.2f, 3, 2}, {0.1f, 0.0f, 16, 3}};
+  const Case cases[] = {{0.05f, -0.05f, 7, 0}, {0.5f, 0.0f, 10, 1}, {0.0f, -1.2f, 3, 2},
+                      {-0.5f, 0.0f, 10, 3},  {0.2f, -0.65f, 8, 4},  // the larger of the two, either sign
+                      {0.1f, 0.0f, 16, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     first.update(true, c.x, c.y, &object);
@@ -155,7 +157,7 @@ TEST_F(SoundUserCommand, WhistlesAnswerTheSequenceAndAMissingCaptainIsFatal) {
     EXPECT_EQ(object.started.size(), c.starts);
   }
   first.update(false, 0.9f, 0.9f, &object);
-  EXPECT_EQ(object.started, (std::vector<std::uint32_t>{13, 13, 13})) << "inactive: nothing";
+  EXPECT_EQ(object.started, (std::vector<std::uint32_t>{13, 13, 13, 13, 13})) << "inactive: nothing";
 
   root_.mRegs[11] = 77;
   EXPECT_EQ(userCommand(&root_, 0x3001), 16);
