@@ -155,6 +155,7 @@ TEST_F(BossMusic, TheBigBossThemeFollowsItsTable) {
       {5, 12, -1, 0},  {5, 13, 13, 180}, {5, 1, 1, 0},    {6, 4, -1, 0},   {7, 2, -1, 0},
       {3, 8, 8, 0},    {1, 1, -1, 0},    {1, 12, 12, 180}, {8, 8, -1, 0},  {9, 9, -1, 0},
       {10, 10, -1, 0}, {11, 11, -1, 0},  {11, 9, 9, 0},   {0, 2, 2, 0},    {0, 13, 13, 180},
+      {7, 9, 9, 0},    {6, 10, 10, 0},   {3, 11, 11, 0},  {8, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "section " << c.current << " request " << c.request);
