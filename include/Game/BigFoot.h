@@ -20,6 +20,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 #include "Game/JointShadowNodes.h"
+#include "Game/LegStepParms.h"
 #include "Game/LegSystem.h"
 #include "Game/WalkerBoss.h"
 #include "efx/efxEnemyBoss.h"
@@ -64,14 +65,9 @@ constexpr float kWaitTime = 5.0f;
 using WalkerBoss::kWeakRatio;
 
 struct Parms : public EnemyParmsBase {
-  struct ProperParms : public Parameters {
+  // The walker's step set (fp01 to fp06), then its own entries.
+  struct ProperParms : public LegStepParms {
     ProperParms();
-    Parm<float> mBaseSpeed;   // fp01
-    Parm<float> mRiseAccel;   // fp02
-    Parm<float> mFallAccel;   // fp03
-    Parm<float> mMinSpeed;    // fp04
-    Parm<float> mMaxSpeed;    // fp05
-    Parm<float> mLift;        // fp06
     Parm<float> mFlickBaseSpeed;   // fp11
     Parm<float> mFlickRiseAccel;   // fp12
     Parm<float> mFlickFallAccel;   // fp13

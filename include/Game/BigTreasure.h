@@ -19,6 +19,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 #include "Game/JointShadowNodes.h"
+#include "Game/LegStepParms.h"
 #include "Game/LegSystem.h"
 #include "efx/efxBigTreasure.h"
 #include "efx/efxEnemyFamily.h"
@@ -159,14 +160,9 @@ struct Parms : public EnemyParmsBase {
         mChainInterval;
     Parm<int> mBallCount;
   };
-  struct ProperParms : public Parameters {
+  // The walker's step set (fp01 to fp06), then its own entries.
+  struct ProperParms : public LegStepParms {
     ProperParms();
-    Parm<float> mBaseSpeed;   // fp01
-    Parm<float> mRiseAccel;   // fp02
-    Parm<float> mFallAccel;   // fp03
-    Parm<float> mMinSpeed;    // fp04
-    Parm<float> mMaxSpeed;    // fp05
-    Parm<float> mLift;        // fp06
     Parm<float> mPreElec;     // fp10
     Parm<float> mPreFire;     // fp11
     Parm<float> mPreFireHurt; // fp31

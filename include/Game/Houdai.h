@@ -26,6 +26,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 #include "Game/JointShadowNodes.h"
+#include "Game/LegStepParms.h"
 #include "Game/LegSystem.h"
 #include "efx/efxBigTreasure.h"
 #include "efx/efxEnemyBoss.h"
@@ -126,14 +127,9 @@ constexpr float kShellSpeed = 600.0f;
 constexpr float kMaxShellFlight = 8.0f;
 
 struct Parms : public EnemyParmsBase {
-  struct ProperParms : public Parameters {
+  // The walker's step set (fp01 to fp06), then its own entries.
+  struct ProperParms : public LegStepParms {
     ProperParms();
-    Parm<float> mBaseSpeed;    // fp01
-    Parm<float> mRiseAccel;    // fp02
-    Parm<float> mFallAccel;    // fp03
-    Parm<float> mMinSpeed;     // fp04
-    Parm<float> mMaxSpeed;     // fp05
-    Parm<float> mLift;         // fp06
     Parm<float> mBurstMax;     // fp10
     Parm<float> mBurstMin;     // fp11
     Parm<float> mPauseMax;     // fp12

@@ -62,13 +62,7 @@ struct NotStuckTo : EnemyFunc::Condition {
 }  // namespace
 
 Parms::ProperParms::ProperParms()
-    : Parameters("EnemyParmsBase"),
-      mBaseSpeed(this, makeFourCharId("fp01"), "ベース係数", 3.0f, 0.0f, 10.0f),
-      mRiseAccel(this, makeFourCharId("fp02"), "上げ減速係数", -0.2f, -5.0f, 5.0f),
-      mFallAccel(this, makeFourCharId("fp03"), "下げ加速係数", 0.5f, -5.0f, 5.0f),
-      mMinSpeed(this, makeFourCharId("fp04"), "最低減加速係数", -2.5f, -10.0f, 10.0f),
-      mMaxSpeed(this, makeFourCharId("fp05"), "最高減加速係数", 10.0f, -10.0f, 10.0f),
-      mLift(this, makeFourCharId("fp06"), "足の振り上げ", 120.0f, 0.0f, 200.0f),
+    : LegStepParms({3.0f, -0.2f, -2.5f, 120.0f}),
       mFlickBaseSpeed(this, makeFourCharId("fp11"), "ベース係数(s)", 3.0f, 0.0f, 10.0f),
       mFlickRiseAccel(this, makeFourCharId("fp12"), "上げ減速係数(s)", -0.2f, -5.0f, 5.0f),
       mFlickFallAccel(this, makeFourCharId("fp13"), "下げ加速係数(s)", 0.5f, -5.0f, 5.0f),
@@ -85,13 +79,8 @@ Parms::~Parms() = default;
 void Parms::read(Stream& stream) {
   EnemyParmsBase::read(stream);
   mProperParms.read(stream);
+  mProperParms.keepMovingSteps("BigFoot");
   ProperParms& p = mProperParms;
-  if (p.mMinSpeed() + p.mBaseSpeed() <= 0.0f) {
-    qstl::os::report("BigFoot: steps of speed fp04 %g + fp01 %g never move; the defaults are kept\n",
-                     static_cast<double>(p.mMinSpeed()), static_cast<double>(p.mBaseSpeed()));
-    p.mMinSpeed.mValue = -2.5f;
-    p.mBaseSpeed.mValue = 3.0f;
-  }
   if (p.mFlickMinSpeed() + p.mFlickBaseSpeed() <= 0.0f) {
     qstl::os::report("BigFoot: steps of speed fp14 %g + fp11 %g never move; the defaults are kept\n",
                      static_cast<double>(p.mFlickMinSpeed()), static_cast<double>(p.mFlickBaseSpeed()));

@@ -30,7 +30,6 @@
 #include "TSSystem/SceneMgr.h"
 #include "Game/EnemyMaterial.h"
 #include "musl_math.h"
-#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "vesper/mtx/mtx.h"
@@ -127,13 +126,7 @@ Parms::ElecSet::ElecSet(Parameters* p, int set, float bounce, float friction, fl
       mBallCount(p, (kElecText[set].ids[8]), kElecText[set].labels[8], balls, 0, 16) {}
 
 Parms::ProperParms::ProperParms()
-    : Parameters("EnemyParmsBase"),
-      mBaseSpeed(this, makeFourCharId("fp01"), "ベース係数", 3.0f, 0.0f, 10.0f),
-      mRiseAccel(this, makeFourCharId("fp02"), "上げ減速係数", -0.2f, -5.0f, 5.0f),
-      mFallAccel(this, makeFourCharId("fp03"), "下げ加速係数", 0.5f, -5.0f, 5.0f),
-      mMinSpeed(this, makeFourCharId("fp04"), "最低減加速係数", -2.0f, -10.0f, 10.0f),
-      mMaxSpeed(this, makeFourCharId("fp05"), "最高減加速係数", 10.0f, -10.0f, 10.0f),
-      mLift(this, makeFourCharId("fp06"), "足の振り上げ", 120.0f, 0.0f, 200.0f),
+    : LegStepParms({3.0f, -0.2f, -2.0f, 120.0f}),
       mPreElec(this, makeFourCharId("fp10"), "予備時間(電気)", 2.5f, 0.0f, 10.0f),
       mPreFire(this, makeFourCharId("fp11"), "予備時間(火:1)", 2.8f, 0.0f, 10.0f),
       mPreFireHurt(this, makeFourCharId("fp31"), "予備時間(火:2)", 2.5f, 0.0f, 10.0f),
@@ -170,13 +163,7 @@ Parms::~Parms() = default;
 void Parms::read(Stream& stream) {
   EnemyParmsBase::read(stream);
   mProperParms.read(stream);
-  ProperParms& p = mProperParms;
-  if (p.mMinSpeed() + p.mBaseSpeed() <= 0.0f) {
-    qstl::os::report("BigTreasure: steps of speed fp04 %g + fp01 %g never move; the defaults are kept\n",
-                     static_cast<double>(p.mMinSpeed()), static_cast<double>(p.mBaseSpeed()));
-    p.mMinSpeed.mValue = -2.0f;
-    p.mBaseSpeed.mValue = 3.0f;
-  }
+  mProperParms.keepMovingSteps("BigTreasure");
 }
 
 // ---- Ground callback ----

@@ -24,7 +24,6 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBoss.h"
-#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -61,13 +60,7 @@ struct NotStuckTo : EnemyFunc::Condition {
 }  // namespace
 
 Parms::ProperParms::ProperParms()
-    : Parameters("EnemyParmsBase"),
-      mBaseSpeed(this, makeFourCharId("fp01"), "ベース係数", 3.0f, 0.0f, 10.0f),
-      mRiseAccel(this, makeFourCharId("fp02"), "上げ減速係数", -0.2f, -5.0f, 5.0f),
-      mFallAccel(this, makeFourCharId("fp03"), "下げ加速係数", 0.5f, -5.0f, 5.0f),
-      mMinSpeed(this, makeFourCharId("fp04"), "最低減加速係数", -2.0f, -10.0f, 10.0f),
-      mMaxSpeed(this, makeFourCharId("fp05"), "最高減加速係数", 10.0f, -10.0f, 10.0f),
-      mLift(this, makeFourCharId("fp06"), "足の振り上げ", 120.0f, 0.0f, 200.0f) {}
+    : LegStepParms({3.0f, -0.2f, -2.0f, 120.0f}) {}
 
 Parms::Parms() = default;
 Parms::~Parms() = default;
@@ -75,13 +68,7 @@ Parms::~Parms() = default;
 void Parms::read(Stream& stream) {
   EnemyParmsBase::read(stream);
   mProperParms.read(stream);
-  ProperParms& p = mProperParms;
-  if (p.mMinSpeed() + p.mBaseSpeed() <= 0.0f) {
-    qstl::os::report("Damagumo: steps of speed fp04 %g + fp01 %g never move; the defaults are kept\n",
-                     static_cast<double>(p.mMinSpeed()), static_cast<double>(p.mBaseSpeed()));
-    p.mMinSpeed.mValue = -2.0f;
-    p.mBaseSpeed.mValue = 3.0f;
-  }
+  mProperParms.keepMovingSteps("Damagumo");
 }
 
 // ---- Ground callback ----

@@ -22,7 +22,6 @@
 #include "TSM/EnemyBoss.h"
 #include "TSM/PositionalSe.h"
 #include "TSSystem/SceneMgr.h"
-#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/ShapeModel.h"
@@ -74,13 +73,7 @@ struct NotStuckTo : EnemyFunc::Condition {
 }  // namespace
 
 Parms::ProperParms::ProperParms()
-    : Parameters("EnemyParmsBase"),
-      mBaseSpeed(this, makeFourCharId("fp01"), "ベース係数", 5.0f, 0.0f, 10.0f),
-      mRiseAccel(this, makeFourCharId("fp02"), "上げ減速係数", -0.4f, -5.0f, 5.0f),
-      mFallAccel(this, makeFourCharId("fp03"), "下げ加速係数", 0.5f, -5.0f, 5.0f),
-      mMinSpeed(this, makeFourCharId("fp04"), "最低減加速係数", -3.0f, -10.0f, 10.0f),
-      mMaxSpeed(this, makeFourCharId("fp05"), "最高減加速係数", 10.0f, -10.0f, 10.0f),
-      mLift(this, makeFourCharId("fp06"), "足の振り上げ", 90.0f, 0.0f, 200.0f),
+    : LegStepParms({5.0f, -0.4f, -3.0f, 90.0f}),
       mBurstMax(this, makeFourCharId("fp10"), "射撃On:Max", 2.0f, 0.0f, 10.0f),
       mBurstMin(this, makeFourCharId("fp11"), "射撃On:Min", 1.0f, 0.0f, 10.0f),
       mPauseMax(this, makeFourCharId("fp12"), "射撃Off:Max", 1.0f, 0.0f, 10.0f),
@@ -93,13 +86,7 @@ Parms::~Parms() = default;
 void Parms::read(Stream& stream) {
   EnemyParmsBase::read(stream);
   mProperParms.read(stream);
-  ProperParms& p = mProperParms;
-  if (p.mMinSpeed() + p.mBaseSpeed() <= 0.0f) {
-    qstl::os::report("Houdai: steps of speed fp04 %g + fp01 %g never move; the defaults are kept\n",
-                     static_cast<double>(p.mMinSpeed()), static_cast<double>(p.mBaseSpeed()));
-    p.mMinSpeed.mValue = -3.0f;
-    p.mBaseSpeed.mValue = 5.0f;
-  }
+  mProperParms.keepMovingSteps("Houdai");
 }
 
 // ---- Ground callback ----
