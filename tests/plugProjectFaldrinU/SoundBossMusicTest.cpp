@@ -4,7 +4,9 @@
 // distance, with the tension track and the battle part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "Game/EnemyBase.h"
@@ -81,6 +83,28 @@ TEST_F(BossMusic, TheThemesAreTheFilteringSequences) {
   make("l_boss.bms");
   EXPECT_NE(dynamic_cast<TSM::BigBossSeq*>(music_), nullptr);
   EXPECT_EQ(music_->getFrameCounter(), MiddleBossSeq::kNotCounting);
+  delete music_;
+  // The sections each theme counts as intense, and the one that starts its
+  // frame counter.
+  struct Theme {
+    const char* name;
+    std::vector<int> intense;
+    int counting;
+  };
+  for (const Theme& t : {Theme{"m_boss.bms", {3, 5, 6, 7, 8}, 9}, Theme{"l_boss.bms", {3, 5, 6, 7}, 12}}) {
+    make(t.name);
+    for (int section = 0; section <= 13; ++section) {
+      SCOPED_TRACE(testing::Message() << t.name << " section " << section);
+      boss_->mIntenseHeard = 0;
+      music_->mFrame = MiddleBossSeq::kNotCounting;
+      music_->onJump(static_cast<std::int16_t>(section));
+      const bool intense = std::find(t.intense.begin(), t.intense.end(), section) != t.intense.end();
+      EXPECT_EQ(boss_->mIntenseHeard.load(), intense ? 1 : 0);
+      EXPECT_EQ(music_->getFrameCounter(), section == t.counting ? 0 : MiddleBossSeq::kNotCounting);
+    }
+    if (std::string(t.name) == "m_boss.bms") delete music_;
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(BossMusic, TheMidBossIntenseSectionsTakeTurnsAndADroppedRequestStillAdvances) {
