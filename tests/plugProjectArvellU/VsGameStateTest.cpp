@@ -90,15 +90,18 @@ class VsGameStateTest : public tuff_test::TuffWorldTest {
   void TearDown() override {
     Game::VsGame::tallies = tallies_;
     section_->mCurrentState = nullptr;
+    // The section's heap is current from its making on: the captains and
+    // their pad that a test made are on it and go before it.
+    delete Game::naviMgr;
+    Game::naviMgr = nullptr;
+    delete pad_;
+    pad_ = nullptr;
     Game::TuffMgr* tuffs = Game::tuffMgr;
-    Game::NaviMgr* navis = Game::naviMgr;
     Game::UpdateMgr* updates = Game::updateMgr;
     Game::tuffMgr = nullptr;
-    Game::naviMgr = nullptr;
     Game::updateMgr = nullptr;
     delete section_;
     Game::tuffMgr = tuffs;
-    Game::naviMgr = navis;
     Game::updateMgr = updates;
     Game::GameStat::clear();
     TuffWorldTest::TearDown();
@@ -447,12 +450,6 @@ TEST_F(VsGameStateTest, TheWayOutShowsOnTheHudAndTheDownedCaptainRetiresAfterHis
   state_.onMovieDone(*section_, &down.config, 0, 1);
   EXPECT_TRUE(Game::naviMgr->isDead(1));
   EXPECT_FALSE(Game::naviMgr->isDead(0));
-  // The captains and their pad go before the section, whose heap they
-  // were made on.
-  delete Game::naviMgr;
-  Game::naviMgr = nullptr;
-  delete pad_;
-  pad_ = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 
