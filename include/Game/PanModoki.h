@@ -174,7 +174,6 @@ class Obj : public EnemyBase {
   void grabPellet();
   bool canKeepClaim();
   void carryStep(float factor);
-  void setCarryDirection(bool facing);
   void planPathHome(bool retry);
   bool pollPath();
   bool followPathHome();

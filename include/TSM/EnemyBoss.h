@@ -73,7 +73,6 @@ class EnemyBoss : public EnemyBase {
   void sendMusicCue(std::int16_t cue) { requestBossSection(cue); }
   // Whether creatures cling to the boss, told once a tick.
   void setStuckFlag(bool on) { mStuck = on ? 1 : 0; }
-  bool isStuck() const { return mStuck != 0; }
   // The in-game scene's per-frame step of the battle countdown.
   void stepBattleCountdown();
   bool isInBattle() const { return mInBattle != 0; }

@@ -55,10 +55,6 @@ class Navi : public QKRHeapObject {
   void stopHeldLoop();
   // 0 first captain, 1 second captain, 2 otherwise.
   int getVoiceKind() const;
-  QAISound* startVoiceA();
-  QAISound* startVoiceB();
-  // One of base + 2 * step and the next (the first with chance 0.7).
-  QAISound* startRandomVoice(std::uint32_t base, std::uint32_t step);
   // The captain index (0 or 1) to the lip-sync object: voice kind 13 or
   // 14, and the music's whistle slot of that captain.
   void setLipSyncId(std::int32_t value);

@@ -97,32 +97,6 @@ int Navi::getVoiceKind() const {
   return 2;
 }
 
-QAISound* Navi::startVoiceA() {
-  static constexpr int kIds[] = {7, 159, 160};
-  return startSound(kIds[getVoiceKind()], 0);
-}
-
-QAISound* Navi::startVoiceB() {
-  static constexpr int kIds[] = {2056, 2209, 2210};
-  return startSound(kIds[getVoiceKind()], 0);
-}
-
-QAISound* Navi::startRandomVoice(std::uint32_t base, std::uint32_t step) {
-  const std::uint32_t id = base + 2 * step;
-  auto* captain = dynamic_cast<Game::Navi*>(mOwner);
-  if (captain != nullptr && captain->isWalking()) stopHeldLoop();
-  TSGame::SeMgr* effects = TSGame::SeMgr::sInstance;
-  std::uint32_t chosen = id;
-  if (effects != nullptr) {
-    effects->mFirstVariantChance = 0.7f;
-    chosen = effects->chooseVariant(id, 2, effects->mFirstVariantChance);
-    effects->mFirstVariantChance = -1.0f;
-  }
-  QAISound* handle = startSound(static_cast<int>(chosen), 0);
-  if (handle != nullptr) handle->setPortData(10, static_cast<std::uint16_t>(getVoiceKind()));
-  return handle;
-}
-
 void Navi::setLipSyncId(std::int32_t value) {
   if (mLipSync != nullptr) mLipSync->setIndex(static_cast<std::uint32_t>(value));
 }

@@ -483,8 +483,6 @@ bool Obj::canKeepClaim() {
   return p != nullptr && claimWins(p, mCarryStrength);
 }
 
-void Obj::setCarryDirection(bool facing) { mCarryDirection = facing ? mFaceDir : wrapAngle(mFaceDir + kPi); }
-
 void Obj::slopeCorrection(float decay) {
   auto step = [&](float n, float& w) {
     if (n > 0.1f) {

@@ -592,7 +592,7 @@ TEST_F(KingVodizoTest, ItTellsItsBossSoundTheStuckFlagAndTheSweepAndFlickCues) {
   TSM::EnemyMidBoss boss(k);
   k->mSoundObj = &boss;
   k->doAnimationCalc();
-  EXPECT_TRUE(boss.isStuck());
+  EXPECT_EQ(boss.mStuck, 1);
   const struct {
     int state;
     int cue;

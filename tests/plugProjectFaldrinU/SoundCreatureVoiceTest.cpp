@@ -323,8 +323,8 @@ TEST_F(CreatureVoice, TheVoiceKindPicksTheCaptainsVoices) {
   const struct {
     int kind;  // -1: the third speaking character
     int voiceKind;
-    std::int32_t a, b, kindVoice;
-  } cases[] = {{0, 0, 7, 2056, 2192}, {1, 1, 159, 2209, 2193}, {-1, 2, 160, 2210, 2194}};
+    std::int32_t kindVoice;
+  } cases[] = {{0, 0, 2192}, {1, 1, 2193}, {-1, 2, 2194}};
   for (const auto& c : cases) {
     if (c.kind >= 0) {
       navi.setKind(c.kind);
@@ -332,10 +332,6 @@ TEST_F(CreatureVoice, TheVoiceKindPicksTheCaptainsVoices) {
       navi.setThirdCharacter();
     }
     EXPECT_EQ(navi.getVoiceKind(), c.voiceKind);
-    navi.startVoiceA();
-    EXPECT_EQ(navi.mLastStarted, c.a);
-    navi.startVoiceB();
-    EXPECT_EQ(navi.mLastStarted, c.b);
     navi.startSound(2063, 0);
     EXPECT_EQ(navi.mLastStarted, c.kindVoice) << "2063 becomes the kind's own";
   }

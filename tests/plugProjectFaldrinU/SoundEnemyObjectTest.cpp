@@ -334,9 +334,9 @@ TEST_F(EnemySoundObject, ABossEventAsksItsPhaseAndTheStuckFlagFollowsEachWord) {
   TSM::EnemyBoss::of(boss)->postEvent(4);
   EXPECT_EQ(boss->mRequestedSection, 4);
   boss->setStuckFlag(true);
-  EXPECT_TRUE(boss->isStuck());
+  EXPECT_EQ(boss->mStuck, 1);
   boss->setStuckFlag(false);
-  EXPECT_FALSE(boss->isStuck());
+  EXPECT_EQ(boss->mStuck, 0);
 }
 
 // A boss's music cue is the section asked of the current scene's boss
