@@ -131,6 +131,14 @@ TEST_F(EnemySoundObject, TheKindsNearnessBoxesDecideWhetherACaptainIsNear) {
     sound->update();
     EXPECT_EQ(listed(TSM::getPresenceDirector(), sound->mKehaiLink), c.nearNow);
   }
+  // Every other kind's box, one unit inside it and at its edge on one axis.
+  const std::pair<std::uint8_t, float> boxes[] = {{3, 200.0f}, {4, 1000.0f}, {5, 1000.0f}, {6, 1200.0f}, {7, 1600.0f}};
+  for (const auto& [kind, outer] : boxes) {
+    for (const bool inside : {true, false}) {
+      TestEnemy* enemy = enemyAt(Vector3f(0.0f, 0.0f, inside ? outer - 1.0f : outer));
+      EXPECT_EQ(own(new TSM::EnemyBase(enemy, kind, 3))->isCaptainNear(), inside) << int(kind) << " at " << outer;
+    }
+  }
   // A dead enemy has no captain near.
   TestEnemy* dead = enemyAt(Vector3f(10.0f, 0.0f, 0.0f));
   dead->setAlive(false);
