@@ -184,7 +184,9 @@ TEST(FinalResultColour, CyclesThroughThreeColoursInEightyFrames) {
     float phase;
     std::uint32_t colour;
   } cases[] = {{0.0f, 0xFF004000}, {0.5f, 0xFF7F2000}, {1.0f, 0xFFFF0000},
-               {1.5f, 0xFF972800}, {2.5f, 0xFF972800}, {3.5f, 0xFF7F2000}};
+               {1.5f, 0xFF972800}, {2.5f, 0xFF972800}, {3.5f, 0xFF7F2000},
+               // The third colour itself, and a quarter into each way between it and the second.
+               {2.0f, 0xFF305000}, {1.25f, 0xFFCB1400}, {2.25f, 0xFF633C00}};
   for (const auto& c : cases) EXPECT_EQ(ObjFinalResult::highlightAt(c.phase), c.colour) << c.phase;
 }
 
