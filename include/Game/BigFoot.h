@@ -100,25 +100,10 @@ class BigFootGroundCallBack : public JointGroundCallBack {
   Obj* mObj;
 };
 
-// The body sphere and, per leg, a tube from the hip, an upper and a lower
-// tube and three spheres; each leg's four points go to the Obj.
-class BigFootShadowMgr : public QKRHeapObject {
+// The walker bosses' joint shadows in the BigFoot's shape.
+class BigFootShadowMgr : public WalkerBoss::ShadowMgr {
  public:
   explicit BigFootShadowMgr(Obj* obj);
-  // The joints of the body and the legs, as the manager's set-up found
-  // them (a leg without all three casts nothing).
-  void init();
-  void update();
-
-  Matrix34* mBodyJoint = nullptr;
-  Obj* mObj;
-  Vector3f* mPoints[LegSystem::kLegs][4] = {};
-  JointShadowRootNode* mRoot;
-  SphereShadowNode* mBody;
-  TubeShadowTransNode* mHipTubes[LegSystem::kLegs];
-  TubeShadowSetNode* mUpperTubes[LegSystem::kLegs];
-  TubeShadowSetNode* mLowerTubes[LegSystem::kLegs];
-  SphereShadowNode* mSpheres[LegSystem::kLegs][3];
 };
 
 class Obj : public WalkerBoss::Obj {
@@ -172,10 +157,6 @@ class Obj : public WalkerBoss::Obj {
   void postBossEvent(std::int16_t event);
 
   float mWalkTimeLimit = 0.0f;
-  // Resolved at the manager's set-up.
-  SysShape::Joint* mBodyJoint = nullptr;
-  SysShape::Joint* mLegJoints[LegSystem::kLegs][3] = {};
-  SysShape::Joint* mDropJoints[2] = {};
   bool mIsAfterFlick = false;
   BigFootGroundCallBack* mGroundCallBack = nullptr;
   BigFootShadowMgr* mShadowMgr = nullptr;

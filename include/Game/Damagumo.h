@@ -81,25 +81,10 @@ class DamagumoGroundCallBack : public JointGroundCallBack {
   Obj* mObj;
 };
 
-// The body sphere and, per leg, a tube from the hip, an upper and a lower
-// tube and three spheres; each leg's four points go to the Obj.
-class DamagumoShadowMgr : public QKRHeapObject {
+// The walker bosses' joint shadows in the Damagumo's shape.
+class DamagumoShadowMgr : public WalkerBoss::ShadowMgr {
  public:
   explicit DamagumoShadowMgr(Obj* obj);
-  // The joints of the body and the legs, as the manager's set-up found
-  // them (a leg without all three casts nothing).
-  void init();
-  void update();
-
-  Matrix34* mBodyJoint = nullptr;
-  Obj* mObj;
-  Vector3f* mPoints[LegSystem::kLegs][4] = {};
-  JointShadowRootNode* mRoot;
-  SphereShadowNode* mBody;
-  TubeShadowTransNode* mHipTubes[LegSystem::kLegs];
-  TubeShadowSetNode* mUpperTubes[LegSystem::kLegs];
-  TubeShadowSetNode* mLowerTubes[LegSystem::kLegs];
-  SphereShadowNode* mSpheres[LegSystem::kLegs][3];
 };
 
 class Obj : public WalkerBoss::Obj {
@@ -143,10 +128,6 @@ class Obj : public WalkerBoss::Obj {
   float mTimerLimit = 0.0f;
   DamagumoGroundCallBack* mGroundCallBack = nullptr;
   DamagumoShadowMgr* mShadowMgr = nullptr;
-  // Resolved at the manager's set-up.
-  SysShape::Joint* mBodyJoint = nullptr;
-  SysShape::Joint* mLegJoints[LegSystem::kLegs][3] = {};
-  SysShape::Joint* mDropJoints[2] = {};
   efx::TDamaFoot mFootEffects[LegSystem::kLegs];
   efx::TDamaFootw mFootWaterEffects[LegSystem::kLegs];
   efx::TDamaHahen mFragmentEffects[LegSystem::kLegs][3];

@@ -18,6 +18,7 @@
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgrBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "Game/JointShadowNodes.h"
 #include "Game/LegSystem.h"
 #include "efx/efxEnemyFamily.h"
 
@@ -53,6 +54,43 @@ constexpr std::uint32_t kWeakSe = 0x5844;
 constexpr float kWeakRatio = 0.35f;
 
 class FSM;
+class Obj;
+
+// A kind's joint shadows: the body sphere's radius (times the shadow's
+// scale), lift and drop below the body joint, the hip tube's extents, and
+// the three leg spheres' radii (times the scale) and lifts.
+struct ShadowShape {
+  float mBodyRadius;
+  float mBodyLift;
+  float mBodyDrop;
+  float mHipExtentA;
+  float mHipExtentB;
+  float mSphereSizes[3];
+  float mSphereLifts[3];
+};
+
+// The body sphere and, per leg, a tube from the hip, an upper and a lower
+// tube and three spheres; each leg's four points go to the Obj.
+class ShadowMgr : public QKRHeapObject {
+ public:
+  // The kind's shape (static, never copied).
+  ShadowMgr(Obj* obj, const ShadowShape& shape);
+  // The joints of the body and the legs, as the manager's set-up found
+  // them (a leg without all three casts nothing).
+  void init();
+  void update();
+
+  Matrix34* mBodyJoint = nullptr;
+  Obj* mObj;
+  Vector3f* mPoints[LegSystem::kLegs][4] = {};
+  JointShadowRootNode* mRoot;
+  SphereShadowNode* mBody;
+  TubeShadowTransNode* mHipTubes[LegSystem::kLegs];
+  TubeShadowSetNode* mUpperTubes[LegSystem::kLegs];
+  TubeShadowSetNode* mLowerTubes[LegSystem::kLegs];
+  SphereShadowNode* mSpheres[LegSystem::kLegs][3];
+  const ShadowShape& mShape;
+};
 
 class Obj : public EnemyBase {
  public:
@@ -123,6 +161,10 @@ class Obj : public EnemyBase {
   LegSystem* mLegSystem = nullptr;
   LegSystemParms* mLegParms = nullptr;
   Vector3f mLegPoints[LegSystem::kLegs][4];
+  // Resolved at the manager's set-up.
+  SysShape::Joint* mBodyJoint = nullptr;
+  SysShape::Joint* mLegJoints[LegSystem::kLegs][3] = {};
+  SysShape::Joint* mDropJoints[2] = {};
   efx::TDamaSmoke mSmokeEffects[3];
   EnemyAnimator* mProperAnimator = nullptr;
   // One-shot effects made (counted beside the effects).

@@ -107,72 +107,11 @@ void DamagumoGroundCallBack::onFootUp(int leg, WaterBox* water) {
 
 // ---- Shadows ----
 
-DamagumoShadowMgr::DamagumoShadowMgr(Obj* obj)
-    : mObj(obj), mRoot(new JointShadowRootNode(shadowMgr, obj)), mBody(new SphereShadowNode()) {
-  mRoot->add(mBody);
-  for (int n = 0; n < LegSystem::kLegs; ++n) {
-    mHipTubes[n] = new TubeShadowTransNode();
-    mUpperTubes[n] = new TubeShadowSetNode();
-    mLowerTubes[n] = new TubeShadowSetNode();
-    mRoot->add(mHipTubes[n]);
-    mRoot->add(mUpperTubes[n]);
-    mRoot->add(mLowerTubes[n]);
-    for (int k = 0; k < 3; ++k) {
-      mSpheres[n][k] = new SphereShadowNode();
-      mRoot->add(mSpheres[n][k]);
-    }
-  }
-}
+namespace {
+constexpr WalkerBoss::ShadowShape kShadowShape{30.0f, -50.0f, 30.0f, 66.0f, -71.0f, {10.0f, 10.0f, 17.5f}, {-5.0f, -8.0f, 5.0f}};
+}  // namespace
 
-void DamagumoShadowMgr::init() {
-  mBodyJoint = mObj->mBodyJoint != nullptr ? mObj->mBodyJoint->getWorldMatrix() : nullptr;
-  for (int n = 0; n < LegSystem::kLegs; ++n) {
-    SysShape::Joint* const* joints = mObj->mLegJoints[n];
-    mHipTubes[n]->mJoint = joints[0];
-    mUpperTubes[n]->mJoint = joints[1];
-    mLowerTubes[n]->mJoint = joints[2];
-    const bool whole = joints[0] != nullptr && joints[1] != nullptr && joints[2] != nullptr;
-    for (int k = 0; k < 4; ++k) mPoints[n][k] = whole ? &mObj->mLegPoints[n][k] : nullptr;
-  }
-}
-
-void DamagumoShadowMgr::update() {
-  const float s = mObj->mShadowScale;
-  JointShadowInput input;
-  input.mPosition = mObj->mLegSystem->getDrawnBodyPosition();
-  input.mDirection = Vector3f(0.16222142f, 0.9733285f, 0.16222142f);
-  if (mBodyJoint != nullptr) {
-    input.mRadius = 30.0f * s;
-    input.mLift = -50.0f;
-    mBody->makeShadowMatrix(input, mBodyJoint->getColumn(3) - Vector3f(0.0f, 30.0f, 0.0f));
-  }
-  const float c = 2.5f * s;
-  for (int n = 0; n < LegSystem::kLegs; ++n) {
-    if (mPoints[n][0] == nullptr) continue;
-    Vector3f p[4] = {*mPoints[n][0], *mPoints[n][1], *mPoints[n][2], *mPoints[n][3]};
-    input.mRadius = c;
-    input.mLift = -10.0f;
-    input.mExtentA = 66.0f;
-    input.mExtentB = -71.0f;
-    mHipTubes[n]->makeShadowMatrix(input, p[0], p[1]);
-    input.mExtentA = 0.0f;
-    input.mExtentB = 0.0f;
-    mUpperTubes[n]->makeShadowMatrix(input, p[1], p[2]);
-    input.mExtentA = -5.0f;
-    input.mExtentB = -5.0f;
-    mLowerTubes[n]->makeShadowMatrix(input, p[2], p[3]);
-    input.mExtentA = 0.0f;
-    input.mExtentB = 0.0f;
-    const float sizes[3] = {10.0f * s, 10.0f * s, 17.5f * s};
-    const float lifts[3] = {-5.0f, -8.0f, 5.0f};
-    for (int k = 0; k < 3; ++k) {
-      input.mRadius = sizes[k];
-      input.mLift = lifts[k];
-      mSpheres[n][k]->makeShadowMatrix(input, p[k + 1]);
-    }
-    for (int k = 0; k < 4; ++k) *mPoints[n][k] = p[k];
-  }
-}
+DamagumoShadowMgr::DamagumoShadowMgr(Obj* obj) : WalkerBoss::ShadowMgr(obj, kShadowShape) {}
 
 // ---- The boss ----
 
