@@ -15,6 +15,7 @@
 #include "Game/TamagoMushi.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "TSM/EnemyBoss.h"
+#include "plugProjectEskelinU/WalkerShadowProbe.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "support/q3d_anim_writer.h"
 #include "support/rng_script.h"
@@ -202,6 +203,16 @@ TEST_F(BigFootTest, ItWalksToATuffAheadOnlyWithinFp12) {
     EXPECT_EQ(d->mWalkTarget, beyond < 0.0f ? t->getPosition() : kept) << beyond << " beyond fp12";
     t->kill(nullptr);
   }
+}
+
+// Its joint shadows: a body sphere of 60 (times the scale) 65 down the light
+// from 75 under the body joint, hip tubes to 72.5 along and -65 up the hip
+// joint, and leg spheres of 2.5, 2.5 and 40 lifted -5, -8 and -5.
+TEST_F(BigFootTest, ItsJointShadowsStandInItsOwnShape) {
+  BF::Obj* d = boss();
+  walker_shadow_test::expectWalkerShadowShape(
+      d, d->mShadowMgr, {60.0f, -65.0f, 75.0f, 72.5f, -65.0f, {2.5f, 2.5f, 40.0f}, {-5.0f, -8.0f, -5.0f}});
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(BigFootTest, LifeZeroInAWalkIsDeathAtOnce) {

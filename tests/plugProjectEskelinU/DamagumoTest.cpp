@@ -20,6 +20,7 @@
 #include "Game/ShijimiChou.h"
 #include "Game/TuffState.h"
 #include "TSM/EnemyBoss.h"
+#include "plugProjectEskelinU/WalkerShadowProbe.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "support/q3d_anim_writer.h"
 #include "sysCommonU/SysMath.h"
@@ -326,6 +327,16 @@ TEST_F(DamagumoTest, DyingWithATreasureToDropDropsItAndWithNoneReleasesTwentyFiv
       }
     }
   }
+}
+
+// Its joint shadows: a body sphere of 30 (times the scale) 50 down the light
+// from 30 under the body joint, hip tubes to 66 along and -71 up the hip
+// joint, and leg spheres of 10, 10 and 17.5 lifted -5, -8 and 5.
+TEST_F(DamagumoTest, ItsJointShadowsStandInItsOwnShape) {
+  DG::Obj* d = boss();
+  walker_shadow_test::expectWalkerShadowShape(
+      d, d->mShadowMgr, {30.0f, -50.0f, 30.0f, 66.0f, -71.0f, {10.0f, 10.0f, 17.5f}, {-5.0f, -8.0f, 5.0f}});
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // Its shadow follows the view pass, and shows all through the landing.
