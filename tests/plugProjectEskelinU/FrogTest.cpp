@@ -181,6 +181,8 @@ TEST_F(FrogTest, PreyExactlyAtTheAttackRangeIsOutOfReachAndAnAlertFrogSeesBehind
       {"just inside fp20 ahead", {0.0f, 20.0f, 69.9f}, 0.0f, ID::kJump},
       {"behind, alert", {0.0f, 20.0f, -100.0f}, 0.0f, ID::kTurn},
       {"behind, idle", {0.0f, 20.0f, -100.0f}, 20.0f, ID::kWait},
+      {"behind, just short of fp29", {0.0f, 20.0f, -100.0f}, 14.9f, ID::kTurn},
+      {"behind, at fp29", {0.0f, 20.0f, -100.0f}, 15.0f, ID::kWait},
   };
   float x = 0.0f;
   for (const auto& c : cases) {

@@ -164,16 +164,19 @@ TEST_F(HibaTest, CaptainsNeverHurtAVentAndATuffletsPressHipDropAndBombAlwaysCoun
 }
 
 TEST_F(HibaTest, TheColumnHitsOnlyStrictlyInsideItsRadiusTopAndBottom) {
-  // Offsets from the vent's base (x across, y up).
+  // Offsets from the vent's base (x and z across, y up).
   const struct {
     const char* what;
     float x, y;
     bool hit;
+    float z = 0.0f;
   } cases[] = {
       {"at the radius", kRadius, 0.0f, false},   {"just inside the radius", kRadius - 0.5f, 0.0f, true},
       {"at the top", 0.0f, kUp, false},          {"just below the top", 0.0f, kUp - 0.5f, true},
       {"at the bottom", 0.0f, -kDown, false},    {"just above the bottom", 0.0f, -kDown + 0.5f, true},
       {"outside the radius, within height", -kRadius - 0.5f, 10.0f, false},
+      {"at the radius along z", 0.0f, 5.0f, false, -kRadius},
+      {"just inside the radius along z", 0.0f, 5.0f, true, kRadius - 0.5f},
   };
   const struct {
     int type;
@@ -182,13 +185,14 @@ TEST_F(HibaTest, TheColumnHitsOnlyStrictlyInsideItsRadiusTopAndBottom) {
   for (const auto& kind : vents) {
     Game::EnemyBase* v = vent(kind.type, Vector3f(kind.x, kBase, 0.0f));
     std::vector<Game::Tuff*> tuffs;
-    for (const auto& c : cases) tuffs.push_back(placedTuff(Vector3f(kind.x + c.x, kBase + c.y, 0.0f)));
+    for (const auto& c : cases) tuffs.push_back(placedTuff(Vector3f(kind.x + c.x, kBase + c.y, c.z)));
     const int sent = kind.type == Fire::kType ? static_cast<Fire::Obj*>(v)->checkFireHit()
                                               : static_cast<Gas::Obj*>(v)->checkGasHit();
-    EXPECT_EQ(sent, 3) << kind.type;
+    EXPECT_EQ(sent, 4) << kind.type;
     for (std::size_t i = 0; i < tuffs.size(); ++i) {
       EXPECT_EQ(panicked(tuffs[i]), cases[i].hit) << kind.type << " " << cases[i].what;
     }
+    for (Game::Tuff* t : tuffs) t->kill(nullptr);
   }
   EXPECT_EQ(panics_.only(), "");
 }
