@@ -52,6 +52,9 @@ TEST_F(NaviControlTest, TheFilterSnapsTheAngleCorrectsTheGateAndClampsTheLength)
       {44.0f, 0.3f, 40.0f, 0.3f * 1.0324f},  // (sin 40 + sin 5) / sin 45
       {46.0f, 0.3f, 50.0f, 0.3f * 1.0324f},
       {180.0f, 0.5f, 180.0f, 0.5f},
+      {-44.0f, 0.3f, 320.0f, 0.3f * 1.0324f},  // left of the stick: the mirror of 44
+      {44.0f, 0.83f, 40.0f, 1.0f},    // the gate's lift takes it past the clamp
+      {44.0f, 0.098f, 40.0f, 0.098f * 1.0324f},  // and out of the neutral zone
   };
   for (const auto& row : table) {
     const Vector3f out = filtered(row.degrees, row.magnitude);
@@ -76,8 +79,9 @@ TEST_F(NaviControlTest, TheStickWalksStandsOrLeavesTheCaptainAlone) {
     bool dash;
     float speed;
     float cursorStep;
-  } table[] = {{0.09f, false, 0.0f, 0.0f}, {0.5f, false, 0.0f, 300.0f}, {0.9f, false, 160.0f, 300.0f},
-               {0.9f, true, 240.0f, 300.0f}};
+  } table[] = {{0.09f, false, 0.0f, 0.0f},     {0.5f, false, 0.0f, 300.0f},
+               {0.64f, false, 0.0f, 300.0f},    {0.66f, false, 0.66f * 160.0f, 300.0f},
+               {0.9f, false, 160.0f, 300.0f},   {0.9f, true, 240.0f, 300.0f}};
   for (const auto& row : table) {
     captain->mFaceDir = kPi / 2.0f;  // facing +x, the cursor ahead on +z
     captain->mWhistle->mOffset = Vector3f(0.0f, 0.0f, 20.0f);

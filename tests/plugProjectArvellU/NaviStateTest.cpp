@@ -140,7 +140,9 @@ TEST_F(NaviStateTest, FollowWalksToTheLeaderAndGivesUpBeyond430) {
     float distance;
     int state;
     float speed;
-  } table[] = {{20.0f, Game::NSID_Follow, 0.0f}, {100.0f, Game::NSID_Follow, 160.0f},
+  } table[] = {{20.0f, Game::NSID_Follow, 0.0f},   {29.0f, Game::NSID_Follow, 0.0f},
+               {31.0f, Game::NSID_Follow, 80.0f},   {59.0f, Game::NSID_Follow, 80.0f},
+               {61.0f, Game::NSID_Follow, 160.0f},  {100.0f, Game::NSID_Follow, 160.0f},
                {429.0f, Game::NSID_Follow, 160.0f}, {431.0f, Game::NSID_Walk, 0.0f}};
   for (const auto& row : table) {
     follower->setPosition(Vector3f(row.distance, 0.0f, 0.0f), false);

@@ -77,8 +77,9 @@ TEST_F(TuffStateScriptedTest, EmotionsPickTheirAnimationsByTheDrawAndAllReturnTo
     float draw;
     int animation;
   } cases[] = {
-      {0, 0.20f, 51}, {0, 0.50f, 50}, {0, 0.80f, 52}, {1, 0.995f, 52}, {2, 0.30f, 53}, {2, 0.70f, 54},
-      {3, 0.50f, 12}, {4, 0.60f, 54}, {5, 0.50f, 49},  {6, 0.50f, 51},  {7, 0.50f, 31},
+      {0, 0.20f, 51}, {0, 0.50f, 50}, {0, 0.80f, 52}, {1, 0.20f, 51}, {1, 0.995f, 52}, {2, 0.30f, 53},
+      {2, 0.70f, 54}, {3, 0.50f, 12}, {4, 0.40f, 12}, {4, 0.60f, 54}, {5, 0.50f, 49},  {6, 0.50f, 51},
+      {7, 0.50f, 31},
   };
   for (const auto& c : cases) {
     const bool weighted = c.kind <= 2 || c.kind == 4;
