@@ -225,7 +225,10 @@ TEST_F(TitleScene, TheLogoTablesFollowTheLanguageAndFormTheDestinations) {
     std::uint32_t language;
     const char* table;
     float firstX;
-  } cases[] = {{0, "logo/coordinate_eng", 100.0f}, {5, "logo/coordinate_jpn", 200.0f}, {3, "logo/coordinate_eng", 100.0f}};
+  } cases[] = {{0, "logo/coordinate_eng", 100.0f},
+               {5, "logo/coordinate_jpn", 200.0f},
+               {3, "logo/coordinate_eng", 100.0f},
+               {4, "logo/coordinate_eng", 100.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     sys->mLanguage = c.language;

@@ -112,6 +112,8 @@ TEST_F(Gauges, SunChimesOnlyInsideTheirWindows) {
     std::vector<std::uint32_t> sounds;
   } cases[] = {
       {0.2f, 0.6f, {}},  // a jump over every window
+      {0.2965f, 0.2968f, {}},  // just before the first window
+      {0.3005f, 0.301f, {}},   // and just past it
       {0.296f, 0.2995f, {6165}},
       {0.4975f, 0.499f, {6166}},
       {0.6975f, 0.699f, {6165}},
