@@ -379,7 +379,12 @@ TEST_F(KingVodizoTest, TuffsInTheBlindRangeAreNeverTargetsAndCaptainsThereFeedTh
   } cases[] = {
       {"a tuff 60 ahead", false, {0, 0, 60}, false},
       {"a tuff 80 ahead", false, {0, 0, 80}, true},
+      {"a tuff 69 ahead", false, {0, 0, 69}, false},
+      {"a tuff 71 ahead", false, {0, 0, 71}, true},
       {"a tuff 80 ahead, 60 up", false, {0, 60, 80}, false},
+      {"a tuff 80 ahead, 60 down", false, {0, -60, 80}, false},
+      {"a tuff 80 ahead, 40 up", false, {0, 40, 80}, true},
+      {"a tuff 80 ahead, 40 down", false, {0, -40, 80}, true},
       {"a captain 60 ahead", true, {0, 0, 60}, true},
   };
   for (const auto& c : cases) {

@@ -280,7 +280,7 @@ TEST_F(UmiMushiTest, ItKeepsACaptainWithin1Point2TimesTheSearchDistance) {
     float distance;
     bool changed;
     bool kept;
-  } cases[] = {{1.1f, false, true}, {1.2f, true, false}};
+  } cases[] = {{1.1f, false, true}, {1.19f, false, true}, {1.2f, true, false}, {1.1f, false, false}};
   for (const auto& c : cases) {
     navi->setPosition(Vector3f(0.0f, 20.0f, c.distance * fp14), false);
     EXPECT_EQ(u->findNavi(), c.changed) << c.distance;
