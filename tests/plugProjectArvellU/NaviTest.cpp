@@ -473,7 +473,7 @@ TEST_F(NaviTest, ACaptainInACutSceneChangesHisDetailAtTwoHundredthsAndFifteenTho
     bool movie;
     int level;
   } cases[] = {{0.025f, true, 0},  {0.0175f, true, 1},  {0.0175f, false, 0},
-               {0.0125f, true, 2}, {0.0125f, false, 0}, {0.0095f, false, 1}};
+               {0.0125f, true, 2}, {0.0125f, false, 0}, {0.0095f, false, 1}, {0.0085f, false, 2}};
   for (const auto& c : cases) {
     Sys::Sphere sphere;
     captain->getLODSphere(sphere);

@@ -434,17 +434,21 @@ TEST_F(TuffStateHarmTest, ABattleDeathInVersusGivesItsColoursNestASeedAndIsAReal
   const struct {
     GameMode mode;
     int killKind;
-    int seeds;  // one more seed pending at the red nest
-  } cases[] = {{kModeVersus, 1, 1}, {kModeVersus, 0, 0}, {kModeStory, 1, 0}};
+    int colour;
+    int seeds;  // one more seed pending at the nest of the tuff's colour
+  } cases[] = {{kModeVersus, 1, Tuff::kRed, 1},
+               {kModeVersus, 0, Tuff::kRed, 0},
+               {kModeStory, 1, Tuff::kRed, 0},
+               {kModeVersus, 1, Tuff::kBlue, 1}};
   gameSystem->mMode = kModeVersus;
   Onyon* blue = nests.birth(0, Tuff::kBlue);
   Onyon* red = nests.birth(0, Tuff::kRed);
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kill kind " << c.killKind);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kill kind " << c.killKind << " colour " << c.colour);
     gameSystem->mMode = c.mode;
     const int redBefore = red->mSeedsPending;
     const int blueBefore = blue->mSeedsPending;
-    Tuff* tuff = born(Tuff::kRed);
+    Tuff* tuff = born(c.colour);
     DyingStateArg arg(-1, c.killKind);
     tuff->mFsm->transit(tuff, TUFF_Dying, &arg);
     tuff->mSoundObject->clearLog();
@@ -452,8 +456,8 @@ TEST_F(TuffStateHarmTest, ABattleDeathInVersusGivesItsColoursNestASeedAndIsAReal
     key.mType = SysShape::KeyEvent::kAnimationEnd;
     tuff->onKeyEvent(key);
     EXPECT_FALSE(tuff->Creature::isAlive());
-    EXPECT_EQ(red->mSeedsPending - redBefore, c.seeds);
-    EXPECT_EQ(blue->mSeedsPending, blueBefore);
+    EXPECT_EQ(red->mSeedsPending - redBefore, c.colour == Tuff::kRed ? c.seeds : 0);
+    EXPECT_EQ(blue->mSeedsPending - blueBefore, c.colour == Tuff::kBlue ? c.seeds : 0);
     EXPECT_EQ(tuff->mSoundObject->countOf(10256), 1) << "the death sound: not a silent removal";
   }
   ItemOnyon::mgr = nullptr;
