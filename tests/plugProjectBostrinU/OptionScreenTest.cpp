@@ -470,7 +470,10 @@ TEST_F(OptionScreenTest, ReadingTakesStepsAndRefusesASoundModeAboveTwo) {
     std::uint8_t mode, music, effects, rumble;
     std::int32_t modeRead, musicRead, effectsRead;
     std::uint8_t rumbleRead;
-  } cases[] = {{2, 255, 0, 7, 2, 10, 0, 1}, {3, 254, 26, 0, 1, 9, 1, 0}, {0, 25, 128, 1, 0, 0, 5, 1}};
+  } cases[] = {{2, 255, 0, 7, 2, 10, 0, 1},
+               {3, 254, 26, 0, 1, 9, 1, 0},
+               {0, 25, 128, 1, 0, 0, 5, 1},
+               {2, 26, 255, 0, 2, 1, 10, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.mode));
     bos::Option::TValues values;
