@@ -150,6 +150,10 @@ TEST_F(NaviCursorTest, TheMarkerTakesTheNextTuffletsColourOrWhite) {
       {-1, 255, 255, 255, 255},
       {Tuff::kYellow, 255, 210, 0, 255},
       {Tuff::kBlack, 28, 0, 52, 255},
+      {Tuff::kBlue, 0, 50, 255, 255},
+      {Tuff::kWhite, 255, 230, 255, 255},
+      {Tuff::kKovodizo, 255, 140, 0, 255},
+      {Tuff::kCarrot, 255, 255, 255, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colour);
