@@ -166,7 +166,7 @@ TEST_F(BombTest, AChainTimerStartsByTheNeighboursDistanceAndRunsOutPastIp02) {
     float along;  // of the blast radius
     int timer;
     int ticks;
-  } cases[] = {{0.0f, kChain + 1, 1}, {0.5f, kChain * 3 / 4 + 1, kChain / 4}, {1.0f, 1, kChain}};
+  } cases[] = {{0.0f, kChain + 1, 1}, {0.5f, kChain * 3 / 4 + 1, kChain / 4}, {1.0f, 1, kChain}, {1.2f, 1, kChain}};
   float x = 0.0f;
   for (const auto& c : cases) {
     B::Obj* source = place(Vector3f(x, 20.0f, 0.0f));

@@ -109,6 +109,7 @@ TEST_F(EggTest, ItsContentsFollowTheChancesUnnormalisedOrTheForcedDropAndSpraysN
       {"red without event 29", {0, 0, 0, 1, 0}, 0, true, -1, 0.5, Egg::Drop::kNectar, "0", ""},
       {"red with event 29", {0, 0, 0, 1, 0}, 0, true, 29, 0.5, Egg::Drop::kRedSpray, "1", ""},
       {"red, no event needed", {0, 0, 0, 1, 0}, 0, false, -1, 0.5, Egg::Drop::kRedSpray, "1", ""},
+      {"red past the TamagoMushi's share", {0, 0, 0.3f, 0.5f, 0}, 0, false, -1, 0.6, Egg::Drop::kRedSpray, "1", ""},
       {"black with event 29 only", {0, 0, 0, 0, 1}, 0, true, 29, 0.5, Egg::Drop::kNectar, "0", ""},
       {"black with event 30", {0, 0, 0, 0, 1}, 0, true, 30, 0.5, Egg::Drop::kBlackSpray, "2", ""},
       {"forced 1", {1, 1, 1, 1, 1}, 1, true, -1, 0.5, Egg::Drop::kNumber1, "", "number1 "},
