@@ -182,6 +182,7 @@ TEST_F(KabutoTest, TheLaneIsBelowFp25UpOrDownWithin15SidewaysAndBeyond15Ahead) {
   makeKinds({{Game::GreenKabuto::kType, 1}});
   KB::Obj* k = kabuto();
   const float up = g(k).mSightHeight();
+  const float sight = g(k).mSightDistance();
   const struct {
     const char* what;
     Vector3f at;  // from the Kabuto, which faces +z
@@ -192,9 +193,14 @@ TEST_F(KabutoTest, TheLaneIsBelowFp25UpOrDownWithin15SidewaysAndBeyond15Ahead) {
       {"16 ahead", {0, 0, 16}, true},
       {"100 ahead, 14 aside", {14, 0, 100}, true},
       {"100 ahead, 16 aside", {16, 0, 100}, false},
+      {"100 ahead, 14 aside the other way", {-14, 0, 100}, true},
+      {"100 ahead, 16 aside the other way", {-16, 0, 100}, false},
       {"100 ahead, just below fp25 up", {0, up - 0.5f, 100}, true},
       {"100 ahead, fp25 up", {0, up, 100}, false},
+      {"100 ahead, just above fp25 down", {0, -up + 0.5f, 100}, true},
       {"100 ahead, fp25 down", {0, -up, 100}, false},
+      {"just short of fp12 ahead", {0, 0, sight - 1.0f}, true},
+      {"just past fp12 ahead", {0, 0, sight + 1.0f}, false},
       {"100 behind", {0, 0, -100}, false},
   };
   for (const auto& c : cases) {
