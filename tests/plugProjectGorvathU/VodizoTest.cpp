@@ -213,23 +213,29 @@ TEST_F(VodizoTest, AnEmptyBiteShakesTheGroundAndACaughtWhiteTuffCostsFp02Life) {
 TEST_F(VodizoTest, ATargetIsLostBeyondFp11AndFp12OnlyWithinTheViewHeight) {
   makeKinds({{2, 1}});
   VB::Obj* v = vodizo(2, Vector3f(0.0f, 20.0f, 0.0f));
-  const float far = std::max(g(v).mPrivateDistance(), g(v).mSightDistance()) + 10.0f;
   const float height = g(v).mSightHeight();
-  const struct {
-    const char* name;
-    Vector3f at;
-    bool lost;
-  } cases[] = {
-      {"beyond both, level", Vector3f(0.0f, 20.0f, far), true},
-      {"beyond both, just under the view height", Vector3f(far, 20.0f + height - 1.0f, 0.0f), true},
-      {"beyond both, at the view height", Vector3f(-far, 20.0f + height, 0.0f), false},
-      {"far below", Vector3f(0.0f, 20.0f - height - 50.0f, -far), false},
-      {"within the larger distance", Vector3f(far - 20.0f, 20.0f, 0.0f), false},
-  };
   Game::Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
-  for (const auto& c : cases) {
-    navi->setPosition(c.at, false);
-    EXPECT_EQ(Game::EnemyTargeting::isLost(v, navi), c.lost) << c.name;
+  // fp11 below fp12 (70 and 200), then above it.
+  for (const float priv : {g(v).mPrivateDistance(), 300.0f}) {
+    v->parms()->mGeneral.mPrivateDistance.mValue = priv;
+    const float far = std::max(priv, g(v).mSightDistance()) + 10.0f;
+    const struct {
+      const char* name;
+      Vector3f at;
+      bool lost;
+    } cases[] = {
+        {"beyond both, level", Vector3f(0.0f, 20.0f, far), true},
+        {"beyond both, just under the view height", Vector3f(far, 20.0f + height - 1.0f, 0.0f), true},
+        {"beyond both, at the view height", Vector3f(-far, 20.0f + height, 0.0f), false},
+        {"beyond both, just above the view height below", Vector3f(far, 20.0f - height + 1.0f, 0.0f), true},
+        {"beyond both, at the view height below", Vector3f(-far, 20.0f - height, 0.0f), false},
+        {"far below", Vector3f(0.0f, 20.0f - height - 50.0f, -far), false},
+        {"within the larger distance", Vector3f(far - 20.0f, 20.0f, 0.0f), false},
+    };
+    for (const auto& c : cases) {
+      navi->setPosition(c.at, false);
+      EXPECT_EQ(Game::EnemyTargeting::isLost(v, navi), c.lost) << c.name << ", fp11 " << priv;
+    }
   }
 }
 
