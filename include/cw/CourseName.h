@@ -14,6 +14,7 @@
 #include "Screen/TableScene.h"
 #include "T2DScreen/T2DScreen.h"
 #include "cw/DispMembers.h"
+#include "cw/ScreenAnimators.h"
 #include "cw/ScreenAnims.h"
 
 class QKRArchive;
@@ -26,7 +27,6 @@ class ObjCourseName : public ::Screen::ObjBase {
   static constexpr float kFadeInSeconds = 1.0f;
   static constexpr float kFadeOutSeconds = 0.2f;
   static constexpr float kCloseDelay = 3.0f;
-  static constexpr float kCoverSeconds = 0.3f;
   // The pixel-engine word of the cut-out panes' materials, from its low
   // byte up: blend, inverse destination alpha over destination alpha.
   static constexpr std::uint32_t kCutOutBlend = 0x00060701;
@@ -36,8 +36,6 @@ class ObjCourseName : public ::Screen::ObjBase {
 
   // The step every phase runs; true once the close delay has run out.
   bool updateCourse();
-  // The black cover's alpha for this frame (its fade advances).
-  std::uint8_t stepCover();
 
   int mCourse = 0;
   cw::Screen::DispMemberCourseName mOwnRecord;
@@ -48,9 +46,8 @@ class ObjCourseName : public ::Screen::ObjBase {
   float mFadeRatio = 0.0f;
   float mCloseDelay = kCloseDelay;
   bool mClosing = false;
-  std::uint8_t mCoverAlpha = 255;
-  bool mCoverFading = false;
-  float mCoverTime = 0.0f;
+  // Fades out in 0.3 s once revealed.
+  cw::Screen::CoverFade mCover{0.3f};
 
  protected:
   void onCreate(QKRArchive* archive) override;

@@ -30,7 +30,6 @@ class ObjFloor : public ::Screen::ObjBase {
   static constexpr float kFadeInSeconds = 1.0f;
   static constexpr float kFadeOutSeconds = 0.2f;
   static constexpr float kCloseDelay = 3.0f;
-  static constexpr float kCoverSeconds = 0.3f;
   static constexpr int kTips = 6;
 
   explicit ObjFloor(const char* name) { setName(name); }
@@ -38,8 +37,6 @@ class ObjFloor : public ::Screen::ObjBase {
 
   // The step every phase runs; true once the close delay has run out.
   bool updateFloor();
-  // The black cover's alpha for this frame (its fade advances).
-  std::uint8_t stepCover();
   bool isVsStage() const { return mCave.mKind == cw::Screen::kVsStage; }
 
   cw::Screen::DispMemberFloor mOwnRecord;
@@ -59,9 +56,8 @@ class ObjFloor : public ::Screen::ObjBase {
   float mFadeRatio = 0.0f;
   float mCloseDelay = kCloseDelay;
   bool mClosing = false;
-  std::uint8_t mCoverAlpha = 255;
-  bool mCoverFading = false;
-  float mCoverTime = 0.0f;
+  // Fades out in 0.3 s once revealed.
+  cw::Screen::CoverFade mCover{0.3f};
   bool mAButtonShown = false;
   float mLoadingFactor = 1.0f;
   char mTitleMessage[8] = {};
@@ -78,7 +74,6 @@ class ObjFloor : public ::Screen::ObjBase {
 
  private:
   void setupRuleWindow(QKRArchive* archive);
-  void startCoverFade();
 };
 
 // The floor title's scene: its object is made from the floor-name archive

@@ -64,6 +64,26 @@ class FadeAlpha {
   float mHigh = 1.0f;
 };
 
+// A black cover that fades away once asked: opaque until `reveal`, then
+// gone over its seconds; asking again while it fades or once it is gone
+// does nothing.
+class CoverFade {
+ public:
+  explicit CoverFade(float seconds) : mSeconds(seconds) {}
+  void reveal() {
+    if (mFading || mAlpha == 0) return;
+    mFading = true;
+    mTime = 0.0f;
+  }
+  // The cover's alpha for this frame (its fade advances).
+  std::uint8_t step();
+
+  std::uint8_t mAlpha = 255;
+  bool mFading = false;
+  float mTime = 0.0f;
+  float mSeconds;
+};
+
 class Pulse {
  public:
   void setSpeed(float speed) { mSpeed = speed; }

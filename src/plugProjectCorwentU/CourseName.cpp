@@ -103,10 +103,7 @@ bool ObjCourseName::updateCourse() {
   if (mRecord == nullptr) return false;
   if (mRecord->mCloseRequest != 0) mClosing = true;
   // A request that stays set starts the fade once.
-  if (mRecord->mRevealRequest != 0 && !mCoverFading && mCoverAlpha != 0) {
-    mCoverFading = true;
-    mCoverTime = 0.0f;
-  }
+  if (mRecord->mRevealRequest != 0) mCover.reveal();
   return false;
 }
 
@@ -131,29 +128,15 @@ bool ObjCourseName::updateFadeOut() {
   updateCourse();
   mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeOutSeconds);
   mFadeRatio = 1.0f - mFadeTime / kFadeOutSeconds;
-  return mFadeTime >= kFadeOutSeconds && !mCoverFading;
-}
-
-std::uint8_t ObjCourseName::stepCover() {
-  if (mCoverFading) {
-    mCoverTime += cw::Screen::frameTime();
-    const int alpha = static_cast<int>((1.0f - mCoverTime / kCoverSeconds) * 255.0f);
-    if (alpha <= 0) {
-      mCoverAlpha = 0;
-      mCoverFading = false;
-    } else {
-      mCoverAlpha = static_cast<std::uint8_t>(alpha);
-    }
-  }
-  return mCoverAlpha;
+  return mFadeTime >= kFadeOutSeconds && !mCover.mFading;
 }
 
 void ObjCourseName::onDraw(Graphics& graphics) {
   q3dSys.reinitGraphics();
   const Q2DBox box = renderBox();
-  if (stepCover() != 0) {
+  if (mCover.step() != 0) {
     graphics.mOrthoGraph.setPort();
-    graphics.mOrthoGraph.setColor(mCoverAlpha);
+    graphics.mOrthoGraph.setColor(mCover.mAlpha);
     graphics.mOrthoGraph.fillBox(box);
   }
   // Destination alpha to 255 everywhere, colours untouched.

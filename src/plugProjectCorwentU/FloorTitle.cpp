@@ -160,13 +160,6 @@ void ObjFloor::setupRuleWindow(QKRArchive* archive) {
   mRuleAnim->restart();
 }
 
-void ObjFloor::startCoverFade() {
-  // A request that stays set starts the fade once.
-  if (mCoverFading || mCoverAlpha == 0) return;
-  mCoverFading = true;
-  mCoverTime = 0.0f;
-}
-
 bool ObjFloor::updateFloor() {
   if (mRecord == nullptr) return true;
   const float dt = cw::Screen::frameTime();
@@ -215,10 +208,10 @@ bool ObjFloor::updateFloor() {
   }
   if (mRecord->mCloseRequest == 1) {
     mClosing = true;
-    startCoverFade();
+    mCover.reveal();
     if (mTitle != nullptr) mTitle->kill();
   }
-  if (mRecord->mRevealRequest == 1) startCoverFade();
+  if (mRecord->mRevealRequest == 1) mCover.reveal();
   return false;
 }
 
@@ -249,32 +242,18 @@ bool ObjFloor::updateFadeOut() {
   updateFloor();
   mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeOutSeconds);
   mFadeRatio = 1.0f - mFadeTime / kFadeOutSeconds;
-  return mFadeTime >= kFadeOutSeconds && !mCoverFading;
-}
-
-std::uint8_t ObjFloor::stepCover() {
-  if (mCoverFading) {
-    mCoverTime += cw::Screen::frameTime();
-    const int alpha = static_cast<int>((1.0f - mCoverTime / kCoverSeconds) * 255.0f);
-    if (alpha <= 0) {
-      mCoverAlpha = 0;
-      mCoverFading = false;
-    } else {
-      mCoverAlpha = static_cast<std::uint8_t>(alpha);
-    }
-  }
-  return mCoverAlpha;
+  return mFadeTime >= kFadeOutSeconds && !mCover.mFading;
 }
 
 void ObjFloor::onDraw(Graphics& graphics) {
   q3dSys.reinitGraphics();
-  if (stepCover() != 0) {
+  if (mCover.step() != 0) {
     const vesper::vi::VideoMode* mode = System::getRenderModeObj();
     Q2DBox box;
     box.x1 = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
     box.y1 = mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f;
     graphics.mOrthoGraph.setPort();
-    graphics.mOrthoGraph.setColor(mCoverAlpha);
+    graphics.mOrthoGraph.setColor(mCover.mAlpha);
     graphics.mOrthoGraph.fillBox(box);
   }
   drawScreen(mRuleWindow, graphics, ratioAlpha(mFadeRatio));

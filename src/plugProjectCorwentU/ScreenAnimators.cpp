@@ -145,6 +145,20 @@ int FadeAlpha::calc() {
   return static_cast<int>(mValue * 255.0f);
 }
 
+std::uint8_t CoverFade::step() {
+  if (mFading) {
+    mTime += frameTime();
+    const int alpha = static_cast<int>((1.0f - mTime / mSeconds) * 255.0f);
+    if (alpha <= 0) {
+      mAlpha = 0;
+      mFading = false;
+    } else {
+      mAlpha = static_cast<std::uint8_t>(alpha);
+    }
+  }
+  return mAlpha;
+}
+
 float Pulse::calc() {
   mPhase += mSpeed * frameTime() * 30.0f;
   if (mPhase > kTwoPi) mPhase -= kTwoPi;

@@ -140,7 +140,7 @@ TEST_F(EventScreenTest, ACloseWithoutRevealKeepsTheCoverAndARevealFadesItInAThir
     int revealFrames = 0;
     if (c.reveal) {
       screens_->holdCourseName();
-      for (; name->mCoverAlpha != 0 && revealFrames < 60; ++revealFrames) frame();
+      for (; name->mCover.mAlpha != 0 && revealFrames < 60; ++revealFrames) frame();
       EXPECT_NEAR(revealFrames, 18, 1);
     }
     // Any nonzero byte is a request.
@@ -153,7 +153,7 @@ TEST_F(EventScreenTest, ACloseWithoutRevealKeepsTheCoverAndARevealFadesItInAThir
     for (; !mgr()->isSceneFinished() && frames < 600; ++frames) {
       frame();
       if (!mgr()->isSceneFinished()) {
-        EXPECT_EQ(name->mCoverAlpha, c.coverAtEnd) << frames;
+        EXPECT_EQ(name->mCover.mAlpha, c.coverAtEnd) << frames;
       }
     }
     EXPECT_TRUE(mgr()->isSceneFinished());

@@ -58,7 +58,7 @@ TEST_F(FloorTitle, EachPlaceGetsItsLettersColoursAndFloorNumberAsAGoldenTrace) {
           << std::hex << " body=" << body->getWhiteColor() << "/" << body->getBlackColor() << std::dec
           << " kaisuu=" << floor->mKaisuu->getTranslateX() << (floor->mKaisuu->isVisible() ? "" : "(hidden)")
           << " nameY=" << floor->mNameScreen->mTuneOffsetY << " tip=" << floor->mTip
-          << " state=" << floor->getState() << " cover=" << int(floor->mCoverAlpha) << "\n";
+          << " state=" << floor->getState() << " cover=" << int(floor->mCover.mAlpha) << "\n";
     screens_->endFloor();
     settle();
     ASSERT_TRUE(mgr()->reset());
@@ -89,12 +89,12 @@ TEST_F(FloorTitle, CloseBeforeRevealFadesTheCoverAndEndsTheMainStepThreeSecondsL
   int coverGone = -1, mainLeft = -1;
   for (int i = 1; i <= 260 && mainLeft < 0; ++i) {
     frame();
-    if (coverGone < 0 && floor->mCoverAlpha == 0) coverGone = i;
+    if (coverGone < 0 && floor->mCover.mAlpha == 0) coverGone = i;
     if (floor->getState() != Screen::ObjBase::kMain) mainLeft = i;
   }
   EXPECT_NEAR(coverGone, 18, 1) << "0.3 s";
   EXPECT_NEAR(mainLeft, 181, 1) << "3 s after the request";
-  EXPECT_FALSE(floor->mCoverFading);
+  EXPECT_FALSE(floor->mCover.mFading);
   for (int i = 0; i < 14; ++i) frame();
   EXPECT_EQ(floor->getState(), Screen::ObjBase::kIdle) << "the 0.2 s fade-out";
   EXPECT_EQ(panics_.only(), "");
@@ -128,7 +128,7 @@ TEST_F(FloorTitle, RevealFadesOnlyTheCoverAndAVersusStageShowsTheButtonOnceLoade
   EXPECT_EQ(highest, 255);
   screens_->revealFloor();
   for (int i = 0; i < 200; ++i) frame();
-  EXPECT_EQ(floor->mCoverAlpha, 0);
+  EXPECT_EQ(floor->mCover.mAlpha, 0);
   EXPECT_EQ(floor->getState(), Screen::ObjBase::kMain) << "a reveal does not close";
   EXPECT_EQ(panics_.only(), "");
 }

@@ -89,7 +89,7 @@ TEST_F(TitleGpu, TheFloorTitleAtItsRevealShowsItsLettersInTheCaveColours) {
   for (int f = 0; f < 70; ++f) frame();
   screens_->revealFloor();
   for (int f = 0; f < 30; ++f) frame();
-  ASSERT_EQ(floor->mCoverAlpha, 0) << "revealed";
+  ASSERT_EQ(floor->mCover.mAlpha, 0) << "revealed";
   test_support::give_layout_stages(floor->mNameScreen);
   const vesper::test::ScenePicture picture = drawAndSave("floor_title.png");
   ASSERT_GT(picture.width, 0u);
