@@ -165,9 +165,8 @@ void QKRExpHeap::FreeIndex::reset(const void* start, std::uint32_t size) {
   mUsable = (mStart & 3u) == 0;
   mStarts.reset(mUsable ? (static_cast<std::uint64_t>(size) + 3) / 4 : 1);
   releaseClasses();
-  std::memset(mClassBits, 0, sizeof mClassBits);
-  std::memset(mResidueBits, 0, sizeof mResidueBits);
-  mClassSummary = 0;
+  std::memset(mBucketBits, 0, sizeof mBucketBits);
+  std::memset(mBucketSummary, 0, sizeof mBucketSummary);
   mLarge.clear();
   mLargeMin = kNoLarge;
 }
@@ -176,19 +175,16 @@ void QKRExpHeap::FreeIndex::clear() {
   mStarts.clearAll();
   // Only classes holding listed blocks have entries (a bucket's heap is
   // emptied with its last listed block).
-  for (std::uint32_t w = 0; w < kClasses / 64; ++w) {
-    for (std::uint64_t bits = mClassBits[w]; bits != 0; bits &= bits - 1) {
-      const std::uint32_t c = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
-      for (std::uint32_t r = 0; r < 4; ++r) {
-        Bucket& bucket = bucketOf(c, r);
-        bucket.count = 0;
-        bucket.live = 0;
-      }
-      mResidueBits[c] = 0;
+  for (std::uint32_t w = 0; w < kBucketWords; ++w) {
+    for (std::uint64_t bits = mBucketBits[w]; bits != 0; bits &= bits - 1) {
+      const std::uint32_t bit = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
+      Bucket& bucket = bucketOf(bit / 4, bit % 4);
+      bucket.count = 0;
+      bucket.live = 0;
     }
-    mClassBits[w] = 0;
+    mBucketBits[w] = 0;
   }
-  mClassSummary = 0;
+  std::memset(mBucketSummary, 0, sizeof mBucketSummary);
   mLarge.clear();
   mLargeMin = kNoLarge;
 }
@@ -219,18 +215,62 @@ void QKRExpHeap::FreeIndex::leaveLarge(Block* b, std::uint32_t size) {
   mLargeMin = mLarge.empty() ? kNoLarge : mLarge.begin()->first;
 }
 
+[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::nextBucketWord(std::uint32_t w) const {
+  if (w >= kBucketWords) return -1;
+  std::uint32_t s = w >> 6;
+  std::uint64_t m = mBucketSummary[s] & (~std::uint64_t{0} << (w & 63));
+  while (m == 0) {
+    if (++s == kBucketWords / 64) return -1;
+    m = mBucketSummary[s];
+  }
+  return static_cast<std::int64_t>(s) * 64 + std::countr_zero(m);
+}
+
 [[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
   if (c >= kClasses) return -1;
-  std::uint32_t w = c >> 6;
-  std::uint64_t m = mClassBits[w] & (~std::uint64_t{0} << (c & 63));
+  std::uint32_t w = c >> 4;
+  std::uint64_t m = mBucketBits[w] & (~std::uint64_t{0} << ((c & 15u) * 4));
   if (m == 0) {
-    if (w + 1 >= kClasses / 64) return -1;
-    const std::uint64_t words = mClassSummary & (~std::uint64_t{0} << (w + 1));
-    if (words == 0) return -1;
-    w = static_cast<std::uint32_t>(std::countr_zero(words));
-    m = mClassBits[w];
+    const std::int64_t next = nextBucketWord(w + 1);
+    if (next < 0) return -1;
+    w = static_cast<std::uint32_t>(next);
+    m = mBucketBits[w];
   }
-  return static_cast<std::int64_t>(w) * 64 + std::countr_zero(m);
+  return (static_cast<std::int64_t>(w) * 64 + std::countr_zero(m)) / 4;
+}
+
+[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::firstFittingClass(
+    std::uint32_t n, std::uint32_t alignment, std::uint32_t* fitting) const {
+  const std::uint32_t c = (n + 3) / 4;
+  if (c >= kClasses) return -1;
+  // Which buckets fit, from class c on (whose slack over n is below 4): the
+  // first three classes' by their paddings (see fittingBuckets), every
+  // bucket beyond.
+  const std::uint64_t fits = (alignment == 16 ? 0xD91u : alignment == 8 ? 0xFF5u : 0xFFFu) |
+                             ~std::uint64_t{0} << 12;
+  const auto found = [&](std::uint64_t bit) {
+    const auto k = static_cast<std::uint32_t>(bit / 4 - c);
+    *fitting = k < 3 ? static_cast<std::uint32_t>(fits >> (4 * k)) & 0xFu : 0xFu;
+    return static_cast<std::int64_t>(bit / 4);
+  };
+  const std::uint32_t pos = 4 * c;
+  std::uint32_t w = pos >> 6;
+  const std::uint32_t shift = pos & 63;
+  std::uint64_t m = mBucketBits[w] & (fits << shift);
+  if (m == 0) {
+    std::uint32_t next = w + 1;
+    if (shift > 52 && next < kBucketWords) {
+      // The first classes' masks run into the next word.
+      m = mBucketBits[next] & ((fits >> (64 - shift)) | ~std::uint64_t{0} << shift);
+      if (m != 0) return found(std::uint64_t{next} * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
+      ++next;
+    }
+    const std::int64_t word = nextBucketWord(next);
+    if (word < 0) return -1;
+    w = static_cast<std::uint32_t>(word);
+    m = mBucketBits[w];
+  }
+  return found(std::uint64_t{w} * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
 }
 
 std::uint32_t QKRExpHeap::FreeIndex::fittingBuckets(std::uint32_t slack, std::uint32_t alignment) {
@@ -244,7 +284,7 @@ std::uint32_t QKRExpHeap::FreeIndex::fittingBuckets(std::uint32_t slack, std::ui
 // The queries' inner steps are inlined into them.
 [[gnu::always_inline]] inline std::uintptr_t QKRExpHeap::FreeIndex::firstFit(
     std::uint32_t c, std::uint32_t fitting, std::uint32_t alignment, std::uint32_t* padOut) {
-  fitting &= mResidueBits[c];
+  fitting &= residueBits(c);
   if (fitting == 0) return 0;
   // The lowest entry of the fitting buckets, when its block is listed, is
   // the lowest listed one (no bucket's listed blocks lie below its entries):
@@ -293,23 +333,23 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
   const std::uint64_t widest = alignment >= 4 ? alignment - 4 : alignment;
   // Up to 16, a bucket's padding follows from its place in the line.
   const bool byLine = alignment <= 16 && (alignment & (alignment - 1)) == 0;
-  std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
   if (byLine && mLargeMin >= kSmallLimit) {
     // Every large block is larger than every class (the usual case): the
     // first class with a block that fits after its padding holds the best
     // fit, and without one the first large block that fits is it.
-    for (; c >= 0; c = nextClass(static_cast<std::uint32_t>(c) + 1)) {
-      const std::uint32_t slack = static_cast<std::uint32_t>(c) * 4 - n;
-      const std::uintptr_t chosen = firstFit(static_cast<std::uint32_t>(c),
-                                             fittingBuckets(slack < 12 ? slack : 12, alignment),
-                                             alignment, padOut);
-      if (chosen != 0) return blockAt(chosen);
+    std::uint32_t fitting = 0;
+    const std::int64_t c = n < kSmallLimit ? firstFittingClass(n, alignment, &fitting) : -1;
+    if (c >= 0) {
+      const std::uintptr_t chosen = firstFit(static_cast<std::uint32_t>(c), fitting, alignment, padOut);
+      if (chosen == 0) brokenIndex();
+      return blockAt(chosen);
     }
     for (auto it = mLarge.lower_bound({n, 0}); it != mLarge.end(); ++it) {
       if (fitsAligned(it->second, it->first, n, alignment, padOut)) return blockAt(it->second);
     }
     return nullptr;
   }
+  std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
   std::uint32_t pad = 0;
   // The large entries are searched only once one is smaller than a class
   // (most are larger than every class).
@@ -365,17 +405,19 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
 
 std::uint32_t QKRExpHeap::FreeIndex::largestSize() const {
   std::uint32_t best = mLarge.empty() ? 0 : mLarge.rbegin()->first;
-  if (mClassSummary != 0) {
-    const int w = 63 - std::countl_zero(mClassSummary);
-    const int bit = 63 - std::countl_zero(mClassBits[w]);
-    const std::uint32_t size = static_cast<std::uint32_t>(w * 64 + bit) * 4;
+  for (int s = kBucketWords / 64 - 1; s >= 0; --s) {
+    if (mBucketSummary[s] == 0) continue;
+    const int w = s * 64 + 63 - std::countl_zero(mBucketSummary[s]);
+    const int bit = w * 64 + 63 - std::countl_zero(mBucketBits[w]);
+    const std::uint32_t size = static_cast<std::uint32_t>(bit / 4) * 4;
     if (size > best) best = size;
+    break;
   }
   return best;
 }
 
 Block* QKRExpHeap::FreeIndex::largest() {
-  if (mLarge.empty() && mClassSummary == 0) return nullptr;
+  if (mLarge.empty() && nextClass(0) < 0) return nullptr;
   const std::uint32_t size = largestSize();
   if (!mLarge.empty() && mLarge.rbegin()->first == size) {
     return blockAt(mLarge.lower_bound({size, 0})->second);

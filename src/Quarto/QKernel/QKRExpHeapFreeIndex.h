@@ -180,13 +180,38 @@ struct QKRExpHeap::FreeIndex {
                           std::uint32_t* padOut);
   // The first class at or above `c` that holds any block, or -1.
   std::int64_t nextClass(std::uint32_t c) const;
+  // The first class holding a block of `n` bytes or more that still holds
+  // `n` after its padding to `alignment` (a power of two, at most 16), or -1,
+  // with that class's buckets that do.
+  std::int64_t firstFittingClass(std::uint32_t n, std::uint32_t alignment,
+                                 std::uint32_t* fitting) const;
+  // The first word of bucket bits at or above `w` that has any, or -1.
+  std::int64_t nextBucketWord(std::uint32_t w) const;
+  // Class `c`'s buckets that hold listed blocks, one bit each.
+  std::uint32_t residueBits(std::uint32_t c) const {
+    return static_cast<std::uint32_t>(mBucketBits[c >> 4] >> ((c & 15u) * 4)) & 0xFu;
+  }
+  void markBucket(std::uint32_t c, std::uint32_t r) {
+    const std::uint32_t bit = 4 * c + r;
+    std::uint64_t& word = mBucketBits[bit >> 6];
+    if (word == 0) mBucketSummary[bit >> 12] |= std::uint64_t{1} << ((bit >> 6) & 63);
+    word |= std::uint64_t{1} << (bit & 63);
+  }
+  void unmarkBucket(std::uint32_t c, std::uint32_t r) {
+    const std::uint32_t bit = 4 * c + r;
+    std::uint64_t& word = mBucketBits[bit >> 6];
+    word &= ~(std::uint64_t{1} << (bit & 63));
+    if (word == 0) mBucketSummary[bit >> 12] &= ~(std::uint64_t{1} << ((bit >> 6) & 63));
+  }
 
+  static constexpr std::uint32_t kBucketWords = kClasses * 4 / 64;
   bool mUsable = false;
   std::uintptr_t mStart = 0;
   QKRAddressBitmap mStarts;
-  std::uint64_t mClassBits[kClasses / 64] = {};
-  std::uint64_t mClassSummary = 0;
-  std::uint8_t mResidueBits[kClasses] = {};  // per class, the buckets holding listed blocks
+  // One bit per bucket holding listed blocks, at 4 x class + residue (so
+  // in size then line order), and one per word of those that has any.
+  std::uint64_t mBucketBits[kBucketWords] = {};
+  std::uint64_t mBucketSummary[kBucketWords / 64] = {};
   Class* mChunks[kClasses / kChunkClasses] = {};
   std::pmr::unsynchronized_pool_resource mPool;
   std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> mLarge{&mPool};
@@ -262,13 +287,7 @@ inline void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) 
   if (mChunks[c / kChunkClasses] == nullptr) makeChunk(c);
   const std::uint32_t r = residueOf(a);
   Bucket& bucket = bucketOf(c, r);
-  if (bucket.live++ == 0) {
-    if (mResidueBits[c] == 0) {
-      mClassBits[c >> 6] |= std::uint64_t{1} << (c & 63);
-      mClassSummary |= std::uint64_t{1} << (c >> 6);
-    }
-    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] | 1u << r);
-  }
+  if (bucket.live++ == 0) markBucket(c, r);
   const auto entry = static_cast<std::uint32_t>(bitOf(a));
   bucket.append(entry);
   if (bucket.count == 1 || entry < bucket.top) {
@@ -294,11 +313,7 @@ inline void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) 
   Bucket& bucket = bucketOf(c, r);
   if (--bucket.live == 0) {
     bucket.count = 0;
-    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] & ~(1u << r));
-    if (mResidueBits[c] == 0) {
-      mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
-      if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
-    }
+    unmarkBucket(c, r);
   } else if (bucket.top == bitOf(a)) {
     // A block taken as the best fit is usually its bucket's top.
     bucket.popTop();

@@ -166,6 +166,74 @@ TEST_F(QKRExpHeapTest, BestFitPrefersTheSmallestBlockFirstFitTheFirst) {
   }
 }
 
+// The best-fit choice: the smallest free block that holds the request after
+// its padding, the lowest address among blocks of that size, a large block
+// only when no smaller one fits, and the heap's last block only when nothing
+// else does. The free blocks lie in address order with used spacers between
+// them, each at a chosen place in a 16-byte line: a block 4r bytes past a
+// line needs 16 - 4r bytes of padding for 16-byte-aligned data.
+TEST_F(QKRExpHeapTest, BestFitTakesTheSmallestFittingBlockAndTheFirstOfEquals) {
+  struct Layout {
+    char letter;
+    std::uint32_t residue;
+    std::uint32_t size;  // free data bytes, padding included
+  };
+  const Layout layout[] = {
+      {'A', 1, 100}, {'C', 3, 104}, {'B', 0, 104}, {'D', 2, 108},
+      {'E', 0, 100}, {'F', 3, 112}, {'G', 0, 112}, {'L', 0, 20000},
+  };
+  struct Row {
+    std::uint32_t request;
+    int alignment;  // 16 (allocBlock's least), or 4 through allocImpl: no padding
+    char chosen;    // 'T': the heap's last free block
+  };
+  const Row rows[] = {
+      {100, 16, 'E'},    // A is as large but holds only 88 after its padding
+      {88, 16, 'A'},     // A and E both hold it: A comes first
+      {104, 16, 'B'},    // C comes first but holds only 100
+      {108, 16, 'F'},    // no 100, 104 or 108-byte block holds it (D: 100)
+      {109, 16, 'G'},    // rounded to 112, which F holds only after 4 of padding
+      {113, 16, 'L'},    // no small block holds 116: the smaller large one
+      {20000, 16, 'L'},  // exactly
+      {20004, 16, 'T'},
+      {100, 4, 'A'},     // unaligned: A comes first among the 100-byte blocks
+      {104, 4, 'C'},     // and C among the 104-byte ones
+      {105, 4, 'D'},     // rounded to 108
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.request) + " bytes at " + std::to_string(row.alignment));
+    kit_test::KitHarness fresh;
+    QKRExpHeap* heap = fresh.exactExpHeap(64 * 1024);
+    ASSERT_NE(heap, nullptr);
+    std::vector<void*> blocks;
+    std::vector<std::pair<char, Block*>> starts;
+    for (const Layout& l : layout) {
+      // A spacer ending 4r bytes past a line, then the block.
+      char* spacer = static_cast<char*>(heap->allocBlock(16 + 4 * l.residue, 16));
+      const std::uint32_t pad = (16 - 4 * l.residue) % 16;
+      void* p = heap->allocBlock(l.size - pad, 16);
+      ASSERT_EQ(static_cast<char*>(p), spacer + 16 + 4 * l.residue + pad + 32);
+      blocks.push_back(p);
+      starts.push_back({l.letter, reinterpret_cast<Block*>(spacer + 16 + 4 * l.residue)});
+    }
+    heap->allocBlock(16, 16);  // keeps L from the last block
+    starts.push_back({'T', heap->getFreeListHead()});
+    for (void* p : blocks) heap->freeBlock(p);
+    for (std::size_t i = 0; i < std::size(layout); ++i) {
+      ASSERT_EQ(starts[i].second->mSize, layout[i].size) << layout[i].letter;
+    }
+    void* got = row.alignment == 4 ? heap->allocImpl(row.request, 4) : heap->allocBlock(row.request, 16);
+    ASSERT_NE(got, nullptr);
+    char chosen = '?';
+    for (const auto& [letter, start] : starts) {
+      const char* begin = reinterpret_cast<char*>(start);
+      if (static_cast<char*>(got) > begin && static_cast<char*>(got) <= begin + 48) chosen = letter;
+    }
+    EXPECT_EQ(chosen, row.chosen);
+    EXPECT_TRUE(heap->check());
+  }
+}
+
 TEST_F(QKRExpHeapTest, GroupsAreMeasuredAndFreedTogether) {
   QKRExpHeap* heap = heap1k();
   EXPECT_EQ(heap->changeGroupId(3), 0xFF);
