@@ -93,7 +93,8 @@ TEST_F(NaviInteractTest, TheEquipmentAndTheVersusRulesKeepHarmAway) {
       {"fire", fire, -1, true, -1},              {"water", water, -1, false, NSID_Damaged},
       {"water", water, -1, true, -1},            {"wind", wind, -1, false, NSID_Flick},
       {"wind", wind, 7, false, -1},              {"petals", petals, -1, false, NSID_Flick},
-      {"petals", petals, 7, false, -1},
+      {"petals", petals, 7, false, -1},         {"shock", shock, -1, true, NSID_Flick},
+      {"wind", wind, -1, true, NSID_Flick},      {"petals", petals, -1, true, NSID_Flick},
   };
   for (const auto& row : rows) {
     gameSystem->mMode = row.versus ? kModeVersus : kModeStory;
