@@ -122,7 +122,7 @@ TEST_F(HudScreens, SprayCountsRiseWithOneEffectAndShowWithoutIt) {
   const struct {
     std::int32_t spray0, spray1;
     int countUps;
-  } cases[] = {{9, 10, 0}, {12, 10, 1}, {12, 11, 1}, {12, 11, 0}};
+  } cases[] = {{9, 10, 0}, {12, 10, 1}, {12, 11, 1}, {12, 11, 0}, {12, 9, 0}};
   for (const auto& c : cases) {
     clearEffects();
     se().clear();
