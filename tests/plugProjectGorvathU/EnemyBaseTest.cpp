@@ -279,7 +279,7 @@ TEST_F(EnemyTest, ATargetIsLostBeyondBothDistancesWithinTheHeightOrOutsideTheVie
   Game::EnemyBase* target = bear(0, Vector3f(0.0f, 0.0f, 100.0f));
   ASSERT_NE(target, nullptr);
   enemy->mFaceDir = 0.0f;
-  // Distances 50 and 80, height 30, view angle 60.
+  // Distances 50 and 80 (in either order), height 30, view angle 60.
   const struct {
     const char* name;
     Vector3f at;
@@ -288,12 +288,16 @@ TEST_F(EnemyTest, ATargetIsLostBeyondBothDistancesWithinTheHeightOrOutsideTheVie
       {"beyond both, level", {0.0f, 0.0f, 100.0f}, true},
       {"beyond one only", {0.0f, 0.0f, 70.0f}, false},
       {"beyond both, too high to count", {0.0f, 30.0f, 100.0f}, false},
+      {"beyond both, too low to count", {0.0f, -30.0f, 100.0f}, false},
       {"near but outside the view", {60.0f, 0.0f, 20.0f}, true},
+      {"near but outside the view on the other side", {-60.0f, 0.0f, 20.0f}, true},
       {"near, well inside the view", {25.0f, 0.0f, 43.30127f}, false},
   };
-  for (const auto& c : cases) {
-    target->mPosition = c.at;
-    EXPECT_EQ(enemy->isTargetLost(target, 50.0f, 80.0f, 30.0f, 60.0f), c.lost) << c.name;
+  for (const float a : {50.0f, 80.0f}) {
+    for (const auto& c : cases) {
+      target->mPosition = c.at;
+      EXPECT_EQ(enemy->isTargetLost(target, a, 130.0f - a, 30.0f, 60.0f), c.lost) << c.name << ", first distance " << a;
+    }
   }
   (void)mgr;
 }

@@ -56,8 +56,9 @@ TEST_F(EnemyParmsTest, ShakeOffTimeNeedsMoreHitsThanTheThresholdOfTheStuckCount)
     int stuck;
     float hits;
     bool time;
-  } cases[] = {{2, 3.4f, false}, {2, 3.6f, true},   {3, 8.4f, false},   {3, 8.6f, true},   {5, 15.4f, false},
-               {9, 15.6f, true}, {12, 30.4f, false}, {12, 30.6f, true}, {0, 256.4f, false}};
+  } cases[] = {{2, 3.4f, false},  {2, 3.6f, true},   {3, 8.4f, false},  {3, 8.6f, true},
+               {4, 8.6f, true},   {5, 15.4f, false}, {9, 15.6f, true},  {10, 15.6f, false},
+               {12, 30.4f, false}, {12, 30.6f, true}, {0, 256.4f, false}};
   for (const auto& c : cases) {
     enemy->mStuckCount = c.stuck;
     enemy->mInstantDamage = c.hits;
