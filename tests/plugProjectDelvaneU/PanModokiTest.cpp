@@ -250,6 +250,8 @@ TEST_F(PanModokiTest, ItsSearchTakesOnlyPelletsOfItsSizeLevelWithItAheadAndNotCl
       {"centre 9 below", false, {0, -4, 100}, 1, 3, 0, 0, 0, true},
       {"centre 11 below", false, {0, -6, 100}, 1, 3, 0, 0, 0, false},
       {"beyond the search angle", false, {100, 5, 10}, 1, 3, 0, 0, 0, false},
+      {"beyond the search angle on the left", false, {-100, 5, 10}, 1, 3, 0, 0, 0, false},
+      {"inside the search angle, off the centre", false, {-40, 5, 100}, 1, 3, 0, 0, 0, true},
       {"min 4 for the small kind", false, {0, 5, 100}, 4, 8, 0, 0, 0, true},
       {"min 5 for the small kind", false, {0, 5, 100}, 5, 8, 0, 0, 0, false},
       {"min 5 for the large kind", true, {0, 5, 100}, 5, 8, 0, 0, 0, true},
