@@ -91,15 +91,19 @@ TEST_F(KovodizoTest, EachIdleStartsAtItsOwnRandomFrameAndTheWaitTurnsOrWalksByTh
     const char* name;
     float degrees;  // where the captain stands from the face direction
     int next;
-  } cases[] = {{"ahead", 0.0f, ID::kWalk},   {"within fp03", 80.0f, ID::kWalk},
-               {"beyond fp03", 100.0f, ID::kTurn}, {"behind", 180.0f, ID::kTurn}};
+  } cases[] = {{"ahead", 0.0f, ID::kWalk},
+               {"within fp03", 80.0f, ID::kWalk},
+               {"beyond fp03", 100.0f, ID::kTurn},
+               {"within fp03 on the other side", -80.0f, ID::kWalk},
+               {"beyond fp03 on the other side", -100.0f, ID::kTurn},
+               {"behind", 180.0f, ID::kTurn}};
   Game::Navi* navi = captain(0, Vector3f(0.0f, 20.0f, 0.0f));
   float x = -1500.0f;
   for (const auto& c : cases) {
     KB::Obj* k = kovodizo(Vector3f(x, 20.0f, -1500.0f));
     const float a = c.degrees * 3.1415927f / 180.0f;
     navi->setPosition(Vector3f(x + 150.0f * sinByTable(a), 20.0f, -1500.0f + 150.0f * cosByTable(a)), false);
-    x += 1000.0f;
+    x += 600.0f;
     int seen = -1;
     for (int i = 0; i < 60 && seen < 0; ++i) {
       tick();
@@ -107,6 +111,8 @@ TEST_F(KovodizoTest, EachIdleStartsAtItsOwnRandomFrameAndTheWaitTurnsOrWalksByTh
     }
     EXPECT_EQ(seen, c.next) << c.name;
     EXPECT_EQ(k->mTargetCreature, navi) << c.name;
+    Game::EnemyKillArg quiet(Game::EnemyKillOption::kRemove);
+    k->kill(&quiet);
   }
   EXPECT_EQ(panics_.only(), "");
 }
