@@ -37,6 +37,7 @@ TEST(FileRecords, FileColoursFromTheCounts) {
     int r, g, b;
   } cases[] = {
       {"colour 1 only", withData(0, 5, 0, 0, 0), 190, 0, 0},
+      {"colour 2 the most", withData(2, 3, 6, 0, 0), 95, 190, 63},
       {"colour 4 as many as colour 3: no bias", withData(10, 0, 0, 7, 7), 0, 0, 190},
       {"colour 3 only", withData(0, 0, 0, 4, 0), 0, 0, 0},
       {"one colour 4", withData(0, 0, 0, 0, 1), 30, 30, 30},
