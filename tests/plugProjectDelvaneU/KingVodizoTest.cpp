@@ -195,6 +195,9 @@ TEST_F(KingVodizoTest, TheDamageRulesTellPetrifiedClingingFootAndOtherHitsApart)
       {"a part, clinging to nothing", false, true, false, {0, 0, 30}, true, 10, 0, false},
       {"no part, 30 away below", false, false, false, {30, 4, 0}, true, 10, 2, true},
       {"no part, 50 away", false, false, false, {50, 0, 0}, true, 10, 0, false},
+      {"no part, 39 away", false, false, false, {39, 0, 0}, true, 10, 2, true},
+      {"no part, 41 away", false, false, false, {41, 0, 0}, true, 10, 0, false},
+      {"no part, 41 away along z", false, false, false, {0, 0, 41}, true, 10, 0, false},
       {"no part, 5 above", false, false, false, {30, 5, 0}, true, 10, 0, false},
       {"dead attacker", false, false, false, {30, 0, 0}, false, 10, 0, false},
   };
