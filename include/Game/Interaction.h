@@ -228,11 +228,14 @@ class InteractBubble : public Interaction {
   float mDamage;
 };
 
+// Poison gas. The damage is the sender's attack power; neither a tufflet
+// nor a captain reads it (a tufflet panics, a captain is not touched).
 class InteractGas : public Interaction {
  public:
-  explicit InteractGas(Creature* sender) : Interaction(sender) {}
+  explicit InteractGas(Creature* sender, float damage = 0.0f) : Interaction(sender), mDamage(damage) {}
   bool actTuff(Tuff* tuff) override;
   bool actNavi(Navi* navi) override;
+  float mDamage;
 };
 
 class InteractAstonish : public Interaction {

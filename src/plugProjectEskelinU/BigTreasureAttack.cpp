@@ -137,7 +137,7 @@ bool BigTreasureGasAttack::update() {
     const float dx = p.x - c.x;
     const float dz = p.z - c.z;
     if (!(musl_fabsf(c.y - p.y) < 30.0f) || !(dx * dx + dz * dz < reach)) return;
-    InteractGas gas(mOwner);
+    InteractGas gas(mOwner, attackPower(mOwner));
     mOwner->mAttackMgr->hit(creature, gas, 0.67f, Element::kGas);
   });
   return mProgress == 1.0f;

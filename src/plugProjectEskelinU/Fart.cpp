@@ -71,7 +71,7 @@ void Obj::updateGas() {
       const float dx = p.x - mGasOrigin.x;
       const float dz = p.z - mGasOrigin.z;
       if (!(dx * dx + dz * dz < r * r)) continue;
-      InteractGas gas(this);
+      InteractGas gas(this, parms()->mGeneral.mAttackDamage());
       creature->stimulate(gas);
     }
   }

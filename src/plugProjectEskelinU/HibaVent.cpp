@@ -62,7 +62,7 @@ int blowColumn(EnemyBase* vent, Blow blow) {
       InteractFire fire(vent, damage);
       c->stimulate(fire);
     } else {
-      InteractGas gas(vent);
+      InteractGas gas(vent, damage);
       c->stimulate(gas);
     }
     ++sent;

@@ -54,7 +54,7 @@ void Obj::createDischargeEffect() {
   ++mDischarges;
 }
 void Obj::attackTarget(Creature* creature) {
-  InteractGas hit(this);
+  InteractGas hit(this, damageOf(this));
   creature->stimulate(hit);
 }
 Mgr::Mgr(int objects, std::uint8_t modelType) : OtakaraBase::Mgr(objects, modelType) {
