@@ -271,10 +271,17 @@ TEST_F(MiniHoudaiTest, TheFiringLaneIsWithin200UpOrDown25SidewaysAndAheadOfTheMo
   } cases[] = {
       {"100 ahead", {0, 0, 100}, true},
       {"199 up", {0, 199, 100}, true},
+      {"201 up", {0, 201, 100}, false},
+      {"199 down", {0, -199, 100}, true},
       {"201 down", {0, -201, 100}, false},
       {"24 aside", {24, 0, 100}, true},
       {"26 aside", {26, 0, 100}, false},
+      {"24 aside the other way", {-24, 0, 100}, true},
+      {"26 aside the other way", {-26, 0, 100}, false},
+      {"just short of fp14", {0, 0, reach - 1.0f}, true},
       {"beyond fp14", {0, 0, reach + 1.0f}, false},
+      {"2 ahead", {0, 0, 2}, true},
+      {"half a unit ahead", {0, 0, 0.5f}, false},
       {"behind", {0, 0, -20}, false},
   };
   for (const auto& c : cases) {

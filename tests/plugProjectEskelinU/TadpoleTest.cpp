@@ -191,6 +191,7 @@ TEST_F(TadpoleTest, ItSplashesOnlyWithinTwentyTwoBelowTheSurfaceAndOutOfWaterMak
       {"21.9 below", 21.9f, true, 1, 1, 1},
       {"exactly 22 below", 22.0f, true, 0, 0, 0},
       {"deeper", 40.0f, true, 0, 0, 0},
+      {"30 above the surface", -30.0f, true, 1, 1, 1},
       {"out of water", 0.0f, false, 0, 1, 0},
   };
   for (const auto& c : cases) {
