@@ -575,6 +575,11 @@ TEST_F(BurrowWormTest, AnUjiaDropsTheCreatureItFollowsOnlyByDistanceByAngleReadF
       {"behind, with fp12 100 read as degrees", {0.0f, 0.0f, -60.0f}, {}, 100.0f, false},
       {"beyond fp11 and fp12, level", {0.0f, 0.0f, 250.0f}, {}, 200.0f, false},
       {"beyond fp11 and fp12, 60 above (fp25 50)", {0.0f, 60.0f, 250.0f}, {}, 200.0f, true},
+      {"beyond fp11 and fp12, 60 below", {0.0f, -60.0f, 250.0f}, {}, 200.0f, true},
+      {"95 degrees to one side, fp12 100", {59.772f, 0.0f, -5.229f}, {}, 100.0f, true},
+      {"105 degrees to one side, fp12 100", {57.956f, 0.0f, -15.529f}, {}, 100.0f, false},
+      {"95 degrees to the other side, fp12 100", {-59.772f, 0.0f, -5.229f}, {}, 100.0f, true},
+      {"105 degrees to the other side, fp12 100", {-57.956f, 0.0f, -15.529f}, {}, 100.0f, false},
       {"near, the Ujia beyond fp09 from home", {0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 201.0f}, 200.0f, false},
       {"near, the Ujia just inside fp09", {0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 199.0f}, 200.0f, true},
   };
