@@ -97,6 +97,10 @@ class ObjSMenuBase : public ::Screen::ObjBase {
   void changePage(std::uint32_t target, std::uint8_t fromRight);
   void returnToHud();
   void setFinishCode(int code);
+  // The end of a fade-out that leaves this page: cancel back to the HUD
+  // (finish code 2) or a page turn to the left or right (finish code 1);
+  // false for any other exit request.
+  bool finishPageExit();
   void setSizeScale(float x, float y);
   void updateArrows();
   void hideArrows() { mArrowsShown = false; }

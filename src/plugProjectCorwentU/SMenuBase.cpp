@@ -309,23 +309,31 @@ bool ObjSMenuBase::updateFadeOut() {
   return stepSlideOut();
 }
 
-void ObjSMenuBase::finishFadeOut() {
+bool ObjSMenuBase::finishPageExit() {
   switch (mExitRequest) {
     case kCancel:
       returnToHud();
       setFinishCode(2);
-      break;
+      return true;
     case kLeftPage:
       goToLeftPage();
       setFinishCode(1);
-      break;
+      return true;
     case kRightPage:
       goToRightPage();
       setFinishCode(1);
-      break;
-    case kNoExit: setFinishCode(1); break;
-    default: Sys::panic(kFile, __LINE__, "updateFinish ERR!\n"); break;
+      return true;
+    default: return false;
   }
+}
+
+void ObjSMenuBase::finishFadeOut() {
+  if (finishPageExit()) return;
+  if (mExitRequest == kNoExit) {
+    setFinishCode(1);
+    return;
+  }
+  Sys::panic(kFile, __LINE__, "updateFinish ERR!\n");
 }
 
 }  // namespace cw::newScreen

@@ -249,19 +249,9 @@ void ObjSMenuPause::finishFadeOut() {
       setFinishCode(result);
       break;
     }
-    case kCancel:
-      returnToHud();
-      setFinishCode(2);
+    default:
+      if (!finishPageExit()) Sys::panic("cwObjSMenuPause", __LINE__, "updateFinish ERR!\n");
       break;
-    case kLeftPage:
-      goToLeftPage();
-      setFinishCode(1);
-      break;
-    case kRightPage:
-      goToRightPage();
-      setFinishCode(1);
-      break;
-    default: Sys::panic("cwObjSMenuPause", __LINE__, "updateFinish ERR!\n"); break;
   }
 }
 
@@ -477,19 +467,9 @@ void ObjSMenuPauseDoukutu::finishFadeOut() {
       setFinishCode(result);
       break;
     }
-    case kCancel:
-      returnToHud();
-      setFinishCode(2);
+    default:
+      if (!finishPageExit()) Sys::panic("cwObjSMenuPauseDoukutu", __LINE__, "updateFinish ERR!\n");
       break;
-    case kLeftPage:
-      goToLeftPage();
-      setFinishCode(1);
-      break;
-    case kRightPage:
-      goToRightPage();
-      setFinishCode(1);
-      break;
-    default: Sys::panic("cwObjSMenuPauseDoukutu", __LINE__, "updateFinish ERR!\n"); break;
   }
 }
 
