@@ -241,7 +241,9 @@ TEST_F(EnemyInteractTest, TheSprayPetrifiesAnAcceptingLivingEnemyOrKeepsTheReque
     bool requested;
   } cases[] = {
       {"kind 0 does nothing", 0, 0, Life::kLiving, false},
+      {"kind 2 does nothing", 2, 0, Life::kLiving, false},
       {"cannot be petrified", 1, FlagA::kNoStone, Life::kLiving, false},
+      {"cannot be petrified, though deferred", 1, FlagA::kNoStone | FlagA::kStoneDeferred, Life::kLiving, false},
       {"deferred: requested", 1, FlagA::kStoneDeferred, Life::kLiving, true},
       {"kind 1 petrifies", 1, 0, Life::kStone, false},
   };
