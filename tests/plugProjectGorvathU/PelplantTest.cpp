@@ -186,8 +186,8 @@ TEST_F(PelplantTest, AHitOnAPartWhoseSecondCodeEndsInZeroKillsABigPlant) {
   const struct {
     const char* code;
     int next;
-  } cases[] = {{"ab10", ID::kDead}, {"ab11", ID::kDamage}};
-  float x = -300.0f;
+  } cases[] = {{"ab10", ID::kDead}, {"ab11", ID::kDamage}, {"ab20", ID::kDead}, {"ab01", ID::kDamage}};
+  float x = -900.0f;
   for (const auto& c : cases) {
     PP::Obj* p = plant(0, 1, 2, x);
     x += 600.0f;
