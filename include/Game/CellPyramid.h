@@ -26,6 +26,7 @@ namespace Game {
 
 struct Cell;
 class CellObject;
+class CollTree;
 class CellPyramid;
 struct CellLayer;
 
@@ -99,6 +100,8 @@ struct CollisionBuffer {
   // Inserts the partner in distance order (non-tuff partners ahead of tuff
   // partners for owners that keep tuffs last); nothing when it is there.
   void insert(CellObject* partner);
+  // The same with the owner's bounding sphere and order already asked.
+  void insert(CellObject* partner, const Sys::Sphere& owner, bool tuffsLast);
 
   std::int32_t mCapacity = 0;
   std::int32_t mCount = 0;
@@ -140,6 +143,9 @@ class CellObject {
   // identity of the last partner tested.
   std::uint32_t mPairMark = 0;
   CollisionBuffer mCollisionBuffer;
+  // The object's collision tree (creatures keep theirs here): the pass
+  // offers no pair whose two lone root spheres are apart.
+  CollTree* mCollTree = nullptr;
 
  private:
   std::uint32_t mIdentity;
@@ -207,6 +213,8 @@ class CellPyramid : public QKRHeapObject {
   float mOriginX = 0.0f;
   float mOriginZ = 0.0f;
   std::int32_t mPassCount = 0;
+  // Pairs the collision passes have tested (each one answered or offered).
+  std::int64_t mPairTests = 0;
 
  private:
   void release();

@@ -377,7 +377,6 @@ class Creature : public CellObject, public QKRHeapObject {
   Creature* mPrevStick = nullptr;
   Vector3f mStickOffset{0.0f, 0.0f, 0.0f};
   std::uint16_t mStickSlot = 0xFFFF;
-  CollTree* mCollTree = nullptr;
   float mMass = 100.0f;
   Vector3f mCollisionPush{0.0f, 0.0f, 0.0f};
   std::int16_t mObjectTypeID = -2;

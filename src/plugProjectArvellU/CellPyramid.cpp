@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "Game/CollPart.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
@@ -126,17 +127,22 @@ void CollisionBuffer::clear() {
 
 void CollisionBuffer::insert(CellObject* partner) {
   if (mOwner == nullptr) return;
-  Sys::Sphere a;
+  Sys::Sphere owner;
+  mOwner->getBoundingSphere(owner);
+  insert(partner, owner, mOwner->keepsTuffsLast());
+}
+
+void CollisionBuffer::insert(CellObject* partner, const Sys::Sphere& owner, bool tuffsLast) {
+  if (mOwner == nullptr) return;
   Sys::Sphere b;
-  mOwner->getBoundingSphere(a);
   partner->getBoundingSphere(b);
-  const float distance = lengthInLine(a.mPosition - b.mPosition) - (a.mRadius + b.mRadius);
-  const bool tuffsLast = mOwner->keepsTuffsLast();
+  const float distance = lengthInLine(owner.mPosition - b.mPosition) - (owner.mRadius + b.mRadius);
   const bool partnerIsTuff = tuffsLast && partner->isTuff();
+  // The nearer test first: the tuff question only where it decides.
   auto precedes = [&](const Entry& before) {
     if (!tuffsLast) return distance < before.mDistance;
     if (partnerIsTuff) return distance < before.mDistance && before.mObject != nullptr && before.mObject->isTuff();
-    return (before.mObject != nullptr && before.mObject->isTuff()) || distance < before.mDistance;
+    return distance < before.mDistance || (before.mObject != nullptr && before.mObject->isTuff());
   };
   // A full buffer that the partner would join behind its last entry stays
   // as it is, the partner in it or not.
@@ -371,6 +377,39 @@ void CellPyramid::collisionPass() {
   sPassMethodB = true;
 }
 
+namespace {
+
+// Whether the pair is offered to the first object's pair answer: not when
+// both trees' lone root spheres are apart (the answer would ask nothing).
+bool offered(CellObject* a, CellObject* b) {
+  return a->mCollTree == nullptr || b->mCollTree == nullptr || !rootsApart(*a->mCollTree, *b->mCollTree);
+}
+
+// The bounding sphere and order of a buffer's owner, asked again after
+// every pair answer (its callbacks may move anything).
+struct BufferOwner {
+  explicit BufferOwner(CollisionBuffer& buffer) : mBuffer(buffer) { ask(); }
+  void ask() {
+    if (mBuffer.mOwner == nullptr) return;
+    mBuffer.mOwner->getBoundingSphere(mSphere);
+    mTuffsLast = mBuffer.mOwner->keepsTuffsLast();
+  }
+  void insert(CellObject* partner) {
+    if (mStale) {
+      ask();
+      mStale = false;
+    }
+    mBuffer.insert(partner, mSphere, mTuffsLast);
+  }
+
+  CollisionBuffer& mBuffer;
+  Sys::Sphere mSphere;
+  bool mTuffsLast = false;
+  bool mStale = false;
+};
+
+}  // namespace
+
 void CellPyramid::passMethodA(Cell& cell) {
   for (CellLeg* l = cell.mLeg; l != nullptr; l = l->mNext) {
     CellObject* a = l->mObject;
@@ -379,7 +418,8 @@ void CellPyramid::passMethodA(Cell& cell) {
       CellObject* b = m->mObject;
       if (a == b || b->mPairMark == id) return;
       b->mPairMark = id;
-      a->checkCollision(b);
+      ++mPairTests;
+      if (offered(a, b)) a->checkCollision(b);
     };
     for (CellLeg* m = l->mNext; m != nullptr; m = m->mNext) test(m);
     for (Cell* up = cell.mParent; up != nullptr; up = up->mParent) {
@@ -394,6 +434,7 @@ void CellPyramid::passMethodB(Cell& cell) {
   for (CellLeg* l = cell.mLeg; l != nullptr; l = l->mNext) {
     CellObject* a = l->mObject;
     if (a->collisionUpdatable()) {
+      BufferOwner owner(a->mCollisionBuffer);
       auto test = [&](CellLeg* m) {
         CellObject* b = m->mObject;
         if (a == b) return;
@@ -401,8 +442,12 @@ void CellPyramid::passMethodB(Cell& cell) {
           if (a->mPairMark == b->getIdentity()) return;
           a->mPairMark = b->getIdentity();
         }
-        a->checkCollision(b);
-        a->mCollisionBuffer.insert(b);
+        ++mPairTests;
+        if (offered(a, b)) {
+          a->checkCollision(b);
+          owner.mStale = true;
+        }
+        owner.insert(b);
       };
       for (CellLeg* m = l->mNext; m != nullptr; m = m->mNext) test(m);
       for (Cell* up = cell.mParent; up != nullptr; up = up->mParent) {
@@ -411,7 +456,10 @@ void CellPyramid::passMethodB(Cell& cell) {
     } else if (a->mPairMark != pass) {
       CollisionBuffer& buffer = a->mCollisionBuffer;
       for (int i = 0; i < buffer.mCount; ++i) {
-        if (buffer.mEntries[i].mObject != nullptr) a->checkCollision(buffer.mEntries[i].mObject);
+        CellObject* b = buffer.mEntries[i].mObject;
+        if (b == nullptr) continue;
+        ++mPairTests;
+        if (offered(a, b)) a->checkCollision(b);
       }
       a->mPairMark = pass;
     }

@@ -622,6 +622,8 @@ void CollTree::checkSphere(Sys::Sphere& sphere, CollPartQueryCallback* callback)
   });
 }
 
+bool rootExceedsNear(float s, float r) { return sqrtfSafe(s) - r > 0.0f; }
+
 void CollTree::getBoundingSphere(Sys::Sphere& sphere) {
   if (mPart == nullptr) return;
   sphere.mPosition = mPart->mCentre;

@@ -15,7 +15,6 @@
 #include "Game/ShadowMgr.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "sysCommonU/Stream.h"
-#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
@@ -304,38 +303,6 @@ void Creature::getLifeGaugeParam(LifeGaugeParam& param) {
 }
 
 void Creature::applyImpulse(Vector3f& point, Vector3f& impulse) { setVelocity(getVelocity() + impulse * mMass); }
-
-namespace {
-
-// Whether sqrtfSafe(s) - r > 0 as the float arithmetic decides it: the
-// square root is taken only when s lies within a few units in the last
-// place of r squared (the products in double are exact, rounding keeps
-// order, and a root beyond r by more than half a unit rounds above it).
-bool rootExceeds(float s, float r) {
-  if (r == 0.0f || (r >= 1.0e-30f && r <= 1.0e30f)) {
-    const double square = static_cast<double>(r) * static_cast<double>(r);
-    if (static_cast<double>(s) <= square) return false;
-    if (static_cast<double>(s) > square * (1.0 + 0x1p-20)) return true;
-  }
-  return sqrtfSafe(s) - r > 0.0f;
-}
-
-// True when neither walk of the two trees can find a pair: both roots
-// stand alone (no next part), are spheres (or one is inert, meeting
-// nothing whatever the other's chain) and their spheres do not meet by
-// the pair test. False says nothing.
-bool rootsApart(const CollTree& mine, const CollTree& theirs) {
-  const CollPart* p = mine.mPart;
-  const CollPart* q = theirs.mPart;
-  if (p == nullptr || q == nullptr) return true;
-  if (p->getNext() != nullptr || q->getNext() != nullptr) return false;
-  if (p->mKind > CollPart::kTubeChain || q->mKind > CollPart::kTubeChain) return true;
-  if (!p->isSphere() || !q->isSphere()) return false;
-  const Vector3f c = q->mCentre - p->mCentre;
-  return rootExceeds(c.sqrMagnitude(), p->mRadius + q->mRadius);
-}
-
-}  // namespace
 
 void Creature::checkCollision(CellObject* object) {
   Creature* other = static_cast<Creature*>(object);

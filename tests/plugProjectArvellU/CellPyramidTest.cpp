@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/CollPart.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/PanicCapture.h"
 
@@ -35,8 +36,11 @@ struct Body : public Game::CellObject {
   bool keepsTuffsLast() override { return tuffsLast; }
   const char* getTypeName() override { return "body"; }
   std::uint16_t getObjType() override { return 7; }
+  ~Body() override { delete mCollTree; }
   void checkCollision(Game::CellObject* other) override {
     ++tests;
+    sphere.mPosition.x += jump;
+    jump = 0.0f;
     tested.push_back(static_cast<Body*>(other));
     if (pairs != nullptr) {
       const Body* a = this;
@@ -45,6 +49,12 @@ struct Body : public Game::CellObject {
     }
   }
   void enter(Game::CellPyramid& p) { p.enterLegs(this, sphere, layer, rect); }
+  // A one-sphere collision tree where the body stands.
+  void growTree() {
+    mCollTree = new Game::CollTree();
+    mCollTree->createSingleSphere(nullptr, -1, sphere, nullptr);
+    mCollTree->mPart->mCentre = sphere.mPosition;
+  }
   int legCount() const {
     int n = 0;
     for (const Game::CellLeg& leg : mLegs) n += leg.mCell != nullptr;
@@ -55,6 +65,8 @@ struct Body : public Game::CellObject {
   bool tuff;
   bool updatable = true;
   bool tuffsLast = false;
+  // How far the body moves along x when it answers its next pair.
+  float jump = 0.0f;
   int tests = 0;
   std::vector<Body*> tested;
   PairSet* pairs = nullptr;
@@ -370,6 +382,32 @@ TEST_F(CellPyramidTest, APairWhoseCellOrderTurnsWithTheirSlotsWaitsPastThreePass
     }
     a.tested.clear();
     Game::CellPyramid::resetPassMethod();
+  }
+}
+
+// A pair whose two lone root spheres are apart is not offered to the pair
+// answer but still enters the buffer; an object without a tree is always
+// offered. An answer may move its object: the partners after it are
+// measured from where it went.
+TEST_F(CellPyramidTest, ThePassOffersNoPairWhoseRootsAreApartAndMeasuresAfterEveryAnswer) {
+  Game::CellPyramid& p = make(0.0f, 0.0f, 1000.0f, 1000.0f, 108.0f);
+  Body a(50.0f, 50.0f, 1.0f), b(53.0f, 50.0f, 1.0f), c(51.0f, 50.0f, 1.0f), d(52.0f, 50.0f, 1.0f);
+  for (Body* x : {&a, &b, &c}) x->growTree();
+  a.mCollisionBuffer.alloc(&a, 8);
+  // The newest leg goes right after the head: [a, c, d, b].
+  for (Body* x : {&a, &b, &d, &c}) x->enter(p);
+  Game::CellPyramid::sPassMethodB = true;
+  a.jump = 10.0f;
+  p.collisionPass();
+  EXPECT_EQ(a.tested, (std::vector<Body*>{&c, &d})) << "b's root is 3 away, beyond the reach of 2";
+  // a answered c from 50 and stands at 60 after it.
+  const Game::CollisionBuffer& buffer = a.mCollisionBuffer;
+  ASSERT_EQ(buffer.mCount, 3);
+  const Body* order[3] = {&b, &d, &c};
+  const float distance[3] = {5.0f, 6.0f, 7.0f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(buffer.mEntries[i].mObject, order[i]) << i;
+    EXPECT_FLOAT_EQ(buffer.mEntries[i].mDistance, distance[i]) << i;
   }
 }
 

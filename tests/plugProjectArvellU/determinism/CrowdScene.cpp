@@ -43,10 +43,6 @@ struct Walker : public Game::Creature {
   void onSetPosition(const Vector3f& p) override { mPos = p; }
   void updateTrMatrix() override { mBaseTrMatrix.setColumn(3, mPos); }
   void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVel; }
-  void checkCollision(Game::CellObject* other) override {
-    ++mCrowd.mChecks;
-    Creature::checkCollision(other);
-  }
   void collisionCallback(Game::CollEvent& event) override {
     const int other = static_cast<Walker*>(event.mCollidingCreature)->mIndex;
     if (mIndex < other) mCrowd.mResolved.emplace_back(mIndex, other);
@@ -140,6 +136,8 @@ void Crowd::tick() {
   for (Game::Creature* c : mCreatures) c->updateCell();
   mPyramid->collisionPass();
 }
+
+long Crowd::checkCollisionCalls() const { return static_cast<long>(mPyramid->mPairTests); }
 
 std::uint64_t Crowd::digest() const {
   std::uint64_t hash = test_support::kFnv1a64Basis;

@@ -40,7 +40,7 @@ class Crowd {
   // The pairs the last tick's pass resolved (creature indices, smaller
   // first), and how many pair tests ran.
   const std::vector<std::pair<int, int>>& resolvedPairs() const { return mResolved; }
-  long checkCollisionCalls() const { return mChecks; }
+  long checkCollisionCalls() const;
 
   std::vector<Game::Creature*> mCreatures;
   Game::CellPyramid* mPyramid = nullptr;
@@ -49,7 +49,6 @@ class Crowd {
   int mCaptains = kCaptains;
   int mTick = 0;
   std::vector<std::pair<int, int>> mResolved;
-  long mChecks = 0;
 };
 
 // The per-tick digests of a run of the scene.
