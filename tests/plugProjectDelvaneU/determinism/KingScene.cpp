@@ -144,9 +144,7 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
   return new SceneMgr<Base>(objects, modelType, Type);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 // A section that reports the cave the floor lies in.
 struct CaveSection : public Game::BaseGameSection {

@@ -74,9 +74,7 @@ Game::EnemyMgrBase* makeTamago(int objects, std::uint8_t modelType) {
   return new SceneMgr<Game::TamagoMushi::Mgr>(objects, modelType, &gTamago);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 }  // namespace
 

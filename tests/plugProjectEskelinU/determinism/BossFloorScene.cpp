@@ -124,9 +124,7 @@ std::string motionList() {
   return s;
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 struct Watched {
   const char* name;

@@ -186,9 +186,7 @@ Game::EnemyMgrBase* makeSeen(int objects, std::uint8_t modelType) {
   return new SeenMgr<Base, Obj>(objects, modelType, gFamilies[Type]);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 struct Watched {
   const char* name;

@@ -136,15 +136,9 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
   return new SceneMgr<Base>(objects, modelType, gFamilies[Type]);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
-float flat(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
+using floor_world::flat;
 
 struct Watched {
   std::string name;

@@ -161,9 +161,7 @@ Game::EnemyMgrBase* makeWtank(int objects, std::uint8_t modelType) {
   return new SceneWtankMgr(objects, modelType, Game::Wtank::kType);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 void* textureImage() {
   auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
@@ -175,11 +173,7 @@ void* textureImage() {
 }
 
 // The horizontal distance.
-float flat(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
+using floor_world::flat;
 
 // What the scene watches: a name and what it shows now.
 struct Watched {

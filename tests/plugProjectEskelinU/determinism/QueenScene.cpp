@@ -96,9 +96,7 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
   return new SceneMgr<Base>(objects, modelType, gFamilies[Type]);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 struct Watched {
   const char* name;

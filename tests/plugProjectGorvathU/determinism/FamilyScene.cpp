@@ -97,9 +97,7 @@ Game::EnemyMgrBase* makePlant(int objects, std::uint8_t modelType) {
   return new SceneMgr<Game::Pelplant::Mgr>(objects, modelType, &kPlantJoints, &gPlantMotions);
 }
 
-const char* stateName(Game::EnemyBase* e) {
-  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
-}
+using floor_world::stateName;
 
 }  // namespace
 

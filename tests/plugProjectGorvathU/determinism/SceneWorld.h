@@ -9,10 +9,13 @@
 // last steps).
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
+#include "Game/EnemyBase.h"
+#include "Game/EnemyStateMachine.h"
 #include "Game/GenObjects.h"
 #include "Game/Generator.h"
 #include "Game/MapMgr.h"
@@ -106,5 +109,17 @@ struct SceneWorld {
  private:
   SceneWorld() = default;
 };
+
+// An enemy's state name for a scene's trace; "-" for none.
+inline const char* stateName(Game::EnemyBase* e) {
+  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
+}
+
+// The distance of two points on the floor plane.
+inline float flat(const Vector3f& a, const Vector3f& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 }  // namespace floor_world
