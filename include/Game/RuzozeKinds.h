@@ -17,6 +17,25 @@
 
 namespace Game {
 
+namespace Ruzoze {
+
+// A kind's manager: its objects and the body texture its kind loads.
+template <class KindObj, int Type>
+class KindMgr : public Mgr {
+ public:
+  using Mgr::Mgr;
+  int getEnemyTypeID() override { return Type; }
+  void doAlloc(int count) override { mObjs = new KindObj[count > 0 ? count : 1]; }
+  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
+  void createParms() override { init(new Parms()); }
+  void* getBodyTexture() override { return mBodyTexture; }
+
+  KindObj* mObjs = nullptr;
+  void* mBodyTexture = nullptr;
+};
+
+}  // namespace Ruzoze
+
 namespace Ruzozemushi {
 
 constexpr int kType = 9;
@@ -35,18 +54,10 @@ class Obj : public Ruzoze::Obj {
   void onPressStart() override;
 };
 
-class Mgr : public Ruzoze::Mgr {
+class Mgr : public Ruzoze::KindMgr<Obj, kType> {
  public:
   Mgr(int objects, std::uint8_t modelType);
-  int getEnemyTypeID() override { return kType; }
-  void doAlloc(int count) override { mObjs = new Obj[count > 0 ? count : 1]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
-  void createParms() override { init(new Ruzoze::Parms()); }
   void loadTexData() override;
-  void* getBodyTexture() override { return mBodyTexture; }
-
-  Obj* mObjs = nullptr;
-  void* mBodyTexture = nullptr;
 };
 
 }  // namespace Ruzozemushi
@@ -75,18 +86,10 @@ class Obj : public Ruzoze::Obj {
   efx::TOoganeKira mSparkle;
 };
 
-class Mgr : public Ruzoze::Mgr {
+class Mgr : public Ruzoze::KindMgr<Obj, kType> {
  public:
   Mgr(int objects, std::uint8_t modelType);
-  int getEnemyTypeID() override { return kType; }
-  void doAlloc(int count) override { mObjs = new Obj[count > 0 ? count : 1]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
-  void createParms() override { init(new Ruzoze::Parms()); }
   void loadTexData() override;
-  void* getBodyTexture() override { return mBodyTexture; }
-
-  Obj* mObjs = nullptr;
-  void* mBodyTexture = nullptr;
 };
 
 }  // namespace Wealthy
@@ -131,18 +134,10 @@ class Obj : public Ruzoze::Obj {
   efx::TBabaFly_ver01 mCloud;
 };
 
-class Mgr : public Ruzoze::Mgr {
+class Mgr : public Ruzoze::KindMgr<Obj, kType> {
  public:
   Mgr(int objects, std::uint8_t modelType);
-  int getEnemyTypeID() override { return kType; }
-  void doAlloc(int count) override { mObjs = new Obj[count > 0 ? count : 1]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
-  void createParms() override { init(new Ruzoze::Parms()); }
   void loadTexData() override;
-  void* getBodyTexture() override { return mBodyTexture; }
-
-  Obj* mObjs = nullptr;
-  void* mBodyTexture = nullptr;
 };
 
 }  // namespace Fart

@@ -125,7 +125,7 @@ void Obj::createHitItems() {
 
 void Obj::onPressStart() { startSe(this, kPressSe); }
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : Ruzoze::Mgr(objects, modelType) { setName("コガネマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : KindMgr(objects, modelType) { setName("コガネマネージャ"); }
 
 void Mgr::loadTexData() { mBodyTexture = Ruzoze::loadKindTexture(kTexturePath, "plugProjectEskelinU/RuzozemushiMgr"); }
 
@@ -160,7 +160,7 @@ void Obj::kindEndMovie() { mSparkle.setDrawOn(); }
 void Obj::kindStartMovie() { mSparkle.setDrawOff(); }
 void Obj::onPressStart() { startSe(this, kPressSe); }
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : Ruzoze::Mgr(objects, modelType) { setName("オオガネモチマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : KindMgr(objects, modelType) { setName("オオガネモチマネージャ"); }
 
 void Mgr::loadTexData() { mBodyTexture = Ruzoze::loadKindTexture(kTexturePath, "plugProjectEskelinU/WealthyMgr"); }
 
@@ -175,7 +175,7 @@ void Obj::createHitItems() {
       this, [this] { dropHoney(kYellow, 3); }, [this](int) { dropLater(this, 30, kDark); });
 }
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : Ruzoze::Mgr(objects, modelType) { setName("ババコガネマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : KindMgr(objects, modelType) { setName("ババコガネマネージャ"); }
 
 void Mgr::loadTexData() { mBodyTexture = Ruzoze::loadKindTexture(kTexturePath, "plugProjectEskelinU/FartMgr"); }
 
