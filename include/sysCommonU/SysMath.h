@@ -29,6 +29,13 @@ float atan2Radian(float a, float b);
 float sqrtfSafe(float x);
 float distance2D(float x1, float y1, float x2, float y2);
 float distance3D(float x1, float y1, float z1, float x2, float y2, float z2);
+// The square of the distance of two points on the floor plane (y left
+// out).
+inline float sqrDistanceXZ(const Vector3f& a, const Vector3f& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
 
 // a brought into [0, 2 pi) by adding or subtracting 2 pi once (7 pi gives
 // 5 pi).

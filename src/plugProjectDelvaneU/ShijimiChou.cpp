@@ -39,12 +39,6 @@ float rnd() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 bool pictureBook() { return gameSystem != nullptr && gameSystem->isMode(kModePictureBook); }
 const EnemyParmsBase::Parms& general(const EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 
-float flat2(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 int chouKind(int colorKind) { return colorKind == ColorKind::kRed || colorKind == ColorKind::kBlack ? colorKind : 0; }
 
 }  // namespace
@@ -289,7 +283,7 @@ void Obj::flyStep() {
   mPosition.y += mFlapValue * proper().mFlapHeight();
   if (mFlapPhase > 1.0f) mFlapPhase -= 1.0f;
   mVelocity.y = 0.0f;
-  if (flat2(mPosition, mTargetPos) < 1000.0f) {
+  if (sqrDistanceXZ(mPosition, mTargetPos) < 1000.0f) {
     setRandomTarget();
     return;
   }
@@ -305,7 +299,7 @@ void Obj::restFlyStep() {
   mPosition.y += mFlapValue * proper().mFlapHeight();
   if (mFlapPhase > 1.0f) mFlapPhase -= 1.0f;
   mVelocity.y = 0.0f;
-  if (flat2(mPosition, mTargetPos) < 1000.0f) {
+  if (sqrDistanceXZ(mPosition, mTargetPos) < 1000.0f) {
     setRandomTarget();
   } else {
     const EnemyParmsBase::Parms& g = general(this);
@@ -466,7 +460,7 @@ void Obj::setLeaveTarget() {
 
 void Obj::leaveStep() {
   if (isFollower() && mLeader->isAlive()) {
-    if (flat2(mPosition, mTargetPos) < 1000.0f) setTargetNearLeader();
+    if (sqrDistanceXZ(mPosition, mTargetPos) < 1000.0f) setTargetNearLeader();
     const EnemyParmsBase::Parms& g = general(this);
     walkToTarget(mTargetPos, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
     mPosition.y += (mTargetPos.y - mPosition.y) * 0.02f;

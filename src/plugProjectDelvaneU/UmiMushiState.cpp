@@ -27,12 +27,6 @@ Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 int key(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 
-float flat2(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 float clampAbs(float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
 void zeroTarget(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
@@ -66,7 +60,7 @@ bool Obj::isArrived(float limit) {
     mRetargetCounter = 0;
     return true;
   }
-  return flat2(mPosition, mTargetPoint) < limit * limit;
+  return sqrDistanceXZ(mPosition, mTargetPoint) < limit * limit;
 }
 
 void Obj::updateWalk() {
@@ -88,7 +82,7 @@ void Obj::updateWalk() {
   mFaceDir = f + wrapAngle(s);
   mRotation.y = mFaceDir;
   if (++mStuckCheckCounter > 120) {
-    if (flat2(mPosition, mStuckCheckPosition) < 900.0f) {
+    if (sqrDistanceXZ(mPosition, mStuckCheckPosition) < 900.0f) {
       mStuckCooldown = 120;
       mTargetCreature = nullptr;
       mTargetPoint = mHomePosition;
@@ -107,7 +101,7 @@ void Obj::setRandomTarget() {
 
 bool Obj::isOutOfTerritory(float k) {
   const float radius = k * territory();
-  return flat2(mHomePosition, mPosition) > radius * radius;
+  return sqrDistanceXZ(mHomePosition, mPosition) > radius * radius;
 }
 
 bool Obj::chooseWalkTarget() {
@@ -115,7 +109,7 @@ bool Obj::chooseWalkTarget() {
   if (mStuckCooldown >= 1) return false;
   const EnemyParmsBase::Parms& g = general(this);
   const float range = g.mSearchDistance();
-  if (mTargetNavi != nullptr && flat2(mTargetNavi->getPosition(), mPosition) < range * range) {
+  if (mTargetNavi != nullptr && sqrDistanceXZ(mTargetNavi->getPosition(), mPosition) < range * range) {
     mTargetCreature = mTargetNavi;
     mTargetPoint = mTargetNavi->getPosition();
     return true;
@@ -159,7 +153,7 @@ bool Obj::isAttackable() {
   const float range = g.mAttackHitRange();
   if (mTargetNavi != nullptr && mTargetNavi->isAlive()) {
     const Vector3f at = mTargetNavi->getPosition();
-    if (musl_fabsf(angleDifference(angleTo(at), mFaceDir)) <= h * kDegree && flat2(at, mPosition) < range * range) {
+    if (musl_fabsf(angleDifference(angleTo(at), mFaceDir)) <= h * kDegree && sqrDistanceXZ(at, mPosition) < range * range) {
       return true;
     }
   }
@@ -192,7 +186,7 @@ bool Obj::canChase() {
     mTargetPoint = mTargetNavi->getPosition();
     mTargetCreature = mTargetNavi;
     const float radius = territory();
-    if (flat2(mTargetNavi->getPosition(), mHomePosition) <= radius * radius) return true;
+    if (sqrDistanceXZ(mTargetNavi->getPosition(), mHomePosition) <= radius * radius) return true;
     zeroTarget(this);
     return false;
   }
@@ -212,7 +206,7 @@ bool Obj::approachSearchPoint() {
     const float rate = 0.5f * proper().mSearchTurnRate();
     const float limit = 0.5f * proper().mSearchMaxTurn() * kDegree;
     if (musl_fabsf(angleDifference(a2, a1)) < 1.0f) {
-      if (flat2(mPosition, mSearchPoint) < 100.0f) {
+      if (sqrDistanceXZ(mPosition, mSearchPoint) < 100.0f) {
         zeroTarget(this);
         return true;
       }

@@ -26,12 +26,6 @@ constexpr float kDegree = 0.0055555557f * 3.1415927f;
 // The part that takes hits.
 constexpr std::uint32_t kWeakPart = makeFourCharId("dmg1");
 
-float flat2(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 float dot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 const Matrix34* worldMatrix(SysShape::Model* model, const char* name) {
@@ -170,7 +164,7 @@ void Obj::findBridge() {
   float best = territory * territory;
   const Vector3f at = mPosition;
   ItemBridge::mgr->forEach([&](ItemBridge::Item& bridge) {
-    const float d = flat2(at, bridge.getStartPosition());
+    const float d = sqrDistanceXZ(at, bridge.getStartPosition());
     if (d < best) {
       mTargetBridge = &bridge;
       best = d;
@@ -220,13 +214,13 @@ bool Obj::moveSideStep() {
   const Vector3f goal = mTargetBridge->getStartPosition() + mTargetBridge->getSideDirection() * mSideOffset -
                         mTargetBridge->getBridgeDirection() * 50.0f;
   const float speed = parms()->mGeneral.mSpeed();
-  if (flat2(goal, mPosition) < 250.0f) {
+  if (sqrDistanceXZ(goal, mPosition) < 250.0f) {
     setWalkVelocity(0.75f * speed);
   } else {
     turnToward(goal);
     setWalkVelocity(speed);
   }
-  return flat2(goal, mPosition) < 250.0f;
+  return sqrDistanceXZ(goal, mPosition) < 250.0f;
 }
 
 bool Obj::moveCentreStep() {
@@ -234,13 +228,13 @@ bool Obj::moveCentreStep() {
   const Vector3f goal =
       mTargetBridge->getStartPosition() + mTargetBridge->getSideDirection() * (0.7f * mBridgeOffset);
   const float speed = parms()->mGeneral.mSpeed();
-  if (flat2(goal, mPosition) < 250.0f) {
+  if (sqrDistanceXZ(goal, mPosition) < 250.0f) {
     setWalkVelocity(0.75f * speed);
   } else {
     turnToward(goal);
     setWalkVelocity(speed);
   }
-  return flat2(goal, mPosition) < 250.0f;
+  return sqrDistanceXZ(goal, mPosition) < 250.0f;
 }
 
 bool Obj::moveTopStep() {
@@ -250,7 +244,7 @@ bool Obj::moveTopStep() {
   const Vector3f goal = mTargetBridge->getStagePosition(n) + mTargetBridge->getSideDirection() * mBridgeOffset -
                         mTargetBridge->getBridgeDirection() * back;
   turnToward(goal);
-  const float d = flat2(goal, mPosition);
+  const float d = sqrDistanceXZ(goal, mPosition);
   if (d < 50.0f) {
     mTargetVelocity.x = 0.0f;
     mTargetVelocity.z = 0.0f;

@@ -38,12 +38,6 @@ float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 
-float flat2(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 // A tuff the whistle may call, or whose coming near sends it away.
 bool callable(Tuff* tuff, Creature* self) {
   return tuff->isAlive() && !tuff->isStickToMouth() && !tuff->isFollowing(self);
@@ -192,7 +186,7 @@ bool Obj::shouldEscape() {
     } else if (creature->isTuff()) {
       near = callable(static_cast<Tuff*>(creature), this);
     }
-    if (near && flat2(creature->getPosition(), mPosition) < reach * reach) {
+    if (near && sqrDistanceXZ(creature->getPosition(), mPosition) < reach * reach) {
       mAppearTimer = p.mAppearMax();
       return true;
     }
@@ -200,7 +194,7 @@ bool Obj::shouldEscape() {
   return false;
 }
 
-bool Obj::reachedTarget() { return mWall != nullptr || flat2(mPosition, mTargetPoint) < 625.0f; }
+bool Obj::reachedTarget() { return mWall != nullptr || sqrDistanceXZ(mPosition, mTargetPoint) < 625.0f; }
 
 void Obj::chooseTargetPoint(bool landing) {
   const EnemyParmsBase::Parms& g = general(this);
@@ -245,7 +239,7 @@ void Obj::whistleStep() {
   if (tuffMgr != nullptr) {
     for (void* it = tuffMgr->getStart(); it != tuffMgr->getEnd(); it = tuffMgr->getNext(it)) {
       Tuff* tuff = tuffMgr->get(it);
-      if (!callable(tuff, this) || !(flat2(tuff->getPosition(), mPosition) < r * r)) continue;
+      if (!callable(tuff, this) || !(sqrDistanceXZ(tuff->getPosition(), mPosition) < r * r)) continue;
       InteractFueFuki call(this);
       tuff->stimulate(call);
     }

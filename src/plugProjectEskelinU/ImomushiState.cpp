@@ -39,12 +39,6 @@ void walkTo(Obj* imo, const Vector3f& at) {
   imo->walkToTarget(at, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
 }
 
-float flat2(const Vector3f& a, const Vector3f& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 void finishTo(Obj* imo, int next) {
   imo->mNextState = next;
   imo->finishMotion();
@@ -199,7 +193,7 @@ void StateMove::exec(EnemyBase* enemy) {
   } else {
     const Vector3f at = enemy->mTargetCreature->getPosition();
     if (imo->hasFruitTarget()) {
-      if (flat2(at, enemy->mPosition) < kClimbReach2) finishTo(imo, StateID::kClimb);
+      if (sqrDistanceXZ(at, enemy->mPosition) < kClimbReach2) finishTo(imo, StateID::kClimb);
     } else {
       enemy->mTargetCreature = imo->findFruitPlant();
     }
@@ -369,7 +363,7 @@ void StateGoHome::exec(EnemyBase* enemy) {
     zeroTargetVelocity(enemy);
   } else {
     const float reach = general(enemy).mHomeRange();
-    if (flat2(enemy->mHomePosition, enemy->mPosition) < reach * reach) finishTo(imo, StateID::kDive);
+    if (sqrDistanceXZ(enemy->mHomePosition, enemy->mPosition) < reach * reach) finishTo(imo, StateID::kDive);
     walkTo(imo, enemy->mHomePosition);
   }
   if (keyEvent(enemy) == kEnd) transitAtMotionEnd(enemy, imo->mNextState);

@@ -384,8 +384,8 @@ TEST_F(ArmorTest, AModelWithoutTheJawOrTheBodyJointStopsTheLoadWhereThatJointIsL
   const struct {
     const char* joint;
     const char* where;
-  } cases[] = {{"kamujnt", "plugProjectEskelinU/Armor:73 T2Assert"},
-               {"yoroimushi", "plugProjectEskelinU/Armor:78 T2Assert"}};
+  } cases[] = {{"kamujnt", "plugProjectEskelinU/Armor:67 T2Assert"},
+               {"yoroimushi", "plugProjectEskelinU/Armor:72 T2Assert"}};
   for (const auto& c : cases) {
     dropEnemies();
     insertModels({{"Armor", joints(c.joint)}});
