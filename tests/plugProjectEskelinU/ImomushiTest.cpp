@@ -127,15 +127,18 @@ TEST_F(ImomushiTest, ItStaysHiddenWithATuffletWithinFp11OrNoFruitPlantWithinFp09
     int fruit;
     float tuffAt;   // x of a tufflet (fp11 = 80), 0 for none
     bool comesOut;
+    bool dead = false;  // the plant dead with its fruit on
   } cases[] = {
       {"a tufflet just inside fp11", 150.0f, 5, 75.0f, false},
       {"a tufflet just outside fp11", 150.0f, 5, 85.0f, true},
       {"the plant just outside fp09", 205.0f, 5, 0.0f, false},
       {"the plant just inside fp09", 195.0f, 5, 0.0f, true},
       {"the plant without fruit", 150.0f, 0, 0.0f, false},
+      {"the plant dead", 150.0f, 5, 0.0f, false, true},
   };
   for (const auto& c : cases) {
     Plant* fruitPlant = plant(Vector3f(c.plantAt, 0.0f, 0.0f), c.fruit);
+    if (c.dead) fruitPlant->setAlive(false);
     Game::Tuff* t = c.tuffAt > 0.0f ? tuff(Vector3f(-c.tuffAt, 0.0f, 0.0f)) : nullptr;
     IM::Obj* imo = imomushi();
     g(imo).mTerritory.mValue = 200.0f;
@@ -156,6 +159,7 @@ TEST_F(ImomushiTest, ItStaysHiddenWithATuffletWithinFp11OrNoFruitPlantWithinFp09
     }
     remove(imo);
     if (t != nullptr) t->kill(nullptr);
+    fruitPlant->setAlive(true);
     uproot(fruitPlant);
   }
   EXPECT_EQ(panics_.only(), "");

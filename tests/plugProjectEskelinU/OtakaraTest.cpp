@@ -157,6 +157,8 @@ TEST_F(OtakaraTest, DamageWhileCarryingWearsTheTreasureNotTheRunner) {
       {"a bite empty-handed", false, 0, 30.0f, 0.0f, 30.0f},
       {"no collision part", false, 4, 30.0f, 0.0f, 0.0f},
       {"a hip drop empty-handed", false, 2, 7.0f, 0.0f, 7.0f + fp36},
+      {"a blast empty-handed", false, 1, 40.0f, 0.0f, 40.0f},
+      {"an earthquake empty-handed", false, 3, 0.0f, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
     o->releaseItem(false);
@@ -195,6 +197,11 @@ TEST_F(OtakaraTest, AFlightPointBeyondTheTerritoryLandsOnItsRimAtHomeHeight) {
   EXPECT_NEAR(p.x, 200.0f, 1e-3f);
   EXPECT_NEAR(p.z, 0.0f, 1e-3f);
   EXPECT_FLOAT_EQ(p.y, 35.0f);
+  // On the rim itself (200 from home) it stays on its own floor.
+  o->mPosition = Vector3f(120.0f, kFloor, 0.0f);
+  p = o->getFleePosition(threat);
+  EXPECT_NEAR(p.x, 200.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(p.y, kFloor);
 }
 
 TEST_F(OtakaraTest, TheDropEffectScalesWithThePelletsRadius) {
@@ -525,6 +532,8 @@ TEST_F(OtakaraTest, HitsOnTheBombRunnerLightItsBombOrHurtItWhenPetrified) {
       {"an earthquake", 3, false, true, false},
       {"a punch on a petrified runner", 0, true, false, true},
       {"a hip drop on a petrified runner", 1, true, false, true},
+      {"a blast on a petrified runner", 2, true, false, true},
+      {"an earthquake on a petrified runner", 3, true, true, false},
   };
   for (const auto& c : cases) {
     OB::Obj* o = runner(Game::BombOtakara::kType);
