@@ -116,6 +116,11 @@ TEST_F(HanachirashiTest, StuckCreaturesMakeItFallFlickOrWaitByCountColourAndTime
       {10, 1, 3.1f, 100.0f, ID::kFall},     // many and long: fall
       {1, 3, 0.0f, 100.0f, ID::kFall},      // one black tufflet
       {1, 1, 0.0f, 0.0f, ID::kDead},        // no life left
+      {9, 1, 3.0f, 100.0f, -1},             // fewer, at fp04 itself: not yet
+      {1, 3, 0.0f, 0.0f, ID::kDead},        // no life left outweighs a black one
+      {1, 0, 0.0f, 100.0f, -1},             // one blue, yellow or white: nothing yet
+      {1, 2, 0.0f, 100.0f, -1},
+      {1, 4, 0.0f, 100.0f, -1},
   };
   for (const auto& c : cases) {
     H::Obj* h = hana();
@@ -179,7 +184,8 @@ TEST_F(HanachirashiTest, ATargetBeyondBothRangesIsLostUnlessItIsFarAboveOrBelowT
     float z;
     bool lost;
   } cases[] = {{100.0f, 500.0f, true},    {12700.0f, 500.0f, true},   {12900.0f, 500.0f, false},
-               {-12900.0f, 500.0f, false}, {12900.0f, -500.0f, true}};
+               {-12900.0f, 500.0f, false}, {12900.0f, -500.0f, true},
+               {100.0f, 199.0f, false},    {100.0f, 201.0f, true}};  // either side of fp12
   for (const auto& c : cases) {
     Game::Tuff* t = tuff(Vector3f(0.0f, kFloor + 90.0f + c.dy, c.z));
     h->mTargetCreature = t;
@@ -203,9 +209,12 @@ TEST_F(HanachirashiTest, TheBlowPushesByTheDistanceFromItsAxisInsideItsConeOnly)
       {"half way out", Vector3f(0.5f * rim, 100.0f, 100.0f), true, 1.5f * rim, 30.0f, 0.0f},
       // Above the axis: the up offset becomes a forward push.
       {"half way up", Vector3f(0.0f, 100.0f + 0.5f * rim, 100.0f), true, 0.0f, 30.0f, 1.5f * rim},
+      // Below it: a backward push.
+      {"half way down", Vector3f(0.0f, 100.0f - 0.5f * rim, 100.0f), true, 0.0f, 30.0f, -1.5f * rim},
       // k = 0.99: near the rim's 10 upward and the full offset.
       {"at the rim", Vector3f(-0.99f * rim, 100.0f, 100.0f), true, -0.99f * rim * 1.04f, 10.4f, 0.0f},
       {"behind the origin", Vector3f(0.0f, 100.0f, -10.0f), false, 0, 0, 0},
+      {"just inside the reach", Vector3f(0.0f, 100.0f, 149.0f), true, 0.0f, 50.0f, 0.0f},
       {"beyond the reach", Vector3f(0.0f, 100.0f, 151.0f), false, 0, 0, 0},
       {"outside the cone", Vector3f(1.01f * rim, 100.0f, 100.0f), false, 0, 0, 0},
   };

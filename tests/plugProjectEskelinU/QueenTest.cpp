@@ -135,6 +135,7 @@ TEST_F(QueenTest, OnlyTuffletsHurtItATenthAsleepAFifthFlickingAndAQuarterOfThatP
   } cases[] = {
       {ID::kWait, false, 40.0f},  {ID::kSleep, false, 4.0f},  {ID::kFlick, false, 8.0f},
       {ID::kWait, true, 10.0f},   {ID::kSleep, true, 1.0f},   {ID::kDamage, false, 40.0f},
+      {ID::kFlick, true, 2.0f},
   };
   for (const auto& c : cases) {
     q->mFsm->transit(q, c.state, nullptr);
@@ -181,11 +182,12 @@ TEST_F(QueenTest, InTheForestCaveItSleepsWithoutBirthsOnItsOwnLifeAndFirstRollsA
   // Facing +z, the roll of motion 6 goes toward +x: a captain there is
   // rolled at with motion 6, one on the other side with motion 5.
   Controller pad(-1);
-  for (float x : {200.0f, -200.0f}) {
+  // One on its own spot counts as on the left.
+  for (float x : {200.0f, -200.0f, 0.0f}) {
     q->mAimAtCaptain = 1;
     captain(0, Vector3f(x, kFloor, 0.0f))->mController = &pad;
     const std::uint32_t s = qstl::rng::get_sim_state();
-    EXPECT_EQ(q->isRollLeft(), x < 0.0f) << x;
+    EXPECT_EQ(q->isRollLeft(), x <= 0.0f) << x;
     EXPECT_EQ(qstl::rng::get_sim_state(), s) << "no draw when aiming";
     EXPECT_EQ(q->mAimAtCaptain, 0);
   }
@@ -228,6 +230,7 @@ TEST_F(QueenTest, RollingItPassesThroughCaptainsAndEnemiesButNotTuffletsUnlessPe
   } cases[] = {
       {true, false, n, true},   {true, false, b, true},   {true, false, t, false},
       {true, true, n, false},   {true, true, b, false},   {false, false, n, false},
+      {false, false, b, false},
   };
   for (const auto& c : cases) {
     q->mIsRolling = c.rolling ? 1 : 0;
