@@ -217,6 +217,11 @@ TEST_F(ElecBugTest, OnlyATuffsPressOrQuakeTurnsItOverAndAFlipDuringADischargeSho
       {"a captain's quake", ID::kTurn, false, true, false, false, false},
       {"a tuff lands on it on its back", ID::kReverse, true, false, false, false, false},
       {"a tuff lands on it petrified", ID::kWait, true, false, true, false, false},
+      {"a tuff lands on it charging", ID::kCharge, true, false, false, true, false},
+      {"a tuff lands on it righting itself", ID::kReturn, true, false, false, false, false},
+      {"a tuff's quake discharging", ID::kDischarge, true, true, false, true, false},
+      {"a tuff's quake on its back", ID::kReverse, true, true, false, false, false},
+      {"a tuff's quake petrified", ID::kWait, true, true, true, false, false},
   };
   float x = -1000.0f;
   for (const auto& c : cases) {
@@ -273,13 +278,15 @@ TEST_F(ElecBugTest, TheArcHitsStrictlyBetweenTheBeetlesWithinItsWidthAndHeightAn
       {"10 to the side", 50.0f, 10.0f, 0.0f, false},
       {"just within 10 to the side", 40.0f, 9.5f, 0.0f, true},
       {"10 to the other side", 60.0f, -10.0f, 0.0f, false},
+      {"just within 10 to the other side", 45.0f, -9.5f, 0.0f, true},
       {"15 above", 30.0f, 0.5f, 15.0f, false},
       {"just within 15 above", 70.0f, -0.5f, 14.5f, true},
       {"15 below", 20.0f, 0.5f, -15.0f, false},
+      {"just within 15 below", 80.0f, 0.5f, -14.5f, true},
   };
   std::vector<Game::Tuff*> tuffs;
   for (const auto& c : cases) tuffs.push_back(placedTuff(Vector3f(c.t, kFloor + c.h, -c.s)));
-  EXPECT_EQ(a->checkArcHit(), 4);
+  EXPECT_EQ(a->checkArcHit(), 6);
   for (std::size_t i = 0; i < tuffs.size(); ++i) {
     EXPECT_EQ(tuffs[i]->getStateID() == Game::TUFF_DenkiDying, cases[i].hit) << cases[i].what;
     tuffs[i]->kill(nullptr);

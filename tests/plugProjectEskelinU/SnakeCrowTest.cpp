@@ -113,6 +113,15 @@ TEST_F(SnakeCrowTest, ItsZonesLieNearerTheHeadThanTheSnakeWholes) {
       {Vector3f(0.0f, kFloor, 200.0f), 2},   {Vector3f(-80.0f, kFloor, 100.0f), 3},
       {Vector3f(80.0f, kFloor, 100.0f), 4},  {Vector3f(0.0f, kFloor, 230.0f), -1},
       {Vector3f(0.0f, kFloor + 40.0f, 100.0f), -1},
+      // Each zone's own limits: where zones 0 and 1, and 1 and 2, meet,
+      // the far end, the sides of the middle zones and of zones 3 and 4.
+      {Vector3f(0.0f, kFloor, 80.0f), -1},   {Vector3f(0.0f, kFloor, 160.0f), -1},
+      {Vector3f(0.0f, kFloor, 219.0f), 2},   {Vector3f(0.0f, kFloor, 220.0f), -1},
+      {Vector3f(-29.0f, kFloor, 100.0f), 1}, {Vector3f(30.0f, kFloor, 100.0f), -1},
+      {Vector3f(-50.0f, kFloor, 100.0f), -1}, {Vector3f(-109.0f, kFloor, 100.0f), 3},
+      {Vector3f(-80.0f, kFloor, 50.0f), -1},  {Vector3f(-80.0f, kFloor, 129.0f), 3},
+      {Vector3f(110.0f, kFloor, 100.0f), -1}, {Vector3f(51.0f, kFloor, 51.0f), 4},
+      {Vector3f(80.0f, kFloor, 130.0f), -1},
   };
   for (const auto& c : cases) {
     Game::Tuff* t = tuff(c.at);

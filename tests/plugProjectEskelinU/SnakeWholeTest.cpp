@@ -241,6 +241,11 @@ TEST_F(SnakeWholeTest, ACrawlingStepMovesOnlyTowardAPointWithinThirtyDegrees) {
                {Vector3f(0.0f, 20.0f, 40.0f), 29.333334f, 0.0f},
                {Vector3f(100.0f, 20.0f, 0.0f), 0.0f, 0.0713998f},
                {Vector3f(-100.0f, 20.0f, -1.0f), 0.0f, -0.0713998f},
+               // Behind on the right, and far behind on either side: the
+               // fixed turn, not the angle over 22.
+               {Vector3f(100.0f, 20.0f, -1.0f), 0.0f, 0.0713998f},
+               {Vector3f(50.0f, 20.0f, -86.6025f), 0.0f, 0.0713998f},
+               {Vector3f(-50.0f, 20.0f, -86.6025f), 0.0f, -0.0713998f},
                // Off by 20, -20, 29 (still a step), 31 and 45 degrees
                // (turning only): a turn of the angle over 22.
                {Vector3f(34.2020f, 20.0f, 93.9693f), 44.0f, 0.0158666f},
