@@ -124,7 +124,8 @@ TEST_F(LegSystemTest, ATargetOffToTheSideTurnsOnTheSpotByAtMostTheLargestTurnACy
   walker_.startWalking();
   const struct {
     float degrees, turn;
-  } cases[] = {{170.0f, 60.0f}, {45.0f, 45.0f}, {-45.0f, -45.0f}, {-100.0f, -60.0f}};
+  } cases[] = {{170.0f, 60.0f}, {45.0f, 45.0f}, {-45.0f, -45.0f}, {-100.0f, -60.0f},
+               {31.0f, 31.0f},  {-31.0f, -31.0f}};  // just past the 30 degrees of a step
   for (const auto& c : cases) {
     const float a = c.degrees * kPi / 180.0f;
     walker_.setWalkTarget(Vector3f(std::sin(a) * 300.0f, kFloor, std::cos(a) * 300.0f));

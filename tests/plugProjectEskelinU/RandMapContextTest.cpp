@@ -111,7 +111,8 @@ TEST_F(RandMapContextTest, KindListsFollowTheFloorInformationAndCapsSplitByDropM
   def.gateList = {{0, 10.0f, 5}, {1, 20.0f, 2}};
   def.itemList = {{0x300, 1}};
   def.capList = {{false, {4, 10, 0, 1, 0}}, {false, {34, 3, 1, 2, 0}}, {true, {7, 1, 0, 0, 0}}, {false, {20, 2, 0, 0, 0}},
-                 {false, {82, 1, 0, 0, 0}}};
+                 {false, {82, 1, 0, 1, 0}}, {false, {3, 1, 0, 1, 0}}, {false, {8, 1, 0, 1, 0}},
+                 {false, {2, 1, 0, 1, 0}},  {false, {9, 1, 0, 1, 0}}};
   FloorInfo* floor = cave_units::floor(def);
   seed(9);
   RandMapContext* c = context(cave_units::synthetic(), floor);
@@ -121,9 +122,10 @@ TEST_F(RandMapContextTest, KindListsFollowTheFloorInformationAndCapsSplitByDropM
     return out;
   };
   EXPECT_EQ(ids(c->mTekiKinds), (std::vector<int>{2, 14}));
-  // The Pom (type 4) with a drop mode stays plain; the flagged entry is left out.
-  EXPECT_EQ(ids(c->mCapTekiPlain), (std::vector<int>{4, 20, 82}));
-  EXPECT_EQ(ids(c->mCapTekiDrop), (std::vector<int>{34}));
+  // The Poms (types 3 to 8 and 82) with a drop mode stay plain, types 2 and
+  // 9 beside them do not; the flagged entry is left out.
+  EXPECT_EQ(ids(c->mCapTekiPlain), (std::vector<int>{4, 20, 82, 3, 8}));
+  EXPECT_EQ(ids(c->mCapTekiDrop), (std::vector<int>{34, 2, 9}));
   ASSERT_EQ(c->mGateKinds.getChildCount(), 2);
   auto* second = static_cast<GateNode*>(c->mGateKinds.getChild()->getNext());
   EXPECT_EQ(second->getObjectId(), 1);
@@ -145,7 +147,8 @@ TEST_F(RandMapContextTest, SelectClampsAndKeepsTheSelectionForOtherNegatives) {
   struct Row {
     int index, result, selected;
   };
-  for (const Row row : {Row{-2, -1, -128}, Row{5, 2, 2}, Row{1, 1, 1}, Row{-7, -1, 1}, Row{-1, -1, -1}}) {
+  for (const Row row : {Row{-2, -1, -128}, Row{5, 2, 2}, Row{1, 1, 1}, Row{-7, -1, 1}, Row{-1, -1, -1},
+                        Row{0, 0, 0}}) {
     EXPECT_EQ(three->select(row.index), row.result) << row.index;
     EXPECT_EQ(three->mSelected, row.selected) << row.index;
   }
