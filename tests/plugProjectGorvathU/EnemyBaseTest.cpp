@@ -239,6 +239,15 @@ TEST_F(EnemyTest, TwoViewportModesHideButRegisterAnUnseenEnemyTheOthersSkipIt) {
   enemy->doEntry();
   EXPECT_EQ(enemy->mEntered, 0) << "not drawn: never registered";
   EXPECT_EQ(enemy->mHidden, 0);
+  // Nor in the two-viewport modes, seen or not.
+  Game::gameSystem->mMode = Game::kModeVersus;
+  for (const std::uint8_t lod : {0x14, 0x00}) {
+    enemy->mLod = lod;
+    enemy->mLayoutLod = lod;
+    enemy->doEntry();
+    EXPECT_EQ(enemy->mEntered, 0) << "not drawn, two viewports, lod " << int{lod};
+    EXPECT_EQ(enemy->mHidden, lod != 0 ? 0 : 1) << int{lod};
+  }
   (void)mgr;
 }
 
@@ -262,6 +271,8 @@ TEST_F(EnemyTest, TheSightTestIsStrictAtTheDistanceAndInclusiveAtTheAngleAcrossT
       {"exactly at the angle", {100.0f, 0.0f, 0.0f}, 0.0f, 200.0f, 90.0f, true},
       {"beyond the angle", {100.0f, 0.0f, 0.0f}, 0.0f, 200.0f, 89.9f, false},
       {"across the wrap", {-17.364818f, 0.0f, 98.480774f}, 10.0f * deg, 200.0f, 25.0f, true},
+      {"across the wrap the other way", {17.364818f, 0.0f, 98.480774f}, 350.0f * deg, 200.0f, 25.0f, true},
+      {"a face below 0", {-9.983342f, 0.0f, 99.500417f}, 0.1f - kTwoPi, 200.0f, 25.0f, true},
       {"face beyond 2 pi", {0.0f, 0.0f, 100.0f}, kTwoPi * 3.0f + 0.1f, 200.0f, 10.0f, true},
       {"behind", {0.0f, 0.0f, -100.0f}, 0.0f, 200.0f, 179.0f, false},
   };
@@ -287,11 +298,15 @@ TEST_F(EnemyTest, ATargetIsLostBeyondBothDistancesWithinTheHeightOrOutsideTheVie
   } cases[] = {
       {"beyond both, level", {0.0f, 0.0f, 100.0f}, true},
       {"beyond one only", {0.0f, 0.0f, 70.0f}, false},
+      {"beyond one, at the other", {0.0f, 0.0f, 80.0f}, false},
+      {"beyond both, just within the height", {0.0f, 29.0f, 100.0f}, true},
       {"beyond both, too high to count", {0.0f, 30.0f, 100.0f}, false},
       {"beyond both, too low to count", {0.0f, -30.0f, 100.0f}, false},
       {"near but outside the view", {60.0f, 0.0f, 20.0f}, true},
       {"near but outside the view on the other side", {-60.0f, 0.0f, 20.0f}, true},
       {"near, well inside the view", {25.0f, 0.0f, 43.30127f}, false},
+      {"near, 59 degrees aside", {34.286692f, 0.0f, 20.601523f}, false},
+      {"near, 61 degrees aside", {34.984788f, 0.0f, 19.392385f}, true},
   };
   for (const float a : {50.0f, 80.0f}) {
     for (const auto& c : cases) {

@@ -22,13 +22,15 @@ TEST(EnemyInfoTest, LookupsFindTheFirstRowOfTheKeyAndMask) {
   EXPECT_EQ(findIdByName("kovodizo"), 1) << "letter case ignored";
   EXPECT_EQ(findIdByName("KOVODIZO", 0x004), 1);
   EXPECT_EQ(findIdByName("Kovodiz"), -1);
+  EXPECT_EQ(findIdByName("KovodizoA"), -1) << "a longer name is no match either";
   EXPECT_EQ(findIdByName("NoSuchEnemy"), -1);
 
   const struct {
     int id;
     const char* folder;
-  } sounds[] = {{60, "Otakara"}, {59, "Otakara"}, {44, "Kovodizo"}, {1, "Kovodizo"},
-                {39, "PanHouse"}, {64, "PanHouse"}, {101, "UmiMushi"}, {102, "(null)"}};
+  } sounds[] = {{60, "Otakara"}, {59, "Otakara"}, {62, "Otakara"},  {58, "BombSarai"},
+                {63, "Jigumo"},  {44, "Kovodizo"}, {1, "Kovodizo"},  {39, "PanHouse"},
+                {64, "PanHouse"}, {101, "UmiMushi"}, {102, "(null)"}};
   for (const auto& c : sounds) EXPECT_EQ(text(getAnimSoundFolder(c.id)), c.folder) << c.id;
 
   EXPECT_EQ(getPlacementCount(22), 2);
@@ -42,6 +44,7 @@ TEST(EnemyInfoTest, LookupsFindTheFirstRowOfTheKeyAndMask) {
   for (const auto& c : managers) EXPECT_EQ(getManagerType(c.id), c.manager) << c.id;
   EXPECT_EQ(text(getGeneratorName(44)), "青コチャッピー");
   EXPECT_EQ(text(getGeneratorName(39)), "パンモドキ巣");
+  EXPECT_EQ(text(getGeneratorName(64)), "ジグモ巣");
   EXPECT_EQ(text(getGeneratorName(82)), "未登録");
   EXPECT_EQ(text(getGeneratorName(120)), "未登録");
 }

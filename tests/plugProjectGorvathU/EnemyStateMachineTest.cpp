@@ -53,6 +53,14 @@ TEST_F(EnemyStateMachineTest, RegistrationPastTheCapacityOrOfAnIdOutsideItCounts
   four.registerState(&freeze_);
   EXPECT_EQ(four.mStates[0], &freeze_) << "the next registration overwrites the place";
   EXPECT_EQ(four.mCount, 1);
+  // The ids just outside the machine: its size, and below 0.
+  Logged edge(4, "edge"), below(-1, "below");
+  for (Logged* state : {&edge, &below}) {
+    four.registerState(state);
+    EXPECT_EQ(four.mCount, 1) << state->mName;
+    EXPECT_EQ(state->mMachine, nullptr) << state->mName;
+  }
+  EXPECT_EQ(four.stateOfId(4), nullptr);
 }
 
 TEST_F(EnemyStateMachineTest, StartRunsNoCleanupTransitDoesAndTheIdsFollow) {

@@ -36,6 +36,7 @@ TEST_F(EnemyTest, CountsAddCompanionsAndTheRulesOfTheirKinds) {
     int type;
     std::uint8_t count;
     int pelletColour;  // -1: no generator
+    std::uint8_t pelletSize = 1;
   };
   const struct {
     const char* name;
@@ -44,10 +45,20 @@ TEST_F(EnemyTest, CountsAddCompanionsAndTheRulesOfTheirKinds) {
   } cases[] = {
       {"one queen", {{30, 1, -1}}, {{30, 1}, {31, 50}, {19, 10}}},
       {"two queens: rocks only top up to 10", {{30, 1, -1}, {30, 1, -1}}, {{30, 2}, {31, 100}, {19, 10}}},
+      {"nine rocks: a queen tops them up", {{19, 9, -1}, {30, 1, -1}}, {{19, 19}}},
       {"a dango mushi", {{94, 1, -1}}, {{37, 10}, {68, 100}, {19, 30}}},
+      {"nine eggs and 29 rocks: a dango mushi tops both up", {{37, 9, -1}, {19, 29, -1}, {94, 1, -1}},
+       {{37, 19}, {68, 190}, {19, 59}}},
+      {"ten eggs and 30 rocks: a dango mushi adds none", {{37, 10, -1}, {19, 30, -1}, {94, 1, -1}},
+       {{37, 10}, {68, 100}, {19, 30}}},
       {"an electric gate takes two objects", {{22, 3, -1}}, {{22, 6}}},
       {"dandelion with a small red pellet", {{46, 2, 0}}, {{46, 2}, {77, 10}}},
       {"dandelion with another pellet", {{46, 2, 1}}, {{77, 0}}},
+      {"dandelion with a red pellet of size 5", {{46, 2, 0, 5}}, {{77, 0}}},
+      {"large ooinu with a small red pellet", {{50, 2, 0}}, {{50, 2}, {77, 10}}},
+      {"large ooinu with another pellet", {{50, 2, 2}}, {{77, 0}}},
+      {"margaret with a small red pellet", {{87, 2, 0}}, {{87, 2}, {77, 10}}},
+      {"margaret with another pellet", {{87, 2, 2}}, {{77, 0}}},
       {"dandelion without a generator", {{46, 2, -1}}, {{77, 0}}},
       {"coloured poms and poms", {{3, 3, -1}, {82, 2, -1}}, {{82, 5}, {3, 3}}},
       {"a stone counts with its rock", {{74, 4, -1}, {19, 1, -1}}, {{19, 5}, {74, 4}}},
@@ -60,6 +71,7 @@ TEST_F(EnemyTest, CountsAddCompanionsAndTheRulesOfTheirKinds) {
     for (const Step& step : c.steps) {
       Game::GenObjectEnemy generator;
       generator.mPelletInfo.mColour = static_cast<std::uint8_t>(step.pelletColour < 0 ? 3 : step.pelletColour);
+      generator.mPelletInfo.mSize = step.pelletSize;
       counts.addEnemyNum(step.type, step.count, step.pelletColour < 0 ? nullptr : &generator);
     }
     for (const auto& [type, count] : c.counts) EXPECT_EQ(counts.getEnemyNum(type, true), count) << c.name << " " << type;
@@ -68,6 +80,16 @@ TEST_F(EnemyTest, CountsAddCompanionsAndTheRulesOfTheirKinds) {
   plain.addEnemyNum(3, 3, nullptr);
   EXPECT_EQ(plain.getEnemyNum(82, false), 0) << "without kinds: the entry alone";
   EXPECT_EQ(plain.mCountSaturated, 0);
+  // 255 is kept as it is; only a count past it is cut (and reported once).
+  GeneralEnemyMgr full;
+  full.addEnemyNum(1, 200, nullptr);
+  full.addEnemyNum(1, 55, nullptr);
+  EXPECT_EQ(full.getEnemyNum(1, false), 255);
+  EXPECT_EQ(full.mCountSaturated, 0) << "255 is no cut";
+  testing::internal::CaptureStdout();
+  full.addEnemyNum(1, 1, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "enemy count of type 1 cut to 255\n");
+  EXPECT_EQ(full.mCountSaturated, 1);
 }
 
 TEST_F(EnemyTest, TheHeapSizeFollowsTheGameModeUnlessOneIsGiven) {
