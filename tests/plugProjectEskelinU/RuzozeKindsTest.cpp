@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
 
@@ -115,7 +116,9 @@ TEST_F(RuzozeKindsTest, EachKindDropsItsRewardsHitByHitAndTheThirdHitSendsItIn) 
   } cases[] = {
       {"Ruzozemushi on the surface", Game::Ruzozemushi::kType, false, -1, 0, {n1, y2, y3, ""}},
       {"Ruzozemushi in a cave, demo 29 seen", Game::Ruzozemushi::kType, true, 29, 0, {"honey0", y2, "honey1", ""}},
+      {"Ruzozemushi in a cave, no demo seen", Game::Ruzozemushi::kType, true, -1, 0, {"honey0", y2, y3, ""}},
       {"Wealthy on the surface", Game::Wealthy::kType, false, -1, 0, {n5x3, y3, y3, ""}},
+      {"Wealthy on the surface, demo 29 seen", Game::Wealthy::kType, false, 29, 0, {n5x3, "honey1", "honey1", ""}},
       {"Wealthy in a cave, demo 29 seen", Game::Wealthy::kType, true, 29, 0, {y3, "honey1", "honey1", ""}},
       {"Fart, demo 30 seen", Game::Fart::kType, false, 30, 0, {y3, "honey2", "honey2", ""}},
       {"Fart, only demo 29 seen", Game::Fart::kType, false, 29, 0, {y3, y3, y3, ""}},
@@ -155,10 +158,12 @@ TEST_F(RuzozeKindsTest, AFartsGasStaysWhereItWasLetGoForTwoAndAHalfSecondsWithin
   g.mAttackRange.mValue = 75.0f;    // fp20
   g.mAttackHitRange.mValue = 30.0f; // fp22
   f->proper().mScale.mValue = 0.8f; // fp40
-  f->mFaceDir = 0.0f;
+  f->mFaceDir = 1.0f;
   f->onMoveStart();
   EXPECT_EQ(f->mGasTimer, 0.0f);
-  const Vector3f origin = f->getBodyPosition() - Vector3f(0.0f, 0.0f, 60.0f);
+  const Vector3f origin =
+      f->getBodyPosition() - Vector3f(sinByTable(1.0f) * 60.0f, 0.0f, cosByTable(1.0f) * 60.0f);
+  EXPECT_NEAR(f->mGasOrigin.x, origin.x, 1e-4f) << "fp40 x fp20 behind its body";
   EXPECT_NEAR(f->mGasOrigin.z, origin.z, 1e-4f) << "fp40 x fp20 behind its body";
   // Tuffs about the origin: gassed or spared.
   auto gassedAt = [&](const Vector3f& offset) {

@@ -299,7 +299,7 @@ TEST_F(RuzozeTest, ARunTurnsAtRandomOnlyOnceLargerThanATenth) {
     float scale;
     int draws;
     float angle;
-  } cases[] = {{0.1f, 0, 0.0f}, {0.5f, 1, turned}};
+  } cases[] = {{0.1f, 0, 0.0f}, {0.11f, 1, turned}, {0.5f, 1, turned}};
   for (const auto& c : cases) {
     r->mCurrentScale = c.scale;
     enemy_test::scriptNextDraw(24576);
