@@ -114,6 +114,8 @@ TEST_F(KumaKovodizoTest, OnlyTheNearestLivingParentAheadWithinTheSearchDistanceI
                {"ahead, 210 away", Vector3f(0.0f, 0.0f, 210.0f), false},
                {"110 degrees round", Vector3f(std::sin(1.9199f) * 50.0f, 0.0f, std::cos(1.9199f) * 50.0f), true},
                {"130 degrees round", Vector3f(std::sin(2.2689f) * 50.0f, 0.0f, std::cos(2.2689f) * 50.0f), false},
+               {"110 the other way", Vector3f(-std::sin(1.9199f) * 50.0f, 0.0f, std::cos(1.9199f) * 50.0f), true},
+               {"130 the other way", Vector3f(-std::sin(2.2689f) * 50.0f, 0.0f, std::cos(2.2689f) * 50.0f), false},
                {"behind", Vector3f(0.0f, 0.0f, -50.0f), false}};
   for (const auto& c : cases) {
     Game::KumaVodizo::Obj* p = parent(c.at);
@@ -180,15 +182,17 @@ TEST_F(KumaKovodizoTest, APressKillsALivingCubAtFullLifeAndIsRefusedWhenDeadSqua
     int state;
     bool petrified;
     bool taken;
+    bool alive = true;
   } cases[] = {{"waiting", ID::kWait, false, true},  {"walking", ID::kWalk, false, true},
                {"dead", ID::kDead, false, false},    {"squashed", ID::kPress, false, false},
-               {"petrified", ID::kWait, true, false}};
+               {"petrified", ID::kWait, true, false}, {"not alive, waiting", ID::kWait, false, false, false}};
   for (const auto& c : cases) {
     Cub::Obj* k = cub(Vector3f(0.0f, 0.0f, 0.0f));
     const float full = k->mLife;
     ASSERT_GT(full, 0.0f);
     if (c.state != ID::kWait) k->mFsm->transit(k, c.state, nullptr);
     if (c.petrified) k->mFlagsA |= Game::EnemyFlagA::kPetrified;
+    k->setAlive(c.alive);
     EXPECT_EQ(k->pressCallback(t, 1.0f, nullptr), c.taken) << c.what;
     EXPECT_FALSE(k->hipdropCallback(t, 1.0f, nullptr)) << c.what << ": a squashed one refuses";
     if (c.taken) {
@@ -196,6 +200,7 @@ TEST_F(KumaKovodizoTest, APressKillsALivingCubAtFullLifeAndIsRefusedWhenDeadSqua
       EXPECT_FLOAT_EQ(k->mLife, 0.0f) << c.what;
     }
     k->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+    k->setAlive(true);
     Game::EnemyKillArg quiet(Game::EnemyKillOption::kRemove);
     k->kill(&quiet);
   }

@@ -374,6 +374,10 @@ TEST_F(KumaVodizoTest, TheLeafVodizosTrailKeepsPointsTwentyApartAndItsCarcassNev
   Game::gameSystem->mFrameCounter += 2;
   leaf->doUpdate();
   EXPECT_EQ(leaf->mPositionHistory.getCount(), 4);
+  // The counter set back by over two frames: offered again.
+  Game::gameSystem->mFrameCounter -= 6;
+  leaf->doUpdate();
+  EXPECT_EQ(leaf->mPositionHistory.getCount(), 5);
 
   Game::lifeGaugeMgr = new Game::LifeGaugeMgr();
   Game::Tuff* carcass = tuff(Vector3f(0.0f, 0.0f, 0.0f));
