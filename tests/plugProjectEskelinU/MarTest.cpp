@@ -115,6 +115,11 @@ TEST_F(MarTest, ATufflletIsThrownUpTenTimesHarderOnTheAxisThanAtTheRimAndABlackO
       {"at the rim", Vector3f(-0.99f * rim, 100.0f, 100.0f), 1, true, -0.99f * rim * 1.635f, 54.5f, 0.0f},
       {"black, on the axis", Vector3f(0.0f, 100.0f, 50.0f), 3, false, 0, 0, 0},
       {"outside the cone", Vector3f(1.01f * rim, 100.0f, 100.0f), 1, false, 0, 0, 0},
+      // Above the axis the push goes along it: 8.25 x the offset.
+      {"half way up", Vector3f(0.0f, 100.0f + 0.5f * rim, 100.0f), 1, true, 0.0f, 275.0f, 8.25f * 0.5f * rim},
+      {"just within reach", Vector3f(0.0f, 100.0f, 149.0f), 1, true, 0.0f, 500.0f, 0.0f},
+      {"just past reach", Vector3f(0.0f, 100.0f, 151.0f), 1, false, 0, 0, 0},
+      {"behind the mouth", Vector3f(0.0f, 100.0f, -50.0f), 1, false, 0, 0, 0},
   };
   for (const auto& c : cases) {
     Game::Tuff* t = tuff(c.at, c.colour);

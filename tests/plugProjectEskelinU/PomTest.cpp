@@ -183,6 +183,10 @@ TEST_F(PomTest, ARandPomWithOnlyItsColourMetNeverChangesColourAndWithOthersMetCy
   EXPECT_EQ(p->mColourIndex, 2);
   EXPECT_EQ(p->mPetalColour[0], 255);
   EXPECT_EQ(p->mPetalColour[2], 20);
+  // Blue (0) met too: the next after yellow comes round to blue.
+  Game::playData->setMeetTuff(0);
+  for (int i = 0; i < 60 && p->mColourIndex == 2; ++i) p->cycleColour();
+  EXPECT_EQ(p->mColourIndex, 0);
 }
 
 TEST_F(PomTest, OnlyAnOpenMouthWithRoomSwallowsATuffLandingOnIt) {
@@ -242,7 +246,8 @@ TEST_F(PomTest, TheStorysCavesBearTheKindsByTheColoursMetAndTheBlackPomByTheFloo
                {"second floor, 20 black", makeFourCharId("c_01"), 1, 20, false},
                {"first floor, 25 black", makeFourCharId("c_01"), 0, 25, false},
                {"third floor, 25 black", makeFourCharId("c_01"), 2, 25, true},
-               {"the first cave's third floor, 25 black", makeFourCharId("t_01"), 2, 25, false}};
+               {"the first cave's third floor, 25 black", makeFourCharId("t_01"), 2, 25, false},
+               {"the first cave's third floor, 12 black", makeFourCharId("t_01"), 2, 12, true}};
   for (const auto& c : cases) {
     inCave(c.cave, c.floor);
     Game::playData->mContainer.getCount(3, 0) = c.blackInNests;
@@ -262,6 +267,23 @@ TEST_F(PomTest, TheStorysCavesBearTheKindsByTheColoursMetAndTheBlackPomByTheFloo
   EXPECT_FALSE(born(7));
   inCave(makeFourCharId("f_02"), 0);
   EXPECT_TRUE(born(7));
+  // Its colour met, the floor rule with "f_02" as the first cave.
+  Game::playData->setMeetTuff(4);
+  const struct {
+    const char* what;
+    std::uint32_t cave;
+    int floor;
+    int whiteInNests;
+    bool whitePom;
+  } white[] = {{"second floor, 19 white", makeFourCharId("c_01"), 1, 19, true},
+               {"second floor, 20 white", makeFourCharId("c_01"), 1, 20, false},
+               {"third floor, 25 white", makeFourCharId("c_01"), 2, 25, true},
+               {"f_02's third floor, 25 white", makeFourCharId("f_02"), 2, 25, false}};
+  for (const auto& c : white) {
+    inCave(c.cave, c.floor);
+    Game::playData->mContainer.getCount(4, 0) = c.whiteInNests;
+    EXPECT_EQ(born(7), c.whitePom) << c.what;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -96,7 +96,7 @@ TEST_F(QurioneTest, OnlyAFlyingQurioneIsKnockedDownAndOnlyByAThrownTuff) {
     bool down;
   } cases[] = {{"hidden", ID::kStay, t, false},         {"fading in", ID::kAppear, t, false},
                {"fading out", ID::kDisappear, t, false}, {"flying", ID::kMove, t, true},
-               {"flying, a captain", ID::kMove, n, false}};
+               {"flying, a captain", ID::kMove, n, false}, {"dead", ID::kDead, t, false}};
   for (const auto& c : cases) {
     Qurione::Obj* q = qurione();
     q->mFsm->transit(q, c.state, nullptr);
@@ -164,6 +164,12 @@ TEST_F(QurioneTest, ItFliesItsLaneOutAndBackAndASlideOfZeroKeepsBothFlightsOnOne
   Qurione::InitialSetting lanes{150.0f, 30.0f};
   q->setInitialSetting(&lanes);
   EXPECT_NEAR(q->mPoints[1].x, -30.0f, 1e-2f) << "slid to the right of +z";
+  // Facing +x, the slide is to the right of +x.
+  q->mFaceDir = kPi / 2.0f;
+  q->setInitialSetting(&lanes);
+  EXPECT_NEAR(q->mPoints[1].x, 150.0f, 1e-2f);
+  EXPECT_NEAR(q->mPoints[1].z, 30.0f, 1e-2f) << "slid to the right of +x";
+  q->mFaceDir = 0.0f;
   q->setInitialSetting(&line);
   q->mFsm->transit(q, ID::kStay, nullptr);
   // A captain ahead: out at points[0], along +z, back from points[1].

@@ -111,8 +111,12 @@ TEST_F(SokkuriTest, ARunLastsUnderItsLongestTimeAndFacingAlongZItAlwaysTurnsThe4
     else ADD_FAILURE() << degrees;
   }
   EXPECT_TRUE(kept && mirrored);
-  // Beyond fp09 from home a run heads home.
+  // Within fp09 of home it keeps its run; beyond it a run heads home.
   s->mHomePosition = Vector3f(0.0f, 0.0f, 0.0f);
+  s->setPosition(Vector3f(s->parms()->mGeneral.mTerritory() - 1.0f, 0.0f, 0.0f), false);
+  const Vector3f run = s->mMoveTarget;
+  s->moveStep();
+  EXPECT_EQ(s->mMoveTarget, run);
   s->setPosition(Vector3f(s->parms()->mGeneral.mTerritory() + 1.0f, 0.0f, 0.0f), false);
   s->moveStep();
   EXPECT_EQ(s->mMoveTarget, s->mHomePosition);
@@ -128,6 +132,12 @@ TEST_F(SokkuriTest, ARunEndingOnLandPausesByItsChanceAndASwimNeverPauses) {
   land->mStateTimer = 5.0f;
   land->mFsm->exec(land);
   EXPECT_EQ(land->mNextState, ID::kWait);
+  // A chance of 0: on to the next run.
+  p.mPauseChance.mValue = 0.0f;
+  land->mFsm->transit(land, ID::kMoveGround, nullptr);
+  land->mStateTimer = 5.0f;
+  land->mFsm->exec(land);
+  EXPECT_EQ(land->mNextState, ID::kMoveGround);
   Pond pond;
   Sokkuri::Obj* water = sokkuri();
   water->mFsm->transit(water, ID::kMoveWater, nullptr);
@@ -149,21 +159,25 @@ TEST_F(SokkuriTest, ATuffLandingOnItKillsItAtFullLifeAndADeadOrSquashedOneRefuse
     int state;
     Game::Creature* source;
     bool taken;
+    bool petrified = false;
   } cases[] = {{"hidden, by a tuff", ID::kStay, t, true},
                {"running, by a tuff", ID::kMoveGround, t, true},
                {"by a captain", ID::kMoveGround, n, false},
                {"dead", ID::kDead, t, false},
-               {"squashed", ID::kPress, t, false}};
+               {"squashed", ID::kPress, t, false},
+               {"petrified, by a tuff", ID::kMoveGround, t, false, true}};
   for (const auto& c : cases) {
     Sokkuri::Obj* s = sokkuri();
     ASSERT_GT(s->mLife, 0.0f);
     if (c.state != ID::kStay) s->mFsm->transit(s, c.state, nullptr);
+    if (c.petrified) s->mFlagsA |= Game::EnemyFlagA::kPetrified;
     EXPECT_EQ(s->pressCallback(c.source, 1.0f, nullptr), c.taken) << c.what;
     if (c.taken) {
       EXPECT_EQ(s->getCurrStateID(), ID::kPress) << c.what;
       EXPECT_FLOAT_EQ(s->mLife, 0.0f) << c.what;
       EXPECT_FALSE(s->hipdropCallback(c.source, 1.0f, nullptr)) << c.what;
     }
+    s->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
     remove(s);
   }
   EXPECT_EQ(panics_.only(), "");
