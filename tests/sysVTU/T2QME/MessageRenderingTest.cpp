@@ -100,7 +100,8 @@ TEST_F(MessageRendering, AlignmentUsesEachMeasuredLine) {
   struct Row {
     std::uint32_t flags;
     float first, second;
-  } rows[] = {{0x110, 0, 0}, {0x120, 100, 150}, {0x140, 200, 300}};
+  } rows[] = {{0x110, 0, 0}, {0x120, 100, 150}, {0x140, 200, 300},
+              {0x130, 0, 0}};  // none of the three: from the line's start
   for (const Row& r : rows) {
     Font font(20);
     TRenderingProcessor& p = render(3, 0, font, 400, 200, r.flags);

@@ -52,7 +52,7 @@ TEST_F(MessageSequence, SpeedAndStyleTags) {
   struct Row {
     std::uint8_t speed;
     float wait;
-  } rows[] = {{255, 0.11f}, {0, 0.0f}, {5, 0.05f}, {100, 1.0f}};
+  } rows[] = {{255, 0.11f}, {254, 2.54f}, {0, 0.0f}, {5, 0.05f}, {100, 1.0f}};
   for (const Row& r : rows) {
     const std::string text = tag(2, 2, "\x02") + speed(r.speed) + "abcdef" + pageBreak() + "gh";
     load({text}, {{7, 1}});

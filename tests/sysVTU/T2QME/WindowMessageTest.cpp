@@ -56,6 +56,8 @@ TEST_F(WindowMessage, CharactersFadeOverTheCurvedEdges) {
   // Past the edge the character is tilted back and pushed away by r - q.
   r.computeCharacterTransform(5, -15, main, shadow);
   EXPECT_NEAR(main[2][3], 30.0f - std::sqrt(900.0f - 225.0f), 1e-3f);
+  r.computeCharacterTransform(5, 215, main, shadow);
+  EXPECT_NEAR(main[2][3], 30.0f - std::sqrt(900.0f - 225.0f), 1e-3f) << "past the bottom edge as the top";
   // The alpha factor scales the answer; the pane and view matrices apply.
   r.mAlphaFactor = 0.5f;
   const float pane[3][4] = {{1, 0, 0, 100}, {0, 1, 0, 7}, {0, 0, 1, 0}};
@@ -75,7 +77,7 @@ TEST_F(WindowMessage, AppearStylesAndThePool) {
   struct Row {
     std::uint8_t style;
     float scaleX, y;
-  } rows[] = {{1, 3.0f, 100.0f}, {2, 1.0f, 40.0f}, {7, 0.0f, 0.0f}};
+  } rows[] = {{0, 0.0f, 100.0f}, {1, 3.0f, 100.0f}, {2, 1.0f, 40.0f}, {7, 0.0f, 0.0f}};
   for (const Row& row : rows) {
     r.resetOffsets();
     r.mTextStyle = row.style;
