@@ -126,6 +126,10 @@ TEST_F(CommonSaveDataTest, ApplySettingsMapsTheSoundModeByThePortsFlag) {
 }
 
 TEST_F(CommonSaveDataTest, VolumesAreStoredOnlyWithASoundSystem) {
+  data().setMusicVolume(0.0f);
+  EXPECT_EQ(data().mMusicVolume, 0) << "0.0 is inside the range";
+  data().setMusicVolume(1.0f);
+  EXPECT_EQ(data().mMusicVolume, 255) << "and 1.0";
   data().setMusicVolume(0.5f);
   EXPECT_EQ(data().mMusicVolume, 128);
   EXPECT_EQ(sound_->getBgmVolume(), 0.5f);
@@ -137,6 +141,19 @@ TEST_F(CommonSaveDataTest, VolumesAreStoredOnlyWithASoundSystem) {
   data().setMusicVolume(1.5f);
   EXPECT_EQ(panics_.only(), "T2Assert");
   EXPECT_EQ(data().mMusicVolume, 128) << "an asserted volume changes nothing";
+  // Below the range as above it, for the effects as for the music.
+  panics_.clear();
+  data().setMusicVolume(-0.25f);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(data().mMusicVolume, 128);
+  data().setEffectVolume(0.25f);
+  panics_.clear();
+  data().setEffectVolume(1.5f);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.clear();
+  data().setEffectVolume(-0.25f);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(data().mEffectVolume, 64) << "an asserted effect volume changes nothing";
 
   TSSystem::SysIF::sInstance = nullptr;
   data().setMusicVolume(0.25f);

@@ -117,6 +117,7 @@ TEST_F(CardMgrTest, ProbeAndMountResultsSetTheState) {
   } cases[] = {
       {-2, 8192, 0, 0, 6},     // not a memory card
       {0, 16384, 0, 0, 7},     // sector size
+      {0, 4096, 0, 0, 7},      // smaller as well as larger
       {0, 8192, 0, 0, 2},      // ready
       {0, 8192, -6, 0, 2},     // damaged mount, check passes
       {0, 8192, 0, -6, 3},     // check says damaged
@@ -158,6 +159,7 @@ TEST_F(CardMgrTest, FormatAndFreeSpace) {
   } cases[] = {
       {0, 0x36000, 1, 0, 2}, {0, 0x35FFF, 5, 1, 2}, {0, 0x36000, 0, 2, 2},
       {-128, 0, 0, -1, 10},  {-6, 0, 0, -1, 5},     {-3, 0, 0, -1, 0},
+      {0, 0x35FFF, 0, 1, 2},  // short of both: the bytes are the answer
   };
   for (const auto& c : cases) {
     mgr_->forceState(MemoryCardMgr::kStateMounted);

@@ -91,6 +91,10 @@ TEST_F(Reset, APadResetNeedsPermissionAndAPortOfTheFirstTwo) {
   QUTGamePad::mResetPort = 2;
   reset().update();
   EXPECT_EQ(reset().mState, ResetManager::kIdle) << "port 2";
+  QUTGamePad::mResetOccurred = 1;
+  QUTGamePad::mResetPort = -2;
+  reset().update();
+  EXPECT_EQ(reset().mState, ResetManager::kIdle) << "port -2";
 
   QUTGamePad::mResetOccurred = 1;
   QUTGamePad::mResetPort = 1;
@@ -98,6 +102,13 @@ TEST_F(Reset, APadResetNeedsPermissionAndAPortOfTheFirstTwo) {
   EXPECT_EQ(reset().mState, ResetManager::kFadingOut);
   EXPECT_EQ(gRecorded.stopAll, 1);
   EXPECT_TRUE(sys->isResetting());
+  // Port -1, the console's reset button, starts it as well.
+  reset().mState = ResetManager::kIdle;
+  reset().mFlags &= ~ResetManager::kRequested;
+  QUTGamePad::mResetOccurred = 1;
+  QUTGamePad::mResetPort = -1;
+  reset().update();
+  EXPECT_EQ(reset().mState, ResetManager::kFadingOut) << "port -1";
 }
 
 TEST_F(Reset, ARequestFadesThenRestartsIntoTheTitleWithTheRenderMode) {

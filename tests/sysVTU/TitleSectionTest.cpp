@@ -296,6 +296,13 @@ TEST_F(TitleTest, TheSeasonFollowsTheMonthThenAdvancesOrIsFixed) {
   EXPECT_EQ(Title::Section::nextSeason(0), 0) << "a stored value above 2 wraps";
   qstl::game_config().title_season = 2;  // "game.titleSeason" 3
   EXPECT_EQ(Title::Section::nextSeason(5), 2);
+  // Both ends of the fixed range hold, and past it the season advances.
+  qstl::game_config().title_season = 0;
+  EXPECT_EQ(Title::Section::nextSeason(5), 0);
+  qstl::game_config().title_season = 3;
+  EXPECT_EQ(Title::Section::nextSeason(5), 3);
+  qstl::game_config().title_season = 4;
+  EXPECT_EQ(Title::Section::nextSeason(5), 0) << "4 fixes nothing: 3 advances to 0";
 }
 
 TEST_F(TitleTest, TheResidentArchivesMountOnceAndAFailedResetStops) {
