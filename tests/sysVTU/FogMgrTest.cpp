@@ -15,12 +15,12 @@ TEST(FogMgr, TheDefaultFogReachesTheVXStateAndOffKeepsItsSettings) {
   FogMgr fog;
   EXPECT_STREQ(fog.getName(), "フォグマネージャ");
   float projection[4][4] = {{1.5f, 0, 0, 0}, {0, 2.0f, 0, 0}, {0, 0, -1.0f, -2.0f}, {0, 0, -1.0f, 0}};
-  ASSERT_TRUE(vx.run([&] { fog.set(1.0f, 128000.0f, projection); }));
+  ASSERT_TRUE(vx.run([&] { fog.set(10.0f, 128000.0f, projection); }));
   const auto& f = vx.state().fog;
   EXPECT_EQ(f.type, 2u);
   // a = far x near / ((end - start) x (far - near)), b = far / (far - near).
-  EXPECT_NEAR(f.a, 128000.0f / (2384.0f * 127999.0f), 1e-7f);
-  EXPECT_NEAR(f.b, 128000.0f / 127999.0f, 1e-5f);
+  EXPECT_NEAR(f.a, 10.0f * 128000.0f / (2384.0f * 127990.0f), 1e-6f);  // held in 11 bits
+  EXPECT_NEAR(f.b, 128000.0f / 127990.0f, 1e-6f);
   EXPECT_FLOAT_EQ(f.color[0], 0xAD / 255.0f);
   EXPECT_FLOAT_EQ(f.color[1], 0xB1 / 255.0f);
   EXPECT_FLOAT_EQ(f.color[2], 0xFC / 255.0f);
@@ -30,7 +30,7 @@ TEST(FogMgr, TheDefaultFogReachesTheVXStateAndOffKeepsItsSettings) {
   ASSERT_TRUE(vx.run([&] { fog.off(); }));
   EXPECT_EQ(vx.state().fog.type, 0u);
   EXPECT_FLOAT_EQ(vx.state().fog.color[0], 0xAD / 255.0f) << "the colour stays";
-  ASSERT_TRUE(vx.run([&] { fog.set(1.0f, 128000.0f, projection); }));
+  ASSERT_TRUE(vx.run([&] { fog.set(10.0f, 128000.0f, projection); }));
   EXPECT_EQ(vx.state().fog.type, 2u) << "a later set restores the stored settings";
 
   const std::uint8_t red[4] = {0xFF, 0x10, 0x20, 0x80};

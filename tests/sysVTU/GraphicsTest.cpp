@@ -249,6 +249,9 @@ TEST_F(GraphicsTest, DrawBuffersPassesAndAssertions) {
   PanicCapture::messages().clear();
   EXPECT_EQ(buffers.get(2), nullptr);
   EXPECT_EQ(PanicCapture::only(), "T2Assert");
+  PanicCapture::messages().clear();
+  EXPECT_EQ(buffers.get(-1), nullptr) << "below the first as past the last";
+  EXPECT_EQ(PanicCapture::only(), "T2Assert");
 
   Sys::DrawBuffers empty;
   empty.allocate(0);

@@ -100,6 +100,8 @@ TEST(MatAnimator, WithoutAnAnimationAndBindingTwice) {
   idle.start(&animation);
   idle.setCurrFrame(25.0f);
   EXPECT_EQ(idle.mFrame, 20.0f);
+  idle.setCurrFrame(-3.0f);
+  EXPECT_EQ(idle.mFrame, 0.0f) << "below the start as past the end";
 }
 
 class MatTexAnimationTest : public kit_test::KitTest {

@@ -118,6 +118,7 @@ TEST_F(ShapeModelSystemTest, VisibilityFollowsTheViewports) {
   EXPECT_FALSE(model.updateVisibility(inView));
   EXPECT_FALSE(model.isVisible());
   right.mFlags = 0;
+  EXPECT_TRUE(model.updateVisibility(inView)) << "seen through the second viewport alone";
   EXPECT_FALSE(model.updateVisibility(Sys::Sphere(Vector3f(0, 0, 5000), 5.0f))) << "behind";
   sys->mCurrentGraphics = nullptr;
   q3dSys.reset();

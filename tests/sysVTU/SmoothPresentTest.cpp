@@ -216,10 +216,16 @@ TEST_F(SmoothPresentTest, CamerasBlendUnlessTheyTurnedOrJumped) {
   const float turned[12] = {0, 0, -1, -10, 0, 1, 0, -20, 1, 0, 0, -30};
   const float moved[12] = {1, 0, 0, -14, 0, 1, 0, -20, 0, 0, 1, -30};
   const float jumped[12] = {1, 0, 0, -510, 0, 1, 0, -20, 0, 0, 1, -30};
+  // Either side of the 45 degree turn and of the 400 unit jump.
+  const float turned44[12] = {0.7193398f, 0, -0.6946584f, -10, 0, 1, 0, -20, 0.6946584f, 0, 0.7193398f, -30};
+  const float turned46[12] = {0.6946584f, 0, -0.7193398f, -10, 0, 1, 0, -20, 0.7193398f, 0, 0.6946584f, -30};
+  const float moved399[12] = {1, 0, 0, -409, 0, 1, 0, -20, 0, 0, 1, -30};
+  const float moved401[12] = {1, 0, 0, -411, 0, 1, 0, -20, 0, 0, 1, -30};
   const struct {
     const float* current;
     bool blends;
-  } cases[] = {{moved, true}, {turned, false}, {jumped, false}};
+  } cases[] = {{moved, true},     {turned, false},    {jumped, false},   {turned44, true},
+               {turned46, false}, {moved399, true},   {moved401, false}};
   for (const auto& k : cases) {
     Snapshot p, c;
     std::memcpy(view, straight, sizeof(straight));

@@ -81,12 +81,15 @@ TEST(TickTrace, TheCurrentFieldsFollowTheFlowAndTheSections) {
   WipeInFader in;
   WipeOutFader out;
   WipeOutInFader outIn;
+  BallFader ball;
   black.mCovered = false;
   in.mProgress = 0.25f;
   in.mActive = true;
   out.mProgress = 0.375f;
   outIn.mCovering = true;
   outIn.mProgress = 0.5f;
+  ball.mProgress = 0.75f;
+  ball.mActive = true;
   const struct {
     WipeBase* fader;
     TickTrace::Fields expected;
@@ -96,6 +99,8 @@ TEST(TickTrace, TheCurrentFieldsFollowTheFlowAndTheSections) {
       {&in, {.fader = 1, .faderProgress = 0x3E800000u, .faderActive = 1, .faderCovered = 1}},
       {&out, {.fader = 2, .faderProgress = 0x3EC00000u, .faderActive = 0, .faderCovered = 0}},
       {&outIn, {.fader = 3, .faderProgress = 0x3F000000u, .faderActive = 0, .faderCovered = 1}},
+      // A fader of no section kind (the ball fader) counts as its own.
+      {&ball, {.fader = 4, .faderProgress = 0x3F400000u, .faderActive = 1, .faderCovered = 0}},
   };
   WipeBase* slot = nullptr;
   TickTrace::sCurrentFader = &slot;
