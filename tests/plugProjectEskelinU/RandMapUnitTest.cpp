@@ -75,10 +75,12 @@ TEST_F(RandMapUnitTest, CorridorsAreGroupedByDoorCountInTheOrderTheOpenDoorsAsk)
   const int three = frac(0.75f);
   const Row rows[] = {
       {"3 open doors: most doors first", {"c1", "c2"}, {}, grouped({4, 2, 1})},
+      {"4 open doors: shuffled", {"c4"}, {0, 0, 0, 0}, grouped({4, 1, 2})},
       // 1 2 3 4 shuffled by exchanges with entries 3, 0, 0, 0: 1 4 2 3.
       {"5 open doors: shuffled", {"c4", "c1"}, {three, 0, 0, 0}, grouped({1, 4, 2})},
       // 1 2 3 4 by exchanges with entry 0 each time: 4 1 2 3.
       {"9 open doors: shuffled", {"c4", "c4", "c1"}, {0, 0, 0, 0}, grouped({4, 1, 2})},
+      {"10 open doors: fewest doors first", {"c4", "c4", "c2"}, {}, grouped({1, 2, 4})},
       {"12 open doors: fewest doors first", {"c4", "c4", "c4"}, {}, grouped({1, 2, 4})},
   };
   for (const Row& row : rows) {
@@ -140,6 +142,11 @@ TEST_F(RandMapUnitTest, CorridorTurnsFollowTheTable) {
       {2, 1, -1, 2, 2}, {2, 3, 0, 4, 3},   {2, 0, 0, 4, 2},   {2, 1, 1, 2, 1},   {2, 2, 1, 2, 2},   {2, 3, 5, 1, 1},
       {3, 0, -1, 1, 2}, {3, 0, 0, 0, 0},   {3, 1, -2, -2, 0}, {3, 2, -3, -1, 3}, {3, 1, -3, -1, 0}, {3, 1, -3, 0, 3},
       {3, 0, -3, 0, 0}, {3, 2, -4, 1, 2},  {3, 3, -4, 1, 3},  {3, 0, -2, 5, 2},
+      // The other two targets of each choice by f.
+      {0, 0, -1, -3, 0}, {0, 3, -1, -3, 3}, {0, 0, 0, -2, 3}, {0, 1, 0, -2, 0}, {0, 0, 1, -2, 0}, {0, 2, 1, -2, 1},
+      {1, 1, 2, -1, 1},  {1, 3, 2, -1, 0},  {1, 0, 2, 0, 0},  {1, 2, 2, 0, 1},  {1, 1, 4, 1, 1},  {1, 3, 4, 1, 2},
+      {2, 2, -1, 2, 2},  {2, 3, -1, 2, 3},  {2, 1, 0, 4, 2},  {2, 2, 0, 4, 3},  {2, 0, 1, 2, 1},  {2, 3, 1, 2, 2},
+      {3, 0, -3, -1, 0}, {3, 3, -3, -1, 3}, {3, 2, -3, 0, 3}, {3, 3, -3, 0, 0}, {3, 0, -4, 1, 3}, {3, 1, -4, 1, 2},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(RandMapUnit::turnDirection(r.e, r.f, r.dx, r.dz), r.t)
