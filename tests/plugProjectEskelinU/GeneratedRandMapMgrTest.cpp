@@ -149,6 +149,8 @@ TEST_F(GeneratedRandMapMgrTest, VisitingRevealsAUnitStrictlyInsideWithItsCaps) {
   // On the room's border: nothing moves.
   mgr->markVisited(cellPoint(0.0f, 1.5f));
   mgr->markVisited(cellPoint(1.5f, 1.0f));
+  mgr->markVisited(cellPoint(3.0f, 1.5f));
+  mgr->markVisited(cellPoint(1.5f, 2.0f));
   EXPECT_EQ(mgr->mContext->mVisited.getChildCount(), 0);
   mgr->markVisited(cellPoint(0.01f, 1.5f));
   // The room and its two caps; the corridor and the cap behind it stay.

@@ -128,6 +128,7 @@ TEST_F(RandMapNodesTest, TurningSwapsSizesTurnsDirectionsAndMirrorsOffsets) {
       {2, 3, 0, 1, 0, 0, 1, 2, 3},  {2, 3, 0, 1, 1, 1, 1, 3, 2},  {2, 3, 0, 1, 2, 2, 0, 2, 3},
       {2, 3, 0, 1, 3, 3, 0, 3, 2},  {2, 3, 1, 2, 1, 2, 0, 3, 2},  {2, 3, 2, 0, 1, 3, 0, 3, 2},
       {2, 3, 3, 0, 1, 0, 2, 3, 2},  {2, 3, 3, 2, 2, 1, 0, 2, 3},  {2, 3, 1, 0, 3, 0, 0, 3, 2},
+      {2, 3, 2, 0, 2, 0, 1, 2, 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "door " << row.direction << "/" << row.offset << " turn " << row.rotation);
@@ -263,6 +264,7 @@ TEST_F(RandMapNodesTest, RectanglesOverlapOnlyWhenTheyShareACell) {
   const Row rows[] = {
       {0, 2, 0, 2, 1, 3, 1, 3, true},   {1, 3, 1, 3, 0, 2, 0, 2, true},  {0, 2, 0, 2, 2, 3, 0, 2, false},
       {2, 3, 0, 2, 0, 2, 0, 2, false},  {0, 2, 0, 2, 0, 2, 2, 4, false}, {0, 4, 0, 1, 1, 2, -3, 3, true},
+      {0, 2, 2, 4, 0, 2, 0, 2, false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(rectanglesOverlap(r.a1, r.a2, r.b1, r.b2, r.c1, r.c2, r.d1, r.d2), r.overlap)

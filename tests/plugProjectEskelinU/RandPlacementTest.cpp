@@ -262,17 +262,19 @@ TEST_F(RandPlacementTest, VersusPelplantsSplitBetweenTheNests) {
     int weight;
     std::vector<int> draws;
     int atA, atB;
+    int type = 0;  // the pellet plant of either kind
   };
   const Row rows[] = {
       {30, {frac(0.25f)}, 2, 1},
       {30, {frac(0.75f)}, 1, 2},
       {40, {}, 2, 2},
+      {30, {frac(0.25f)}, 2, 1, 12},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.weight << " draws " << row.draws.size());
+    SCOPED_TRACE(testing::Message() << row.weight << " draws " << row.draws.size() << " type " << row.type);
     cave_units::FloorDef def;
     def.enemies = 10;
-    def.teki = {{2, 1, 1, 0, 0}, {0, row.weight, 0, 0, 0}};
+    def.teki = {{2, 1, 1, 0, 0}, {row.type, row.weight, 0, 0, 0}};
     make(def, 1);
     MapNode* na = put("N", 0);
     MapNode* nb = put("N", 3);
@@ -289,7 +291,7 @@ TEST_F(RandPlacementTest, VersusPelplantsSplitBetweenTheNests) {
     EXPECT_EQ(nb->mEnemies->getChildCount(), row.atB);
     EXPECT_EQ(teki.mPlacedGroup, row.atA + row.atB);
     // The pellet plants now lead the enemy list.
-    EXPECT_EQ(static_cast<EnemyNode*>(ctx->mTekiKinds.getChild())->getObjectId(), 0);
+    EXPECT_EQ(static_cast<EnemyNode*>(ctx->mTekiKinds.getChild())->getObjectId(), row.type);
   }
 }
 
