@@ -286,6 +286,18 @@ TEST_F(FireVodizoTest, PutOutTheFireAnimationsPlayOnToThirtyFramesBeforeTheirEnd
   v->startBurning();
   v->changeMaterial();
   EXPECT_NEAR(v->mMatAnimators[0].mFrame, last + 1.0f, 1.0e-3f);
+  // Put out at a frame: it slows only from inside [end - 31, end - 30].
+  const struct {
+    float frame;
+    bool slows;
+  } window[] = {{58.9f, false}, {59.0f, true}, {60.0f, true}, {60.1f, false}};
+  for (const auto& w : window) {
+    v->startBurning();
+    v->mMatAnimators[0].mFrame = w.frame;
+    v->putOutFire(false);
+    v->changeMaterial();
+    EXPECT_EQ(v->mFireAnimSpeed, w.slows ? 29.5f : FV::kFireSpeed) << w.frame;
+  }
   EXPECT_EQ(panics_.onlyWhere(), "");
 }
 

@@ -147,21 +147,24 @@ TEST_F(MarTest, ACaptainIsPushedByTenTimesItsOffsetNearTheAxisAndByItsOffsetAtTh
     const char* what;
     float x;
     float vx;
+    float up = 0.0f;  // above the axis, pushed along it
+    float vz = 0.0f;
   } cases[] = {
       {"on the axis", 0.0f, 0.0f},
       {"near the axis", 0.01f * rim, 0.01f * rim * (0.99f * 10.0f + 0.01f)},
       {"at the rim", 0.99f * rim, 0.99f * rim * (0.01f * 10.0f + 0.99f)},
+      {"half way up", 0.0f, 0.0f, 0.5f * rim, 0.5f * rim * (0.5f * 10.0f + 0.5f)},
   };
   for (const auto& c : cases) {
-    Game::Navi* n = captain(0, Vector3f(c.x, 100.0f, 100.0f));
+    Game::Navi* n = captain(0, Vector3f(c.x, 100.0f + c.up, 100.0f));
     n->init(nullptr);
-    n->setPosition(Vector3f(c.x, 100.0f, 100.0f), false);
+    n->setPosition(Vector3f(c.x, 100.0f + c.up, 100.0f), false);
     m->blowWind();
     ASSERT_EQ(n->getStateID(), Game::NSID_Flick) << c.what;
     const Vector3f v = static_cast<Game::NaviFlickState*>(n->mCurrentState)->mVelocity;
     EXPECT_NEAR(v.x, c.vx, 1e-3f) << c.what;
     EXPECT_FLOAT_EQ(v.y, 0.0f) << c.what;
-    EXPECT_FLOAT_EQ(v.z, 0.0f) << c.what;
+    EXPECT_NEAR(v.z, c.vz, 1e-3f) << c.what;
     n->kill(nullptr);
   }
 }
@@ -178,6 +181,13 @@ TEST_F(MarTest, TheBlowTakesItsTangentFromThePortableLibraryAndAReachNotAboveZer
     EXPECT_FLOAT_EQ(parms.mProperParms.mFlightHeight(), 80.0f);
     EXPECT_NE(out.find("blow reach"), std::string::npos) << out;
   }
+  // Just above 0 it is taken, and nothing is said.
+  M::Parms kept;
+  const std::string text = "_eof\nfp22 4 0.5\n_eof\nfp01 4 80.0\n_eof\n";
+  testing::internal::CaptureStdout();
+  kept.readText(text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FLOAT_EQ(kept.mGeneral.mAttackHitRange(), 0.5f);
 }
 
 TEST_F(MarTest, TheBlowEndsInWaitAndTheDyingShadowShrinksFrom40To1In26FramesPastFrame45) {

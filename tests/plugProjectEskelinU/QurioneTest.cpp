@@ -187,7 +187,7 @@ TEST_F(QurioneTest, ItFliesItsLaneOutAndBackAndASlideOfZeroKeepsBothFlightsOnOne
 
 TEST_F(QurioneTest, AFlyingSpeedNotAboveZeroIsRefusedAndTheDefaultKept) {
   testing::internal::CaptureStdout();
-  for (const char* speed : {"0.0", "-30.0", "nan"}) {
+  for (const char* speed : {"0.0", "-30.0", "nan", "inf"}) {
     const std::string text = std::string("_eof\nfp06 4 ") + speed + "\n_eof\nfp01 4 70.0\n_eof\n";
     Qurione::Parms parms;
     parms.readText(text.data(), static_cast<int>(text.size()));
@@ -196,6 +196,13 @@ TEST_F(QurioneTest, AFlyingSpeedNotAboveZeroIsRefusedAndTheDefaultKept) {
   }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("the flying speed fp06 is not above 0"), std::string::npos) << out;
+  // Just above 0 it is taken, and nothing is said.
+  Qurione::Parms kept;
+  const std::string text = "_eof\nfp06 4 0.5\n_eof\nfp01 4 70.0\n_eof\n";
+  testing::internal::CaptureStdout();
+  kept.readText(text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FLOAT_EQ(kept.mGeneral.mSpeed(), 0.5f);
 }
 
 }  // namespace
