@@ -97,6 +97,8 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
       {"colour 3: one more draw a pellet", 1.0f, 3, 5, -1, 3, 2 + 3 * (3 + 3), 200.0f},
       {"pool of one: the others draw their colour only", 1.0f, 3, 5, 1, 1, 2 + (3 + 3) + 2 * 1, 200.0f},
       {"another size: no spread", 1.0f, 2, 7, -1, 3, 2 + 3 * (2 + 3), 0.0f},
+      {"size 10: the widest spread", 1.0f, 1, 10, -1, 3, 2 + 3 * (2 + 3), 250.0f},
+      {"size 20: as wide", 1.0f, 0, 20, -1, 3, 2 + 3 * (2 + 3), 250.0f},
   };
   makeProbes(1);
   for (const auto& c : cases) {
@@ -139,12 +141,14 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     std::uint32_t options;
     int deathEffects;
     bool carcass, stat, stillInUse;
+    float lifetime = 0.0f;
   } cases[] = {
       {"plain kill", 0, 1, true, true, true},
       {"bit 28: no death effect", Kill::kNoDeathEffect, 0, true, true, true},
       {"bit 29: no carcass", Kill::kNoCarcass, 1, false, true, false},
       {"bit 30: quiet removal", Kill::kQuiet, 1, false, false, false},
       {"all three", Kill::kRemove, 0, false, false, false},
+      {"a lifetime: no carcass", 0, 1, false, true, false, 5.0f},
   };
   makeProbes(1);
   for (const auto& c : cases) {
@@ -160,6 +164,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     EXPECT_EQ(enemy->mSoundObj->lastSound(), 22544u);
     const int kills = stat(1).mDefeatCount;
     const int deathSounds = enemy->mSoundObj->countOf(22538);
+    enemy->mLifetime = c.lifetime;
     Game::EnemyKillArg arg(c.options);
     enemy->kill(&arg);
     EXPECT_EQ(enemy->mDeathEffects, c.deathEffects) << c.what;
@@ -180,6 +185,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     Game::pelletMgr->setupResources();
     enemy->mPellet = nullptr;
     enemy->mDeathEffects = 0;
+    enemy->mLifetime = 0.0f;
   }
   EXPECT_EQ(panics_.only(), "");
 }
@@ -428,9 +434,12 @@ TEST_F(EnemyDamageTest, OnlyTheBossSoundObjectsHearTheirBossDieInTheDeathProcedu
     int deaths;
   } cases[] = {
       {TSM::EnemyBase::kPlain, 0},
+      {TSM::EnemyBase::kHekoi, 0},
       {TSM::EnemyBase::kBossBase, 0},
       {TSM::EnemyBase::kMidBoss, 1},
       {TSM::EnemyBase::kBigBoss, 1},
+      {TSM::EnemyBase::kBig, 0},
+      {TSM::EnemyBase::kNotAggressive, 0},
   };
   makeProbes(static_cast<int>(std::size(cases)));
   for (const auto& c : cases) {

@@ -90,6 +90,7 @@ TEST_F(EnemyFuncTest, TheNearestSearchKeepsStrictlyNearerCandidatesWithinRangeBe
       {"negative range: any distance", {0, 0, 5000}, {0, 0, 9000}, 90.0f, -1.0f, -1.0f, 0, 5000.0f * 5000.0f},
       {"range 50, best 100: only nearer than 10", {0, 0, 11}, {0, 0, 9}, 90.0f, 50.0f, 100.0f, 1, 81.0f},
       {"range 50, best 100: 10 is not nearer", {0, 0, 10}, {0, 0, 30}, 90.0f, 50.0f, 100.0f, -1, 100.0f},
+      {"range 50, best 5000: the range bounds", {0, 0, 51}, {0, 0, 60}, 90.0f, 50.0f, 5000.0f, -1, 5000.0f},
       {"horizontal distance only", {0, 500, 20}, {0, 0, 30}, 90.0f, 50.0f, -1.0f, 0, 400.0f},
       {"half angle 180: behind too", {0, 0, -20}, {0, 0, 40}, 180.0f, 100.0f, -1.0f, 0, 400.0f},
       {"half angle 0: straight ahead only", {1, 0, 20}, {0, 0, 40}, 0.0f, 100.0f, -1.0f, 1, 1600.0f},
@@ -169,6 +170,7 @@ TEST_F(EnemyFuncTest, AnAttackAtExactlyItsRangeMissesAndThePresenceOfCaptainsCou
   EXPECT_FALSE(Func::isThereTuff(enemy_, 20.0f)) << "a dead tuff does not";
   tuff(Vector3f(3, 0, 4));
   EXPECT_EQ(Func::countTuffInRange(enemy_, 20.0f), 1);
+  EXPECT_EQ(Func::countTuffInRange(enemy_, 5.0f), 0) << "strictly within: 5 away";
   EXPECT_EQ(panics_.only(), "");
 }
 
@@ -179,6 +181,7 @@ TEST_F(EnemyFuncTest, TheWalkTurnsByTheFactorUpToTheMaximumAndSetsTheTargetSpeed
       {100.0f, 0.0f, 0.5f, 30.0f, kPi / 6.0f},      // wants 45 degrees, clamped to 30
       {100.0f, 0.0f, 0.1f, 30.0f, kPi / 20.0f},     // 9 degrees
       {-100.0f, 0.0f, 1.0f, 180.0f, 1.5f * kPi},  // the left turn, wrapped
+      {-100.0f, 0.0f, 0.5f, 30.0f, kTwoPi - kPi / 6.0f},  // wants 45 to the left, clamped to 30
   };
   Game::Navi* target = captain(0, Vector3f(0, 0, 0));
   for (const auto& c : cases) {

@@ -87,20 +87,27 @@ TEST_F(EnemyLifecycleTest, ADropWaitRisesAboveTheFloorAndOnlyKindsThreeToEightKe
   flatMap();
   Probe::config().mKinds[82] = {7, 8};
   Probe::install<1>();
+  Probe::install<2>();
+  Probe::install<9>();
   Probe::install<82>();
   general()->addEnemyNum(1, 1, nullptr);
+  general()->addEnemyNum(2, 1, nullptr);
+  general()->addEnemyNum(9, 1, nullptr);
   general()->addEnemyNum(7, 1, nullptr);
   general()->addEnemyNum(8, 1, nullptr);
+  general()->addEnemyNum(3, 1, nullptr);
   general()->allocateEnemys(0, -1);
+  // The third Pom object answers kind 3.
+  static_cast<Probe::Obj*>(general()->getEnemyMgr(82)->getEnemy(2))->mKind = 3;
   const Vector3f at(100.0f, 0.0f, -40.0f);
-  for (int type : {7, 8, 1}) {
+  for (int type : {7, 8, 3, 1, 2, 9}) {
     Game::EnemyBase* enemy = bear(2, at, type);
     ASSERT_NE(enemy, nullptr) << type;
     EXPECT_EQ(enemy->getEnemyTypeID(), type);
     EXPECT_FLOAT_EQ(enemy->mPosition.y, FlatMap::kFloor + 300.0f) << type;
     const float moved = std::hypot(enemy->mPosition.x - at.x, enemy->mPosition.z - at.z);
-    if (type == 1) {
-      EXPECT_NEAR(moved, 50.0f, 0.01f) << "a random direction, 50 units";
+    if (type < 3 || type > 8) {
+      EXPECT_NEAR(moved, 50.0f, 0.01f) << "a random direction, 50 units: " << type;
     } else {
       EXPECT_EQ(moved, 0.0f) << type;
     }

@@ -249,6 +249,9 @@ TEST_F(EnemyMotionTest, TheSlowDownShrinksTheRateByATenthEachCallAndStopsBelowAT
   single_.mRateMultiplier = 0.95f;
   single_.animate(0.0f);
   EXPECT_EQ(single_.mRateMultiplier, 1.0f);
+  single_.mRateMultiplier = 0.5f;
+  single_.animate(0.0f);
+  EXPECT_FLOAT_EQ(single_.mRateMultiplier, 0.55f);
   EXPECT_EQ(panics_.only(), "");
 }
 
@@ -321,6 +324,7 @@ TEST_F(EnemyMotionTest, AFootPuffsOncePerLandingOutsideWaterAndASecondAllocIsFat
       {"down in water: grounded, no puff", 15.0f, true, 1, 0},
       {"resting below the floor", 12.0f, false, 1, 0},
       {"lifted again", 25.0f, false, 0, 0},
+      {"down to the floor: still lifted", 20.0f, false, 0, 0},
       {"down outside water: one puff", 10.0f, false, 1, 1},
       {"still down", 8.0f, false, 1, 1},
       {"at the floor", 20.0f, false, 1, 1},
@@ -417,6 +421,9 @@ TEST_F(EnemyMotionTest, AMotionEndWithoutANextStateReplaysTheMotionInTheSameStat
   wait.transitAtMotionEnd(enemy, 1);
   EXPECT_EQ(enemy->mCurrentState, &walk);
   EXPECT_EQ(calls, "wait.init wait.cleanup walk.init ");
+  walk.transitAtMotionEnd(enemy, 0);
+  EXPECT_EQ(enemy->mCurrentState, &wait) << "0 is a next state";
+  EXPECT_EQ(calls, "wait.init wait.cleanup walk.init walk.cleanup wait.init ");
   EXPECT_EQ(panics_.only(), "") << "never the transit's fatal report for -1";
 }
 

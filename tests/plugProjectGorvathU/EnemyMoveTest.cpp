@@ -78,6 +78,7 @@ TEST_F(EnemyMoveTest, ThePushIsTakenOffTheTracedSpeedOnlyWhenItIsTheSmaller) {
   } cases[] = {
       {100.0f, 30.0f, 100.0f},  // traced 130, push 30: 130 - 30
       {-50.0f, 100.0f, 50.0f},  // traced 50, push 100: kept
+      {0.0f, 40.0f, 40.0f},     // traced 40, push 40: kept
   };
   for (const auto& c : cases) {
     Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, 500.0f, 0.0f));

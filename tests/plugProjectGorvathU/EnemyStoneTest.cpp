@@ -189,6 +189,9 @@ TEST_F(EnemyStoneTest, TheFirstPetrificationCutSceneIsOncePerSaveInTheStoryDayOn
   } cases[] = {
       {"versus", Game::kModeVersus, true, false},
       {"story, day not running", Game::kModeStory, false, false},
+      {"challenge", Game::kModeChallenge1P, true, false},
+      {"two-player challenge", Game::kModeChallenge2P, true, false},
+      {"picture book", Game::kModePictureBook, true, false},
       {"story day", Game::kModeStory, true, true},
   };
   for (const auto& c : cases) {
@@ -227,6 +230,10 @@ TEST_F(EnemyStoneTest, TheLayoutReaderTurnsDegreesIntoRadiansAndRefusesAnUnknown
   EXPECT_FALSE(info.read(bad.stream(), "Probe/enemyStoneInfo.txt"));
   EXPECT_EQ(panics_.only(), "Probe/enemyStoneInfo.txt: piece 1 has kind 2 (0 or 1 expected)\n");
   EXPECT_EQ(info.mCount, 0) << "no pieces after a refused layout";
+  panics_.messages().clear();
+  common_test::TextReader below(layout({-1}));
+  EXPECT_FALSE(info.read(below.stream(), "below.txt"));
+  EXPECT_EQ(panics_.only(), "below.txt: piece 0 has kind -1 (0 or 1 expected)\n");
   panics_.messages().clear();
   common_test::TextReader cut("2\nj0 0 1 2 3\n");
   EXPECT_FALSE(info.read(cut.stream(), "cut.txt"));

@@ -331,9 +331,11 @@ TEST_F(GenObjectEnemyTest, TheFamilySettingsReadTheirFloatsOnlyFromVersion0000An
       // spot or swap sides.
       {22, "電撃ヒバジェネレータ", "{0000} 0.0", {100.0f}, "the distance setting 0 is not above 0"},
       {22, "電撃ヒバジェネレータ", "{0000} -2.5", {100.0f}, "the distance setting -2.5 is not above 0"},
+      {22, "電撃ヒバジェネレータ", "{0000} 0.25", {0.25f}, ""},
       // A flight of 0 or less would never end.
       {16, "クリオネジェネレータ", "{0000} 0.0 45.0", {200.0f, 45.0f}, "the fly setting 0 is not above 0"},
       {16, "クリオネジェネレータ", "{0000} -40.0 0.0", {200.0f, 0.0f}, "the fly setting -40 is not above 0"},
+      {16, "クリオネジェネレータ", "{0000} 0.25 12.5", {0.25f, 12.5f}, ""},
       // A type without settings of its own, with tokens no reader takes.
       {120, "未登録", "{????} 7 8 9", {}, "left 3 tokens"},
   };
