@@ -91,6 +91,8 @@ TEST(VMFFormat, RefusesBadHeaders) {
       {"a huge audio block", 12, (1u << 20) + 1, "largest audio block exceeds 1048576 samples"},
       {"rate NaN", 16, nan, "frame rate is outside (0, 1000]"},
       {"rate 0", 16, 0, "frame rate is outside (0, 1000]"},
+      {"rate -1", 16, 0xBF800000, "frame rate is outside (0, 1000]"},
+      {"rate 1000.5", 16, 0x447A2000, "frame rate is outside (0, 1000]"},
       {"no frames", 20, 0, "frame count is 0"},
       {"first frame past the buffer", 24, 0x10000, "first frame size exceeds the buffer size"},
   };
@@ -133,7 +135,19 @@ TEST(VMFFormat, RefusesBadComponentTablesAndLayouts) {
   EXPECT_STREQ(vmf::checkLayout(h, c, {0, 32, 0}, false, audio, length), "picture size is outside 1..4096 on a side");
   EXPECT_STREQ(vmf::checkLayout(h, c, {48, 4097, 0}, false, audio, length),
                "picture size is outside 1..4096 on a side");
+  EXPECT_STREQ(vmf::checkLayout(h, c, {48, 0, 0}, false, audio, length), "picture size is outside 1..4096 on a side");
+  EXPECT_STREQ(vmf::checkLayout(h, c, {4097, 32, 0}, false, audio, length),
+               "picture size is outside 1..4096 on a side");
+  EXPECT_EQ(vmf::checkLayout(h, c, {4096, 4096, 0}, false, audio, length), nullptr);
   EXPECT_STREQ(vmf::checkLayout(h, c, video, true, {{0, 0, 0}, 0}, length), "audio component has no tracks");
+  vmf::Header silent = h;
+  silent.maxAudioSamples = 0;
+  EXPECT_STREQ(vmf::checkLayout(silent, c, video, true, audio, length), "largest audio block is 0 samples");
+  vmf::Header tiny = h;
+  tiny.firstFrameSize = 11;  // one short of the size words of one component
+  EXPECT_STREQ(vmf::checkLayout(tiny, c, video, false, audio, length), "first frame is smaller than its size words");
+  tiny.firstFrameSize = 12;
+  EXPECT_EQ(vmf::checkLayout(tiny, c, video, false, audio, length), nullptr);
   EXPECT_STREQ(vmf::checkLayout(h, c, video, false, audio, h.movieDataOffset + 10),
                "first frame lies past the end of the file");
   vmf::Header shortData = h;

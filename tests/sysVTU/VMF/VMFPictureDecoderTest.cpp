@@ -326,6 +326,8 @@ const ErrorCase kErrors[] = {
     {"frame size differs from the planes", kVMFPictureMalformed, [] { return with(kSof + 6, 17); }},
     {"frame names an undefined quantisation table", kVMFPictureMalformed, [] { return with(kSof + 12, 1); }},
     {"scan spectral end 62", kVMFPictureMalformed, [] { return with(kSos + 12, 62); }},
+    {"scan spectral start 1", kVMFPictureMalformed, [] { return with(kSos + 11, 1); }},
+    {"scan successive approximation 1", kVMFPictureMalformed, [] { return with(kSos + 13, 0x01); }},
     {"entropy data ends early", kVMFPictureMalformed, [] {
        Bytes b = base();
        b.resize(kEntropy);
@@ -349,6 +351,7 @@ const ErrorCase kErrors[] = {
     {"scan selects AC table 2", kVMFPictureHuffmanSelect, [] { return with(kSos + 8, 0x02); }},
     {"first component sampled 2 x 1", kVMFPictureSampling, [] { return with(kSof + 11, 0x21); }},
     {"chroma sampled 2 x 2", kVMFPictureSampling, [] { return with(kSof + 14, 0x22); }},
+    {"second chroma sampled 2 x 2", kVMFPictureSampling, [] { return with(kSof + 17, 0x22); }},
 };
 
 TEST(VMFPictureDecoder, ErrorCodesFromHandBuiltPictures) {
