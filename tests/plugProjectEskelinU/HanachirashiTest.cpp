@@ -13,6 +13,7 @@
 #include "Game/EnemyMgr.h"
 #include "Game/Hanachirashi.h"
 #include "Game/Interaction.h"
+#include "Game/NaviStateDamage.h"
 #include "Game/ShadowMgr.h"
 #include "Game/TuffState.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
@@ -230,6 +231,29 @@ TEST_F(HanachirashiTest, TheBlowPushesByTheDistanceFromItsAxisInsideItsConeOnly)
       EXPECT_NEAR(blow->mVelocityZ, c.vz, 1e-3f) << c.what;
     }
     t->kill(nullptr);
+  }
+  // A captain is pushed by its offset times 1 on the axis to 0.2 at the rim
+  // (0.8 a quarter of the way, 0.4 three quarters), never lifted; the
+  // answer stays the tufflets'.
+  const struct {
+    const char* what;
+    Vector3f at;
+    float vx, vz;
+  } captains[] = {
+      {"a captain a quarter of the way out", Vector3f(0.25f * rim, 100.0f, 100.0f), 0.2f * rim, 0.0f},
+      {"a captain three quarters of the way up", Vector3f(0.0f, 100.0f + 0.75f * rim, 100.0f), 0.0f, 0.3f * rim},
+  };
+  int index = 0;
+  for (const auto& c : captains) {
+    Game::Navi* navi = captain(index++, c.at);
+    navi->init(nullptr);
+    navi->setPosition(c.at, false);
+    EXPECT_FALSE(h->blowWind()) << c.what;
+    ASSERT_EQ(navi->getStateID(), Game::NSID_Flick) << c.what;
+    const Vector3f v = static_cast<Game::NaviFlickState*>(navi->mCurrentState)->mVelocity;
+    EXPECT_NEAR(v.x, c.vx, 1e-3f) << c.what;
+    EXPECT_FLOAT_EQ(v.y, 0.0f) << c.what;
+    EXPECT_NEAR(v.z, c.vz, 1e-3f) << c.what;
   }
 }
 
