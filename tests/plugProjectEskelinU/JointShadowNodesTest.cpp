@@ -277,8 +277,9 @@ TEST_F(JointShadowTest, TheUmiMushiTubeLeavesWhileItsCarcassIsCarriedAndTheDiscR
 }
 
 TEST_F(JointShadowTest, TheSnakeSetsPairTheirNodesAndHoldStillUnderground) {
-  std::vector<std::string> joints = {"root", "foot_joint1", "leg_joint2", "leg_joint1", "bodyjnt4", "bodyjnt5",
-                                     "bodyjnt6", "bodyjnt7", "bodyjnt8", "kutijnt1"};
+  // The crow's first two joints come last.
+  std::vector<std::string> joints = {"root",     "foot_joint1", "leg_joint2", "leg_joint1", "bodyjnt4", "bodyjnt5",
+                                     "bodyjnt6", "bodyjnt7",    "bodyjnt8",   "kutijnt1",   "bodyjnt2", "bodyjnt3"};
   Game::EnemyBase* snake = owner(joints);
   ASSERT_NE(snake, nullptr);
   Game::SnakeWholeShadowMgr set(snake);
@@ -312,6 +313,15 @@ TEST_F(JointShadowTest, TheSnakeSetsPairTheirNodesAndHoldStillUnderground) {
   // The snout's tube from 1 to 100 along its X axis, radius 10.
   expectColumns(*set.mTubes[8], {{0, 0, 49.5f}, {0, 50, 0}, {-10, 0, 0}, {80, 22.5f, 50.5f}}, "snout tube");
   expectColumns(*set.mSpheres[8], {{22.5f, 0, 0}, {0, 50, 0}, {0, 0, 22.5f}, {80, 22.5f, 0}}, "snout sphere");
+  // Every pair's radii, tube and sphere, foot to snout.
+  const float wholeRadii[Game::SnakeWholeShadowMgr::kJoints][2] = {
+      {7.5f, 7.5f}, {7.5f, 7.5f}, {20.0f, 20.0f}, {27.5f, 30.0f}, {22.5f, 25.0f},
+      {15.0f, 17.5f}, {9.0f, 11.0f}, {8.0f, 8.0f}, {10.0f, 22.5f}};
+  for (int i = 0; i < Game::SnakeWholeShadowMgr::kJoints; ++i) {
+    const Vector3f across = set.mTubes[i]->mWorldMatrix.getColumn(2);
+    EXPECT_NEAR(std::sqrt(across.dot(across)), wholeRadii[i][0], 1e-4f) << "tube " << i;
+    EXPECT_NEAR(set.mSpheres[i]->mWorldMatrix.getColumn(0).x, wholeRadii[i][1], 1e-4f) << "sphere " << i;
+  }
 
   // Underground nothing changes.
   const Matrix34 before = set.mTubes[3]->mWorldMatrix;
@@ -329,6 +339,20 @@ TEST_F(JointShadowTest, TheSnakeSetsPairTheirNodesAndHoldStillUnderground) {
     EXPECT_EQ(nodes[2 * i], crow.mTubes[i]) << i;
     EXPECT_EQ(nodes[2 * i + 1], crow.mSpheres[i]) << i;
   }
+  // Its own radii, and its snout's tube from 1 to 80 along the snout's X
+  // axis.
+  static_cast<Burrower*>(snake)->mUnderground = false;
+  crow.init();
+  crow.update();
+  const float crowRadii[Game::SnakeCrowShadowMgr::kJoints][2] = {
+      {17.5f, 17.5f}, {16.5f, 17.5f}, {13.5f, 15.0f}, {11.0f, 12.0f},
+      {9.0f, 10.0f},  {7.0f, 7.5f},   {6.0f, 6.5f},   {7.5f, 17.5f}};
+  for (int i = 0; i < Game::SnakeCrowShadowMgr::kJoints; ++i) {
+    const Vector3f across = crow.mTubes[i]->mWorldMatrix.getColumn(2);
+    EXPECT_NEAR(std::sqrt(across.dot(across)), crowRadii[i][0], 1e-4f) << "crow tube " << i;
+    EXPECT_NEAR(crow.mSpheres[i]->mWorldMatrix.getColumn(0).x, crowRadii[i][1], 1e-4f) << "crow sphere " << i;
+  }
+  expectColumns(*crow.mTubes[7], {{0, 0, 39.5f}, {0, 50, 0}, {-7.5f, 0, 0}, {80, 22.5f, 40.5f}}, "crow snout tube");
 }
 
 TEST_F(JointShadowTest, ASetBindingAJointTheModelLacksStopsWithItsFileAndLine) {
