@@ -125,6 +125,12 @@ TEST_F(NaviStateDamageTest, DamagedLeavesSixtyTicksAndDeadEndsTheLife) {
   navi->transit(NSID_Walk, nullptr);
   EXPECT_EQ(navi->mInvincibleTicks, 60);
   EXPECT_TRUE(navi->isInvincible());
+  // The ticks count down one a tick: the 59th leaves him invincible, the 60th not.
+  for (int tick = 1; tick <= 60; ++tick) {
+    navi->update();
+    EXPECT_EQ(navi->isInvincible(), tick < 60) << tick;
+  }
+  EXPECT_EQ(navi->mInvincibleTicks, 0);
 
   navi->transit(NSID_Dead, nullptr);
   EXPECT_FALSE(navi->isAlive());

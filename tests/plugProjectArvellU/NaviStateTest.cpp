@@ -54,11 +54,14 @@ TEST_F(NaviStateTest, TheCaptainSwitchIsRefusedWhileTheOtherPlucksOrPunchesAndIn
     std::uint32_t mode;
     int otherState;
     bool switches;
+    bool otherAlive = true;
   } table[] = {
       {Game::kModeStory, Game::NSID_Walk, true},      {Game::kModeStory, Game::NSID_Follow, true},
       {Game::kModeStory, Game::NSID_Punch, false},    {Game::kModeStory, Game::NSID_Nuku, false},
       {Game::kModeStory, Game::NSID_NukuAdjust, false}, {Game::kModeVersus, Game::NSID_Walk, false},
       {Game::kModeChallenge2P, Game::NSID_Walk, false}, {Game::kModeChallenge1P, Game::NSID_Walk, true},
+      {Game::kModeStory, Game::NSID_Walk, false, false},  // the second captain is down
+      {Game::kModeStory, Game::NSID_Follow, true},         // and up again
   };
   for (const auto& row : table) {
     Game::gameSystem->mMode = row.mode;
@@ -66,10 +69,11 @@ TEST_F(NaviStateTest, TheCaptainSwitchIsRefusedWhileTheOtherPlucksOrPunchesAndIn
     navi(1)->mController = nullptr;
     navi(0)->transit(Game::NSID_Walk, nullptr);
     navi(1)->transit(row.otherState, nullptr);
+    navi(1)->setAlive(row.otherAlive);
     press(0, 0, Game::Navi::kButtonY);
     navi(0)->mFsm->exec(navi(0));
-    EXPECT_EQ(navi(1)->mController != nullptr, row.switches) << row.mode << " " << row.otherState;
-    EXPECT_EQ(navi(0)->mController == nullptr, row.switches) << row.mode << " " << row.otherState;
+    EXPECT_EQ(navi(1)->mController != nullptr, row.switches) << row.mode << " " << row.otherState << " " << row.otherAlive;
+    EXPECT_EQ(navi(0)->mController == nullptr, row.switches) << row.mode << " " << row.otherState << " " << row.otherAlive;
     if (row.switches) {
       EXPECT_EQ(navi(1)->getStateID(), Game::NSID_Change);
       // A following captain whistles at the one it followed.

@@ -175,12 +175,14 @@ TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
     float lifeAfter;
     int stateAfter;
     bool shown;
+    std::uint8_t invincibleTicks = 0;
   } table[] = {
       {Game::NSID_Walk, false, 100.0f, 10.0f, 90.0f, Game::NSID_Damaged, true},
       {Game::NSID_Walk, true, 100.0f, 10.0f, 95.0f, Game::NSID_Damaged, true},
       {Game::NSID_Damaged, false, 100.0f, 10.0f, 100.0f, Game::NSID_Damaged, false},
       {Game::NSID_Walk, false, 11.0f, 10.0f, 1.0f, Game::NSID_Damaged, true},
       {Game::NSID_Walk, false, 10.999f, 10.0f, 0.999f, Game::NSID_Dead, true},
+      {Game::NSID_Walk, false, 100.0f, 10.0f, 100.0f, Game::NSID_Walk, false, 1},  // a tick of invincibility left
   };
   both();
   Game::Navi* captain = navi(0);
@@ -188,14 +190,14 @@ TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
     captain->setAlive(true);
     Game::NaviDamageArg hurt(0.0f);
     captain->transit(row.state, &hurt);
-    captain->mInvincibleTicks = 0;
+    captain->mInvincibleTicks = row.invincibleTicks;
     captain->mLife = row.life;
     navi_test::equip(row.shield ? 5 : -1);
     const int hits = captain->mDamageBursts;
     const int sounds = captain->mSoundObj->countOf(2063);
     captain->takeDamage(row.amount);
     EXPECT_NEAR(captain->mLife, row.lifeAfter, 1e-4f) << row.life << " " << row.shield;
-    EXPECT_EQ(captain->getStateID(), row.stateAfter) << row.life;
+    EXPECT_EQ(captain->getStateID(), row.stateAfter) << row.life << " " << int{row.invincibleTicks};
     EXPECT_EQ(captain->mDamageBursts - hits, row.shown ? 1 : 0) << row.life;
     EXPECT_EQ(captain->mSoundObj->countOf(2063) - sounds, row.shown ? 1 : 0) << row.life;
   }
@@ -204,8 +206,11 @@ TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
   captain->setAlive(true);
   Game::NaviDamageArg hurt(0.0f);
   captain->transit(Game::NSID_Damaged, &hurt);
-  captain->mInvincibleTicks = 0;
+  captain->mInvincibleTicks = 1;
   captain->mLife = 50.0f;
+  captain->loseLife(20.0f, false);
+  EXPECT_FLOAT_EQ(captain->mLife, 50.0f) << "a tick of invincibility left";
+  captain->mInvincibleTicks = 0;
   captain->loseLife(20.0f, false);
   EXPECT_FLOAT_EQ(captain->mLife, 30.0f);
   EXPECT_EQ(captain->getStateID(), Game::NSID_Damaged);

@@ -500,6 +500,7 @@ TEST_F(StoryDayState, TheMusicsTempoFollowsTheCaptainsLifeAndItsNumberLayerADeat
       {0.75f, 1, 10, false, false}, // healed; a death with ten left
       {0.75f, 1, 9, false, true},   // the ninth: the number layer
       {0.25f, 1, 9, true, true},
+      {0.0f, 1, 9, true, true},     // no life left at all
       {1.0f, 1, 12, false, false},  // healed, and more came out
   };
   for (const Frame& f : frames) {
