@@ -115,6 +115,15 @@ TEST_F(KumaVodizoTest, ThePatrolTakesAnOpenLinkGoesBackAtADeadEndAndHeadsHomeWit
   EXPECT_TRUE(v->mCurrentWayPoint == w[2] || v->mCurrentWayPoint == w[3]);
   EXPECT_EQ(v->mPreviousWayPoint, w[1]);
   EXPECT_EQ(v->mTargetPoint, v->mCurrentWayPoint->mPosition);
+  // A draw of 1/4 takes the first way on, one of 3/4 the second.
+  const std::pair<int, Game::WayPoint*> picks[] = {{8192, w[2]}, {24576, w[3]}};
+  for (const auto& [draw, want] : picks) {
+    v->mPreviousWayPoint = w[0];
+    v->mCurrentWayPoint = w[1];
+    enemy_test::scriptNextDraw(draw);
+    v->chooseNextWayPoint();
+    EXPECT_EQ(v->mCurrentWayPoint, want) << draw;
+  }
   // From 1 to 2, whose only other way is closed: back to 1.
   v->mPreviousWayPoint = w[1];
   v->mCurrentWayPoint = w[2];

@@ -270,6 +270,16 @@ TEST_F(RuzozeTest, OnlyATuffsPressWhileItRunsOrPausesStrikesIt) {
   EXPECT_FALSE(press(r, t)) << "going in";
   Game::InteractEarthquake quake(t, 0.0f);
   EXPECT_FALSE(r->stimulate(quake)) << "going in";
+  hidden->kill(nullptr);
+  r->kill(nullptr);
+  // Paused, a tuff's hip drop strikes it; running again, a tuff's quake.
+  RZ::Obj* paused = outBeetle();
+  paused->mFsm->transit(paused, ID::kWait, nullptr);
+  Game::InteractHipdrop tuffDrop(t, 10.0f, nullptr);
+  EXPECT_TRUE(paused->stimulate(tuffDrop));
+  finishHit(paused);
+  ASSERT_EQ(paused->getCurrStateID(), ID::kMove);
+  EXPECT_TRUE(paused->stimulate(quake));
 }
 
 TEST_F(RuzozeTest, PetrifiedItTakesDamageWithItsGaugeThenIsInvincibleAgain) {
