@@ -100,6 +100,9 @@ TEST_F(QSTObjectTest, CreatureNames) {
   EXPECT_EQ(Game::T2QST::findCreature("*veskAlive3", &p), nullptr);
   EXPECT_EQ(panic.only(), "T2Assert");
   panic.messages().clear();
+  EXPECT_EQ(Game::T2QST::findCreature("*veskDead0", &p), nullptr) << "below the first as past the second";
+  EXPECT_EQ(panic.only(), "T2Assert");
+  panic.messages().clear();
   EXPECT_EQ(Game::T2QST::findCreature(("*" + std::string(255, 'k')).c_str(), &p), nullptr);
   EXPECT_EQ(panic.only(), "CW-DRON\n");
   panic.messages().clear();
@@ -127,7 +130,7 @@ TEST_F(QSTObjectTest, NestNamesFindTheOnyonOfTheirColourOnlyWhenAwake) {
   const Case cases[] = {
       {"*onyon", blue},        {"*onyon0", blue},  {"*onyon_0", blue}, {"*onyon_B", blue}, {"*onyon2", yellow},
       {"*onyon_Y", yellow},    {"*onyon_R", nullptr}, {"*onyon1", nullptr}, {"*onyonY", nullptr},
-      {"*pod", pod},           {"*ufo", ship},
+      {"*pod", pod},           {"*ufo", ship},     {"*onyon3", blue},  // a digit past 2 is blue
   };
   for (const Case& c : cases) EXPECT_EQ(Game::T2QST::findCreature(c.name, &player()), c.expected) << c.name;
   play.mBootContainerFlags = 0b111;
