@@ -81,6 +81,9 @@ TEST_F(ModelMgrTest, SlotHeapsFitTheLargestKindAndRebuildInPlace) {
   panics_.messages().clear();
   EXPECT_EQ(mgr.createModel(3, 0), nullptr);
   EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert");
+  panics_.messages().clear();
+  EXPECT_EQ(mgr.createModel(0, 2), nullptr) << "an instance past the last as a kind past the last";
+  EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert");
 }
 
 TEST_F(ModelMgrTest, AHeapThatDoesNotFitIsReported) {

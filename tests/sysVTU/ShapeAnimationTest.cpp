@@ -243,6 +243,10 @@ TEST(BlendAnimator, BlendsToTheEndOnceAndChecksTheWeight) {
   PanicCapture panic;
   blend.setWeight(1.5f);
   EXPECT_EQ(PanicCapture::only(), "T2Assert");
+  PanicCapture::messages().clear();
+  blend.setWeight(-0.25f);
+  EXPECT_EQ(PanicCapture::only(), "T2Assert") << "below 0 as above 1";
+  EXPECT_EQ(blend.mBlendCalc->getWeight(1), 1.0f);
   blend.endBlend();
   EXPECT_EQ(blend.getCalc(), blend.mAnimatorA.getCalc());
 }

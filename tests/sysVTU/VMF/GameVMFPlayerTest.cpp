@@ -95,6 +95,10 @@ TEST_F(GameMovie, TheTwelveMoviesAndTheirCaptionFiles) {
   movie.load(12);
   EXPECT_EQ(panics_.only(), "T2Assert");
   EXPECT_EQ(movie.mState, Game::VMFPlayer::kIdle);
+  panics_.messages().clear();
+  movie.load(-1);
+  EXPECT_EQ(panics_.only(), "T2Assert") << "below the first as past the last";
+  EXPECT_EQ(movie.mState, Game::VMFPlayer::kIdle);
 }
 
 TEST_F(GameMovie, LoadsStartsAtTheMusicVolumeDrawsCentredAndFinishes) {
