@@ -45,9 +45,12 @@ class SnakeCrowTest : public FamilyTest {
     FamilyTest::SetUp();
     load();
   }
-  void load(int count = 2) {
+  // `heap` above 0: the enemies' heap of that size, not the mode's.
+  void load(int count = 2, int heap = -1) {
     insertModels({{"SnakeCrow", kJoints}});
-    mgr_ = make(SC::kType, count);
+    general()->addEnemyNum(SC::kType, static_cast<std::uint8_t>(count), nullptr);
+    general()->allocateEnemys(0, heap);
+    mgr_ = general()->getEnemyMgr(SC::kType);
     ASSERT_NE(mgr_, nullptr);
     animate(mgr_, motions_);
   }
@@ -204,14 +207,19 @@ TEST_F(SnakeCrowTest, InTheStorysCaveF02EverySnakeOfTheFloorHasFp31LifeAndTheNex
     const char* cave;
     Game::GameMode mode;
     float life;
+    bool aboveGround = false;  // "f_02" still the story's cave, but outside it
   } floors[] = {{"f_02", Game::kModeStory, 7500.0f},
                 {"f_01", Game::kModeStory, normal},
                 {"f_02", Game::kModeChallenge1P, normal},
-                {"f_02", Game::kModeStory, 7500.0f}};
+                {"f_02", Game::kModeStory, 7500.0f},
+                {"f_02", Game::kModeStory, normal, true}};
   for (const auto& f : floors) {
     dropEnemies();
     inCave(f.cave, f.mode);
-    load();
+    // The fifth floor's enemies in a smaller heap: the fixture keeps each
+    // floor's heap till the end.
+    load(2, f.aboveGround ? 0x100000 : -1);
+    if (f.aboveGround) Game::gameSystem->mIsInCave = 0;
     SC::Obj* a = snake(Vector3f(0.0f, kFloor, 0.0f));
     SC::Obj* b = snake(Vector3f(500.0f, kFloor, 0.0f));
     EXPECT_FLOAT_EQ(a->mLife, f.life) << f.cave << " " << f.mode;
