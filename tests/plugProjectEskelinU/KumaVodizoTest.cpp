@@ -188,14 +188,16 @@ TEST_F(KumaVodizoTest, OverTenSecondsOfWalkpathTimeTheNearestWayPointIsSoughtAga
 }
 
 TEST_F(KumaVodizoTest, ABiteThatHitsNothingPlaysTheMissedBiteAndAHitWithoutAPartDoesATenth) {
-  makeKinds({{KV::kType, 4}});
+  makeKinds({{KV::kType, 5}});
   const struct {
     const char* what;
     bool captainInFront;
     int motion;  // in the attack, after the bite's key
+    bool tuffInJaws = false;
   } cases[] = {
       {"a tuff in reach, nothing in the jaws", false, KV::Motion::kMissedBite},
       {"the captain in the jaws", true, KV::Motion::kBite},
+      {"a tuff in the jaws", false, KV::Motion::kBite, true},
   };
   for (const auto& c : cases) {
     KV::Obj* v = bear();
@@ -207,7 +209,9 @@ TEST_F(KumaVodizoTest, ABiteThatHitsNothingPlaysTheMissedBiteAndAHitWithoutAPart
       n = captain(0, Vector3f(0.0f, 0.0f, 30.0f));
       n->updateCell();
     } else {
-      t = tuff(Vector3f(0.0f, 0.0f, 30.0f));
+      Vector3f at(0.0f, 0.0f, 30.0f);
+      if (c.tuffInJaws) v->getMouthSlots()->getSlot(0)->getPosition(at);
+      t = tuff(at);
       t->updateCell();
     }
     ASSERT_GT(tickUntil(v, ID::kAttack, 120), 0) << c.what;
