@@ -111,7 +111,9 @@ TEST_F(EnemyTest, TheFramePassesReachALivingEnemyInTheSectionsOrder) {
   g.doSimulation(1.0f / 60.0f);
   g.doEntry();
   g.mUpdateFlags = 1;
+  g.doSetView(0);
   g.doViewCalc();
+  g.doDirectDraw(graphics);
   g.doSimulation(1.0f / 60.0f);
   EXPECT_EQ(joinLines(Probe::log()), "0:doEntry 0:doSimulation");
 }

@@ -249,6 +249,18 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
 
   enemy->mFlagsA |= Game::EnemyFlagA::kPetrified;
   EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << "never while petrified";
+  enemy->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+  // Nor while static, with its petrification deferred or refused, or flying.
+  for (const std::uint32_t flag : {Game::EnemyFlagA::kStatic, Game::EnemyFlagA::kStoneDeferred,
+                                   Game::EnemyFlagA::kNoStone, Game::EnemyFlagA::kFlying}) {
+    enemy->mFlagsA |= flag;
+    EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << std::hex << flag;
+    enemy->mFlagsA &= ~flag;
+  }
+  enemy->mLife = 0.0f;
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << "nor without life";
+  enemy->mLife = 1.0f;
+  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f)) << "with none of them";
 }
 
 TEST_F(EnemyLifecycleTest, APendingPetrificationWaitsForAFreePieceAndStoneLastsItsTime) {

@@ -163,16 +163,21 @@ TEST_F(EnemyTest, TheFactoryMakesAManagerPerCountedTypeWithAConstructorAndBirths
   EXPECT_EQ(blue->getEnemyTypeID(), 3);
 }
 
-TEST_F(EnemyTest, TheTamagoMushiManagerHasThirtyObjectsInCavesAndTenAbove) {
+TEST_F(EnemyTest, TheTamagoMushiAndShijimiChouManagersHaveThirtyAndTwentyFiveObjectsInCavesAndTenAbove) {
   Probe::install<68>();
+  Probe::install<77>();
   makeGameSystem();
-  for (const auto& [inCave, objects] : {std::pair{1, 30}, std::pair{0, 10}}) {
+  // The type counted, the manager's type, in a cave, its objects.
+  const struct {
+    int counted, type, inCave, objects;
+  } cases[] = {{94, 68, 1, 30}, {94, 68, 0, 10}, {77, 77, 1, 25}, {77, 77, 0, 10}};
+  for (const auto& [counted, type, inCave, objects] : cases) {
     Game::gameSystem->mIsInCave = static_cast<std::uint8_t>(inCave);
     GeneralEnemyMgr& g = *general();
-    g.addEnemyNum(94, 1, nullptr);
+    g.addEnemyNum(counted, 1, nullptr);
     g.allocateEnemys(0, -1);
-    ASSERT_NE(g.getEnemyMgr(68), nullptr);
-    EXPECT_EQ(g.getEnemyMgr(68)->getMaxObjects(), objects) << "in cave " << inCave;
+    ASSERT_NE(g.getEnemyMgr(type), nullptr);
+    EXPECT_EQ(g.getEnemyMgr(type)->getMaxObjects(), objects) << type << " in cave " << inCave;
     g.releaseHeap();
     delete general_;
     general_ = nullptr;
