@@ -117,6 +117,8 @@ TEST_F(DemonTest, TheFirstFreeCaptainInViewWinsInTheManagersOrder) {
       {"both in view: the first, not the nearest", 0.0f, 250.0f, 0.0f, 50.0f, 0},
       {"the first beside it, outside the sight angle however close", 40.0f, 5.0f, 0.0f, 290.0f, 1},
       {"the first on its other side, as far outside", -40.0f, 5.0f, 0.0f, 290.0f, 1},
+      {"the first 28 degrees off, inside the sight angle of 30", 46.947f, 88.295f, 0.0f, 310.0f, 0},
+      {"the first 32 degrees off, outside it", 52.992f, 84.805f, 0.0f, 310.0f, -1},
       {"the first behind it, the second beyond sight", 0.0f, -50.0f, 0.0f, 310.0f, -1},
       {"the Demon at its territory's edge", 0.0f, 150.0f, 0.0f, 50.0f, -1, 200.0f},
       {"the Demon just inside its territory", 0.0f, 150.0f, 0.0f, 50.0f, 0, 190.0f},
