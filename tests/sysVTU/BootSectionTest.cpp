@@ -232,7 +232,7 @@ TEST_F(Boot, AHardVioletLandingKnocksItsNeighboursAway) {
   qstl::rng::srand(1);
   BootLogoPieces pieces;
   pieces.mVioletLast = 1;
-  for (float speed : {9.9f, 12.0f}) {
+  for (float speed : {9.9f, 10.1f, 12.0f}) {
     SCOPED_TRACE(speed);
     for (int i = 0; i < pieces.mCount; ++i) {
       BootLogoPieces::Piece& p = pieces.mPieces[i];

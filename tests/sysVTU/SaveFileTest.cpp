@@ -313,6 +313,18 @@ TEST_F(SaveTest, ASaveOverANewerSlotIsRefusedAndWritesNothing) {
   EXPECT_TRUE(card_.writes.empty());
   EXPECT_EQ(data().mSaveCounter, 5u) << "a refused save leaves the counter";
   EXPECT_FALSE(mgr_->isWriting());
+  // One newer than the card's slot is written.
+  data().mSaveCounter = 6;
+  ASSERT_TRUE(mgr_->checkCard());
+  drain();
+  ASSERT_TRUE(mgr_->requestSavePlayer(0));
+  drain();
+  EXPECT_EQ(mgr_->getCardStatus(), 2);
+  EXPECT_FALSE(card_.writes.empty());
+  EXPECT_EQ(data().mSaveCounter, 7u);
+  int saves = 0;
+  for (int n = 0; n < 4; ++n) saves += isSaveOf(n, 0) && le32(slot(n) + 0x10) == 7u;
+  EXPECT_EQ(saves, 1) << "player 0's save, counter 7, in one slot";
 }
 
 TEST_F(SaveTest, AFileWithAnotherStatusIsWipedBeforeTheNextWrite) {

@@ -62,6 +62,7 @@ TEST_F(SystemCore, RenderModeTableHoldsTheFourConsoleModes) {
     EXPECT_EQ(std::memcmp(mode->v_filter, rows[i].filter, 7), 0) << i;
   }
   EXPECT_EQ(System::getRenderModeObj(4), nullptr);
+  EXPECT_EQ(System::getRenderModeObj(-1), nullptr) << "below the first as past the last";
 }
 
 TEST_F(SystemCore, AnUnknownRenderModeStopsBeforeAnythingChanges) {
