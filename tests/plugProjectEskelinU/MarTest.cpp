@@ -107,6 +107,7 @@ TEST_F(MarTest, ATufflletIsThrownUpTenTimesHarderOnTheAxisThanAtTheRimAndABlackO
     int colour;
     bool blown;
     float vx, vy, vz;
+    Vector3f direction = Vector3f(0.0f, 0.0f, 1.0f);
   } cases[] = {
       {"on the axis", Vector3f(0.0f, 100.0f, 50.0f), 1, true, 0.0f, 500.0f, 0.0f},
       // k = 0.5: 8.25 x the offset, 275 upward.
@@ -120,10 +121,14 @@ TEST_F(MarTest, ATufflletIsThrownUpTenTimesHarderOnTheAxisThanAtTheRimAndABlackO
       {"just within reach", Vector3f(0.0f, 100.0f, 149.0f), 1, true, 0.0f, 500.0f, 0.0f},
       {"just past reach", Vector3f(0.0f, 100.0f, 151.0f), 1, false, 0, 0, 0},
       {"behind the mouth", Vector3f(0.0f, 100.0f, -50.0f), 1, false, 0, 0, 0},
+      // Tilted down, 100 along it and half way out: as level.
+      {"half way out, tilted down", Vector3f(0.5f * rim, 40.0f, 80.0f), 1, true, 8.25f * 0.5f * rim, 275.0f, 0.0f,
+       Vector3f(0.0f, -0.6f, 0.8f)},
   };
   for (const auto& c : cases) {
     Game::Tuff* t = tuff(c.at, c.colour);
     t->mHappa = 2;
+    m->mBlowDirection = c.direction;
     m->blowWind();
     const Game::TuffBlowInitArg* blow = blowOf(t);
     ASSERT_EQ(blow != nullptr, c.blown) << c.what;

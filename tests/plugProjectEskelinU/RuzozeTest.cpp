@@ -321,11 +321,11 @@ TEST_F(RuzozeTest, ARunTurnsAtRandomOnlyOnceLargerThanATenth) {
     EXPECT_NEAR(to.x, sinByTable(c.angle) * 1000.0f, 1e-2f) << c.scale;
     EXPECT_NEAR(to.z, cosByTable(c.angle) * 1000.0f, 1e-2f) << c.scale;
   }
-  // A wall sends it off along the wall's normal.
+  // A wall sends it off along the wall's normal, kept level.
   MoveInfo info;
-  info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
+  info.mWallNormal = Vector3f(-0.48f, 0.6f, 0.64f);
   r->wallCallback(info);
-  EXPECT_EQ(r->mTargetPosition, r->mPosition + Vector3f(-1000.0f, 0.0f, 0.0f));
+  EXPECT_EQ(r->mTargetPosition, r->mPosition + Vector3f(-0.48f * 1000.0f, 0.0f, 0.64f * 1000.0f));
 }
 
 TEST_F(RuzozeTest, TheManagerSharesOneModelWhoseShapesLoadTheirTextureMatrixAsKind2) {
