@@ -202,6 +202,11 @@ TEST_F(OtakaraTest, AFlightPointBeyondTheTerritoryLandsOnItsRimAtHomeHeight) {
   p = o->getFleePosition(threat);
   EXPECT_NEAR(p.x, 200.0f, 1e-3f);
   EXPECT_FLOAT_EQ(p.y, kFloor);
+  // A threat on its own spot gives no way to run: it stays.
+  o->mPosition = Vector3f(100.0f, kFloor, 0.0f);
+  p = o->getFleePosition(threat);
+  EXPECT_FLOAT_EQ(p.x, 100.0f);
+  EXPECT_FLOAT_EQ(p.z, 0.0f);
 }
 
 TEST_F(OtakaraTest, TheDropEffectScalesWithThePelletsRadius) {

@@ -246,6 +246,8 @@ TEST_F(SnakeWholeTest, ACrawlingStepMovesOnlyTowardAPointWithinThirtyDegrees) {
                {Vector3f(100.0f, 20.0f, -1.0f), 0.0f, 0.0713998f},
                {Vector3f(50.0f, 20.0f, -86.6025f), 0.0f, 0.0713998f},
                {Vector3f(-50.0f, 20.0f, -86.6025f), 0.0f, -0.0713998f},
+               // Its own spot: nowhere to step.
+               {Vector3f(0.0f, 20.0f, 0.0f), 0.0f, 0.0f},
                // Off by 20, -20, 29 (still a step), 31 and 45 degrees
                // (turning only): a turn of the angle over 22.
                {Vector3f(34.2020f, 20.0f, 93.9693f), 44.0f, 0.0158666f},
