@@ -123,6 +123,8 @@ TEST_F(RuzozeKindsTest, EachKindDropsItsRewardsHitByHitAndTheThirdHitSendsItIn) 
       {"Fart, demo 30 seen", Game::Fart::kType, false, 30, 0, {y3, "honey2", "honey2", ""}},
       {"Fart, only demo 29 seen", Game::Fart::kType, false, 29, 0, {y3, y3, y3, ""}},
       {"Wealthy with a treasure", Game::Wealthy::kType, false, -1, kBell, {"treasure", "", "", ""}},
+      {"Ruzozemushi with a treasure", Game::Ruzozemushi::kType, false, -1, kBell, {"treasure", "", "", ""}},
+      {"Fart with a treasure", Game::Fart::kType, false, 30, kBell, {"treasure", "", "", ""}},
   };
   for (const auto& c : cases) {
     Game::gameSystem->mIsInCave = c.cave ? 1 : 0;
