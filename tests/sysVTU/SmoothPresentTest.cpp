@@ -202,6 +202,27 @@ TEST_F(SmoothPresentTest, TeleportsSkinsAndOneSnapshotModelsKeepTheirLatestValue
   EXPECT_EQ(values(skinned), latest[1]);
   EXPECT_EQ(values(fresh), latest[2]);
   log.restore();
+
+  // Either side of the 300 unit jump (10 x t on each axis: 294 at 17, 312
+  // at 18), and a first joint that jumped under a base that stayed.
+  Q3DModel* near = model();
+  Q3DModel* far = model();
+  Q3DModel* limb = model();
+  for (Q3DModel* m : {near, far, limb}) pose(m, 0.0f);
+  capture(p, {near, far, limb});
+  pose(near, 17.0f);
+  pose(far, 18.0f);
+  pose(limb, 0.5f);
+  limb->mMtxBuffer->mJointMtx[0][0][3] += 400.0f;
+  capture(c, {near, far, limb});
+  const std::vector<float> jumped[] = {values(near), values(far), values(limb)};
+  SmoothPresent::Counters edges;
+  SmoothPresent::interpolateModels(p, c, 0.5f, log, edges);
+  EXPECT_EQ(edges.lerped, 1);
+  EXPECT_NE(values(near), jumped[0]) << "294 units blend";
+  EXPECT_EQ(values(far), jumped[1]) << "312 do not";
+  EXPECT_EQ(values(limb), jumped[2]) << "nor a joint 400 units away";
+  log.restore();
 }
 
 TEST_F(SmoothPresentTest, CamerasBlendUnlessTheyTurnedOrJumped) {
