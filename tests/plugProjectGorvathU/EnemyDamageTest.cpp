@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Cave/RandMapMgr.h"
 #include "Game/EnemyBaseFSM.h"
 #include "Game/GameSystem.h"
 #include "Game/LifeGaugeMgr.h"
@@ -263,6 +264,67 @@ TEST_F(EnemyDamageTest, TheLifeGaugeIsMadeWithTheEnemyShownFromBirthAndHiddenByC
   EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(removed)));
   delete Game::lifeGaugeMgr;
   Game::lifeGaugeMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A floor layout that only says whether its bosses drop their boss drop.
+struct BossDropFloor : Game::Cave::RandMapMgr {
+  void loadResource(Game::MapUnitInterface*, int, Game::Cave::FloorInfo*, bool, void*) override {}
+  void create() override {}
+  int getNumRooms() override { return 0; }
+  const char* getUseUnitName(int) override { return ""; }
+  void setRoomData(Game::RoomMapMgr&) override {}
+};
+
+// The item a boss throws out is its boss drop in a story cave whose floor
+// allows it; any other kind's, or elsewhere, is a plain drop.
+TEST_F(EnemyDamageTest, ABossThrowsOutItsItemAsTheBossDropOnlyInAStoryCaveWhoseFloorAllowsIt) {
+  BossDropFloor floor;
+  Game::GameSystem* game = makeGameSystem();
+  const struct {
+    int type;
+    Game::GameMode mode;
+    bool inCave, floorAllows, noFloor;
+    std::uint8_t bossDrop;
+  } cases[] = {
+      {30, Game::kModeStory, true, true, false, 1},  {34, Game::kModeStory, true, true, false, 1},
+      {40, Game::kModeStory, true, true, false, 1},  {53, Game::kModeStory, true, true, false, 1},
+      {56, Game::kModeStory, true, true, false, 1},  {66, Game::kModeStory, true, true, false, 1},
+      {69, Game::kModeStory, true, true, false, 1},  {70, Game::kModeStory, true, true, false, 1},
+      {71, Game::kModeStory, true, true, false, 1},  {73, Game::kModeStory, true, true, false, 1},
+      {94, Game::kModeStory, true, true, false, 1},  {99, Game::kModeStory, true, true, false, 1},
+      {101, Game::kModeStory, true, true, false, 1},
+      // Kinds beside them in the table, and the conditions one by one.
+      {1, Game::kModeStory, true, true, false, 0},   {29, Game::kModeStory, true, true, false, 0},
+      {31, Game::kModeStory, true, true, false, 0},  {72, Game::kModeStory, true, true, false, 0},
+      {100, Game::kModeStory, true, true, false, 0}, {30, Game::kModeChallenge1P, true, true, false, 0},
+      {30, Game::kModeStory, false, true, false, 0}, {30, Game::kModeStory, true, false, false, 0},
+      {30, Game::kModeStory, true, true, true, 0},
+  };
+  makeProbes(1);
+  for (const auto& c : cases) {
+    game->mMode = c.mode;
+    game->mIsInCave = c.inCave ? 1 : 0;
+    floor.mBossDropFlag = c.floorAllows ? 1 : 0;
+    Game::Cave::randMapMgr = c.noFloor ? nullptr : &floor;
+    Game::EnemyBase* enemy = bear();
+    ASSERT_NE(enemy, nullptr) << c.type;
+    static_cast<Probe::Obj*>(enemy)->mKind = c.type;
+    enemy->setDropCode(0x400);
+    enemy->throwupItem();
+    auto* item = static_cast<Game::Pellet*>(enemy->mHeldItem);
+    ASSERT_NE(item, nullptr) << c.type;
+    EXPECT_EQ(item->mBossDrop, c.bossDrop) << c.type << " mode " << c.mode << " cave " << c.inCave << " floor "
+                                           << c.floorAllows << " none " << c.noFloor;
+    EXPECT_EQ(item->mEnemyDrop, 1) << c.type;
+    static_cast<Probe::Obj*>(enemy)->mKind = 1;
+    Game::EnemyKillArg quiet(Kill::kRemove);
+    enemy->kill(&quiet);
+    delete Game::pelletMgr;
+    Game::pelletMgr = new Game::PelletMgr();
+    Game::pelletMgr->setupResources();
+  }
+  Game::Cave::randMapMgr = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 
