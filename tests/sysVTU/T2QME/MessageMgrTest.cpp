@@ -47,9 +47,10 @@ TEST_F(MessageMgr, LoadsTheEnglishFontIconsAndMessages) {
     EXPECT_EQ(texture->getImage()[0], i) << T2QME::Mgr::kIconNames[i];
   }
   EXPECT_EQ(panics_.only(), "");
-  mgr->getIcon(0, 11);
-  mgr->getIcon(1, 0);
-  EXPECT_EQ(panics_.messages().size(), 2u);
+  EXPECT_EQ(mgr->getIcon(0, 11), nullptr);
+  EXPECT_EQ(mgr->getIcon(1, 0), nullptr);
+  EXPECT_EQ(mgr->getIcon(0, -1), nullptr) << "below the first icon as past the last";
+  EXPECT_EQ(panics_.messages().size(), 3u);
   // The messages are reached through the manager's reference.
   EXPECT_EQ(mgr->getReference()->mContainer, mgr->getResourceContainer());
   EXPECT_NE(mgr->getResourceContainer()->getColour(1), nullptr);
