@@ -76,6 +76,7 @@ TEST_F(DiscJobs, AFileLoadReadsTheWholeFileAtTheHeadOrTail) {
   std::vector<std::uint8_t> bytes(3000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   kit().insertDisc({{"/data/file.bin", bytes}});
+  std::uintptr_t at[3] = {};
   for (int direction : {1, 2}) {
     DvdThreadRequest request;
     request.mMode = DvdThreadRequest::kLoadFile;
@@ -88,8 +89,10 @@ TEST_F(DiscJobs, AFileLoadReadsTheWholeFileAtTheHeadOrTail) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(request.mResult) % 32, 0u);
     EXPECT_EQ(std::memcmp(request.mResult, bytes.data(), bytes.size()), 0) << direction;
     EXPECT_EQ(QKRHeap::findFromRoot(request.mResult), sys->mSystemHeap);
+    at[direction] = reinterpret_cast<std::uintptr_t>(request.mResult);
     QKRHeap::free(request.mResult, sys->mSystemHeap);
   }
+  EXPECT_GT(at[2], at[1]) << "the tail's load above the head's";
   DvdThreadRequest missing;
   missing.mMode = DvdThreadRequest::kLoadFile;
   missing.mPath = "/data/missing.bin";
