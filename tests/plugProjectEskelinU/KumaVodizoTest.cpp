@@ -237,6 +237,59 @@ TEST_F(KumaVodizoTest, ABiteThatHitsNothingPlaysTheMissedBiteAndAHitWithoutAPart
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(KumaVodizoTest, AfterAMotionItChoosesByItsLifeItsPreyAndWhereItsPointLies) {
+  makeKinds({{KV::kType, 1}});
+  KV::Obj* v = bear();
+  g(v).mAttackRange.mValue = 60.0f;  // fp20
+  g(v).mAttackAngle.mValue = 30.0f;  // fp21
+  const float life = v->mLife;
+  auto at = [](float degrees, float distance) {
+    const float a = degrees * kPi / 180.0f;
+    return Vector3f(std::sin(a) * distance, 0.0f, std::cos(a) * distance);
+  };
+  // Facing +z from the origin; without prey the point is home unless kept.
+  const struct {
+    const char* what;
+    bool dead;
+    bool prey;
+    Vector3f point;  // the prey's, or the home's (the kept point's if kept)
+    bool kept;
+    int state;
+  } cases[] = {
+      {"no life left", true, true, at(0.0f, 50.0f), false, ID::kDead},
+      {"prey ahead at 59", false, true, at(0.0f, 59.0f), false, ID::kAttack},
+      {"prey 29 degrees right", false, true, at(29.0f, 50.0f), false, ID::kAttack},
+      {"prey 29 degrees left", false, true, at(-29.0f, 50.0f), false, ID::kAttack},
+      {"prey ahead at 61", false, true, at(0.0f, 61.0f), false, ID::kWalk},
+      {"prey 29 degrees right at 61", false, true, at(29.0f, 61.0f), false, ID::kWalk},
+      {"prey 31 degrees right", false, true, at(31.0f, 50.0f), false, ID::kTurn},
+      {"prey 31 degrees left", false, true, at(-31.0f, 50.0f), false, ID::kTurn},
+      {"home 44 degrees right", false, false, at(44.0f, 300.0f), false, ID::kWalkPath},
+      {"home 44 degrees left", false, false, at(-44.0f, 300.0f), false, ID::kWalkPath},
+      {"home 46 degrees right", false, false, at(46.0f, 300.0f), false, ID::kTurnPath},
+      {"home 46 degrees left", false, false, at(-46.0f, 300.0f), false, ID::kTurnPath},
+      {"kept point 46 degrees right, home ahead", false, false, at(46.0f, 300.0f), true, ID::kTurnPath},
+      {"kept point 44 degrees left, home aside", false, false, at(-44.0f, 300.0f), true, ID::kWalkPath},
+  };
+  for (const auto& c : cases) {
+    v->mLife = c.dead ? 0.0f : life;
+    v->mFaceDir = 0.0f;
+    v->mSearchTimer = 0.0f;
+    // The other point lies where it would choose otherwise.
+    const Vector3f other = c.kept ? at(c.point.x > 0.0f ? 0.0f : 90.0f, 300.0f) : at(0.0f, 300.0f);
+    v->mHomePosition = c.kept ? other : c.point;
+    v->mTargetPoint = c.kept ? c.point : other;
+    Game::Tuff* t = nullptr;
+    if (c.prey) {
+      t = tuff(c.point);
+      t->updateCell();
+    }
+    EXPECT_EQ(v->decideAfterMotion(false, c.kept), c.state) << c.what;
+    if (t != nullptr) t->kill(nullptr);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(KumaVodizoTest, ForFp29SecondsAfterASightingItSeesBehindItself) {
   makeKinds({{KV::kType, 1}});
   KV::Obj* v = bear();
