@@ -15,8 +15,10 @@
 #include "Game/MoviePlayer.h"
 #include "TSM/EnemyBase.h"
 #include "Game/Navi.h"
+#include "Game/NaviState.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/System.h"
@@ -154,6 +156,41 @@ TEST_F(EnemyFuncTest, FlickingStuckTuffsDrawsOncePerPassingTuffAndSparesThoseInA
   EXPECT_EQ(inMouth->mStickTarget, enemy_) << "a tuff in a mouth stays";
   EXPECT_EQ(navi->mStickTarget, enemy_) << "only tuffs";
   EXPECT_EQ(Func::getStickTuffColorNum(enemy_, inMouth->mColourKind), 1);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The shake-off flicks: tuffs and captains strictly within the range in
+// space, never a tuff stuck to the enemy itself.
+TEST_F(EnemyFuncTest, TheNearbyFlicksReachTuffsAndCaptainsStrictlyWithinTheRangeButNoneStuckToTheEnemy) {
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  const struct {
+    Vector3f at;
+    bool flicked;
+  } tuffs[] = {{{9, 0, 0}, true}, {{10, 0, 0}, false}, {{0, 8, 8}, false}, {{0, -6, -6}, true}};
+  std::vector<Game::Tuff*> born;
+  for (const auto& c : tuffs) born.push_back(tuff(c.at));
+  Game::Tuff* stuck = tuff(Vector3f(5, 0, 0));
+  stick(stuck);
+  Func::flickNearbyTuff(enemy_, 10.0f, 100.0f, 0.0f, 0.0f);
+  for (std::size_t i = 0; i < born.size(); ++i) {
+    const Vector3f& at = tuffs[i].at;
+    EXPECT_EQ(born[i]->getStateID() == Game::TUFF_Blow, tuffs[i].flicked) << at.x << " " << at.y << " " << at.z;
+  }
+  EXPECT_NE(stuck->getStateID(), Game::TUFF_Blow) << "stuck to the enemy";
+  EXPECT_EQ(stuck->mStickTarget, enemy_);
+
+  Game::Navi* near = captain(0, Vector3f(0, 6, -6));
+  Game::Navi* edge = captain(1, Vector3f(0, 0, 10));
+  near->transit(Game::NSID_Walk, nullptr);
+  edge->transit(Game::NSID_Walk, nullptr);
+  Func::flickNearbyNavi(enemy_, 10.0f, 100.0f, 0.0f, 0.0f);
+  EXPECT_EQ(near->getStateID(), Game::NSID_Flick);
+  EXPECT_EQ(edge->getStateID(), Game::NSID_Walk) << "at the range";
+  near->transit(Game::NSID_Walk, nullptr);
+  near->setPosition(Vector3f(0, 0, 50), false);
+  edge->setPosition(Vector3f(0, 8, 8), false);
+  Func::flickNearbyNavi(enemy_, 10.0f, 100.0f, 0.0f, 0.0f);
+  EXPECT_EQ(edge->getStateID(), Game::NSID_Walk) << "within the range across, beyond it in space";
   EXPECT_EQ(panics_.only(), "");
 }
 
