@@ -109,6 +109,16 @@ TEST_F(Reset, APadResetNeedsPermissionAndAPortOfTheFirstTwo) {
   QUTGamePad::mResetPort = -1;
   reset().update();
   EXPECT_EQ(reset().mState, ResetManager::kFadingOut) << "port -1";
+  // While a disc message shows, even "Now loading." (message 0), a reset
+  // needs no permission.
+  reset().mState = ResetManager::kIdle;
+  reset().mFlags &= ~(ResetManager::kRequested | ResetManager::kPermitted);
+  sys->mDvdStatus->mMessage = 0;
+  QUTGamePad::mResetOccurred = 1;
+  QUTGamePad::mResetPort = 0;
+  reset().update();
+  sys->mDvdStatus->mMessage = -1;
+  EXPECT_EQ(reset().mState, ResetManager::kFadingOut) << "during a disc message";
 }
 
 TEST_F(Reset, ARequestFadesThenRestartsIntoTheTitleWithTheRenderMode) {
