@@ -206,6 +206,10 @@ TEST_F(WindowMessage, PictureBookScrollsLineByLine) {
   const float before = control->getRenderer()->mOffsetY;
   control->update(nullptr, nullptr);
   EXPECT_NEAR(control->getRenderer()->mOffsetY, before + (-252.0f - before) * 0.08f, 1e-3f);
+  // And up to the top, no further.
+  for (int i = 0; i < 200; ++i) control->scroll(1.0f);
+  EXPECT_FLOAT_EQ(control->mScroll, 0.0f);
+  EXPECT_FLOAT_EQ(control->getScrollRatio(), 0.0f);
   control->reset();
   EXPECT_FLOAT_EQ(control->mScroll, 0.0f);
   EXPECT_FLOAT_EQ(control->mLowest, 0.0f);
