@@ -102,6 +102,7 @@ TEST_F(Resources, TheEnemyListEndsAtItsEofTokenOrAtTheEndOfTheText) {
     std::vector<std::string> names;
   } cases[] = {
       {"a b EOF c ", {"a", "b"}},
+      {"a EOFb c ", {"a", "EOFb", "c"}},  // only the whole token ends it
       {"a\r\nb\r\n", {"a", "b"}},
       {"a b", {"a"}},  // the last token is cut by the end of the text
       {"", {}},
