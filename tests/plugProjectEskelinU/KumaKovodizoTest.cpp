@@ -160,6 +160,45 @@ TEST_F(KumaKovodizoTest, ACubTrotsToItsPlaceAtTheSearchHeightSpeedAndSettlesWher
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(KumaKovodizoTest, AfterAMotionACubBitesOrWalksToItsPreyAndTrotsToItsPlaceOnlyBeyondItsHomeRange) {
+  Game::KumaVodizo::Obj* p = parent(Vector3f(0.0f, 0.0f, 150.0f));
+  Cub::Obj* k = cub(Vector3f(0.0f, 0.0f, 0.0f));
+  g().mHomeRange.mValue = 15.0f;    // fp10
+  g().mAttackRange.mValue = 70.0f;  // fp20
+  g().mAttackAngle.mValue = 15.0f;  // fp21
+  // The cub on the z axis facing the parent, its place 15 short of it.
+  const struct {
+    const char* what;
+    float z;
+    bool prey;
+    Vector3f preyAt;  // from the cub
+    bool parentAlive;
+    int state;
+  } cases[] = {
+      {"prey 60 ahead", 0.0f, true, Vector3f(0.0f, 0.0f, 60.0f), true, ID::kAttack},
+      {"prey 100 ahead", 0.0f, true, Vector3f(0.0f, 0.0f, 100.0f), true, ID::kWalk},
+      {"prey 20 degrees aside", 0.0f, true, Vector3f(std::sin(0.349f) * 50.0f, 0.0f, std::cos(0.349f) * 50.0f), true,
+       ID::kWalk},
+      {"its place 14 ahead", 121.0f, false, Vector3f(), true, ID::kWait},
+      {"its place 16 ahead", 119.0f, false, Vector3f(), true, ID::kWalkPath},
+      {"no parent, far from any place", 0.0f, false, Vector3f(), false, ID::kWait},
+  };
+  for (const auto& c : cases) {
+    p->setAlive(c.parentAlive);
+    k->setPosition(Vector3f(0.0f, 0.0f, c.z), false);
+    k->mFaceDir = 0.0f;
+    Game::Tuff* t = nullptr;
+    if (c.prey) {
+      t = tuff(k->mPosition + c.preyAt);
+      t->updateCell();
+    }
+    EXPECT_EQ(k->chooseNext(), c.state) << c.what;
+    if (t != nullptr) t->kill(nullptr);
+  }
+  p->setAlive(true);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(KumaKovodizoTest, ABiteThatHitsNothingPlaysTheMissedBiteAndOneThatHitsACaptainDoesNot) {
   for (const bool prey : {false, true}) {
     Cub::Obj* k = cub(Vector3f(0.0f, 0.0f, 0.0f));
