@@ -319,6 +319,50 @@ TEST_F(EnemyTest, ATargetIsLostBeyondBothDistancesWithinTheHeightOrOutsideTheVie
   (void)mgr;
 }
 
+// The life gauge stands fp27 over the enemy and shows its share of life,
+// only for an enemy with a gauge, seen, and while no cut scene pauses.
+TEST_F(EnemyTest, TheLifeGaugeShowsOverASeenEnemyWithOneOutsideACutScene) {
+  Game::GameSystem* game = makeGameSystem();
+  Probe::Mgr* mgr = makeProbes(1);
+  Game::EnemyBase* enemy = bear(0, Vector3f(10.0f, 20.0f, 30.0f));
+  ASSERT_NE(enemy, nullptr);
+  mgr->mProbeParms->mGeneral.mLifeHeight.mValue = 35.0f;
+  enemy->mLife = 30.0f;
+  enemy->mMaxLife = 120.0f;
+  const struct {
+    const char* what;
+    bool gauge;
+    std::uint8_t lod, pause;
+    bool visible;
+  } cases[] = {
+      {"shown", true, 0x04, 0, true},
+      {"no gauge", false, 0x04, 0, false},
+      {"unseen: a viewport's bit alone", true, 0x10, 0, false},
+      {"a cut scene pauses", true, 0x04, 1, false},
+  };
+  for (const auto& c : cases) {
+    enemy->mFlagsA = c.gauge ? (enemy->mFlagsA | Game::EnemyFlagA::kLifeGauge)
+                             : (enemy->mFlagsA & ~Game::EnemyFlagA::kLifeGauge);
+    enemy->mLod = c.lod;
+    game->mIsMoviePause = c.pause;
+    Game::LifeGaugeParam param;
+    param.mLifeRatio = -1.0f;
+    param.mSize = 3.0f;
+    enemy->getLifeGaugeParam(param);
+    EXPECT_EQ(param.mIsVisible, c.visible) << c.what;
+    if (!c.visible) continue;
+    EXPECT_EQ(param.mPosition, Vector3f(10.0f, 55.0f, 30.0f)) << c.what;
+    EXPECT_FLOAT_EQ(param.mLifeRatio, 0.25f) << c.what;
+    EXPECT_FLOAT_EQ(param.mSize, 10.0f) << c.what;
+  }
+  game->mIsMoviePause = 0;
+  enemy->mMaxLife = 0.0f;
+  Game::LifeGaugeParam none;
+  enemy->getLifeGaugeParam(none);
+  EXPECT_FLOAT_EQ(none.mLifeRatio, 0.0f) << "no max life: an empty gauge";
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(EnemyTest, AnUnknownBirthTypeAndAnAbolishedCategoryStopTheGame) {
   makeProbes(1);
   EXPECT_EQ(bear(6), general()->getEnemyMgr(1)->getEnemy(0));
