@@ -86,6 +86,43 @@ class BabyTest : public FamilyTest {
   Game::EnemyMgrBase* mgr_ = nullptr;
 };
 
+TEST_F(BabyTest, ItBitesPreyWithinItsReachAndAngleAndSlowsToAQuarterForPreyOutsideTheAngle) {
+  B::Obj* b = walking();
+  Game::EnemyParmsBase::Parms& g = b->parms()->mGeneral;
+  g.mAttackRange.mValue = 70.0f;  // fp20
+  g.mAttackAngle.mValue = 15.0f;  // fp21
+  const float full = g.mSpeed();
+  auto at = [](float degrees, float distance) {
+    const float a = degrees * kPi / 180.0f;
+    return Vector3f(std::sin(a) * distance, kFloor, std::cos(a) * distance);
+  };
+  // Facing +z from the origin.
+  const struct {
+    const char* what;
+    Vector3f prey;
+    int state;
+    float speed;  // of the full speed; the bite stands it still
+  } cases[] = {
+      {"50 ahead", at(0.0f, 50.0f), ID::kAttack, 0.0f},
+      {"14 degrees right", at(14.0f, 50.0f), ID::kAttack, 0.0f},
+      {"14 degrees left", at(-14.0f, 50.0f), ID::kAttack, 0.0f},
+      {"16 degrees right", at(16.0f, 50.0f), ID::kMove, 0.25f},
+      {"16 degrees left", at(-16.0f, 50.0f), ID::kMove, 0.25f},
+      {"71 ahead", at(0.0f, 71.0f), ID::kMove, 1.0f},
+      {"14 degrees right at 71", at(14.0f, 71.0f), ID::kMove, 1.0f},
+  };
+  for (const auto& c : cases) {
+    b->mFsm->transit(b, ID::kMove, nullptr);
+    b->mFaceDir = 0.0f;
+    Game::Tuff* t = tuff(c.prey);
+    t->updateCell();
+    b->mFsm->exec(b);
+    EXPECT_EQ(b->getCurrStateID(), c.state) << c.what;
+    EXPECT_NEAR(std::hypot(b->mTargetVelocity.x, b->mTargetVelocity.z), c.speed * full, 1e-3f) << c.what;
+    t->kill(nullptr);
+  }
+}
+
 TEST_F(BabyTest, ABiteThatCatchesNothingPlaysTheMissAndACatchKeepsTheBite) {
   for (bool catches : {false, true}) {
     B::Obj* b = walking(Vector3f(catches ? 500.0f : 0.0f, kFloor, 0.0f));
