@@ -14,6 +14,7 @@
 #include "Game/ShadowMgr.h"
 #include "Game/Sokkuri.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/SysMath.h"
 
 namespace {
@@ -120,6 +121,12 @@ TEST_F(SokkuriTest, ARunLastsUnderItsLongestTimeAndFacingAlongZItAlwaysTurnsThe4
   s->setPosition(Vector3f(s->parms()->mGeneral.mTerritory() + 1.0f, 0.0f, 0.0f), false);
   s->moveStep();
   EXPECT_EQ(s->mMoveTarget, s->mHomePosition);
+  // A sloping wall sends the run off along its level normal, 1000 away.
+  MoveInfo info;
+  info.mWallNormal = Vector3f(-0.48f, 0.6f, 0.64f);
+  s->wallCallback(info);
+  EXPECT_NEAR(s->mMoveTarget.x, s->mPosition.x - 600.0f, 1e-2f);
+  EXPECT_NEAR(s->mMoveTarget.z, s->mPosition.z + 800.0f, 1e-2f);
   EXPECT_EQ(panics_.only(), "");
 }
 
