@@ -140,6 +140,7 @@ void QKRExpHeap::destroyImpl() {
 
 // ---- block primitives -------------------------------------------------------
 
+[[gnu::always_inline]] inline
 Block* QKRExpHeap::splitFront(Block* block, std::uint32_t n, std::uint8_t group,
                               std::uint8_t flags, std::uint8_t restGroup,
                               std::uint8_t restFlags) {
@@ -172,6 +173,7 @@ Block* QKRExpHeap::splitBack(Block* block, std::uint32_t n, std::uint8_t frontGr
   return back;
 }
 
+[[gnu::always_inline]] inline
 void QKRExpHeap::setFreeBlock(Block* block, Block* prev, Block* next, bool enter) {
   block->mPrev = prev;
   block->mNext = next;
@@ -181,19 +183,19 @@ void QKRExpHeap::setFreeBlock(Block* block, Block* prev, Block* next, bool enter
   if (enter) mIndex->put(block);
 }
 
-void QKRExpHeap::removeFreeBlock(Block* block) {
+[[gnu::always_inline]] inline void QKRExpHeap::removeFreeBlock(Block* block) {
   linkFreeNeighbours(mFreeHead, mFreeTail, block->mPrev, block->mNext);
   mIndex->drop(block);
 }
 
-void QKRExpHeap::removeUsedBlock(Block* block) {
+[[gnu::always_inline]] inline void QKRExpHeap::removeUsedBlock(Block* block) {
   Block* prev = block->mPrev;
   Block* next = block->mNext;
   if (prev != nullptr) prev->mNext = next; else mUsedHead = next;
   if (next != nullptr) next->mPrev = prev; else mUsedTail = prev;
 }
 
-void QKRExpHeap::appendUsedList(Block* block) {
+[[gnu::always_inline]] inline void QKRExpHeap::appendUsedList(Block* block) {
   if (block == nullptr) OSPanic("src/Quarto/QKernel/QKRExpHeap", 1567, ":::ERROR! appendUsedList\n");
   block->mMagic = kUsedMagic;
   block->mPrev = mUsedTail;
@@ -223,7 +225,7 @@ void* QKRExpHeap::allocImpl(std::uint32_t size, int alignment) {
   return data;
 }
 
-void* QKRExpHeap::takeFreeFront(CMemBlock* chosen, std::uint32_t n) {
+[[gnu::always_inline]] inline void* QKRExpHeap::takeFreeFront(CMemBlock* chosen, std::uint32_t n) {
   mIndex->drop(chosen);
   if (Block* rest = splitFront(chosen, n, mCurrentGroupId, 0, 0, 0)) {
     setFreeBlock(rest, chosen->mPrev, chosen->mNext);
@@ -265,7 +267,9 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
   if (indexed) {
     // In size then address order, the first block that fits with its
     // padding is the smallest fit and the first of equals.
-    chosen = mIndex->bestFitAligned(n, alignment, &chosenPad);
+    bool handled;
+    chosen = mIndex->bestFitByLine(n, alignment, &chosenPad, &handled);
+    if (!handled) chosen = mIndex->bestFitAligned(n, alignment, &chosenPad);
   }
   for (Block* b = indexed ? nullptr : mFreeHead; b != nullptr; b = b->mNext) {
     const std::uint32_t pad = padTo(addr(b->getData()), alignment);
@@ -366,7 +370,7 @@ void* QKRExpHeap::allocFromTail(std::uint32_t size, std::uint32_t alignment) {
 
 // ---- freeing -----------------------------------------------------------------
 
-Block* QKRExpHeap::usedHeaderOf(void* data) {
+[[gnu::always_inline]] inline Block* QKRExpHeap::usedHeaderOf(void* data) {
   const std::uintptr_t p = addr(data);
   if (p < addr(mStart) + 32 || p > addr(mEnd)) return nullptr;
   std::uint16_t magic;
@@ -386,7 +390,7 @@ void QKRExpHeap::freeImpl(void* data) {
   recycleFreeBlock(block);
 }
 
-void QKRExpHeap::recycleFreeBlock(Block* block) {
+[[gnu::always_inline]] inline void QKRExpHeap::recycleFreeBlock(Block* block) {
   block->mMagic = 0;
   const std::uint32_t pad = block->getPadding();
   if (pad != 0) {
@@ -444,6 +448,7 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
   OSPanic("src/Quarto/QKernel/QKRExpHeap", 1819, ":::: Bad Block\n");
 }
 
+[[gnu::always_inline]] inline
 void QKRExpHeap::recycleBetween(Block* block, Block* prev, Block* next) {
   // As linking the block in and joining it with next and then prev with
   // it, in one step: each block's links are written once, and the block

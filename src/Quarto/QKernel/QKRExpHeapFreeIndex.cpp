@@ -53,6 +53,25 @@ void QKRAddressBitmap::clearAll() {
   std::memset(mLevels.back(), 0, mWords.back() * sizeof(std::uint64_t));
 }
 
+void QKRAddressBitmap::setAbove(std::uint64_t i) {
+  for (std::size_t k = 2; k < mLevels.size(); ++k) {
+    std::uint64_t& upper = mLevels[k][i >> 6];
+    const bool upperWasEmpty = upper == 0;
+    upper |= std::uint64_t{1} << (i & 63);
+    if (!upperWasEmpty) return;
+    i >>= 6;
+  }
+}
+
+void QKRAddressBitmap::clearAbove(std::uint64_t i) {
+  for (std::size_t k = 2; k < mLevels.size(); ++k) {
+    std::uint64_t& upper = mLevels[k][i >> 6];
+    upper &= ~(std::uint64_t{1} << (i & 63));
+    if (upper != 0) return;
+    i >>= 6;
+  }
+}
+
 std::int64_t QKRAddressBitmap::nextAt(std::size_t level, std::uint64_t i) const {
   const std::uint64_t w = i >> 6;
   if (w >= mWords[level]) return -1;
@@ -189,10 +208,6 @@ void QKRExpHeap::FreeIndex::clear() {
   mLargeMin = kNoLarge;
 }
 
-[[gnu::always_inline]] inline bool QKRExpHeap::FreeIndex::valid(std::uint32_t entry, std::uint32_t c) const {
-  return mStarts.test(entry) && enteredSize(blockAt(addressOf(entry))) == c * 4;
-}
-
 void QKRExpHeap::FreeIndex::compact(Bucket& bucket, std::uint32_t c) {
   std::uint32_t* h = bucket.entries();
   std::uint32_t* end = std::remove_if(h, h + bucket.count, [&](std::uint32_t e) { return !valid(e, c); });
@@ -215,100 +230,12 @@ void QKRExpHeap::FreeIndex::leaveLarge(Block* b, std::uint32_t size) {
   mLargeMin = mLarge.empty() ? kNoLarge : mLarge.begin()->first;
 }
 
-[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::nextBucketWord(std::uint32_t w) const {
-  if (w >= kBucketWords) return -1;
-  std::uint32_t s = w >> 6;
-  std::uint64_t m = mBucketSummary[s] & (~std::uint64_t{0} << (w & 63));
-  while (m == 0) {
-    if (++s == kBucketWords / 64) return -1;
-    m = mBucketSummary[s];
-  }
-  return static_cast<std::int64_t>(s) * 64 + std::countr_zero(m);
-}
-
-[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
-  if (c >= kClasses) return -1;
-  std::uint32_t w = c >> 4;
-  std::uint64_t m = mBucketBits[w] & (~std::uint64_t{0} << ((c & 15u) * 4));
-  if (m == 0) {
-    const std::int64_t next = nextBucketWord(w + 1);
-    if (next < 0) return -1;
-    w = static_cast<std::uint32_t>(next);
-    m = mBucketBits[w];
-  }
-  return (static_cast<std::int64_t>(w) * 64 + std::countr_zero(m)) / 4;
-}
-
-[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::firstFittingClass(
-    std::uint32_t n, std::uint32_t alignment, std::uint32_t* fitting) const {
-  const std::uint32_t c = (n + 3) / 4;
-  if (c >= kClasses) return -1;
-  // Which buckets fit, from class c on (whose slack over n is below 4): the
-  // first three classes' by their paddings (see fittingBuckets), every
-  // bucket beyond.
-  const std::uint64_t fits = (alignment == 16 ? 0xD91u : alignment == 8 ? 0xFF5u : 0xFFFu) |
-                             ~std::uint64_t{0} << 12;
-  const auto found = [&](std::uint64_t bit) {
-    const auto k = static_cast<std::uint32_t>(bit / 4 - c);
-    *fitting = k < 3 ? static_cast<std::uint32_t>(fits >> (4 * k)) & 0xFu : 0xFu;
-    return static_cast<std::int64_t>(bit / 4);
-  };
-  const std::uint32_t pos = 4 * c;
-  std::uint32_t w = pos >> 6;
-  const std::uint32_t shift = pos & 63;
-  std::uint64_t m = mBucketBits[w] & (fits << shift);
-  if (m == 0) {
-    std::uint32_t next = w + 1;
-    if (shift > 52 && next < kBucketWords) {
-      // The first classes' masks run into the next word.
-      m = mBucketBits[next] & ((fits >> (64 - shift)) | ~std::uint64_t{0} << shift);
-      if (m != 0) return found(std::uint64_t{next} * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
-      ++next;
-    }
-    const std::int64_t word = nextBucketWord(next);
-    if (word < 0) return -1;
-    w = static_cast<std::uint32_t>(word);
-    m = mBucketBits[w];
-  }
-  return found(std::uint64_t{w} * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
-}
-
 std::uint32_t QKRExpHeap::FreeIndex::fittingBuckets(std::uint32_t slack, std::uint32_t alignment) {
   // The data of a block in bucket r starts 4r bytes into a 16-byte line, so
   // its padding is 0, 12, 8, 4 to 16 bytes and 0, 4, 0, 4 to 8 bytes.
   if (alignment == 16) return slack >= 12 ? 0xFu : slack >= 8 ? 0xDu : slack >= 4 ? 0x9u : 0x1u;
   if (alignment == 8) return slack >= 4 ? 0xFu : 0x5u;
   return 0xFu;
-}
-
-// The queries' inner steps are inlined into them.
-[[gnu::always_inline]] inline std::uintptr_t QKRExpHeap::FreeIndex::firstFit(
-    std::uint32_t c, std::uint32_t fitting, std::uint32_t alignment, std::uint32_t* padOut) {
-  fitting &= residueBits(c);
-  if (fitting == 0) return 0;
-  // The lowest entry of the fitting buckets, when its block is listed, is
-  // the lowest listed one (no bucket's listed blocks lie below its entries):
-  // only that block's header is read.
-  Class& cls = mChunks[c / kChunkClasses][c % kChunkClasses];
-  for (;;) {
-    std::uint32_t lowest = 0xFFFF'FFFF;
-    std::uint32_t from = 0;
-    for (std::uint32_t bits = fitting; bits != 0; bits &= bits - 1) {
-      const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
-      Bucket& bucket = cls.buckets[r];
-      if (bucket.count == 0) brokenIndex();
-      const std::uint32_t top = bucket.top;
-      if (top < lowest) {
-        lowest = top;
-        from = r;
-      }
-    }
-    if (valid(lowest, c)) {
-      *padOut = padTo(4 * from, alignment);
-      return addressOf(lowest);
-    }
-    cls.buckets[from].popTop();
-  }
 }
 
 Block* QKRExpHeap::FreeIndex::bestFit(std::uint32_t n) {
@@ -426,8 +353,3 @@ Block* QKRExpHeap::FreeIndex::largest() {
   return blockAt(firstFit(size / 4, 0xFu, 1, &pad));
 }
 
-Block* QKRExpHeap::FreeIndex::atOrBelow(std::uintptr_t a) const {
-  if (!mUsable || a < mStart) return nullptr;
-  const std::int64_t i = mStarts.previousNear(bitOf(a) + 1);
-  return i < 0 ? nullptr : blockAt(mStart + static_cast<std::uintptr_t>(i) * 4);
-}

@@ -60,6 +60,9 @@ class QKRAddressBitmap {
 
  private:
   std::int64_t nextAt(std::size_t level, std::uint64_t i) const;
+  // Sets or clears bit `i` of level 2 and what follows above it.
+  void setAbove(std::uint64_t i);
+  void clearAbove(std::uint64_t i);
 
   std::uint64_t mBits = 0;
   // The two lowest levels' words (mBits1 null with one level), which every
@@ -97,6 +100,9 @@ struct QKRExpHeap::FreeIndex {
   // The first block in size then address order that holds `n` bytes after
   // its padding to `alignment`, with that padding.
   Block* bestFitAligned(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut);
+  // The same for the usual case, inline; see its definition.
+  Block* bestFitByLine(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut,
+                       bool* handled);
   // The largest listed size (0 when none) and its first block in address
   // order.
   std::uint32_t largestSize() const;
@@ -227,14 +233,14 @@ inline void QKRAddressBitmap::set(std::uint64_t i) {
   std::uint64_t& word = mBits0[i >> 6];
   const bool wasEmpty = word == 0;
   word |= std::uint64_t{1} << (i & 63);
-  if (!wasEmpty) return;
-  for (std::size_t k = 1; k < mLevels.size(); ++k) {
-    i >>= 6;
-    std::uint64_t& upper = mLevels[k][i >> 6];
-    const bool upperWasEmpty = upper == 0;
-    upper |= std::uint64_t{1} << (i & 63);
-    if (!upperWasEmpty) return;
-  }
+  if (!wasEmpty || mBits1 == nullptr) return;
+  // Blocks are mostly larger than a word's reach, so the word above is
+  // usually written too; it is at hand, the higher levels seldom change.
+  i >>= 6;
+  std::uint64_t& upper = mBits1[i >> 6];
+  const bool upperWasEmpty = upper == 0;
+  upper |= std::uint64_t{1} << (i & 63);
+  if (upperWasEmpty) setAbove(i >> 6);
 }
 
 inline std::int64_t QKRAddressBitmap::previousNear(std::uint64_t i) const {
@@ -257,13 +263,11 @@ inline std::int64_t QKRAddressBitmap::previousNear(std::uint64_t i) const {
 inline void QKRAddressBitmap::clear(std::uint64_t i) {
   std::uint64_t& word = mBits0[i >> 6];
   word &= ~(std::uint64_t{1} << (i & 63));
-  if (word != 0) return;
-  for (std::size_t k = 1; k < mLevels.size(); ++k) {
-    i >>= 6;
-    std::uint64_t& upper = mLevels[k][i >> 6];
-    upper &= ~(std::uint64_t{1} << (i & 63));
-    if (upper != 0) return;
-  }
+  if (word != 0 || mBits1 == nullptr) return;
+  i >>= 6;
+  std::uint64_t& upper = mBits1[i >> 6];
+  upper &= ~(std::uint64_t{1} << (i & 63));
+  if (upper == 0) clearAbove(i >> 6);
 }
 
 inline std::uint32_t QKRExpHeap::FreeIndex::enteredSize(const Block* b) {
@@ -287,8 +291,17 @@ inline void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) 
   if (mChunks[c / kChunkClasses] == nullptr) makeChunk(c);
   const std::uint32_t r = residueOf(a);
   Bucket& bucket = bucketOf(c, r);
-  if (bucket.live++ == 0) markBucket(c, r);
   const auto entry = static_cast<std::uint32_t>(bitOf(a));
+  if (bucket.live == 0) {
+    // Most buckets hold a block or none: an empty one has no entries left.
+    bucket.live = 1;
+    bucket.count = 1;
+    bucket.entries()[0] = entry;
+    bucket.top = entry;
+    markBucket(c, r);
+    return;
+  }
+  ++bucket.live;
   bucket.append(entry);
   if (bucket.count == 1 || entry < bucket.top) {
     std::uint32_t* h = bucket.entries();
@@ -340,4 +353,123 @@ inline void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) 
   if (!mStarts.test(bit)) return;
   mStarts.clear(bit);
   leave(b, enteredSize(b));
+}
+
+[[gnu::always_inline]] inline
+bool QKRExpHeap::FreeIndex::valid(std::uint32_t entry, std::uint32_t c) const {
+  return mStarts.test(entry) && enteredSize(reinterpret_cast<const Block*>(addressOf(entry))) == c * 4;
+}
+
+[[gnu::always_inline]] inline
+std::int64_t QKRExpHeap::FreeIndex::nextBucketWord(std::uint32_t w) const {
+  if (w >= kBucketWords) return -1;
+  std::uint32_t s = w >> 6;
+  std::uint64_t m = mBucketSummary[s] & (~std::uint64_t{0} << (w & 63));
+  while (m == 0) {
+    if (++s == kBucketWords / 64) return -1;
+    m = mBucketSummary[s];
+  }
+  return static_cast<std::int64_t>(s) * 64 + std::countr_zero(m);
+}
+
+[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
+  if (c >= kClasses) return -1;
+  std::uint32_t w = c >> 4;
+  std::uint64_t m = mBucketBits[w] & (~std::uint64_t{0} << ((c & 15u) * 4));
+  if (m == 0) {
+    const std::int64_t next = nextBucketWord(w + 1);
+    if (next < 0) return -1;
+    w = static_cast<std::uint32_t>(next);
+    m = mBucketBits[w];
+  }
+  return (static_cast<std::int64_t>(w) * 64 + std::countr_zero(m)) / 4;
+}
+
+[[gnu::always_inline]] inline std::int64_t QKRExpHeap::FreeIndex::firstFittingClass(
+    std::uint32_t n, std::uint32_t alignment, std::uint32_t* fitting) const {
+  const std::uint32_t c = (n + 3) / 4;
+  if (c >= kClasses) return -1;
+  // Which buckets fit, from class c on (whose slack over n is below 4): the
+  // first three classes' by their paddings (see fittingBuckets), every
+  // bucket beyond.
+  const std::uint64_t fits = (alignment == 16 ? 0xD91u : alignment == 8 ? 0xFF5u : 0xFFFu) |
+                             ~std::uint64_t{0} << 12;
+  const auto found = [&](std::uint64_t bit) {
+    const auto k = static_cast<std::uint32_t>(bit / 4 - c);
+    *fitting = k < 3 ? static_cast<std::uint32_t>(fits >> (4 * k)) & 0xFu : 0xFu;
+    return static_cast<std::int64_t>(bit / 4);
+  };
+  const std::uint32_t pos = 4 * c;
+  std::uint32_t w = pos >> 6;
+  const std::uint32_t shift = pos & 63;
+  std::uint64_t m = mBucketBits[w] & (fits << shift);
+  if (m == 0) {
+    std::uint32_t next = w + 1;
+    if (shift > 52 && next < kBucketWords) {
+      // The first classes' masks run into the next word.
+      m = mBucketBits[next] & ((fits >> (64 - shift)) | ~std::uint64_t{0} << shift);
+      if (m != 0) return found(std::uint64_t{next} * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
+      ++next;
+    }
+    const std::int64_t word = nextBucketWord(next);
+    if (word < 0) return -1;
+    w = static_cast<std::uint32_t>(word);
+    m = mBucketBits[w];
+  }
+  return found(std::uint64_t{w} * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
+}
+
+[[gnu::always_inline]] inline std::uintptr_t QKRExpHeap::FreeIndex::firstFit(
+    std::uint32_t c, std::uint32_t fitting, std::uint32_t alignment, std::uint32_t* padOut) {
+  fitting &= residueBits(c);
+  if (fitting == 0) return 0;
+  // The lowest entry of the fitting buckets, when its block is listed, is
+  // the lowest listed one (no bucket's listed blocks lie below its entries):
+  // only that block's header is read.
+  Class& cls = mChunks[c / kChunkClasses][c % kChunkClasses];
+  for (;;) {
+    std::uint32_t lowest = 0xFFFF'FFFF;
+    std::uint32_t from = 0;
+    for (std::uint32_t bits = fitting; bits != 0; bits &= bits - 1) {
+      const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
+      Bucket& bucket = cls.buckets[r];
+      if (bucket.count == 0) broken();
+      const std::uint32_t top = bucket.top;
+      if (top < lowest) {
+        lowest = top;
+        from = r;
+      }
+    }
+    if (valid(lowest, c)) {
+      *padOut = (alignment - 4 * from) & (alignment - 1);
+      return addressOf(lowest);
+    }
+    cls.buckets[from].popTop();
+  }
+}
+
+[[gnu::always_inline]] inline
+QKRExpHeap::CMemBlock* QKRExpHeap::FreeIndex::atOrBelow(std::uintptr_t a) const {
+  if (!mUsable || a < mStart) return nullptr;
+  const std::int64_t i = mStarts.previousNear(bitOf(a) + 1);
+  return i < 0 ? nullptr : reinterpret_cast<Block*>(mStart + static_cast<std::uintptr_t>(i) * 4);
+}
+
+// The usual aligned best fit, inlined into the heap's allocation: an
+// alignment of 8 or 16 (4 or less needs no padding) while every large
+// block is larger than every class. Null with `*handled` false when the
+// general search must answer.
+[[gnu::always_inline]] inline QKRExpHeap::CMemBlock* QKRExpHeap::FreeIndex::bestFitByLine(
+    std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut, bool* handled) {
+  *handled = false;
+  if ((alignment != 8 && alignment != 16) || mLargeMin < kSmallLimit || n >= kSmallLimit) {
+    return nullptr;
+  }
+  std::uint32_t fitting = 0;
+  const std::int64_t c = firstFittingClass(n, alignment, &fitting);
+  if (c < 0) return nullptr;
+  *handled = true;
+  const std::uintptr_t chosen = firstFit(static_cast<std::uint32_t>(c), fitting, alignment, padOut);
+  if (chosen == 0) broken();
+  return reinterpret_cast<Block*>(chosen);
 }
