@@ -20,6 +20,8 @@
 namespace {
 
 using enemy_test::EnemyServiceTest;
+using enemy_test::drawAt;
+using enemy_test::scriptNextDraw;
 namespace FlagA = Game::EnemyFlagA;
 namespace Kill = Game::EnemyKillOption;
 
@@ -128,6 +130,22 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
       }
     }
     EXPECT_EQ(enemy->isAlive(), false);
+    delete Game::pelletMgr;
+    Game::pelletMgr = new Game::PelletMgr();
+    Game::pelletMgr->setupResources();
+    general()->getEnemyMgr(1)->kill(enemy);
+  }
+  // The chance is strict: a draw of exactly one half births none at 0.5,
+  // one just under it all three.
+  for (const auto& [draw, born] : {std::pair{16384, 0u}, std::pair{16383, 3u}}) {
+    Game::EnemyBase* enemy = bear();
+    enemy->mPelletInfo.mProbability = 0.5f;
+    enemy->mPelletInfo.mColour = 1;
+    enemy->mPelletInfo.mSize = 1;
+    enemy->mPelletInfo.mMin = enemy->mPelletInfo.mMax = 3;
+    scriptNextDraw(draw);
+    enemy->deathProcedure();
+    EXPECT_EQ(pellets(0).size(), born) << "draw " << draw;
     delete Game::pelletMgr;
     Game::pelletMgr = new Game::PelletMgr();
     Game::pelletMgr->setupResources();
@@ -416,6 +434,38 @@ TEST_F(EnemyDamageTest, APetrifiedDeathDropsHoneyByCategoryAndNeverACarcass) {
   EXPECT_EQ(stat(30).mDefeatCount, 2);
   static_cast<Probe::Obj*>(enemy)->mKind = 1;
   (void)mgr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A honey drop's kind is its draw against the category's share of yellow,
+// the rest split evenly between the other two.
+TEST_F(EnemyDamageTest, AHoneyDropsKindIsItsDrawAgainstTheCategorysShareOfYellow) {
+  const struct {
+    int type;  // of category 0, 1, 2, 7 and 8
+    float draw;
+    int kind;
+  } cases[] = {
+      {12, 0.989f, 0}, {12, 0.991f, 1}, {12, 0.9949f, 1}, {12, 0.9951f, 2},  // 0.99
+      {1, 0.899f, 0},  {1, 0.901f, 1},  {1, 0.949f, 1},   {1, 0.951f, 2},    // 0.9
+      {2, 0.899f, 0},  {2, 0.901f, 1},  {2, 0.949f, 1},   {2, 0.951f, 2},
+      {30, 0.849f, 0}, {30, 0.851f, 1}, {30, 0.924f, 1},  {30, 0.926f, 2},   // 0.85
+      {73, 0.0f, 1},   {73, 0.499f, 1}, {73, 0.501f, 2},                     // none yellow
+  };
+  makeProbes(1);
+  for (const auto& c : cases) {
+    Game::EnemyBase* enemy = bear();
+    ASSERT_NE(enemy, nullptr);
+    static_cast<Probe::Obj*>(enemy)->mKind = c.type;
+    scriptNextDraw(drawAt(c.draw));
+    enemy->throwupHoney();
+    const auto drops = honey();
+    ASSERT_FALSE(drops.empty()) << c.type;
+    EXPECT_EQ(drops[0]->mHoneyKind, c.kind) << c.type << " draw " << c.draw;
+    Game::ItemHoney::mgr->resetMgr();
+    static_cast<Probe::Obj*>(enemy)->mKind = 1;
+    Game::EnemyKillArg quiet(Kill::kRemove);
+    enemy->kill(&quiet);
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
