@@ -305,6 +305,43 @@ TEST_F(KumaVodizoTest, ForFp29SecondsAfterASightingItSeesBehindItself) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(KumaVodizoTest, ItLosesPreyBeyondItsSightAndPrivateDistanceBelowItsSightHeightOrOutsideItsSearchAngle) {
+  makeKinds({{KV::kType, 1}});
+  KV::Obj* v = bear();
+  g(v).mSightDistance.mValue = 200.0f;  // fp12
+  g(v).mSightHeight.mValue = 50.0f;     // fp25
+  g(v).mSightAngle.mValue = 60.0f;      // fp13
+  g(v).mAlertTime.mValue = 4.0f;        // fp29
+  // Facing +z from the origin.
+  const struct {
+    const char* what;
+    float degrees, distance, up;
+    float privateDistance;  // fp11
+    float searchTimer;
+    bool lost;
+  } cases[] = {
+      {"199 ahead", 0.0f, 199.0f, 0.0f, 100.0f, 10.0f, false},
+      {"201 ahead", 0.0f, 201.0f, 0.0f, 100.0f, 10.0f, true},
+      {"201 ahead, 49 up", 0.0f, 201.0f, 49.0f, 100.0f, 10.0f, true},
+      {"201 ahead, 51 up", 0.0f, 201.0f, 51.0f, 100.0f, 10.0f, false},
+      {"201 ahead, 51 down", 0.0f, 201.0f, -51.0f, 100.0f, 10.0f, false},
+      {"201 ahead within a private distance of 250", 0.0f, 201.0f, 0.0f, 250.0f, 10.0f, false},
+      {"251 ahead past a private distance of 250", 0.0f, 251.0f, 0.0f, 250.0f, 10.0f, true},
+      {"59 degrees right", 59.0f, 100.0f, 0.0f, 100.0f, 10.0f, false},
+      {"61 degrees right", 61.0f, 100.0f, 0.0f, 100.0f, 10.0f, true},
+      {"61 degrees left", -61.0f, 100.0f, 0.0f, 100.0f, 10.0f, true},
+      {"61 degrees right while alert", 61.0f, 100.0f, 0.0f, 100.0f, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    g(v).mPrivateDistance.mValue = c.privateDistance;
+    v->mSearchTimer = c.searchTimer;
+    const float a = c.degrees * kPi / 180.0f;
+    Game::Tuff* t = tuff(Vector3f(std::sin(a) * c.distance, c.up, std::cos(a) * c.distance));
+    EXPECT_EQ(v->isTargetLost(t, v->angleTo(t->getPosition())), c.lost) << c.what;
+    t->kill(nullptr);
+  }
+}
+
 TEST_F(KumaVodizoTest, ACarcassRegrowsOnTheSpotUnlessCarriedOffAndARebirthWithNoFreeObjectTouchesNothing) {
   const struct {
     const char* what;
