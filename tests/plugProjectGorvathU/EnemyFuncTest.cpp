@@ -26,6 +26,7 @@
 namespace {
 
 using enemy_test::EnemyServiceTest;
+using enemy_test::scriptNextDraw;
 namespace Func = Game::EnemyFunc;
 
 class EnemyFuncTest : public EnemyServiceTest {
@@ -156,6 +157,16 @@ TEST_F(EnemyFuncTest, FlickingStuckTuffsDrawsOncePerPassingTuffAndSparesThoseInA
   EXPECT_EQ(inMouth->mStickTarget, enemy_) << "a tuff in a mouth stays";
   EXPECT_EQ(navi->mStickTarget, enemy_) << "only tuffs";
   EXPECT_EQ(Func::getStickTuffColorNum(enemy_, inMouth->mColourKind), 1);
+  // The chance is strict: at 0.5 a draw of one half keeps the tufflet on,
+  // one just under it flicks it.
+  Game::Tuff* last = tuff(Vector3f(5, 0, 0));
+  stick(last);
+  scriptNextDraw(16384);
+  Func::flickStickTuff(enemy_, 0.5f, 10.0f, 1.0f, 0.0f);
+  EXPECT_EQ(last->mStickTarget, enemy_) << "a draw at the chance";
+  scriptNextDraw(16383);
+  Func::flickStickTuff(enemy_, 0.5f, 10.0f, 1.0f, 0.0f);
+  EXPECT_EQ(last->mStickTarget, nullptr) << "a draw just under it";
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 using enemy_test::EnemyTest;
 using enemy_test::FlatMap;
+using enemy_test::scriptNextDraw;
 namespace Life = Game::EnemyLifecycle;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -261,6 +262,27 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
   EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << "nor without life";
   enemy->mLife = 1.0f;
   EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f)) << "with none of them";
+  // The stun's chance is strict against the fourth frame's draw, and a
+  // petrification deferred keeps the enemy from the stun whatever the chance.
+  parms(enemy).mQuakeStunChance.mValue = 0.5f;
+  const struct {
+    int draw;
+    std::uint32_t flags;
+    int state;
+  } fourth[] = {{16384, 0, Life::kLiving},
+                {0, Game::EnemyFlagA::kStoneDeferred, Life::kLiving},
+                {16383, 0, Life::kFit}};
+  for (const auto& c : fourth) {
+    if (enemy->getLifecycleStateID() != Life::kEarthquake) {
+      ASSERT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f)) << c.draw;
+    }
+    enemy->mFlagsA |= c.flags;
+    for (int i = 0; i < 3; ++i) frame();
+    scriptNextDraw(c.draw);
+    frame();
+    EXPECT_EQ(enemy->getLifecycleStateID(), c.state) << "draw " << c.draw << " flags " << c.flags;
+    enemy->mFlagsA &= ~c.flags;
+  }
 }
 
 TEST_F(EnemyLifecycleTest, APendingPetrificationWaitsForAFreePieceAndStoneLastsItsTime) {
