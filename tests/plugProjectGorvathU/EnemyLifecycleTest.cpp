@@ -21,6 +21,7 @@ namespace {
 
 using enemy_test::EnemyTest;
 using enemy_test::FlatMap;
+using enemy_test::drawAt;
 using enemy_test::scriptNextDraw;
 namespace Life = Game::EnemyLifecycle;
 
@@ -102,6 +103,8 @@ TEST_F(EnemyLifecycleTest, ADropWaitRisesAboveTheFloorAndOnlyKindsThreeToEightKe
   static_cast<Probe::Obj*>(general()->getEnemyMgr(82)->getEnemy(2))->mKind = 3;
   const Vector3f at(100.0f, 0.0f, -40.0f);
   for (int type : {7, 8, 3, 1, 2, 9}) {
+    // A quarter turn's draw: the moved ones go 50 along +x.
+    scriptNextDraw(drawAt(0.25));
     Game::EnemyBase* enemy = bear(2, at, type);
     ASSERT_NE(enemy, nullptr) << type;
     EXPECT_EQ(enemy->getEnemyTypeID(), type);
@@ -109,6 +112,7 @@ TEST_F(EnemyLifecycleTest, ADropWaitRisesAboveTheFloorAndOnlyKindsThreeToEightKe
     const float moved = std::hypot(enemy->mPosition.x - at.x, enemy->mPosition.z - at.z);
     if (type < 3 || type > 8) {
       EXPECT_NEAR(moved, 50.0f, 0.01f) << "a random direction, 50 units: " << type;
+      EXPECT_NEAR(enemy->mPosition.x - at.x, 50.0f, 0.01f) << "the draw's direction: " << type;
     } else {
       EXPECT_EQ(moved, 0.0f) << type;
     }
@@ -229,8 +233,10 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
 
   parms(enemy).mQuakeStunChance.mValue = 1.0f;
   parms(enemy).mQuakeStunTime.mValue = 2.0f;
+  scriptNextDraw(drawAt(0.25));
   EXPECT_TRUE(enemy->earthquakeCallback(nullptr, 0.5f));
   EXPECT_GT(enemy->mVelocity.y, 100.0f) << "thrown up by the strength";
+  EXPECT_FLOAT_EQ(enemy->mVelocity.y, 0.25f * 100.0f + 0.5f * 200.0f) << "and by its draw";
   const int airborne = framesIn(enemy, Life::kEarthquake);
   EXPECT_GT(airborne, 4) << "an enemy thrown high waits until it lands";
   ASSERT_EQ(enemy->getLifecycleStateID(), Life::kFit);
