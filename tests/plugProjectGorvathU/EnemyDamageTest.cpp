@@ -338,9 +338,7 @@ TEST_F(EnemyDamageTest, ABossThrowsOutItsItemAsTheBossDropOnlyInAStoryCaveWhoseF
     static_cast<Probe::Obj*>(enemy)->mKind = 1;
     Game::EnemyKillArg quiet(Kill::kRemove);
     enemy->kill(&quiet);
-    delete Game::pelletMgr;
-    Game::pelletMgr = new Game::PelletMgr();
-    Game::pelletMgr->setupResources();
+    item->kill(nullptr);
   }
   Game::Cave::randMapMgr = nullptr;
   EXPECT_EQ(panics_.only(), "");
