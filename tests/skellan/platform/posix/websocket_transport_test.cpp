@@ -341,10 +341,15 @@ TEST_F(WebSocketTransport, ClosingHandshakes) {
 
   // The server first: its close is echoed, and what was still queued is
   // dropped (the server closes after the first message).
-  Connection theirs = connect(to("/close-first"));
+  // Thirty messages of a megabyte: more than the sockets between the two
+  // can hold, so the client is still writing when the server's close is
+  // read however the host schedules the two.
+  Options close_first = to("/close-first");
+  close_first.max_pending_send_bytes = 64u << 20;
+  Connection theirs = connect(close_first);
   ASSERT_EQ(run(theirs, opened).size(), 1u);
   EXPECT_EQ(theirs.send(MessageType::Binary, "go"), SendResult::Ok);
-  const std::string bulk(100000, 'q');
+  const std::string bulk(1000000, 'q');
   int accepted = 0;
   for (int i = 0; i < 30; ++i) accepted += theirs.send(MessageType::Binary, bulk) == SendResult::Ok;
   events = run(theirs);
@@ -356,10 +361,11 @@ TEST_F(WebSocketTransport, ClosingHandshakes) {
   EXPECT_EQ(session.substr(0, 9), "binary:2,");
   // The reply repeats the server's code (the stream does not repeat the
   // reason).
-  EXPECT_EQ(session.substr(session.size() - 12), ",close:4000:") << session << " accepted " << accepted << " events " << events.size();
+  EXPECT_EQ(session.substr(session.size() - 12), ",close:4000:") << session;
   // Messages the server saw after "go": never more than were accepted, and
-  // (with the close arriving within a round trip) not all of them. On a
-  // slow run the close may come before any was accepted.
+  // not all of them (the sockets hold a few; the rest were still queued
+  // when the close came). On a slow run the close may come before any was
+  // accepted.
   const int bulk_written = static_cast<int>(std::count(session.begin(), session.end(), ',')) - 1;
   EXPECT_LE(bulk_written, accepted) << session;
   if (accepted > 1) {

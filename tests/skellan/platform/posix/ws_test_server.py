@@ -150,6 +150,11 @@ async def session(reader, writer, path):
             send_close(writer, 4000, "bye")
         elif path.startswith("/echo") and not closed_first:
             send_frame(writer, opcode, data)
+        else:
+            # Nothing to send. A drain here would raise once the client has
+            # ended the connection, and what it sent before its end (its
+            # close frame too) would go unread.
+            continue
         await writer.drain()
 
 
