@@ -235,6 +235,33 @@ TEST_F(EnemyTest, TwoViewportModesHideButRegisterAnUnseenEnemyTheOthersSkipIt) {
     EXPECT_EQ(enemy->mHidden, c.hidden) << c.mode << " visible " << c.visible;
     EXPECT_EQ(enemy->mEntered, c.entered) << c.mode << " visible " << c.visible;
   }
+  // There a seen enemy covered by its fitted stone stays hidden, yet is
+  // registered.
+  ASSERT_NE(enemy->mStoneObj, nullptr);
+  Game::gameSystem->mMode = Game::kModeVersus;
+  enemy->mFlagsA |= Game::EnemyFlagA::kPetrified;
+  for (const bool fitted : {true, false}) {
+    enemy->mStoneObj->mFlags = fitted ? Game::EnemyStone::Obj::kFitted : 0;
+    enemy->mHidden = 7;
+    enemy->mLod = 0x14;
+    enemy->mLayoutLod = enemy->mLod;
+    enemy->doEntry();
+    EXPECT_EQ(enemy->mHidden, fitted ? 1 : 0) << "petrified, stone fitted " << fitted;
+    EXPECT_EQ(enemy->mEntered, 1) << "petrified, stone fitted " << fitted;
+  }
+  enemy->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+  // A carried carcass takes the two-viewport way in the story too: unseen,
+  // it is hidden and registered.
+  Game::gameSystem->mMode = Game::kModeStory;
+  Probe::Obj pellet;
+  enemy->mPellet = &pellet;
+  enemy->mHidden = 7;
+  enemy->mLod = 0x00;
+  enemy->mLayoutLod = 0x00;
+  enemy->doEntry();
+  EXPECT_EQ(enemy->mHidden, 1) << "carried, unseen";
+  EXPECT_EQ(enemy->mEntered, 1) << "carried, unseen";
+  enemy->mPellet = nullptr;
   enemy->mFlagsA |= Game::EnemyFlagA::kNotDrawn;
   enemy->mLod = 0x04;
   enemy->mLayoutLod = 0x04;
@@ -374,7 +401,8 @@ TEST_F(EnemyTest, AnUnknownBirthTypeAndAnAbolishedCategoryStopTheGame) {
     int category;
     int type;
     int kind;
-  } cases[] = {{0, 12, 3}, {1, 1, 2}, {2, 2, 8}, {4, 0, 9}, {7, 30, 6}, {8, 73, 7}, {1, 33, 8}, {2, 35, 8}};
+  } cases[] = {{0, 12, 3}, {1, 1, 2}, {2, 2, 8}, {4, 0, 9}, {7, 30, 6}, {8, 73, 7}, {1, 33, 8}, {2, 35, 8},
+               {3, 33, 8}, {6, 35, 8}};  // the two kinds come before the abolished categories
   for (const auto& c : cases) {
     TSM::EnemyBase* sound = TSM::createEnemySound(&enemy, c.category, c.type);
     ASSERT_NE(sound, nullptr) << c.category;
