@@ -16,6 +16,7 @@
 #include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectArvellU/ItemModels.h"
+#include "plugProjectArvellU/WideView.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysCommonU/StreamFixtures.h"
 #include "sysVTU/ShapeModel.h"
@@ -367,6 +368,31 @@ TEST_F(EnemyMotionTest, EffectNodesFadeWhenTheEnemyStopsBeingUpdatableAndStartWh
   EXPECT_EQ(node.mFades, 1) << "once";
   enemy->resumeEffects();
   EXPECT_EQ(node.mCreates, 1) << "started again when effects resume";
+  {
+    // Out of view before the step, seen by the camera within it: the
+    // nodes start.
+    enemy->mLod = 0x00;
+    enemy->mLayoutLod = 0x00;
+    ASSERT_FALSE(enemy->isUpdatable());
+    wide_view::WideView view;
+    Sys::Sphere sphere;
+    enemy->getLODSphere(sphere);
+    view.look(sphere, wide_view::kAhead, 300.0f);
+    enemy->sharedAnimation();
+    ASSERT_TRUE(enemy->isUpdatable());
+    EXPECT_EQ(node.mCreates, 2) << "seen again within the step";
+    EXPECT_EQ(node.mFades, 1);
+  }
+  // An enemy still waiting to drop neither suspends nor resumes its nodes.
+  Node waitingNode;
+  Game::EnemyBase* waiting = bear(1);
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_TRUE(waiting->isBeforeAppear());
+  waiting->mEffectNodes.add(&waitingNode);
+  waiting->suspendEffects();
+  waiting->resumeEffects();
+  EXPECT_EQ(waitingNode.mCreates + waitingNode.mFades, 0) << "before it appears";
+  waitingNode.remove();
   // The ripple is made only in water.
   Game::EnemyEffectNodeHamon* ripple = enemy->mRippleNode;
   ripple->create(enemy);
