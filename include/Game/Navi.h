@@ -369,6 +369,11 @@ class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
   void killAll();
   // Frees the entries without killing (their float memory went).
   void forgetAll();
+  // Every captain's sound holder, in the current heap: the section gives
+  // them with each day's or floor's sound-object list, and takes them back
+  // before that list and the day's memory go.
+  void createSoundHolders();
+  void releaseSoundHolders();
   void informDeath(int index);
   bool isDead(int index) const;
   void clearDeadList();

@@ -5,8 +5,10 @@
 // its voices by the captain's voice kind (first captain, second captain,
 // or the third speaking character) and owns the lip-sync object the music
 // reads. The kit's holder (`NaviObj`, kind 15 in the section's sound-object
-// list) exists while the section has that list; without it the requests
-// are kept but nothing sounds. Every request is also kept in a short log
+// list) exists while the section has that list: a game section's captains
+// outlive its days and floors, so the section gives each captain its
+// holder with the day's list and takes it back before the list goes.
+// Without a holder the requests are kept but nothing sounds. Every request is also kept in a short log
 // that the world's traces and tests read. Game thread only.
 #pragma once
 
@@ -46,6 +48,12 @@ class Navi : public QKRHeapObject {
   virtual ~Navi();
 
   void frameUpdate();
+  // The holder, made in the current heap, once the section's sound-object
+  // list exists; nothing while there is one already or no list.
+  void createHolder();
+  // The holder goes (before the list and the memory that hold it): its
+  // sounds stop and the held loop is forgotten.
+  void releaseHolder();
   // The captain's start: the held loop stopped first for some ids, 2063
   // replaced by the voice kind's 2192 + kind, an id of 2164 to 2184 kept
   // as the held loop (null when none started).

@@ -40,13 +40,23 @@ bool stopsHeldLoop(std::uint32_t id) {
 
 }  // namespace
 
-Navi::Navi(Game::Creature* owner) : mOwner(owner), mLipSync(new TSGame::Rappa()) {
-  if (owner != nullptr && ObjMgr::sInstance != nullptr) mObject = new NaviObj(owner);
-}
+Navi::Navi(Game::Creature* owner) : mOwner(owner), mLipSync(new TSGame::Rappa()) { createHolder(); }
 
 Navi::~Navi() {
   delete mLipSync;
   delete mObject;
+}
+
+void Navi::createHolder() {
+  if (mObject == nullptr && mOwner != nullptr && ObjMgr::sInstance != nullptr) mObject = new NaviObj(mOwner);
+}
+
+void Navi::releaseHolder() {
+  mHeldLoop = nullptr;
+  if (mObject == nullptr) return;
+  mObject->getHolder()->stopAll();
+  delete mObject;
+  mObject = nullptr;
 }
 
 void Navi::frameUpdate() {

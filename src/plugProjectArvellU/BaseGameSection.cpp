@@ -576,6 +576,9 @@ void BaseGameSection::setupFloatMemory() {
   initLights();
 
   trace("float captains");
+  // The captains outlive the day; their sound holders come with its
+  // sound-object list.
+  if (naviMgr != nullptr) naviMgr->createSoundHolders();
   mControllers[0] = new Controller(Controller::kPort1);
   mControllers[1] = new Controller(Controller::kPort2);
   for (int i = 0; i < 2; ++i) mPlayCameras[i] = new PlayCamera(naviMgr != nullptr ? naviMgr->getAt(i) : nullptr);
@@ -761,6 +764,8 @@ void BaseGameSection::clearFloatMemory() {
     TSSystem::SceneMgr::sInstance->deleteScene(mSoundScene);
   }
   mSoundScene = nullptr;
+  // The captains' sound holders are in the float heap and in the list.
+  if (naviMgr != nullptr) naviMgr->releaseSoundHolders();
   if (TSM::ObjMgr::sInstance != nullptr) QKRDelete(TSM::ObjMgr::sInstance);
   if (TSM::BossBgmFader::Mgr* fader = TSM::BossBgmFader::Mgr::getInstance()) QKRDelete(fader);
   if (ParticleMgr::sInstance != nullptr) {

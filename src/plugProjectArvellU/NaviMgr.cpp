@@ -232,6 +232,18 @@ void NaviMgr::forgetAll() {
   mUsedCount = 0;
 }
 
+void NaviMgr::createSoundHolders() {
+  for (int i = 0; i < mCount; ++i) {
+    if (mNavis[i]->mSoundObj != nullptr) mNavis[i]->mSoundObj->createHolder();
+  }
+}
+
+void NaviMgr::releaseSoundHolders() {
+  for (int i = 0; i < mCount; ++i) {
+    if (mNavis[i]->mSoundObj != nullptr) mNavis[i]->mSoundObj->releaseHolder();
+  }
+}
+
 bool NaviMgr::isDead(int index) const {
   for (int i = 0; i < mDeadCount && i < kDeadCapacity; ++i) {
     if (mDeadIndices[i] == index) return true;

@@ -54,6 +54,8 @@
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
 #include "TSSystem/SceneMgr.h"
+#include "TSM/Navi.h"
+#include "TSM/ObjBase.h"
 #include "support/course_list.h"
 #include "plugProjectArvellU/SectionFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
@@ -284,6 +286,36 @@ TEST_F(SectionTest, TheFixMemoryMakesTheTuffManagerAndEachFloorItsHundredTuffs) 
     EXPECT_EQ(Game::tuffMgr->getCapacity(), 0);
     EXPECT_EQ(Game::tuffMgr->mUpdateMgr->mClientsPerSlot[slot], 0) << "the tuff left the update manager";
     EXPECT_EQ(sectionHeap->getTotalFreeSize(), freeBefore);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The captains live as long as the section, their sound holders as long
+// as a floor: each floor's memory holds a new one per captain.
+TEST_F(SectionTest, EachFloorGivesEveryCaptainASoundHolderInItsMemoryAndTakesItBack) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  ASSERT_NE(Game::naviMgr, nullptr);
+  const int captains = Game::naviMgr->getCapacity();
+  ASSERT_GE(captains, 2);
+  for (int i = 0; i < captains; ++i) EXPECT_EQ(Game::naviMgr->mNavis[i]->mSoundObj->mObject, nullptr) << i;
+  for (int floor = 0; floor < 2; ++floor) {
+    testing::internal::CaptureStdout();
+    section->setupFloatMemory();
+    testing::internal::GetCapturedStdout();
+    for (int i = 0; i < captains; ++i) {
+      Game::Navi* navi = Game::naviMgr->mNavis[i];
+      const TSM::NaviObj* holder = navi->mSoundObj->mObject;
+      ASSERT_NE(holder, nullptr) << floor << " " << i;
+      EXPECT_EQ(holder->mCreature, navi) << floor << " " << i;
+      const char* at = reinterpret_cast<const char*>(holder);
+      EXPECT_TRUE(at >= section->mFloatHeap->getStartAddr() && at < section->mFloatHeap->getEndAddr())
+          << floor << " " << i;
+    }
+    section->clearFloatMemory();
+    for (int i = 0; i < captains; ++i) {
+      EXPECT_EQ(Game::naviMgr->mNavis[i]->mSoundObj->mObject, nullptr) << floor << " " << i;
+    }
   }
   EXPECT_EQ(panics_.only(), "");
 }

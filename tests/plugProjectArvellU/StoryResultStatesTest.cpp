@@ -7,6 +7,7 @@
 // record, the load above ground with the cave's reason).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/VtxModelDouble.h"
@@ -50,8 +52,15 @@ std::vector<std::string> rows(const Game::Result::TNode* holder) {
 
 class StoryResults : public story_test::StoryTest {
  protected:
+  // The captains' idle voices ask the sound layer for the day's scene.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    return test_support::game_boot_files_with(test_support::sound_scene_files());
+  }
   void SetUp() override {
     StoryTest::SetUp();
+    sound_ = std::make_unique<sound_scene_test::SoundScene>(1, [](const auto&) {});
+    // The section makes its own boss fader.
+    delete TSM::BossBgmFader::Mgr::sInstance;
     makeStory();
     loadDay();
     section_->runMovies = true;
@@ -92,12 +101,14 @@ class StoryResults : public story_test::StoryTest {
     }
     while (list_.getChild() != nullptr) list_.getChild()->remove();
     Game::stageList = nullptr;
+    sound_.reset();
     StoryTest::TearDown();
   }
 
   Game::CourseInfo course_;
   Game::StageList list_;
   Game::PlayData* made_ = nullptr;
+  std::unique_ptr<sound_scene_test::SoundScene> sound_;
 };
 
 TEST_F(StoryResults, TheDaysResultListsTodaysCropOpensThePagesAndLeavesByTheirAnswer) {

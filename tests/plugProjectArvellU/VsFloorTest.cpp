@@ -25,6 +25,8 @@
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSM/Navi.h"
+#include "TSM/ObjBase.h"
 #include "plugProjectArvellU/CaveFixtures.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -208,6 +210,33 @@ TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) 
     EXPECT_NE(navi->mController, nullptr) << "each captain holds its pad from the start, " << i;
   }
   EXPECT_NE(Game::naviMgr->getAt(0)->mController, Game::naviMgr->getAt(1)->mController);
+  EXPECT_EQ(panics_.only(), "");
+  finish();
+}
+
+// A versus section in play gives each captain a sound holder of the
+// floor's memory, and the floor's end takes every holder back before that
+// memory goes.
+TEST_F(VsFloorTest, InPlayEachCaptainHasASoundHolderOfTheFloorUntilTheFloorEnds) {
+  Floor floor;
+  Versus* versus = start();
+  ASSERT_NE(TSM::ObjMgr::sInstance, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    ASSERT_NE(navi, nullptr) << i;
+    const TSM::NaviObj* holder = navi->mSoundObj->mObject;
+    ASSERT_NE(holder, nullptr) << i;
+    EXPECT_EQ(holder->mCreature, navi) << i;
+    const char* at = reinterpret_cast<const char*>(holder);
+    EXPECT_TRUE(at >= versus->mFloatHeap->getStartAddr() && at < versus->mFloatHeap->getEndAddr()) << i;
+  }
+  versus->clearFloatMemory();
+  for (int i = 0; i < Game::naviMgr->getCapacity(); ++i) {
+    EXPECT_EQ(Game::naviMgr->mNavis[i]->mSoundObj->mObject, nullptr) << i;
+  }
+  for (TSM::Creature* c = TSM::Creature::sLive; c != nullptr; c = c->mNextLive) {
+    EXPECT_NE(c->getKind(), TSM::Creature::kNavi) << "no captain's holder outlives its floor";
+  }
   EXPECT_EQ(panics_.only(), "");
   finish();
 }

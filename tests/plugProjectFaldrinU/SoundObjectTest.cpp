@@ -3,14 +3,17 @@
 // animated object's reload when it becomes audible, and the object list
 // that holds an object while it sounds and forgets it when it goes; the
 // slot an animation's sound event takes; a swarm's cluster object sounding
-// its layers by the member count.
+// its layers by the member count; a captain made before the list, silent
+// until its manager gives it a holder.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Game/Navi.h"
 #include "Quarto/QAI/QAISe.h"
+#include "TSM/Navi.h"
 #include "TSM/Cluster.h"
 #include "TSM/SeSound.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
@@ -348,6 +351,37 @@ TEST_F(SoundObject, ASwarmsClusterObjectSoundsEachLayerOfTheCountOnItsOwnSlots) 
   EXPECT_EQ(*cluster->getHandleSlot(0), near);
   EXPECT_FLOAT_EQ(near->combine(QAISe::kVolume), 1.0f);
   delete cluster;
+}
+
+// A game section makes its captains before a floor's sound-object list
+// exists: a captain sounds once its manager gives it a holder with the
+// floor, and is silent again once the holder is taken back.
+TEST_F(SoundObject, ACaptainMadeBeforeTheListSoundsOnlyWhileItsManagerGivesItAHolder) {
+  TSM::ObjMgr* list = TSM::ObjMgr::sInstance;
+  TSM::ObjMgr::sInstance = nullptr;
+  auto* navis = new Game::NaviMgr();
+  TSM::ObjMgr::sInstance = list;
+  Game::Navi* captain = navis->birth(0);
+  ASSERT_NE(captain, nullptr);
+  // In view: its sounds are on.
+  captain->mLod = 0x1C;
+  TSM::Navi* voice = captain->mSoundObj;
+  EXPECT_EQ(voice->startSound(0x001, 0), nullptr) << "no holder yet";
+
+  navis->createSoundHolders();
+  ASSERT_NE(voice->mObject, nullptr);
+  QAISound* handle = voice->startSound(0x001, 0);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->mSoundId, 0x001u);
+  EXPECT_EQ(*voice->mObject->getHandleSlot(0), handle);
+  EXPECT_EQ(voice->mObject->mList, list) << "listed while it sounds";
+
+  navis->releaseSoundHolders();
+  EXPECT_EQ(voice->mObject, nullptr);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(voice->startSound(0x001, 0), nullptr);
+  delete navis;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
