@@ -53,6 +53,14 @@ TEST_F(EnemyDamageTest, DamageAccumulatesOnceAFrameAndAnInvincibleEnemyTakesNone
   EXPECT_EQ(enemy->mLife, 0.0f) << "damage above life leaves exactly 0";
   EXPECT_FALSE(enemy->applyDamage()) << "nothing left to apply";
   EXPECT_FLOAT_EQ(enemy->mInstantDamage, 3.0f) << "the families reset the instant damage";
+  // Invincible by the update, the frame's damage goes unapplied.
+  enemy->mLife = 100.0f;
+  enemy->addDamage(30.0f, 1.0f);
+  enemy->mFlagsA |= FlagA::kInvincible;
+  EXPECT_TRUE(enemy->applyDamage());
+  EXPECT_FLOAT_EQ(enemy->mLife, 100.0f);
+  EXPECT_EQ(enemy->mDamageThisFrame, 0.0f) << "and is dropped";
+  enemy->mFlagsA &= ~FlagA::kInvincible;
 
   Game::EnemyBase* guarded = bear();
   ASSERT_NE(guarded, nullptr);

@@ -101,6 +101,12 @@ TEST_F(EnemyMoveTest, WallsAndFloorsCallBackOnTheirFirstContactAndWaterOnlyOnCha
   water->create(Vector3f(100.0f, 0.0f, -100.0f), Vector3f(200.0f, 60.0f, 100.0f));
   water->update();
   map->mSeaMgr->addWaterBox(water);
+  // A second box right after the first: the enemy walks from one into the
+  // other without leaving the water.
+  auto* next = new Game::AABBWaterBox();
+  next->create(Vector3f(200.0f, 0.0f, -100.0f), Vector3f(300.0f, 60.0f, 100.0f));
+  next->update();
+  map->mSeaMgr->addWaterBox(next);
   panics_.messages().clear();
   makeProbes(1);
   Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, FlatMap::kFloor + 100.0f, 0.0f));
@@ -119,6 +125,7 @@ TEST_F(EnemyMoveTest, WallsAndFloorsCallBackOnTheirFirstContactAndWaterOnlyOnCha
   }
   EXPECT_GE(entered, 0);
   EXPECT_GT(left, entered);
+  EXPECT_GT(enemy->mPosition.x, 300.0f) << "left through the second box";
   EXPECT_EQ(logged("inWater"), 1);
   EXPECT_EQ(logged("outWater"), 1);
   EXPECT_EQ(enemy->mWaterEffects, 1) << "the ripple made once";
@@ -127,7 +134,9 @@ TEST_F(EnemyMoveTest, WallsAndFloorsCallBackOnTheirFirstContactAndWaterOnlyOnCha
   EXPECT_NEAR(enemy->mPosition.x + enemy->parms()->mGeneral.mMapCollRadius(), 400.0f, 1e-3f);
   EXPECT_EQ(logged("bounce"), 1);
   map->mSeaMgr->removeWaterBox(water);
+  map->mSeaMgr->removeWaterBox(next);
   delete water;
+  delete next;
 }
 
 TEST_F(EnemyMoveTest, BelowTheWorldAnEnemyIsRemovedQuietlyAndWithoutAMapNothingIsAsked) {
