@@ -10,7 +10,6 @@
 // with as many probe enemies, in the same run.
 //   enemy_boss_flowers_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,7 +26,6 @@
 #include "Game/TuffMgr.h"
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -36,19 +34,17 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
 using bench::live;
 using bench::make;
 using bench::unit;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kPomKinds = 6;
 constexpr int kPomsEach = 6;
 constexpr int kQuriones = 30;
 constexpr int kTuffs = 60;
-
-void ignorePanic(const char*, int, const char*) {}
 
 // The boss's thirty motions (the shared motion list holds sixteen).
 struct BossMotions {
@@ -67,31 +63,17 @@ struct BossMotions {
   floor_world::Motion motions[30];
 };
 
-struct Family {
-  std::vector<std::string> joints;
-  SysShape::AnimMgr* motions;
-  const char* material = nullptr;
-};
 Family* gBoss = nullptr;
 Family* gPom = nullptr;
 Family* gQurione = nullptr;
 
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override { Base::loadModelData(floor_world::mountModelArchive((*F)->joints, (*F)->material)); }
-  void loadAnimData() override { this->mAnimMgr = (*F)->motions; }
-  void loadTexData() override {}
-};
 
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(136);
 
   std::string bossList = "30\n";
@@ -105,13 +87,13 @@ int main(int argc, char** argv) {
                "otakara_water", "otakara_tobbo", "otakara_elec_eff", "otakara_fire_eff", "otakara_gas_eff",
                "otakara_water_eff", "larm1", "larm2", "larm3", "rarm1", "rarm2", "rarm3", "lantenna1", "lantenna2",
                "rantenna1", "rantenna2"},
-              &bossMotions.mgr,
-              "mat_body"};
+              "mat_body",
+              &bossMotions.mgr};
   for (const char* leg : {"rhand", "lhand", "rfoot", "lfoot"}) {
     for (int k = 1; k <= 3; ++k) boss.joints.push_back(std::string(leg) + std::to_string(k) + "jnt");
   }
-  Family pom{{"root", "jnt_center"}, &pomMotions.mgr};
-  Family qurione{{"root", "body_jnt2", "water"}, &qurioneMotions.mgr};
+  Family pom{{"root", "jnt_center"}, nullptr, &pomMotions.mgr};
+  Family qurione{{"root", "body_jnt2", "water"}, nullptr, &qurioneMotions.mgr};
   gBoss = &boss;
   gPom = &pom;
   gQurione = &qurione;
@@ -132,12 +114,7 @@ int main(int argc, char** argv) {
   }
   world.captain->updateCell();
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<10>();
+  bench::installProbes<1, 2, 10>();
   Game::GeneralEnemyMgr::setCreator(Game::BigTreasure::kType, &make<BenchMgr<Game::BigTreasure::Mgr, &gBoss>>);
   Game::GeneralEnemyMgr::setCreator(Game::Pom::kManagerType, &make<BenchMgr<Game::Pom::Mgr, &gPom>>);
   Game::GeneralEnemyMgr::setCreator(Game::Qurione::kType, &make<BenchMgr<Game::Qurione::Mgr, &gQurione>>);
@@ -194,20 +171,13 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       if (load) {
         // The pools full: every free blob and puff emitted.
         while (attacks.mFireFree.getChild() != nullptr) attacks.emitFire();
         while (attacks.mGasFree.getChild() != nullptr) attacks.emitGas();
       }
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      total += bench::timedTick(general);
       if (!load) continue;
       for (CNode* n = attacks.mElecActiveList.getChild(); n != nullptr; n = n->getNext()) {
         links += static_cast<Game::BigTreasure::BigTreasureElecAttack*>(n)->mLink != nullptr ? 1 : 0;
@@ -225,17 +195,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {bosses, poms, fliers}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, 1}, {2, kPomKinds * kPomsEach}, {10, kQuriones}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, 1}, {2, kPomKinds * kPomsEach}, {10, kQuriones}});
   const double withProbes = run(ticks);
 
   std::printf("enemy boss flowers: 1 BigTreasure attacking, %d Pom, %d Qurione, %d tuffs, %d ticks\n",
@@ -243,9 +203,7 @@ int main(int argc, char** argv) {
   std::printf("  (%.1f chain links, %.1f fire blobs, %.1f gas puffs and %.1f shadow nodes a tick, %d of %d enemies left)\n",
               static_cast<double>(links) / ticks, static_cast<double>(blobs) / ticks, static_cast<double>(puffs) / ticks,
               static_cast<double>(shadows) / ticks, left, families);
-  std::printf("  families          %9.2f us/tick\n", withLoad);
-  std::printf("  families removed  %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("families", withLoad, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(probes == families ? 0 : 1);
 }

@@ -10,7 +10,6 @@
 // enemies removed and then with as many probe enemies, in the same run.
 //   enemy_guns_patrols_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,7 +28,6 @@
 #include "Game/TuffMgr.h"
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -38,6 +36,8 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
 using bench::live;
 using bench::make;
@@ -45,8 +45,6 @@ using bench::unit;
 
 using floor_world::Motions;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kGuns = 4;
 constexpr int kDroppers = 20;
 constexpr int kPatrols = 20;
@@ -54,36 +52,18 @@ constexpr int kTuffs = 100;
 constexpr int kGrid = 6;
 constexpr float kSpacing = 300.0f;
 
-void ignorePanic(const char*, int, const char*) {}
-
-struct Family {
-  std::vector<std::string> joints;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
 Family* gGun = nullptr;
 Family* gDropper = nullptr;
 Family* gPatrol = nullptr;
 Family* gBomb = nullptr;
 
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, nullptr, (*F)->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
-  void loadTexData() override {}
-};
 
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(138);
 
   Motions gunMotions(
@@ -117,12 +97,12 @@ int main(int argc, char** argv) {
       gunAt.push_back({sx[n] * out, up, sz[n] * out});
     }
   }
-  Family gun{gunJoints, &gunMotions, gunAt};
+  Family gun{gunJoints, nullptr, &gunMotions.mgr, gunAt};
   Family dropper{{"root", "body_joint1", "kuti_joint1", "kamu_jnt1", "balloon1", "balloon2", "balloon3", "balloon4",
                   "balloon5"},
-                 &dropperMotions};
-  Family patrol{{"root", "ago", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"}, &patrolMotions};
-  Family bomb{{"root", "core1"}, &bombMotions};
+                 nullptr, &dropperMotions.mgr};
+  Family patrol{{"root", "ago", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"}, nullptr, &patrolMotions.mgr};
+  Family bomb{{"root", "core1"}, nullptr, &bombMotions.mgr};
   gGun = &gun;
   gDropper = &dropper;
   gPatrol = &patrol;
@@ -173,12 +153,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<10>();
+  bench::installProbes<1, 2, 10>();
   Game::GeneralEnemyMgr::setCreator(Game::Houdai::kType, &make<BenchMgr<Game::Houdai::Mgr, &gGun>>);
   Game::GeneralEnemyMgr::setCreator(Game::BombSarai::kType, &make<BenchMgr<Game::BombSarai::Mgr, &gDropper>>);
   Game::GeneralEnemyMgr::setCreator(Game::KumaVodizo::kType, &make<BenchMgr<Game::KumaVodizo::Mgr, &gPatrol>>);
@@ -233,21 +208,14 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       // Every gun's ten shells in flight: one that ended is fired again.
       if (load) {
         for (Game::Houdai::Obj* h : houdai) {
           while (h->mGun.mFreeShells.getChild() != nullptr) h->mGun.fireShell();
         }
       }
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      total += bench::timedTick(general);
       if (!load) continue;
       for (Game::Houdai::Obj* h : houdai) inFlight += h->mGun.shellsInFlight();
       for (int i = 0; i < droppers->getMaxObjects(); ++i) {
@@ -262,17 +230,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {guns, droppers, patrols, bombs}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, kGuns}, {2, kDroppers}, {10, kPatrols}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, kGuns}, {2, kDroppers}, {10, kPatrols}});
   const double withProbes = run(ticks);
 
   std::printf("enemy guns patrols: %d Houdai with ten shells each, %d BombSarai, %d KumaVodizo on a %d-point net, "
@@ -281,9 +239,7 @@ int main(int argc, char** argv) {
   std::printf("  (%.1f shells in flight a tick, %.1f bombs held a tick, %d of %d enemies left)\n",
               static_cast<double>(inFlight) / ticks, static_cast<double>(bombsHeld) / ticks, left,
               kGuns + kDroppers + kPatrols);
-  std::printf("  families          %9.2f us/tick\n", withLoad);
-  std::printf("  families removed  %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("families", withLoad, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(probes == kGuns + kDroppers + kPatrols ? 0 : 1);
 }

@@ -14,7 +14,6 @@
 // enemies, in the same run.
 //   enemy_kinds_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +32,8 @@
 #include "Game/RuzozeKinds.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -47,10 +46,15 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
+using bench::bear;
+using bench::live;
+using bench::make;
+using bench::unit;
+
 using floor_world::Motions;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kTanks = 20;
 constexpr int kDemons = 20;
 constexpr int kEachRuzoze = 10;
@@ -61,73 +65,16 @@ constexpr int kFires = 20;
 constexpr float kFireZ = 600.0f;
 // The wall stands across the field at x = 0; the Tanks face it from the
 // west, their tuffs stand behind it.
-constexpr float kWallX = 0.0f;
 constexpr float kTankX = -150.0f;
 constexpr float kTuffX = 60.0f;
 
-void ignorePanic(const char*, int, const char*) {}
-
-// The flat floor and the wall that stops what moves east into it.
-struct WallMap : public floor_world::FloorMap {
-  void traceMove(MoveInfo& info, float dt) override {
-    const float before = info.mMoveSphere->mPosition.x;
-    FloorMap::traceMove(info, dt);
-    Sys::Sphere& s = *info.mMoveSphere;
-    if (before + s.mRadius <= kWallX && s.mPosition.x + s.mRadius > kWallX) {
-      s.mPosition.x = kWallX - s.mRadius;
-      if (info.mVelocity->x > 0.0f) info.mVelocity->x = 0.0f;
-      info.mWallTriangle = &mWall;
-      info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
-    }
-  }
-  Sys::Triangle mWall;
-};
-
-struct Family {
-  std::vector<std::string> joints;
-  const char* material;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
 Family* gTank = nullptr;
 Family* gDemon = nullptr;
 Family* gRuzoze = nullptr;
 Family* gFire = nullptr;
-void* gTexture = nullptr;
 
-// A family's manager with the bench's model, motions and body texture.
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, (*F)->material, (*F)->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
-  void loadTexData() override {
-    if constexpr (requires { this->mChangeTexture; }) this->mChangeTexture = gTexture;
-    if constexpr (requires { this->mBodyTexture; }) this->mBodyTexture = gTexture;
-  }
-};
-
-// The Tank asks to be culled again as each attack ends: kept as one in
-// view.
-class SeenFtank : public Game::Ftank::Obj {
- public:
-  void doUpdate() override {
-    Game::Ftank::Obj::doUpdate();
-    mFlagsA &= ~Game::EnemyFlagA::kCulling;
-  }
-};
-
-class TankMgr : public BenchMgr<Game::Ftank::Mgr, &gTank> {
- public:
-  using BenchMgr<Game::Ftank::Mgr, &gTank>::BenchMgr;
-  void doAlloc(int count) override { mSeen = new SeenFtank[count > 0 ? count : 1]; }
-  Game::EnemyBase* doGetEnemy(int index) override { return &mSeen[index]; }
-  SeenFtank* mSeen = nullptr;
-};
+// A Tank asks to be culled again as each attack ends: kept as one in view.
+using TankMgr = bench::SeenMgr<Game::Ftank::Mgr, Game::Ftank::Obj, &gTank>;
 
 // A copy of the file in the current kit heap, as a loaded file is.
 void* heapCopy(const std::vector<std::uint8_t>& file) {
@@ -153,45 +100,13 @@ class FireMgr : public BenchMgr<Game::FireVodizo::Mgr, &gFire> {
   }
 };
 
-template <class M>
-Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
-  return new M(objects, modelType);
-}
-
-void* textureImage() {
-  auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
-  std::memset(image, 0x33, 64);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
-  std::memcpy(image, header, sizeof header);
-  return image;
-}
-
-float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-
-Game::EnemyBase* bear(Game::GeneralEnemyMgr* general, int type, const Vector3f& at, float faceDir) {
-  Game::EnemyBirthArg arg;
-  arg.mPosition = at;
-  arg.mFaceDir = faceDir;
-  Game::EnemyBase* e = general->birth(type, arg);
-  if (e == nullptr) return nullptr;
-  e->init(nullptr);
-  return e;
-}
-
 bool inUse(Game::EnemyBase* e) { return e->isEvent(Game::EnemyFlagA::kInUse); }
-
-int live(Game::EnemyMgrBase* mgr) {
-  int n = 0;
-  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) n += inUse(mgr->getEnemy(i)) ? 1 : 0;
-  return n;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(139);
 
   Motions tankMotions(
@@ -210,13 +125,13 @@ int main(int argc, char** argv) {
   // side of its body.
   Family tank{{"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"},
               "mat_dokkuri_main",
-              &tankMotions,
+              &tankMotions.mgr,
               {{0, 0, 0}, {0, 30, 0}, {10, 0, -10}, {-10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}};
   Family demon{{"root", "bodyjnt", "rkamujnt", "lkamujnt"},
                nullptr,
-               &demonMotions,
+               &demonMotions.mgr,
                {{0, 0, 0}, {0, 0, 0}, {8, -5, 10}, {-8, -5, 10}}};
-  Family ruzoze{{"root", "body"}, "karada", &ruzozeMotions, {{0, 0, 0}, {0, 5, 0}}};
+  Family ruzoze{{"root", "body"}, "karada", &ruzozeMotions.mgr, {{0, 0, 0}, {0, 5, 0}}};
   // The Vodizo family's motions; the FireVodizo's jaw and mouths 40
   // ahead, its body 30 up.
   Motions fireMotions(
@@ -225,7 +140,7 @@ int main(int argc, char** argv) {
       {30, 20, 20, 20, 100, 10, 10, 12, 20});
   Family fire{{"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR", "body"},
               "yaki_mat",
-              &fireMotions,
+              &fireMotions.mgr,
               {{0, 0, 0},
                {0, 20, 40},
                {0, 30, 30},
@@ -243,7 +158,7 @@ int main(int argc, char** argv) {
   gFire = &fire;
 
   Game::Stickers::createStorage();
-  floor_world::SceneWorld world({{0, "number1"}}, new WallMap());
+  floor_world::SceneWorld world({{0, "number1"}}, new bench::WallMap());
   const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
   auto* cells = new Game::CellPyramid();
   cells->create(rect, 100.0f);
@@ -274,15 +189,10 @@ int main(int argc, char** argv) {
   pond->create(Vector3f(150.0f, -50.0f, 420.0f), Vector3f(850.0f, 20.0f, 540.0f));
   pond->update();
   world.map->mSeaMgr->addWaterBox(pond);
-  gTexture = textureImage();
+  void* texture = bench::textureImage();
+  for (Family* f : {&tank, &demon, &ruzoze, &fire}) f->texture = texture;
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<3>();
-  Probe::install<4>();
+  bench::installProbes<1, 2, 3, 4>();
   Game::GeneralEnemyMgr::setCreator(Game::Ftank::kType, &make<TankMgr>);
   Game::GeneralEnemyMgr::setCreator(Game::Demon::kType, &make<BenchMgr<Game::Demon::Mgr, &gDemon>>);
   Game::GeneralEnemyMgr::setCreator(Game::Ruzozemushi::kType,
@@ -383,10 +293,7 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       if (kinds) {
         for (int k = 0; k < 3; ++k) {
           for (int i = live(beetles[k]); i < kEachRuzoze; ++i) bearBeetle(ruzozeTypes[k]);
@@ -405,11 +312,7 @@ int main(int argc, char** argv) {
       }
       bool lit[kFires] = {};
       for (int i = 0; kinds && i < kFires; ++i) lit[i] = fireVodizo[i]->mBurning;
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      total += bench::timedTick(general);
       if (!kinds) continue;
       for (int i = 0; i < tanks->getMaxObjects(); ++i) {
         breaths += static_cast<Game::Tank::Obj*>(tanks->getEnemy(i))->mIsBreathing ? 1 : 0;
@@ -433,17 +336,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {tanks, demons, beetles[0], beetles[1], beetles[2], fires}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } probeKinds[] = {{1, kTanks}, {2, kDemons}, {3, 3 * kEachRuzoze}, {4, kFires}};
-  for (const auto& k : probeKinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, kTanks}, {2, kDemons}, {3, 3 * kEachRuzoze}, {4, kFires}});
   const double withProbes = run(ticks);
 
   std::printf(
@@ -454,9 +347,7 @@ int main(int argc, char** argv) {
               static_cast<double>(breaths) / ticks, static_cast<double>(held) / ticks, appeared, tanksLeft,
               demonsLeft);
   std::printf("  (%d FireVodizo fires put out, %d lit again, %d FireVodizo left)\n", putOut, relit, firesLeft);
-  std::printf("  kinds             %9.2f us/tick\n", withKinds);
-  std::printf("  kinds removed     %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("kinds", withKinds, without, probes, withProbes);
   std::fflush(stdout);
   world.map->mSeaMgr->removeWaterBox(pond);
   const bool whole = tanksLeft == kTanks && demonsLeft == kDemons && firesLeft == kFires &&

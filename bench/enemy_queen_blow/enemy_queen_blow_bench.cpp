@@ -11,7 +11,6 @@
 // enemies removed and then with as many probe enemies, in the same run.
 //   enemy_queen_blow_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +32,6 @@
 #include "Game/TuffState.h"
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -43,6 +41,8 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
 using bench::live;
 using bench::make;
@@ -50,8 +50,6 @@ using bench::unit;
 
 using floor_world::Motions;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kBabies = 50;
 constexpr int kBalloons = 10;
 constexpr int kTuffs = 100;
@@ -60,14 +58,6 @@ constexpr int kRunnerKinds[] = {Game::FireOtakara::kType, Game::WaterOtakara::kT
                                 Game::ElecOtakara::kType, Game::BombOtakara::kType};
 constexpr int kRunners = 10;
 
-void ignorePanic(const char*, int, const char*) {}
-
-struct Family {
-  std::vector<std::string> joints;
-  const char* material;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
 Family* gQueen = nullptr;
 Family* gBaby = nullptr;
 Family* gRock = nullptr;
@@ -75,19 +65,6 @@ Family* gBalloon = nullptr;
 Family* gRunner = nullptr;
 Family* gBomb = nullptr;
 
-// A family's manager with the bench's model and motions; no material
-// animations.
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, (*F)->material, (*F)->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
-  void loadTexData() override {}
-};
 
 bool inUse(Game::EnemyBase* e) { return e->isEvent(Game::EnemyFlagA::kInUse); }
 
@@ -96,7 +73,7 @@ bool inUse(Game::EnemyBase* e) { return e->isEvent(Game::EnemyFlagA::kInUse); }
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(3055);
 
   Motions queenMotions(
@@ -116,16 +93,16 @@ int main(int argc, char** argv) {
       "itemdrop e 5 2 -1\ndead d -1\ncarcass c -1\n",
       {10, 10, 10, 20, 10, 10, 10, 10, 20, 10, 10, 10});
   Motions bombMotions("2\nfuse f 15 2 -1\ncount c -1\n", {60, 10});
-  Family runner{{"root", "otakara", "center"}, "mat_body", &runnerMotions, {{0, 0, 0}, {0, 10, 0}, {0, 6, 0}}};
-  Family bomb{{"root", "core1"}, nullptr, &bombMotions, {{0, 0, 0}, {0, 10, 0}}};
+  Family runner{{"root", "otakara", "center"}, "mat_body", &runnerMotions.mgr, {{0, 0, 0}, {0, 10, 0}, {0, 6, 0}}};
+  Family bomb{{"root", "core1"}, nullptr, &bombMotions.mgr, {{0, 0, 0}, {0, 10, 0}}};
   Family queen{{"root", "body_end", "body5", "head", "neck1", "neck3", "neck5", "body3", "body4"},
                nullptr,
-               &queenMotions,
+               &queenMotions.mgr,
                {{0, 0, 0}, {0, 20, -40}, {0, 20, -30}, {0, 30, 40}, {0, 30, 30}, {0, 30, 20}, {0, 30, 10},
                 {0, 20, 0}, {0, 20, -10}}};
-  Family baby{{"root", "kamu"}, nullptr, &babyMotions, {{0, 0, 0}, {0, 5, 10}}};
-  Family rock{{"root"}, nullptr, &rockMotions};
-  Family balloon{{"root", "hana3", "mune", "head"}, "mat1", &balloonMotions, {{0, 0, 0}, {0, 20, 10}, {0, 10, 0}, {0, 20, 5}}};
+  Family baby{{"root", "kamu"}, nullptr, &babyMotions.mgr, {{0, 0, 0}, {0, 5, 10}}};
+  Family rock{{"root"}, nullptr, &rockMotions.mgr};
+  Family balloon{{"root", "hana3", "mune", "head"}, "mat1", &balloonMotions.mgr, {{0, 0, 0}, {0, 20, 10}, {0, 10, 0}, {0, 20, 5}}};
   gQueen = &queen;
   gBaby = &baby;
   gRock = &rock;
@@ -161,12 +138,7 @@ int main(int argc, char** argv) {
   Game::Navi* captain = world.captain;
   captain->updateCell();
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<9>();
+  bench::installProbes<1, 2, 9>();
   Game::GeneralEnemyMgr::setCreator(Game::Queen::kType, &make<BenchMgr<Game::Queen::Mgr, &gQueen>>);
   Game::GeneralEnemyMgr::setCreator(Game::Baby::kType, &make<BenchMgr<Game::Baby::Mgr, &gBaby>>);
   Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, &make<BenchMgr<Game::Rock::Mgr, &gRock>>);
@@ -269,15 +241,8 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      bench::clearCulling(general);
+      total += bench::timedTick(general);
       // Nothing flies the tuffs: a blown one stands again where it was.
       for (int i = 0; families && i < kTuffs; ++i) {
         Game::Tuff* t = world.tuffs->getAt(i);
@@ -311,26 +276,14 @@ int main(int argc, char** argv) {
   bombs->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, 1 + kBabies}, {2, kBalloons}, {9, kRunners + 2}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, 1 + kBabies}, {2, kBalloons}, {9, kRunners + 2}});
   const double withProbes = run(ticks);
 
   std::printf("enemy queen blow: the Queen, %d Babies, %d runners (and 2 bombs), %d Hanachirashi, %d tuffs, %d ticks\n",
               kBabies, kRunners, kBalloons, kTuffs, ticks);
   std::printf("  (%d tuffs blown, %d Babies, %d runners (%d carrying) and %d balloons left)\n", blown, babiesLeft,
               runnersLeft, carrying, balloonsLeft);
-  std::printf("  families          %9.2f us/tick\n", withFamilies);
-  std::printf("  families removed  %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("families", withFamilies, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(babiesLeft == kBabies && balloonsLeft == kBalloons && runnersLeft == kRunners &&
                      probes == 1 + kBabies + kBalloons + kRunners + 2

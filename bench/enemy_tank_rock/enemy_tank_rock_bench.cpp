@@ -10,7 +10,6 @@
 // probe enemies, in the same run.
 //   enemy_tank_rock_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +29,6 @@
 #include "Game/Wtank.h"
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -40,6 +38,8 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
 using bench::live;
 using bench::make;
@@ -47,98 +47,29 @@ using bench::unit;
 
 using floor_world::Motions;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kTanks = 40;
 constexpr int kBombs = 40;
 constexpr int kStones = 60;
 // The wall stands across the field at x = 0; the Tanks face it from the
 // west, their tuffs stand behind it.
-constexpr float kWallX = 0.0f;
 constexpr float kTankX = -150.0f;
 constexpr float kTuffX = 60.0f;
 // The bombs' line, 25 apart, each within the blast of the next only.
 constexpr float kBombX = 600.0f;
 constexpr float kBombSpacing = 25.0f;
 
-void ignorePanic(const char*, int, const char*) {}
-
-// The flat floor and the wall that stops what moves east into it.
-struct WallMap : public floor_world::FloorMap {
-  void traceMove(MoveInfo& info, float dt) override {
-    const float before = info.mMoveSphere->mPosition.x;
-    FloorMap::traceMove(info, dt);
-    Sys::Sphere& s = *info.mMoveSphere;
-    if (before + s.mRadius <= kWallX && s.mPosition.x + s.mRadius > kWallX) {
-      s.mPosition.x = kWallX - s.mRadius;
-      if (info.mVelocity->x > 0.0f) info.mVelocity->x = 0.0f;
-      info.mWallTriangle = &mWall;
-      info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
-    }
-  }
-  Sys::Triangle mWall;
-};
-
-struct Family {
-  std::vector<std::string> joints;
-  const char* material;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
 Family* gTank = nullptr;
 Family* gBomb = nullptr;
 Family* gRock = nullptr;
-void* gTexture = nullptr;
 
-// A family's manager with the bench's model, motions and (the Tank's)
-// body texture.
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, (*F)->material, (*F)->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
-  void loadTexData() override {
-    if constexpr (requires { this->mChangeTexture; }) this->mChangeTexture = gTexture;
-  }
-};
-
-// The Tank asks to be culled again as each attack ends: kept as one in
-// view.
-class SeenWtank : public Game::Wtank::Obj {
- public:
-  void doUpdate() override {
-    Game::Wtank::Obj::doUpdate();
-    mFlagsA &= ~Game::EnemyFlagA::kCulling;
-  }
-};
-
-class TankMgr : public BenchMgr<Game::Wtank::Mgr, &gTank> {
- public:
-  using BenchMgr<Game::Wtank::Mgr, &gTank>::BenchMgr;
-  void doAlloc(int count) override { mSeen = new SeenWtank[count > 0 ? count : 1]; }
-  Game::EnemyBase* doGetEnemy(int index) override { return &mSeen[index]; }
-  SeenWtank* mSeen = nullptr;
-};
-
-void* textureImage() {
-  auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
-  std::memset(image, 0x33, 64);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
-  std::memcpy(image, header, sizeof header);
-  return image;
-}
-
+// A Tank asks to be culled again as each attack ends: kept as one in view.
+using TankMgr = bench::SeenMgr<Game::Wtank::Mgr, Game::Wtank::Obj, &gTank>;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(85);
 
   Motions tankMotions(
@@ -151,16 +82,16 @@ int main(int argc, char** argv) {
   // The Tank's mouth joint 30 above its feet.
   Family tank{{"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"},
               "mat_dokkuri_main",
-              &tankMotions,
+              &tankMotions.mgr,
               {{0, 0, 0}, {0, 30, 0}, {10, 0, -10}, {-10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}};
-  Family bomb{{"root", "core1"}, nullptr, &bombMotions};
-  Family rock{{"root"}, nullptr, &rockMotions};
+  Family bomb{{"root", "core1"}, nullptr, &bombMotions.mgr};
+  Family rock{{"root"}, nullptr, &rockMotions.mgr};
   gTank = &tank;
   gBomb = &bomb;
   gRock = &rock;
 
   Game::Stickers::createStorage();
-  floor_world::SceneWorld world({{0, "number1"}}, new WallMap());
+  floor_world::SceneWorld world({{0, "number1"}}, new bench::WallMap());
   const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
   auto* cells = new Game::CellPyramid();
   cells->create(rect, 100.0f);
@@ -174,14 +105,9 @@ int main(int argc, char** argv) {
   }
   Game::Navi* captain = world.captain;
   captain->updateCell();
-  gTexture = textureImage();
+  tank.texture = bench::textureImage();
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<10>();
+  bench::installProbes<1, 2, 10>();
   Game::GeneralEnemyMgr::setCreator(Game::Wtank::kType, &make<TankMgr>);
   Game::GeneralEnemyMgr::setCreator(Game::Bomb::kType, &make<BenchMgr<Game::Bomb::Mgr, &gBomb>>);
   Game::GeneralEnemyMgr::setCreator(Game::Rock::kType, &make<BenchMgr<Game::Rock::Mgr, &gRock>>);
@@ -264,20 +190,13 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       if (hazards) {
         if (live(bombs) == 0) placeChain();
         lightChain();
         for (int i = live(stones); i < kStones; ++i) rollStone();
       }
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      total += bench::timedTick(general);
       for (int i = 0; hazards && i < tanks->getMaxObjects(); ++i) {
         breaths += static_cast<Game::Tank::Obj*>(tanks->getEnemy(i))->mIsBreathing ? 1 : 0;
       }
@@ -295,17 +214,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {tanks, bombs, stones}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, kTanks}, {2, kBombs}, {10, kStones}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, kTanks}, {2, kBombs}, {10, kStones}});
   const double withProbes = run(ticks);
 
   std::printf("enemy tank rock: %d water Tanks at a wall, %d bombs in one chain, %d rolling stones, %d tuffs, "
@@ -314,9 +223,7 @@ int main(int argc, char** argv) {
   std::printf("  (%d chains lit, %d stones rolled, %.1f Tank breath ticks a tick, jets stopped at %.1f, %d Tanks "
               "left)\n",
               chains, rolled, static_cast<double>(breaths) / ticks, static_cast<double>(jet), tanksLeft);
-  std::printf("  hazards           %9.2f us/tick\n", withHazards);
-  std::printf("  hazards removed   %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("hazards", withHazards, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(tanksLeft == kTanks && probes == kTanks + kBombs + kStones ? 0 : 1);
 }

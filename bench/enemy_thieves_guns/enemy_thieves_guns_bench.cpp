@@ -30,7 +30,6 @@
 #include "Game/TuffMgr.h"
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -39,7 +38,10 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
+using bench::kFrame;
 using bench::live;
 using bench::make;
 using bench::unit;
@@ -47,34 +49,16 @@ using bench::unit;
 using floor_world::Motions;
 
 using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kGuns = 20;
 constexpr int kThieves = 20;
 constexpr int kTuffs = 40;
 constexpr int kGrid = 6;
 constexpr float kSpacing = 300.0f;
 
-void ignorePanic(const char*, int, const char*) {}
-
-struct Family {
-  std::vector<std::string> joints;
-  Motions* motions;
-};
 Family* gGun = nullptr;
 Family* gThief = nullptr;
 Family* gNest = nullptr;
 
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override { Base::loadModelData(floor_world::mountModelArchive((*F)->joints, nullptr)); }
-  void loadAnimData() override {
-    if ((*F)->motions != nullptr) this->mAnimMgr = &(*F)->motions->mgr;
-  }
-  void loadTexData() override {}
-};
 
 
 int count(CNode& list) {
@@ -110,7 +94,7 @@ std::string gridRoute() {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(134);
 
   Motions gunMotions(
@@ -121,9 +105,9 @@ int main(int argc, char** argv) {
       "9\ndead pd 2 2 -1\nwalk pw -1\ncarry pc 0 0 9 1 -1\npull pp 0 0 9 1 -1\nappear pa -1\nhide ph 2 2 -1\n"
       "damage pg -1\ncarcass pk -1\nwait pi -1\n",
       {10, 20, 10, 10, 10, 10, 10, 10, 10});
-  Family gun{{"root", "kuti", "head", "kosi", "handL", "handR", "sebire1", "sebire2"}, &gunMotions};
-  Family thief{{"root", "body", "kamu", "asiL", "asiR"}, &thiefMotions};
-  Family nest{{"root"}, nullptr};
+  Family gun{{"root", "kuti", "head", "kosi", "handL", "handR", "sebire1", "sebire2"}, nullptr, &gunMotions.mgr};
+  Family thief{{"root", "body", "kamu", "asiL", "asiR"}, nullptr, &thiefMotions.mgr};
+  Family nest{{"root"}};
   gGun = &gun;
   gThief = &thief;
   gNest = &nest;
@@ -148,11 +132,7 @@ int main(int argc, char** argv) {
   finder->setup(kThieves, route);
   Game::pathfinder = finder;
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
+  bench::installProbes<1, 2>();
   Game::GeneralEnemyMgr::setCreator(Game::MiniHoudai::kType, &make<BenchMgr<Game::NormMiniHoudai::Mgr, &gGun>>);
   Game::GeneralEnemyMgr::setCreator(Game::PanModoki::kType, &make<BenchMgr<Game::PanModoki::Mgr, &gThief>>);
   Game::GeneralEnemyMgr::setCreator(Game::Nest::kType, &make<BenchMgr<Game::Nest::Mgr, &gNest>>);
@@ -205,10 +185,7 @@ int main(int argc, char** argv) {
   auto run = [&](int n) {
     double total = 0.0;
     for (int tick = 0; tick < n; ++tick) {
-      for (CNode* c = general->mMgrNodes.getChild(); c != nullptr; c = c->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(c)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       if (load) {
         for (Game::MiniHoudai::Obj* g : gunners) {
           if (!g->isAlive() || count(g->mLauncher.mFreeShells) < Game::MiniHoudai::kVolley) continue;
@@ -241,17 +218,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {guns, thieves, nests}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, kGuns}, {2, kThieves}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, kGuns}, {2, kThieves}});
   const double withProbes = run(ticks);
 
   std::printf("enemy thieves guns: %d MiniHoudai firing volleys, %d PanModoki planning paths over %d way points, "
@@ -259,9 +226,7 @@ int main(int argc, char** argv) {
               kGuns, kThieves, kGrid * kGrid, kTuffs, ticks);
   std::printf("  (%.2f volleys a tick, %.2f paths found a tick, %d of %d enemies left)\n",
               static_cast<double>(volleys) / ticks, static_cast<double>(paths) / ticks, left, kGuns + kThieves);
-  std::printf("  families          %9.2f us/tick\n", withLoad);
-  std::printf("  families removed  %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("families", withLoad, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(probes == kGuns + kThieves ? 0 : 1);
 }

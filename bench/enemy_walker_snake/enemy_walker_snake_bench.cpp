@@ -11,7 +11,6 @@
 // and then with as many probe enemies, in the same run.
 //   enemy_walker_snake_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +30,6 @@
 #include "Game/TuffState.h"
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -41,6 +39,8 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
 using bench::live;
 using bench::make;
@@ -48,15 +48,11 @@ using bench::unit;
 
 using floor_world::Motions;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWalkers = 8;
 constexpr int kSnakes = 4;
 constexpr int kKurage = 40;
 constexpr int kTuffs = 100;
 constexpr float kLedge = 40.0f;
-
-void ignorePanic(const char*, int, const char*) {}
 
 // The flat floor with its east half raised; the floor-triangle query
 // finds it everywhere.
@@ -69,33 +65,17 @@ struct LedgeMap : floor_world::FloorMap {
   }
 };
 
-struct Family {
-  std::vector<std::string> joints;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
 Family* gWalker = nullptr;
 Family* gSnake = nullptr;
 Family* gKurage = nullptr;
 
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, nullptr, (*F)->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
-  void loadTexData() override {}
-};
 
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(135);
 
   Motions walkerMotions("4\ndead dd 3 2 6 3 -1\nland dl 4 2 6 3 8 4 10 5 12 6 -1\nwait dw 0 0 9 1 -1\nflick df 3 2 -1\n",
@@ -126,7 +106,7 @@ int main(int argc, char** argv) {
       walkerAt.push_back({sx[n] * out, up, sz[n] * out});
     }
   }
-  Family walker{walkerJoints, &walkerMotions, walkerAt};
+  Family walker{walkerJoints, nullptr, &walkerMotions.mgr, walkerAt};
   std::vector<std::array<float, 3>> neck;
   const std::vector<std::string> snakeJoints = {"root",     "foot_joint1", "leg_joint2", "leg_joint1", "bodyjnt3",
                                                 "bodyjnt4", "bodyjnt5",    "bodyjnt6",   "bodyjnt7",   "bodyjnt8",
@@ -134,8 +114,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < snakeJoints.size(); ++i) {
     neck.push_back({0.0f, 10.0f + 10.0f * static_cast<float>(i), 8.0f * static_cast<float>(i)});
   }
-  Family snake{snakeJoints, &snakeMotions, neck};
-  Family kurage{{"root", "Ltuno2", "Rtuno2", "nyoro", "center", "koshi1"}, &kurageMotions};
+  Family snake{snakeJoints, nullptr, &snakeMotions.mgr, neck};
+  Family kurage{{"root", "Ltuno2", "Rtuno2", "nyoro", "center", "koshi1"}, nullptr, &kurageMotions.mgr};
   gWalker = &walker;
   gSnake = &snake;
   gKurage = &kurage;
@@ -158,12 +138,7 @@ int main(int argc, char** argv) {
   std::vector<Vector3f> homes;
   for (int i = 0; i < kTuffs; ++i) homes.push_back(world.tuffs->getAt(i)->getPosition());
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<10>();
+  bench::installProbes<1, 2, 10>();
   Game::GeneralEnemyMgr::setCreator(Game::Damagumo::kType, &make<BenchMgr<Game::Damagumo::Mgr, &gWalker>>);
   Game::GeneralEnemyMgr::setCreator(Game::SnakeWhole::kType, &make<BenchMgr<Game::SnakeWhole::Mgr, &gSnake>>);
   Game::GeneralEnemyMgr::setCreator(Game::Kurage::kType, &make<BenchMgr<Game::Kurage::Mgr, &gKurage>>);
@@ -234,10 +209,7 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       if (load) {
         for (Game::SnakeWhole::Obj* s : necks) {
           if (s->mJointMgr->mBendMode != Game::SnakeJointMgr::kBending || s->mJointMgr->mBendRatio >= 1.0f) {
@@ -254,11 +226,7 @@ int main(int argc, char** argv) {
           ++reset;
         }
       }
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      total += bench::timedTick(general);
       if (!load) continue;
       for (Game::Damagumo::Obj* d : spiders) {
         for (int s : d->mLegSystem->mLegStates) stepping += s == Game::LegSystem::kStepping ? 1 : 0;
@@ -273,17 +241,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {walkers, snakes, bags}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, kWalkers}, {2, kSnakes}, {10, kKurage}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, kWalkers}, {2, kSnakes}, {10, kKurage}});
   const double withProbes = run(ticks);
 
   std::printf("enemy walker snake: %d Damagumo over a ledge, %d SnakeWhole bending, %d Kurage sucking, %d tuffs, "
@@ -292,9 +250,7 @@ int main(int argc, char** argv) {
   std::printf("  (%.1f feet stepping a tick, %.1f necks bending a tick, %d tuffs sucked in and "
               "set down again, %d of %d enemies left)\n",
               static_cast<double>(stepping) / ticks, static_cast<double>(bent) / ticks, reset, left, kWalkers + kSnakes + kKurage);
-  std::printf("  families          %9.2f us/tick\n", withLoad);
-  std::printf("  families removed  %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("families", withLoad, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(probes == kWalkers + kSnakes + kKurage ? 0 : 1);
 }

@@ -12,7 +12,6 @@
 // as many probe enemies, in the same run.
 //   enemy_worms_vents_bench [ticks]   (default 2000)
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,7 +31,6 @@
 #include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
 #include "plugProjectEskelinU/StubBridge.h"
-#include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneWorld.h"
@@ -42,6 +40,8 @@
 
 namespace {
 
+using bench::BenchMgr;
+using bench::Family;
 using bench::bear;
 using bench::live;
 using bench::make;
@@ -49,8 +49,6 @@ using bench::unit;
 
 using floor_world::Motions;
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSarai = 30;
 constexpr int kBugs = 30;
 constexpr int kTobi = 30;
@@ -59,28 +57,10 @@ constexpr int kBridges = 6;
 constexpr float kSaraiZ = 600.0f;
 constexpr float kTobiZ = -700.0f;
 
-void ignorePanic(const char*, int, const char*) {}
-
-struct Family {
-  std::vector<std::string> joints;
-  Motions* motions;
-  std::vector<std::array<float, 3>> translations = {};
-};
 Family* gSarai = nullptr;
 Family* gBug = nullptr;
 Family* gTobi = nullptr;
 
-// A family's manager with the bench's model and motions.
-template <class Base, Family** F>
-class BenchMgr : public Base {
- public:
-  using Base::Base;
-  using Base::loadModelData;
-  void loadModelData() override {
-    Base::loadModelData(floor_world::mountModelArchive((*F)->joints, nullptr, (*F)->translations));
-  }
-  void loadAnimData() override { this->mAnimMgr = &(*F)->motions->mgr; }
-};
 
 
 // A tuff stuck to nothing, or null.
@@ -113,7 +93,7 @@ int handTuffs(Game::Sarai::Obj* s, Game::TuffMgr* tuffs, int& next) {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(133);
 
   // The hovering, carrying and walking motions loop; the Sarai's attack
@@ -134,10 +114,10 @@ int main(int argc, char** argv) {
       {10, 10, 10, 10, 20, 20, 10, 12, 10, 10});
   // The Sarai's mouths either side of its body.
   Family sarai{{"root", "bodyjnt", "rkamujnt", "lkamujnt"},
-               &saraiMotions,
+               nullptr, &saraiMotions.mgr,
                {{0, 0, 0}, {0, 0, 0}, {8, -5, 10}, {-8, -5, 10}}};
-  Family bug{{"root", "body"}, &bugMotions};
-  Family tobi{{"root", "kosijnt", "tobinnko", "kamujnt"}, &tobiMotions, {{0, 0, 0}, {0, 5, 0}, {0, 15, 5}, {0, 10, 10}}};
+  Family bug{{"root", "body"}, nullptr, &bugMotions.mgr};
+  Family tobi{{"root", "kosijnt", "tobinnko", "kamujnt"}, nullptr, &tobiMotions.mgr, {{0, 0, 0}, {0, 5, 0}, {0, 15, 5}, {0, 10, 10}}};
   gSarai = &sarai;
   gBug = &bug;
   gTobi = &tobi;
@@ -163,12 +143,7 @@ int main(int argc, char** argv) {
     spans.push_back(bridges.add(Vector3f(-750.0f + 300.0f * static_cast<float>(b), 0.0f, kTobiZ + 150.0f)));
   }
 
-  Probe::config() = Probe::Config();
-  Probe::config().mLogCalls = false;
-  Probe::config().mNoCulling = true;
-  Probe::install<1>();
-  Probe::install<2>();
-  Probe::install<10>();
+  bench::installProbes<1, 2, 10>();
   Game::GeneralEnemyMgr::setCreator(Game::Sarai::kType, &make<BenchMgr<Game::Sarai::Mgr, &gSarai>>);
   Game::GeneralEnemyMgr::setCreator(Game::ElecBug::kType, &make<BenchMgr<Game::ElecBug::Mgr, &gBug>>);
   Game::GeneralEnemyMgr::setCreator(Game::Tobi::kType, &make<BenchMgr<Game::Tobi::Mgr, &gTobi>>);
@@ -234,10 +209,7 @@ int main(int argc, char** argv) {
   auto run = [&](int count) {
     double total = 0.0;
     for (int tick = 0; tick < count; ++tick) {
-      for (CNode* n = general->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-        Game::EnemyMgrBase* m = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-        for (int i = 0; i < m->getMaxObjects(); ++i) m->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
-      }
+      bench::clearCulling(general);
       if (load) {
         for (Game::Sarai::Obj* s : flyers) {
           const int state = s->getCurrStateID();
@@ -252,11 +224,7 @@ int main(int argc, char** argv) {
           ++rebuilt;
         }
       }
-      const Clock::time_point start = Clock::now();
-      general->doAnimation();
-      general->doEntry();
-      general->doSimulation(kFrame);
-      total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      total += bench::timedTick(general);
       if (!load) continue;
       for (Game::Sarai::Obj* s : flyers) held += s->getHeldNum();
       for (Game::ElecBug::Obj* b : pack) {
@@ -273,17 +241,7 @@ int main(int argc, char** argv) {
   for (Game::EnemyMgrBase* m : {saraiMgr, bugs, tobis}) m->killAll(nullptr);
   const double without = run(ticks);
 
-  int probes = 0;
-  const struct {
-    int type;
-    int count;
-  } kinds[] = {{1, kSarai}, {2, kBugs}, {10, kTobi}};
-  for (const auto& k : kinds) {
-    for (int i = 0; i < k.count; ++i) {
-      const Vector3f at(-900.0f + 1800.0f * unit(), 0.0f, -900.0f + 1800.0f * unit());
-      if (bear(general, k.type, at, 0.0f) != nullptr) ++probes;
-    }
-  }
+  const int probes = bench::bearProbes(general, {{1, kSarai}, {2, kBugs}, {10, kTobi}});
   const double withProbes = run(ticks);
 
   std::printf("enemy worms vents: %d Sarai carrying tuffs, %d electric beetles pairing, %d Tobi on %d bridges, "
@@ -293,9 +251,7 @@ int main(int argc, char** argv) {
               "%d bridges built again, %d of %d enemies left)\n",
               static_cast<double>(held) / ticks, handed, static_cast<double>(discharging) / ticks, bites, rebuilt,
               left, kSarai + kBugs + kTobi);
-  std::printf("  families          %9.2f us/tick\n", withLoad);
-  std::printf("  families removed  %9.2f us/tick\n", without);
-  std::printf("  %d probes        %9.2f us/tick\n", probes, withProbes);
+  bench::printTimes("families", withLoad, without, probes, withProbes);
   std::fflush(stdout);
   std::_Exit(left == kSarai + kBugs + kTobi && probes == kSarai + kBugs + kTobi ? 0 : 1);
 }
