@@ -55,20 +55,13 @@ class Obj : public Tank::Obj {
   efx::TTankFire* mFireEffect = nullptr;
 };
 
-class Mgr : public Tank::Mgr {
+class Mgr : public Tank::KindMgr<Obj> {
  public:
   Mgr(int objects, std::uint8_t modelType);
   int getEnemyTypeID() override { return kType; }
-  void doAlloc(int count) override { mObjs = new Obj[count > 0 ? count : 1]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
-  void createParms() override { init(new Tank::Parms()); }
   // The body texture; without it, or with a header pointing outside its
   // file, the game stops.
   void loadTexData() override;
-  void* getChangeTexture() override { return mChangeTexture; }
-
-  Obj* mObjs = nullptr;
-  void* mChangeTexture = nullptr;
 };
 
 }  // namespace Game::Ftank

@@ -180,6 +180,21 @@ class Mgr : public EnemyMgrBase {
   virtual void* getChangeTexture() = 0;
 };
 
+// The manager of a kind with objects of its own (`KindObj`), the family's
+// parameters and the body texture its `loadTexData` sets.
+template <class KindObj>
+class KindMgr : public Mgr {
+ public:
+  using Mgr::Mgr;
+  void doAlloc(int count) override { mObjs = new KindObj[count > 0 ? count : 1]; }
+  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
+  void createParms() override { init(new Parms()); }
+  void* getChangeTexture() override { return mChangeTexture; }
+
+  KindObj* mObjs = nullptr;
+  void* mChangeTexture = nullptr;
+};
+
 class FSM : public EnemyStateMachine {
  public:
   void init(EnemyBase* enemy) override;

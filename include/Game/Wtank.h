@@ -47,19 +47,12 @@ class Obj : public Tank::Obj {
   efx::TTankWat* mBreathEffect = nullptr;
 };
 
-class Mgr : public Tank::Mgr {
+class Mgr : public Tank::KindMgr<Obj> {
  public:
   Mgr(int objects, std::uint8_t modelType);
   int getEnemyTypeID() override { return kType; }
-  void doAlloc(int count) override { mObjs = new Obj[count > 0 ? count : 1]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
-  void createParms() override { init(new Tank::Parms()); }
   // The body texture; without it the game stops.
   void loadTexData() override;
-  void* getChangeTexture() override { return mChangeTexture; }
-
-  Obj* mObjs = nullptr;
-  void* mChangeTexture = nullptr;
 };
 
 }  // namespace Game::Wtank

@@ -14,7 +14,9 @@ constexpr const char* kFile = "plugProjectEskelinU/FtankMgr";
 constexpr int kNoTextureLine = 82;
 }  // namespace
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : Tank::Mgr(objects, modelType) { setName("ブタドックリマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : Tank::KindMgr<Obj>(objects, modelType) {
+  setName("ブタドックリマネージャ");
+}
 
 void Mgr::loadTexData() {
   mChangeTexture = nullptr;

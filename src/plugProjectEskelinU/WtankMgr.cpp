@@ -14,7 +14,9 @@ constexpr const char* kFile = "plugProjectEskelinU/WtankMgr";
 constexpr int kNoTextureLine = 82;
 }  // namespace
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : Tank::Mgr(objects, modelType) { setName("ミズブタドックリマネージャ"); }
+Mgr::Mgr(int objects, std::uint8_t modelType) : Tank::KindMgr<Obj>(objects, modelType) {
+  setName("ミズブタドックリマネージャ");
+}
 
 void Mgr::loadTexData() {
   LoadResource::Node* node = nullptr;
