@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/KurageBase.h"
+#include "Game/KurageKind.h"
 #include "efx/efxEnemyFamily.h"
 
 namespace Game {
@@ -51,7 +52,18 @@ class ProperAnimator : public EnemyAnimator {};
 
 class FSM;
 
-class Obj : public KurageBase::Obj {
+// The Kurage's effect classes.
+struct Effects {
+  using Eye = efx::TNewkurageEye;
+  using Hire = efx::TNewkurageHire;
+  using Kira = efx::TNewkurageKira;
+  using Sui = efx::TNewkurageSui;
+  using Deadrun = efx::TNewkurageDeadrun;
+  using Bomb = efx::TNewkurageBomb;
+  using Flick = efx::TNewkurageFlick;
+};
+
+class Obj : public KurageBase::EffectObj<Effects> {
  public:
   Obj();
   ~Obj() override;
@@ -78,40 +90,14 @@ class Obj : public KurageBase::Obj {
   // attackable range.
   bool isAttackable(float height, Creature* tuff) override;
 
-  // Effects.
-  void setupEffects() override;
-  void startEffects() override;
-  void startDeadEffect() override;
-  void finishDeadEffect() override;
-  void fadeSuckEffect() override;
   void effectDrawOff() override;
   void effectDrawOn() override;
-  void createSuckEffect(const Vector3f& point) override;
-  void setSuckEffectPosition(const Vector3f& point) override;
-  void setHireLifeTime(int frames) override;
-  void createBombEffect() override;
-  void createFlickEffect() override;
-
-  efx::TNewkurageEye mEyeLeft;
-  efx::TNewkurageEye mEyeRight;
-  efx::TNewkurageHire mHire;
-  efx::TNewkurageKira mKira;
-  efx::TNewkurageSui mSui;
-  efx::TNewkurageDeadrun mDeadrun;
 };
 
-class Mgr : public KurageBase::Mgr {
+class Mgr : public KurageBase::KindMgr<Obj, Parms> {
  public:
   Mgr(int objects, std::uint8_t modelType);
-  ~Mgr() override;
-  void doAlloc(int count) override { mObjects = new Obj[count]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
-  void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  // The base's, then each object's joints and "suck" part.
-  void initObjects() override;
-
-  Obj* mObjects = nullptr;
 };
 
 class FSM : public KurageBase::FSM {

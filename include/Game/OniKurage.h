@@ -13,6 +13,7 @@
 
 #include "Game/CollPart.h"
 #include "Game/Kurage.h"
+#include "Game/KurageKind.h"
 #include "efx/efxEnemyFamily.h"
 
 namespace SysShape {
@@ -65,7 +66,18 @@ class ProperAnimator : public EnemyAnimator {};
 
 class FSM;
 
-class Obj : public KurageBase::Obj {
+// The OniKurage's effect classes.
+struct Effects {
+  using Eye = efx::TKurageEye;
+  using Hire = efx::TKurageHire;
+  using Kira = efx::TKurageKira;
+  using Sui = efx::TKurageSui;
+  using Deadrun = efx::TKurageDeadrun;
+  using Bomb = efx::TKurageBomb;
+  using Flick = efx::TKurageFlick;
+};
+
+class Obj : public KurageBase::EffectObj<Effects> {
  public:
   static constexpr int kSlots = 2;
 
@@ -99,19 +111,9 @@ class Obj : public KurageBase::Obj {
   // The burst's sound, camera shake and rumble.
   void onDeadBurst() override;
 
-  // Effects.
-  void setupEffects() override;
-  void startEffects() override;
-  void startDeadEffect() override;
-  void finishDeadEffect() override;
-  void fadeSuckEffect() override;
+  // The drawing on and off takes in the release puff.
   void effectDrawOff() override;
   void effectDrawOn() override;
-  void createSuckEffect(const Vector3f& point) override;
-  void setSuckEffectPosition(const Vector3f& point) override;
-  void setHireLifeTime(int frames) override;
-  void createBombEffect() override;
-  void createFlickEffect() override;
   void createGepuEffect();
 
   // A captain or tuff below it: the first within the attackable range,
@@ -135,13 +137,7 @@ class Obj : public KurageBase::Obj {
 
   MouthSlots mMouthSlots;
   Creature* mHeldNavi[kSlots] = {nullptr, nullptr};
-  efx::TKurageEye mEyeLeft;
-  efx::TKurageEye mEyeRight;
-  efx::TKurageHire mHire;
-  efx::TKurageKira mKira;
-  efx::TKurageSui mSui;
   efx::TKurageGepu mGepu;
-  efx::TKurageDeadrun mDeadrun;
   SysShape::Joint* mRoomJoint = nullptr;
   // Release puffs made.
   int mGepus = 0;
@@ -149,18 +145,10 @@ class Obj : public KurageBase::Obj {
   int mSettles = 0;
 };
 
-class Mgr : public KurageBase::Mgr {
+class Mgr : public KurageBase::KindMgr<Obj, Parms> {
  public:
   Mgr(int objects, std::uint8_t modelType);
-  ~Mgr() override;
-  void doAlloc(int count) override { mObjects = new Obj[count]; }
-  EnemyBase* doGetEnemy(int index) override { return &mObjects[index]; }
-  void createParms() override;
   int getEnemyTypeID() override { return kType; }
-  // The base's, then each object's joints and "suck" part.
-  void initObjects() override;
-
-  Obj* mObjects = nullptr;
 };
 
 class FSM : public KurageBase::FSM {

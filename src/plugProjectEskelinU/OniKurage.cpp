@@ -99,7 +99,7 @@ void startNaviSound(Creature* creature, int id) {
 
 }  // namespace
 
-Obj::Obj() : KurageBase::Obj(kKind) {
+Obj::Obj() : KurageBase::EffectObj<Effects>(kKind) {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   setFSM(new FSM());
@@ -166,35 +166,6 @@ void Obj::onStoneEnd() {
 
 // ---- Effects ----
 
-void Obj::setupEffects() {
-  auto world = [](SysShape::Joint* j) { return j != nullptr ? j->getWorldMatrix() : nullptr; };
-  mEyeLeft.mMtx = world(mLeftEyeJoint);
-  mEyeRight.mMtx = world(mRightEyeJoint);
-  mHire.setMatrix(world(mHireJoint));
-  mDeadrun.mMtx = world(mCenterJoint);
-}
-
-void Obj::startEffects() {
-  mEyeLeft.create(nullptr);
-  mEyeRight.create(nullptr);
-  mHire.create(nullptr);
-  mKira.create(nullptr);
-}
-
-void Obj::startDeadEffect() {
-  mEyeLeft.fade();
-  mEyeRight.fade();
-  mKira.fade();
-  mDeadrun.create(nullptr);
-}
-
-void Obj::finishDeadEffect() {
-  mHire.fade();
-  mDeadrun.fade();
-}
-
-void Obj::fadeSuckEffect() { mSui.fade(); }
-
 void Obj::effectDrawOff() {
   mEyeLeft.setDrawOff();
   mEyeRight.setDrawOff();
@@ -213,28 +184,6 @@ void Obj::effectDrawOn() {
   mSui.setDrawOn();
   mGepu.setDrawOn();
   mDeadrun.setDrawOn();
-}
-
-void Obj::createSuckEffect(const Vector3f& point) {
-  efx::Arg arg(point);
-  mSui.create(&arg);
-}
-
-void Obj::setSuckEffectPosition(const Vector3f& point) { mSui.setGlobalTranslation(point); }
-
-void Obj::setHireLifeTime(int frames) { mHire.setParticleLife(static_cast<std::int16_t>(frames)); }
-
-void Obj::createBombEffect() {
-  const Matrix34* m = mCenterJoint != nullptr ? mCenterJoint->getWorldMatrix() : nullptr;
-  efx::Arg arg(m != nullptr ? m->getColumn(3) : mPosition);
-  efx::TKurageBomb().create(&arg);
-  ++mBombs;
-}
-
-void Obj::createFlickEffect() {
-  efx::Arg arg(mPosition);
-  efx::TKurageFlick().create(&arg);
-  ++mFlicks;
 }
 
 void Obj::createGepuEffect() {
@@ -427,17 +376,8 @@ void Obj::checkReleasedNavi() {
 
 // ---- Manager ----
 
-Mgr::Mgr(int objects, std::uint8_t modelType) : KurageBase::Mgr(objects, modelType) {
+Mgr::Mgr(int objects, std::uint8_t modelType) : KurageBase::KindMgr<Obj, Parms>(objects, modelType) {
   setName("オニクラゲマネージャ");
-}
-
-Mgr::~Mgr() = default;
-
-void Mgr::createParms() { init(new Parms()); }
-
-void Mgr::initObjects() {
-  EnemyMgrBase::initObjects();
-  for (int i = 0; i < mMaxObjects; ++i) mObjects[i].resolveParts();
 }
 
 }  // namespace Game::OniKurage
