@@ -17,6 +17,8 @@
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyMgrBase.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
@@ -116,6 +118,23 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
 }
 
 inline float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
+
+// A random place along a field `width` across about the origin.
+inline float across(float width) { return unit() * width - width / 2.0f; }
+
+// `count` tuffs alive at random places on a square field `width` across,
+// as the game's tuff manager.
+inline Game::TuffMgr* scatterTuffs(int count, float width) {
+  auto* tuffs = new Game::TuffMgr();
+  tuffs->allocTuffs(count);
+  Game::tuffMgr = tuffs;
+  for (int i = 0; i < count; ++i) {
+    Game::Tuff* t = tuffs->birth();
+    t->setPosition(Vector3f(across(width), 0.0f, across(width)), false);
+    t->setAlive(true);
+  }
+  return tuffs;
+}
 
 // An enemy born at `at` facing `faceDir` and set up, or null.
 inline Game::EnemyBase* bear(Game::GeneralEnemyMgr* general, int type, const Vector3f& at, float faceDir) {

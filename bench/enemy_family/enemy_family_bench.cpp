@@ -27,6 +27,7 @@
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
+#include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
@@ -38,15 +39,15 @@
 
 namespace {
 
+using bench::make;
+
 using floor_world::FloorMap;
 using floor_world::Motions;
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 
-void ignorePanic(const char*, int, const char*) {}
-
-float field() { return static_cast<float>(qstl::rng::rand()) / 32768.0f * 2000.0f - 1000.0f; }
+float field() { return bench::across(2000.0f); }
 
 Motions* gMotions[3] = {};
 
@@ -60,16 +61,12 @@ class BenchMgr : public Base {
   void loadAnimData() override { this->mAnimMgr = &gMotions[Slot]->mgr; }
 };
 
-template <class M>
-Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
-  return new M(objects, modelType);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(96u << 20, &ignorePanic);
+  bench::start_game_kit(96u << 20, &bench::ignorePanic);
   qstl::rng::srand(82);
 
   Motions kovodizo("9\nb b 10 2 15 3 -1\nd d -1\nf f 8 2 -1\nw w 0 0 19 1 -1\np p -1\nc c -1\n"
@@ -90,14 +87,7 @@ int main(int argc, char** argv) {
   Game::PelletList::add(0, "number1");
   Game::pelletMgr = new Game::PelletMgr();
   Game::pelletMgr->setupResources();
-  auto* tuffs = new Game::TuffMgr();
-  tuffs->allocTuffs(100);
-  Game::tuffMgr = tuffs;
-  for (int i = 0; i < 100; ++i) {
-    Game::Tuff* t = tuffs->birth();
-    t->setPosition(Vector3f(field(), 0.0f, field()), false);
-    t->setAlive(true);
-  }
+  bench::scatterTuffs(100, 2000.0f);
   auto* navis = new Game::NaviMgr();
   Game::naviMgr = navis;
   for (int i = 0; i < 2; ++i) {

@@ -17,6 +17,7 @@
 #include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
+#include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
 #include "musl_math.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
@@ -28,9 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void ignorePanic(const char*, int, const char*) {}
-
-float field() { return static_cast<float>(qstl::rng::rand()) / 32768.0f * 1000.0f - 500.0f; }
+float field() { return bench::across(1000.0f); }
 
 // The same choice as the search, over one list of every creature.
 Game::Creature* bruteForce(Game::EnemyBase* enemy, const std::vector<Game::Creature*>& all, float halfAngle,
@@ -64,7 +63,7 @@ Game::Creature* bruteForce(Game::EnemyBase* enemy, const std::vector<Game::Creat
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(64u << 20, &ignorePanic);
+  bench::start_game_kit(64u << 20, &bench::ignorePanic);
   qstl::rng::srand(80);
 
   std::vector<Game::Creature*> all;

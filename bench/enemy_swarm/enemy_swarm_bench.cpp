@@ -33,6 +33,7 @@
 #include "Game/Tyre.h"
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "bench/enemy_bench.h"
 #include "bench/game_kit.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
@@ -46,16 +47,14 @@
 
 namespace {
 
+using bench::make;
+
 using floor_world::FloorMap;
 using floor_world::Motions;
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSwarmObjects = 50;
-
-void ignorePanic(const char*, int, const char*) {}
-
-float field() { return static_cast<float>(qstl::rng::rand()) / 32768.0f * 2000.0f - 1000.0f; }
 
 // A family's model file: its joints and, when named, its one material.
 struct ModelFile {
@@ -98,10 +97,6 @@ class BenchMgr : public Base {
   }
 };
 
-template <class M>
-Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
-  return new M(objects, modelType);
-}
 // The swarm manager holds both swarms.
 template <class M>
 Game::EnemyMgrBase* makeSwarms(int, std::uint8_t modelType) {
@@ -112,7 +107,7 @@ Game::EnemyMgrBase* makeSwarms(int, std::uint8_t modelType) {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   qstl::rng::srand(83);
 
   Motions chouMotions("3\nc c -1\nd d -1\nf f 0 0 19 1 -1\n", {}, 20);
@@ -159,14 +154,7 @@ int main(int argc, char** argv) {
   Game::pelletMgr = new Game::PelletMgr();
   Game::pelletMgr->setupResources();
   Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
-  auto* tuffs = new Game::TuffMgr();
-  tuffs->allocTuffs(100);
-  Game::tuffMgr = tuffs;
-  for (int i = 0; i < 100; ++i) {
-    Game::Tuff* t = tuffs->birth();
-    t->setPosition(Vector3f(field(), 0.0f, field()), false);
-    t->setAlive(true);
-  }
+  bench::scatterTuffs(100, 2000.0f);
   auto* navis = new Game::NaviMgr();
   Game::naviMgr = navis;
   for (int i = 0; i < 2; ++i) navis->birth(i)->setAlive(true);
