@@ -436,6 +436,18 @@ TEST_F(BigTreasureTest, AttackReadinessWaitsForItsThresholdAndFindsOnlyCreatures
   n->setPosition(Vector3f(225.0f, 0.0f, 0.0f), false);
   n->updateCell();
   EXPECT_FALSE(b->isAttackReady()) << "exactly 225 in x";
+  const struct {
+    Vector3f at;
+    bool ready;
+  } square[] = {{{-225.0f, 0.0f, 0.0f}, false}, {{-224.9f, 0.0f, 0.0f}, true},
+                {{0.0f, 0.0f, 225.0f}, false},  {{0.0f, 0.0f, -224.9f}, true},
+                {{0.0f, 0.0f, -225.0f}, false}, {{200.0f, 0.0f, -200.0f}, true}};  // a corner, 283 away
+  for (const auto& c : square) {
+    n->setPosition(c.at, false);
+    n->updateCell();
+    b->mAttackTimer = 10.5f;
+    EXPECT_EQ(b->isAttackReady(), c.ready) << c.at.x << " " << c.at.z;
+  }
   b->mAttackTimer = 0.0f;
   b->isAttackReady();
   EXPECT_FLOAT_EQ(b->mAttackTimer, 1.0f / 30.0f);
@@ -488,7 +500,8 @@ TEST_F(BigTreasureTest, AFireBlobAtScale125Reaches250AndHitsWithin31Point25Acros
     Vector3f offset;
     bool hit;
   } cases[] = {{{31.0f, 0.0f, 0.0f}, true},  {{0.0f, 0.0f, 31.2f}, true},  {{31.5f, 0.0f, 0.0f}, false},
-               {{0.0f, 49.9f, 0.0f}, true},  {{0.0f, -49.9f, 0.0f}, true}, {{0.0f, 50.1f, 0.0f}, false}};
+               {{0.0f, 49.9f, 0.0f}, true},  {{0.0f, -49.9f, 0.0f}, true}, {{0.0f, 50.1f, 0.0f}, false},
+               {{0.0f, -50.1f, 0.0f}, false}};
   // A captain (radius 10) is within the query's reach at these offsets.
   Game::Navi* n = captain(0, end);
   for (const auto& c : cases) {

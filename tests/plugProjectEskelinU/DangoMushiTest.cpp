@@ -150,7 +150,8 @@ TEST_F(DangoMushiTest, ARollCrashesOnlyHeadOnAndFasterThan100) {
                {"exactly 100", Vector3f(0.0f, 0.0f, 100.0f), false},
                {"100.5", Vector3f(0.0f, 0.0f, 100.5f), true},
                {"dot -0.5 at 200", Vector3f(std::sqrt(0.75f) * 200.0f, 0.0f, 100.0f), false},
-               {"dot -0.6 at 200", Vector3f(160.0f, 0.0f, 120.0f), true}};
+               {"dot -0.6 at 200", Vector3f(160.0f, 0.0f, 120.0f), true},
+               {"falling in at 106, 70 of it level", Vector3f(0.0f, -80.0f, 70.0f), true}};
   for (const auto& c : cases) {
     Dango::Obj* d = dango();
     d->mFsm->transit(d, ID::kAttack, nullptr);
@@ -176,15 +177,18 @@ TEST_F(DangoMushiTest, ARollsClockRunsFiveTimesAgainstAWallWhenSlowThreeTimesWhe
   Dango::Obj* d = dango();
   const struct {
     bool wall;
-    float speed;
+    Vector3f velocity;
     float k;
-  } cases[] = {{false, 50.0f, 1.0f}, {true, 50.0f, 5.0f}, {true, 100.0f, 3.0f}};
+  } cases[] = {{false, {0.0f, 0.0f, 50.0f}, 1.0f},  {true, {0.0f, 0.0f, 50.0f}, 5.0f},
+               {true, {0.0f, 0.0f, 99.5f}, 5.0f},  {true, {0.0f, 0.0f, 100.0f}, 3.0f},
+               {true, {80.0f, 0.0f, 80.0f}, 3.0f},  // 113 level, 80 along each axis
+               {true, {0.0f, 150.0f, 60.0f}, 5.0f}};  // the fall is not counted
   for (const auto& c : cases) {
     d->mStateTimer = 0.0f;
     d->mWall = c.wall ? &map_->mFloorTriangle : nullptr;
-    d->mVelocity = Vector3f(0.0f, 0.0f, c.speed);
+    d->mVelocity = c.velocity;
     d->rollStep();
-    EXPECT_FLOAT_EQ(d->mStateTimer, c.k / 30.0f) << c.speed;
+    EXPECT_FLOAT_EQ(d->mStateTimer, c.k / 30.0f) << c.velocity.x << " " << c.velocity.y << " " << c.velocity.z;
   }
   d->mWall = nullptr;
   // Pressed slow against a wall the 15 s roll ends after 3 s.

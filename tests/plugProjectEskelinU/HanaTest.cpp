@@ -107,6 +107,9 @@ TEST_F(HanaTest, ItEatsTuffsClingingToItsBodyWhereTheFamilysOwnConditionRefusesT
   Game::Tuff* dead = tuff(Vector3f(0.0f, 0.0f, 10.0f));
   dead->setAlive(false);
   Game::Tuff* free = tuff(Vector3f(0.0f, 0.0f, 10.0f));
+  Game::Tuff* held = tuff(Vector3f(0.0f, 0.0f, 10.0f));
+  ASSERT_NE(h->getMouthSlots()->getSlot(0), nullptr);
+  ASSERT_TRUE(held->startStickMouth(h, h->getMouthSlots()->getSlot(0)));
   Game::ConditionNotStickSlot hana;
   Game::EnemyFunc::EatTuffletDefaultCondition family(h);
   const struct {
@@ -115,12 +118,14 @@ TEST_F(HanaTest, ItEatsTuffsClingingToItsBodyWhereTheFamilysOwnConditionRefusesT
     bool hanaEats, familyEats;
   } cases[] = {{"clinging to its body", clinging, true, false},
                {"dead", dead, false, true},
-               {"standing free", free, true, true}};
+               {"standing free", free, true, true},
+               {"held in its mouth", held, false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(hana.satisfy(c.t), c.hanaEats) << c.what;
     EXPECT_EQ(family.satisfy(c.t), c.familyEats) << c.what;
   }
   clinging->endStick();
+  held->endStick();
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -215,8 +215,13 @@ TEST_F(KurageTest, TheSearchTakesATuffInAttackRangeAtAnyAngleAndNothingOutsideIt
     bool home_far;
     bool found;
     float face = 0.0f;
+    bool home_inside = false;  // home 1 inside the territory's edge
   } cases[] = {
       {"within fp20 behind it", Vector3f(0.0f, 20.0f, -(attack - 5.0f)), false, true},
+      {"just beyond fp20 behind it", Vector3f(0.0f, 20.0f, -(attack + 5.0f)), false, false},
+      {"just within fp12 ahead", Vector3f(0.0f, 20.0f, sight - 5.0f), false, true},
+      {"just beyond fp12 ahead", Vector3f(0.0f, 20.0f, sight + 5.0f), false, false},
+      {"right below, just inside the territory", Vector3f(0.0f, 20.0f, 0.0f), false, true, 0.0f, true},
       {"within fp12 ahead", Vector3f(0.0f, 20.0f, ahead), false, true},
       {"within fp12 behind", Vector3f(0.0f, 20.0f, -ahead), false, false},
       {"turned round: within fp12 behind", Vector3f(0.0f, 20.0f, -ahead), false, true, kPi},
@@ -234,7 +239,9 @@ TEST_F(KurageTest, TheSearchTakesATuffInAttackRangeAtAnyAngleAndNothingOutsideIt
   };
   for (const auto& c : cases) {
     k->mFaceDir = c.face;
-    k->mHomePosition = c.home_far ? Vector3f(g.mTerritory() + 1.0f, 20.0f, 0.0f) : Vector3f(0.0f, 20.0f, 0.0f);
+    k->mHomePosition = c.home_far      ? Vector3f(g.mTerritory() + 1.0f, 20.0f, 0.0f)
+                       : c.home_inside ? Vector3f(g.mTerritory() - 1.0f, 20.0f, 0.0f)
+                                       : Vector3f(0.0f, 20.0f, 0.0f);
     Game::Tuff* t = tuff(c.at);
     EXPECT_EQ(k->searchTarget(h), c.found ? t : nullptr) << c.what;
     t->kill(nullptr);

@@ -277,6 +277,7 @@ TEST_F(TankTest, OnlyALiveCaptainOrTargetableTuffStrictlyInsideTheJetIsATargetOr
     const char* what;
     Vector3f offset;  // from the mouth
     bool target;
+    float face = 0.0f;
   } cases[] = {
       {"at the mouth", {0.0f, 0.0f, 0.0f}, false},
       {"just ahead", {0.0f, 0.0f, 0.5f}, true},
@@ -287,13 +288,25 @@ TEST_F(TankTest, OnlyALiveCaptainOrTargetableTuffStrictlyInsideTheJetIsATargetOr
       {"sideways within", {-19.5f, 0.0f, 75.0f}, true},
       {"above exactly fp22", {0.0f, 20.0f, 75.0f}, false},
       {"below within", {0.0f, -19.5f, 75.0f}, true},
+      {"sideways exactly fp22, other side", {-20.0f, 0.0f, 75.0f}, false},
+      {"sideways within, other side", {19.5f, 0.0f, 75.0f}, true},
+      {"below exactly fp22", {0.0f, -20.0f, 75.0f}, false},
+      {"above within", {0.0f, 19.5f, 75.0f}, true},
+      {"turned to +x: ahead", {75.0f, 0.0f, 0.0f}, true, kPi / 2.0f},
+      {"turned to +x: what was ahead is aside", {0.0f, 0.0f, 75.0f}, false, kPi / 2.0f},
+      {"turned to -x: ahead", {-75.0f, 0.0f, 0.0f}, true, kPi * 1.5f},
+      {"turned 45 degrees: ahead along its face", {53.0f, 0.0f, 53.0f}, true, kPi / 4.0f},
+      {"turned 45 degrees: across its face", {53.0f, 0.0f, -53.0f}, false, kPi / 4.0f},
+      {"turned 315 degrees: ahead along its face", {-53.0f, 0.0f, 53.0f}, true, kPi * 1.75f},
   };
   for (const auto& k : cases) {
+    t->mFaceDir = k.face;
     place(c, t->mMouthPosition + k.offset);
     t->mTargetCreature = nullptr;
     EXPECT_EQ(t->checkBreathTarget(false), k.target) << k.what;
     EXPECT_EQ(t->mTargetCreature, k.target ? c : nullptr) << k.what;
   }
+  t->mFaceDir = 0.0f;
   // A dead captain and a tuff being swallowed are neither targets nor hit;
   // a live tuff beside them is hit.
   place(c, t->mMouthPosition + Vector3f(0.0f, 0.0f, 60.0f));
