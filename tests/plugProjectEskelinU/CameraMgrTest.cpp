@@ -380,6 +380,8 @@ TEST_F(CameraMgrTest, ShakesFollowTheirTypesAndTheStrongerTypeWins) {
   EXPECT_FLOAT_EQ(e.mVibrations[2].mStrength, 0.5f);
   mgr_->startVibration(28, Vector3f(-300.0f, 0.0f, 50.0f + 750.0f), Game::CameraMgr::kSelectSecond);
   EXPECT_FLOAT_EQ(e.mVibrations[2].mStrength, 0.5f);
+  mgr_->startVibration(28, Vector3f(-300.0f, 0.0f, 50.0f + 600.0f), Game::CameraMgr::kSelectSecond);
+  EXPECT_FLOAT_EQ(e.mVibrations[2].mStrength, 0.2f) << "a fifth of the way in";
 }
 
 TEST_F(CameraMgrTest, AShakeFadesPastItsDurationAndStops) {
@@ -501,7 +503,8 @@ TEST_F(CameraMgrTest, WithFourCaptainsThereAreFourCamerasAndSelectorsReachThem) 
   EXPECT_EQ(panics_.only(), "");
   const struct {
     int selector, first, end;
-  } table[] = {{0, 0, 1}, {1, 1, 2}, {2, 0, 4}, {0x102, 2, 3}, {0x103, 3, 4}, {7, 0, 0}};
+  } table[] = {{0, 0, 1}, {1, 1, 2}, {2, 0, 4}, {0x102, 2, 3}, {0x103, 3, 4}, {7, 0, 0},
+               {0x101, 0, 0}, {0x104, 0, 0}};  // below the third's id; past the fourth camera
   for (const auto& row : table) {
     int first = -1;
     int end = -1;

@@ -153,6 +153,15 @@ TEST_F(RumbleMgrTest, APositionalRumbleIsFeltByDistanceOnlyWithinMaxDistance) {
   EXPECT_EQ(mgr.mChannels[0]->getRunningCount(), 1);
   EXPECT_FLOAT_EQ(firstRunning(*mgr.mChannels[0])->mFactor, 0.5f);
   EXPECT_EQ(mgr.mChannels[1]->getRunningCount(), 0);
+  // Exactly 750 away it is not felt; 600 away it is felt at a fifth.
+  navis_->mNavis[1]->mPosition = Vector3f(375.0f, 5.0f, 730.0f);
+  mgr.startRumble(16, &at, Game::RumbleMgr::kSelectSecond);
+  EXPECT_EQ(mgr.mChannels[1]->getRunningCount(), 0) << "exactly at the max distance";
+  navis_->mNavis[1]->mPosition = Vector3f(375.0f, 5.0f, 580.0f);
+  mgr.startRumble(16, &at, Game::RumbleMgr::kSelectSecond);
+  ASSERT_EQ(mgr.mChannels[1]->getRunningCount(), 1);
+  EXPECT_FLOAT_EQ(firstRunning(*mgr.mChannels[1])->mFactor, 0.2f);
+  mgr.stopAllRumble(Game::RumbleMgr::kSelectSecond);
   // Selector 7 reaches nobody; the player form gives strength 1.
   mgr.startRumble(16, 7);
   mgr.startRumble(16, Game::RumbleMgr::kSelectSecond);

@@ -157,7 +157,8 @@ TEST_F(ShadowMgrTest, TheVolumeFollowsTheGroundPlaneAndTheLevelFollowsTheProject
   const struct {
     float radius;
     int level;
-  } sizes[] = {{1.5f, 0}, {0.5f, 1}, {0.1f, 2}};
+  } sizes[] = {{1.5f, 0}, {1.01f, 0}, {0.99f, 1}, {0.5f, 1}, {0.21f, 1},
+               {0.19f, 2}, {0.1f, 2},  {0.0f, 0}};  // either side of 0.1 and 0.02; no size
   for (const auto& s : sizes) {
     c.param.mRadius = s.radius;
     mgr.update();
