@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CellPyramid.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyMgrBase.h"
@@ -154,6 +155,14 @@ inline int live(Game::EnemyMgrBase* mgr) {
     n += mgr->getEnemy(i)->isEvent(Game::EnemyFlagA::kInUse) ? 1 : 0;
   }
   return n;
+}
+
+// The game's cell pyramid over the 2,000-unit field, in cells of 100.
+inline void fieldCells() {
+  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+  auto* cells = new Game::CellPyramid();
+  cells->create(rect, 100.0f);
+  Game::cellMgr = cells;
 }
 
 // The bench has no camera: every object of every manager is cleared of

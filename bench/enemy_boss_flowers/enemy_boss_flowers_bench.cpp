@@ -100,10 +100,7 @@ int main(int argc, char** argv) {
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}, {3, "elec"}, {3, "fire"}, {3, "gas"}, {3, "water"}, {3, "tobbo"}});
-  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
-  auto* cells = new Game::CellPyramid();
-  cells->create(rect, 100.0f);
-  Game::cellMgr = cells;
+  bench::fieldCells();
   world.placeCreatures(kTuffs, Vector3f(-900.0f, 0.0f, 600.0f), Vector3f(0.0f, 0.0f, 150.0f));
   for (int i = 0; i < kTuffs; ++i) {
     Game::Tuff* t = world.tuffs->getAt(i);

@@ -159,10 +159,7 @@ int main(int argc, char** argv) {
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}}, new bench::WallMap());
-  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
-  auto* cells = new Game::CellPyramid();
-  cells->create(rect, 100.0f);
-  Game::cellMgr = cells;
+  bench::fieldCells();
   // A tuff behind the wall in front of each Tank; four captains in the
   // east under the Demons and among the beetles.
   world.placeCreatures(kTanks, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(500.0f, 0.0f, 0.0f));

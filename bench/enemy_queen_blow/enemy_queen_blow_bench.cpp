@@ -112,10 +112,7 @@ int main(int argc, char** argv) {
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}});
-  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
-  auto* cells = new Game::CellPyramid();
-  cells->create(rect, 100.0f);
-  Game::cellMgr = cells;
+  bench::fieldCells();
   std::string tuffList = "80\n";
   for (int i = 0; i < 80; ++i) tuffList += "m" + std::to_string(i) + " m -1\n";
   Motions tuffMotions(tuffList.c_str(), {});

@@ -92,10 +92,7 @@ int main(int argc, char** argv) {
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}}, new bench::WallMap());
-  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
-  auto* cells = new Game::CellPyramid();
-  cells->create(rect, 100.0f);
-  Game::cellMgr = cells;
+  bench::fieldCells();
   // A tuff behind the wall in front of each Tank; the captain far east.
   world.placeCreatures(kTanks, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(900.0f, 0.0f, 900.0f));
   for (int i = 0; i < kTanks; ++i) {

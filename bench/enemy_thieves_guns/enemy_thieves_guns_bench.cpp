@@ -114,10 +114,7 @@ int main(int argc, char** argv) {
 
   Game::Stickers::createStorage();
   floor_world::SceneWorld world({{0, "number1"}});
-  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
-  auto* cells = new Game::CellPyramid();
-  cells->create(rect, 100.0f);
-  Game::cellMgr = cells;
+  bench::fieldCells();
   world.placeCreatures(kTuffs, Vector3f(-600.0f, 0.0f, 900.0f), Vector3f(0.0f, 0.0f, -500.0f));
   for (int i = 0; i < kTuffs; ++i) world.tuffs->getAt(i)->updateCell();
   world.captain->updateCell();
