@@ -492,6 +492,23 @@ TEST_F(TankTest, TheWaterJetCutsItsParticlesBeyondTheWallAndKeepsTenSplashPoints
   EXPECT_EQ(w->mJet.mHit.mCount, 10);
   EXPECT_FLOAT_EQ(w->mJet.mHit.mHits[9].x, origin.x + 9.0f) << "the tenth point is the ninth of these";
   EXPECT_EQ(std::memcmp(after.data(), static_cast<const void*>(&w->mDrool), after.size()), 0);
+  // The cut is by the whole distance from the emitter, across and up too.
+  const struct {
+    Vector3f offset;
+    bool cut;
+  } aside[] = {{{40.0f, 0.0f, 40.0f}, false},  // 56.6
+               {{42.0f, 0.0f, 42.0f}, true},   // 59.4
+               {{0.0f, 58.0f, 0.0f}, true},
+               {{-30.0f, -30.0f, 30.0f}, false},  // 52
+               {{-34.0f, -34.0f, 34.0f}, true}};  // 58.9
+  for (const auto& k : aside) {
+    QPAParticle p{};
+    p.mPosition[0] = origin.x + k.offset.x;
+    p.mPosition[1] = origin.y + k.offset.y;
+    p.mPosition[2] = origin.z + k.offset.z;
+    e->mParticleCallBack->calc(e, &p);
+    EXPECT_EQ((p.mFlags & QPAParticle::kDeleteRequest) != 0, k.cut) << k.offset.x << " " << k.offset.y << " " << k.offset.z;
+  }
   // Its emitters go while the particle manager is still there.
   w->kill(nullptr);
   EXPECT_EQ(panics_.onlyWhere(), "");
