@@ -156,7 +156,10 @@ TEST_F(Banners, ACutSceneLateEndsTheBannerAndAnEarlyOneRestartsItWithSoundAndJin
     void stop(std::uint32_t fade) override { stops.push_back(static_cast<int>(fade)); }
     std::vector<int> stops;
   };
-  for (const Case& c : {Case{0.8f, true}, Case{0.5f, false}}) {
+  // 0.75 and 0.74 stop at 45.6 and 44.8, the steps of 0.8 either side of
+  // three quarters of the 60 frames.
+  for (const Case& c : {Case{0.8f, true}, Case{0.5f, false}, Case{0.75f, true}, Case{0.74f, false}}) {
+    SCOPED_TRACE(c.at);
     ASSERT_TRUE(mgr()->reset());
     Handle handle;
     sound_->mHandle = &handle;

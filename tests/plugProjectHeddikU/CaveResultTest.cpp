@@ -116,6 +116,19 @@ TEST_F(CaveResult, LostRowsDropWhileTheyPassThenTheRestEightFramesApart) {
   EXPECT_FALSE(p->dropAt(8)->isActive());
   EXPECT_TRUE(p->dropAt(8)->isDropped());
   EXPECT_EQ(panics_.only(), "");
+  ASSERT_TRUE(mgr()->reset());
+  // Rows without a price: one kept is counted in the pokos but not marked,
+  // one lost is marked and not counted.
+  {
+    Game::Result::TNode* list = makeList(4, {1, 3});
+    rows_[2]->mUnit = 0;
+    rows_[3]->mUnit = 0;
+    const DispCaveResult priced(list, 0, 0, 0, 0, 0, nullptr, 0);
+    EXPECT_EQ(priced.mRowCount, 4);
+    EXPECT_EQ(priced.mMarkedRowCount, 3);
+    EXPECT_EQ(priced.mLostSum, 2);
+    EXPECT_EQ(priced.mPokoSum, 100 + 200 + 300);
+  }
 }
 
 TEST_F(CaveResult, ASkipMarksEveryRowDroppedAndTheSecondAOpensTheSavePrompt) {
@@ -148,6 +161,15 @@ TEST_F(CaveResult, ASkipMarksEveryRowDroppedAndTheSecondAOpensTheSavePrompt) {
   frame();
   EXPECT_FALSE(p->has(ObjCaveResult::kSavePromptOpen));
   EXPECT_EQ(screens_->getCaveResultState(), 0);
+  // A result of 3 neither closes the prompt nor ends the screen.
+  frame(0, kA);
+  p->mSave->finish(3);
+  frame();
+  EXPECT_TRUE(p->has(ObjCaveResult::kSavePromptOpen));
+  EXPECT_EQ(screens_->getCaveResultState(), 0);
+  p->mSave->finish(1);
+  frame();
+  ASSERT_FALSE(p->has(ObjCaveResult::kSavePromptOpen));
   for (int result : {0, 2}) {
     SCOPED_TRACE(result);
     static_cast<DispCaveResult*>(mgr()->getDispMember())->mState = 0;

@@ -47,6 +47,8 @@ TEST_F(MailTableTest, CountsAndNamesAreCheckedAgainstTheFile) {
       {"129", mail_table(mails(129)), -1, "mail_table.bin: 129 mails, at most 128"},
       {"all ones", mail_table(mails(1), 0xFFFFFFFFu), -1, "mail_table.bin: 4294967295 mails, at most 128"},
       {"past the file", mail_table(mails(2), 3), -1, "mail_table.bin: 3 mails do not fit in 36 bytes"},
+      {"fixed fields fit, padded ones not", mail_table(mails(5), 6), -1, "mail_table.bin: mail 5 cut at byte 84"},
+      {"past the fixed fields", mail_table(mails(5), 7), -1, "mail_table.bin: 7 mails do not fit in 84 bytes"},
       {"name without end", noEnd, -1, "mail_table.bin: mail 0's icon name has no end"},
       {"flag without name", mail_table({{9, 49, 0, 0, std::nullopt, true}}), -1,
        "mail_table.bin: mail 0's icon name has no end"},
@@ -94,6 +96,8 @@ TEST_F(MailTableTest, TheReadSetIsABigEndianNumberOf128Bits) {
   EXPECT_TRUE(MailTable::isRead(set, 9));
   EXPECT_FALSE(MailTable::isRead(set, 8));
   EXPECT_FALSE(MailTable::isRead(set, 128));
+  EXPECT_TRUE(MailTable::isRead(set, 0));
+  EXPECT_TRUE(MailTable::isRead(set, 127));
 }
 
 TEST_F(MailTableTest, TheChoiceFlipsBetweenEqualPrioritiesInTableOrder) {

@@ -65,6 +65,22 @@ TEST_F(ScreenUtil, FaderFadesInAndOutByItsStep) {
   EXPECT_FALSE(fader->addPane(nullptr));
   QKRDelete(fader);
   EXPECT_EQ(screen_->mNodes.getChildCount(), 0);
+
+  // A step of 51 lands on 255 and on 0 exactly: the fade takes one more
+  // frame to end there.
+  fader = hd::Screen::makeFadePane(screen_, Q2DTag("panel"), 51);
+  for (frames = 0; fader->mFadeState != hd::Screen::hdUtilFadePane::kShown && frames < 100; ++frames) {
+    screen_->update();
+  }
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(panel_->getAlpha(), 255);
+  fader->fadeOut();
+  for (frames = 0; fader->mFadeState != hd::Screen::hdUtilFadePane::kHidden && frames < 100; ++frames) {
+    screen_->update();
+  }
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(panel_->getAlpha(), 0);
+  QKRDelete(fader);
 }
 
 TEST_F(ScreenUtil, ColourCyclerIsLinearOverOneCycleAndJumpsBack) {
@@ -96,6 +112,27 @@ TEST_F(ScreenUtil, ColourCyclerIsLinearOverOneCycleAndJumpsBack) {
   // Made without a screen, as the picture books do.
   hd::Screen::hdUtilColorAnm loose(nullptr, 0, 3, 50);
   EXPECT_EQ(loose.mPane, nullptr);
+  // Three colours: the cycle's second half runs from the second colour to
+  // the third.
+  loose.mColours[0] = {0, 0, 0, 0};
+  loose.mColours[1] = {100, 200, 50, 10};
+  loose.mColours[2] = {200, 0, 250, 110};
+  loose.mEnabled = 1;
+  for (int frame = 0; frame < 50; ++frame) {
+    loose.update();
+    if (frame == 25) {
+      EXPECT_NEAR(loose.mColour.r, 100, 1);
+      EXPECT_NEAR(loose.mColour.g, 200, 1);
+      EXPECT_NEAR(loose.mColour.b, 50, 1);
+      EXPECT_NEAR(loose.mColour.a, 10, 1);
+    }
+    if (frame == 40) {
+      EXPECT_NEAR(loose.mColour.r, 160, 1);
+      EXPECT_NEAR(loose.mColour.g, 80, 1);
+      EXPECT_NEAR(loose.mColour.b, 170, 1);
+      EXPECT_NEAR(loose.mColour.a, 70, 1);
+    }
+  }
   QKRDelete(cycler);
 }
 

@@ -155,6 +155,8 @@ TEST_F(WorldMapFlight, TheTurnSenseFollowsTheHeadingRoundEachHalfAndAcrossTheVer
       {{0.1f, -0.99f}, {-0.1f, -0.99f}, 2},  // over the top, right to left
       {{0.1f, 0.99f}, {-0.1f, 0.99f}, 1},    // under the bottom, right to left
       {{-0.1f, 0.99f}, {0.1f, 0.99f}, 2},    // under the bottom, left to right
+      {{0.0f, -1.0f}, {0.3f, -0.954f}, 1},   // from straight up: the right half
+      {{0.0f, 1.0f}, {0.3f, 0.954f}, 2},     // from straight down: the right half
   };
   for (const auto& c : cases) {
     WorldMapShip ship;
@@ -181,6 +183,8 @@ TEST_F(WorldMapFlight, TheUserNumberGivesTheScaleAndNonDigitsCountAsZero) {
       {tag("080"), 0.8f},      {0, 0.2f},           {tag("000"), 0.2f},    {tag("150"), 1.5f},
       {tag("999"), 9.99f},     {tag("0A5"), 0.05f}, {tag("x8?"), 0.8f},    {0xFFFFFFull, 0.2f},
       {tag("Nwait080"), 0.8f}, {tag("5"), 0.05f},   {tag("12"), 0.12f},
+      // Just outside the digits on either side.
+      {tag("/8:"), 0.8f},
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(hd::Screen::userNumberScale(c.user), c.scale) << std::hex << c.user;
   Q2DPane pane;
@@ -203,8 +207,11 @@ TEST_F(WorldMapFlight, EachHeldDirectionReachesItsCourseAmongTheOpenOnes) {
       // Four courses.
       {4, 0, R, 1}, {4, 0, U, 2}, {4, 1, L, 0}, {4, 1, U, 3}, {4, 2, R, 3}, {4, 2, D, 0},
       {4, 3, L, 2}, {4, 3, R, -1}, {4, 3, U, -1}, {4, 3, D, 1},
+      {4, 0, L, -1}, {4, 0, D, -1}, {4, 1, R, -1}, {4, 1, D, -1}, {4, 2, L, -1}, {4, 2, U, -1},
       // Two courses: up from 0 is not open.
-      {2, 0, U, -1}, {2, 1, L, 0}, {2, 1, U, -1},
+      {2, 0, U, -1}, {2, 0, R, 1}, {2, 1, L, 0}, {2, 1, U, -1},
+      // No such course selected.
+      {4, -1, R, -1}, {4, 4, L, -1},
       // Two directions at once.
       {4, 0, R | U, 1}, {4, 1, L | U, 0}, {4, 2, R | D, 3}, {4, 3, L | D, 2},
   };
@@ -224,6 +231,8 @@ TEST_F(WorldMapFlight, TheOnionsStartAThirdOfATurnApartAndTrailTheirLeader) {
   EXPECT_EQ(WorldMapFollower::startPhase(1, 3), 21845);
   EXPECT_EQ(WorldMapFollower::startPhase(2, 3), 43690);
   EXPECT_EQ(WorldMapFollower::startPhase(1, 2), 32767);
+  EXPECT_EQ(WorldMapFollower::startPhase(-1, 3), 0);
+  EXPECT_EQ(WorldMapFollower::startPhase(1, 0), 0) << "no onions: no division";
 
   auto* parent = new (4) Q2DPane(Q2DTag("Nicons"), Q2DBox{0, 0, 640, 480});
   auto* first = new (4) Q2DPane(parent, true, Q2DTag("NRED"), Q2DBox{0, 0, 40, 40});
