@@ -12,8 +12,9 @@ set(MUSL_MATH_MEMBERS
     __cos __cosdf __math_invalid __math_invalidf __math_oflow __math_oflowf
     __math_uflow __math_uflowf __math_xflow __math_xflowf __rem_pio2
     __rem_pio2_large __rem_pio2f __sin __sindf __tan __tandf acos acosf asin
-    asinf atan atan2 atan2f atanf cos cosf exp2f_data exp_data fabs fabsf floor
-    pow pow_data powf powf_data scalbn sin sinf sqrt sqrtf tan tanf)
+    asinf atan atan2 atan2f atanf cos cosf exp2f_data exp_data expf fabs fabsf
+    floor hypotf log10 pow pow_data powf powf_data scalbn sin sinf sqrt sqrtf
+    tan tanf)
 
 set(musl_dir ${CMAKE_BINARY_DIR}/musl_math)
 set(musl_lib ${musl_dir}/libmusl_math.a)

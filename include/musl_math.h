@@ -12,6 +12,7 @@ double musl_acos(double);
 double musl_atan(double);
 double musl_atan2(double, double);
 double musl_pow(double, double);
+double musl_log10(double);
 double musl_sqrt(double);
 double musl_floor(double);
 double musl_fabs(double);
@@ -23,6 +24,8 @@ float musl_acosf(float);
 float musl_atanf(float);
 float musl_atan2f(float, float);
 float musl_powf(float, float);
+float musl_expf(float);
+float musl_hypotf(float, float);
 float musl_sqrtf(float);
 float musl_fabsf(float);
 }

@@ -19,6 +19,7 @@
 #include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
 #include "efx/efxEnemyGeneral.h"
+#include "musl_math.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/ObjBase.h"
@@ -202,7 +203,7 @@ void Pellet::setOrientation(const Matrix34& matrix) {
   float c = matrix.mMatrix[0][0];
   if (c > 1.0f) c = 1.0f;
   if (c < -1.0f) c = -1.0f;
-  float angle = std::acos(c);
+  float angle = musl_acosf(c);
   if (matrix.mMatrix[0][2] < 0.0f) angle = -angle;
   while (angle < 0.0f) angle += kTwoPi;
   while (angle >= kTwoPi) angle -= kTwoPi;

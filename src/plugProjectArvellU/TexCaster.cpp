@@ -3,11 +3,10 @@
 // fades, and the direct-draw pass.
 #include "Game/TexCaster.h"
 
-#include <cmath>
-
 #include "Game/MapMgr.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
+#include "musl_math.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysCommonU/TriDivider.h"
 #include "sysVTU/System.h"
@@ -97,8 +96,8 @@ void Caster::build(const Sys::Sphere& sphere, float angle, const Vector3f* corne
     return;
   }
   mTriangleCount = triangles;
-  const double cosA = std::cos(static_cast<double>(angle));
-  const double sinA = std::sin(static_cast<double>(angle));
+  const double cosA = musl_cos(static_cast<double>(angle));
+  const double sinA = musl_sin(static_cast<double>(angle));
   const float s = 30.0f / r * 0.03125f;
   for (int k = 0; k < vertices; ++k) {
     const Vector3f& p = corners[k];

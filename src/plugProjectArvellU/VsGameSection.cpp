@@ -32,6 +32,7 @@
 #include "cw/DispMembers.h"
 #include "cw/FloorTitle.h"
 #include "cw/DispMember.h"
+#include "musl_math.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/harness.h"
@@ -393,8 +394,8 @@ void VsGameSection::updateCountRatio() {
     const int high = red > blue ? red : blue;
     const int low = red > blue ? blue : red;
     mCountRatio = static_cast<float>(high) / static_cast<float>(low);
-    const float top = static_cast<float>(std::log10(static_cast<double>(mCountRatio)));
-    const float bottom = static_cast<float>(std::log10(50.0));
+    const float top = static_cast<float>(musl_log10(static_cast<double>(mCountRatio)));
+    const float bottom = static_cast<float>(musl_log10(50.0));
     mCountLogRatio = top / bottom;
     if (blue > red) mCountLogRatio = -mCountLogRatio;
     return;
@@ -525,7 +526,7 @@ void weightPair(Pellet* p, const Vector3f& red, const Vector3f& blue, float& wRe
   };
   const float dR = flat(red);
   const float dB = flat(blue);
-  const float t = 1.0f / (1.0f + std::exp(-10.0f * (dB / (dR + dB) - 0.5f)));
+  const float t = 1.0f / (1.0f + musl_expf(-10.0f * (dB / (dR + dB) - 0.5f)));
   const int carrier = p->mCarrierColour;
   if (p->mCaptureMatrix != nullptr) {
     wRed = 0.1f * t;
@@ -545,9 +546,9 @@ void weightPair(Pellet* p, const Vector3f& red, const Vector3f& blue, float& wRe
 // How near a marble lies to the other team's nest (1 at it).
 float danger(Pellet* marble, const Vector3f& own, const Vector3f& other) {
   const Vector3f at = marble->getPosition();
-  const float d1 = std::hypot(at.x - own.x, at.z - own.z);
-  const float d2 = std::hypot(at.x - other.x, at.z - other.z);
-  return 1.0f / (1.0f + std::exp(-10.0f * (d1 / (d1 + d2) - 0.5f)));
+  const float d1 = musl_hypotf(at.x - own.x, at.z - own.z);
+  const float d2 = musl_hypotf(at.x - other.x, at.z - other.z);
+  return 1.0f / (1.0f + musl_expf(-10.0f * (d1 / (d1 + d2) - 0.5f)));
 }
 
 }  // namespace

@@ -29,10 +29,10 @@ TEST(MuslMath, DoubleResultsMatchThePinnedHash) {
     const double results[] = {
         musl_sin(x), musl_cos(x), musl_tan(x), musl_atan(x), musl_atan2(x, unit + 0.5),
         musl_asin(unit / 2.0), musl_acos(unit / 2.0), musl_pow(musl_fabs(x) + 0.5, unit),
-        musl_sqrt(musl_fabs(x))};
+        musl_sqrt(musl_fabs(x)), musl_log10(musl_fabs(x))};
     hash = fnv1a64(hash, results, sizeof results);
   }
-  EXPECT_EQ(hash, 11273041220016314960ULL);
+  EXPECT_EQ(hash, 7171135504974984488ULL);
 }
 
 TEST(MuslMath, FloatResultsMatchThePinnedHash) {
@@ -43,10 +43,10 @@ TEST(MuslMath, FloatResultsMatchThePinnedHash) {
     const float results[] = {
         musl_sinf(x), musl_cosf(x), musl_tanf(x), musl_atanf(x), musl_atan2f(x, unit + 0.5f),
         musl_asinf(unit / 2.0f), musl_acosf(unit / 2.0f), musl_powf(musl_fabsf(x) + 0.5f, unit),
-        musl_sqrtf(musl_fabsf(x))};
+        musl_sqrtf(musl_fabsf(x)), musl_expf(x), musl_hypotf(x, unit + 0.5f)};
     hash = fnv1a64(hash, results, sizeof results);
   }
-  EXPECT_EQ(hash, 1114115348906683689ULL);
+  EXPECT_EQ(hash, 14508671075699899232ULL);
 }
 
 TEST(MuslMath, KnownValuesAreExact) {
@@ -54,6 +54,9 @@ TEST(MuslMath, KnownValuesAreExact) {
   EXPECT_EQ(musl_cos(0.0), 1.0);
   EXPECT_EQ(musl_pow(2.0, 10.0), 1024.0);
   EXPECT_EQ(musl_sqrtf(16.0f), 4.0f);
+  EXPECT_EQ(musl_log10(1000.0), 3.0);
+  EXPECT_EQ(musl_expf(0.0f), 1.0f);
+  EXPECT_EQ(musl_hypotf(-3.0f, 4.0f), 5.0f);
   EXPECT_TRUE(std::signbit(musl_atan2(-0.0, 1.0)));
 }
 
