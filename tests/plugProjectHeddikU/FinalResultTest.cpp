@@ -151,13 +151,18 @@ TEST_F(FinalResult, UpAndDownTogetherBothRunAndAOnlyOpensThePromptOnTheLastPage)
 }
 
 TEST_F(FinalResult, BlankAndZeroValuesAndThePlacesColours) {
+  // Category 0 shows its 1; categories 3 and 4 (page 2) reached first and
+  // third place.
+  values_[0] = 1;
+  ranks_[3] = 0;
+  ranks_[4] = 2;
   ObjFinalResult* p = open(1);
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->mScreen->findByTag(Q2DTag("Ntitl_fi"))->isVisible());
   EXPECT_TRUE(p->mScreen->findByTag(Q2DTag("Ntitl_co"))->isVisible());
   // Page 0: positions 0 (category 0) and 1 (category 8, -1).
   p->fillPage(0);
-  EXPECT_EQ(p->mValues[0][0], 100);
+  EXPECT_EQ(p->mValues[0][0], 1);
   EXPECT_FALSE(p->mValueCounters[0][0]->mBlank);
   EXPECT_EQ(p->mValues[1][0], 0);
   EXPECT_TRUE(p->mValueCounters[1][0]->mBlank) << "-1 is blank";
@@ -173,6 +178,13 @@ TEST_F(FinalResult, BlankAndZeroValuesAndThePlacesColours) {
   EXPECT_EQ(colourOf(p, "P1st_11"), ObjFinalResult::kPlain);
   EXPECT_EQ(colourOf(p, "P2nd_01"), ObjFinalResult::kPlain);
   EXPECT_EQ(colourOf(p, "P2ndt3"), p->mHighlight) << "the second column's times too";
+  p->fillPage(2);
+  EXPECT_EQ(colourOf(p, "P1st_01"), p->mHighlight);
+  EXPECT_EQ(colourOf(p, "P3rd_11"), p->mHighlight);
+  for (const char* tag : {"P3rdt3", "P3rdt1"}) EXPECT_EQ(colourOf(p, tag), p->mHighlight) << tag;
+  for (const char* tag : {"P2nd_01", "P3rd_01", "P1st_11", "P2nd_11", "P1stt3", "P1stt1", "P2ndt3", "P2ndt1"}) {
+    EXPECT_EQ(colourOf(p, tag), ObjFinalResult::kPlain) << tag;
+  }
   p->fillPage(6);
   EXPECT_EQ(p->mValues[0][0], 0) << "position 12 is category 9, 0";
   EXPECT_FALSE(p->mValueCounters[0][0]->mBlank);

@@ -38,7 +38,7 @@ TEST_F(PayDept, EachKindPlaysOnceTheShareShowsItsDigitsAndGoesBack) {
     ASSERT_EQ(current(), 10002u);
     sound_->mSystemSe.clear();
     sound_->mJingles.clear();
-    hd::Screen::DispPayDept record(c.kind, 7);
+    hd::Screen::DispPayDept record(c.kind, 47);
     ASSERT_TRUE(screens_->openPayDept(record));
     settleAll();
     auto* p = page<hd::Screen::ObjPayDept>("ObjPayDept");
@@ -48,7 +48,7 @@ TEST_F(PayDept, EachKindPlaysOnceTheShareShowsItsDigitsAndGoesBack) {
       return static_cast<Q2DPicture*>(p->mScreen->findByTag(Q2DTag(tag)))->getTexture(0)->getHeader();
     };
     const void* grey = Q2DFindResource("grey.bti");
-    EXPECT_EQ(texture("Ptens"), c.digits ? Q2DFindResource("0_48.bti") : grey);
+    EXPECT_EQ(texture("Ptens"), c.digits ? Q2DFindResource("4_48.bti") : grey);
     EXPECT_EQ(texture("Pones"), c.digits ? Q2DFindResource("7_48.bti") : grey);
     for (int f = 0; f < 100 && !screens_->isPayDeptDone(); ++f) frame();
     EXPECT_EQ(count(c.sound), 1);
