@@ -488,6 +488,11 @@ TEST_F(BigTreasureTest, AFireBlobAtScale125Reaches250AndHitsWithin31Point25Acros
   BT::Obj* b = boss();
   b->mTreasureLife[BT::Element::kFire] = 2000.0f;
   BT::AttackMgr& a = *b->mAttackMgr;
+  b->mTreasureLife[BT::Element::kFire] = 3001.0f;
+  a.startFire();
+  EXPECT_FLOAT_EQ(a.mSetting.mFireScale, 1.0f) << "a healthy fire treasure: ff00";
+  a.stopAll();
+  b->mTreasureLife[BT::Element::kFire] = 2000.0f;
   a.startFire();
   EXPECT_FLOAT_EQ(a.mSetting.mFireScale, 1.25f);
   auto* blob = static_cast<BT::BigTreasureFireAttack*>(a.mFireActiveList.getChild());
@@ -518,6 +523,27 @@ TEST_F(BigTreasureTest, GasStreamsReverseEveryReverseTimeAndKeepTheirAngleWhileP
   makeManager();
   BT::Obj* b = boss();
   BT::AttackMgr& a = *b->mAttackMgr;
+  // Healthy above 3000: three streams at fg00 that never reverse; hurt,
+  // four at fg10 reversing after fg30 or fg40 by a draw.
+  b->proper().mGasReverse1.mValue = 7.0f;
+  const struct {
+    float life;
+    double draw;  // the reversal's draw, when one is made
+    int streams;
+    float turn, reverseTime;
+  } settings[] = {{3001.0f, -1.0, 3, 0.015f, 30.0f},
+                  {3000.0f, 0.49, 4, 0.02f, 7.0f},
+                  {3000.0f, 0.51, 4, 0.02f, 2.0f}};
+  for (const auto& s : settings) {
+    a.stopAll();
+    b->mTreasureLife[BT::Element::kGas] = s.life;
+    if (s.draw >= 0.0) scriptNextDraw(enemy_test::drawAt(s.draw));
+    a.startGas();
+    EXPECT_EQ(a.mSetting.mGasStreams, s.streams) << s.life << " " << s.draw;
+    EXPECT_FLOAT_EQ(a.mSetting.mGasTurnSpeed, s.turn) << s.life << " " << s.draw;
+    EXPECT_FLOAT_EQ(a.mSetting.mGasReverseTime, s.reverseTime) << s.life << " " << s.draw;
+  }
+  b->proper().mGasReverse1.mValue = 30.0f;
   const struct {
     float reverse;
     int flips;

@@ -296,7 +296,8 @@ TEST_F(DangoMushiTest, OnlyATuffHurtsItAndOnlyThroughItsBodyUnlessPetrified) {
     bool taken;
   } cases[] = {{"a tuff on bod0", t, bod0, false, true},   {"a tuff on bod1", t, bod1, false, true},
                {"a tuff on the claw", t, claw, false, false}, {"a tuff, no part", t, nullptr, false, false},
-               {"a captain on bod0", n, bod0, false, false}, {"petrified, the claw", t, claw, true, true}};
+               {"a captain on bod0", n, bod0, false, false}, {"petrified, the claw", t, claw, true, true},
+               {"petrified, a captain", n, bod0, true, false},  {"petrified, no part", t, nullptr, true, true}};
   for (const auto& c : cases) {
     if (c.petrified) d->mFlagsA |= Game::EnemyFlagA::kPetrified;
     EXPECT_EQ(d->damageCallback(c.source, 10.0f, c.part), c.taken) << c.what;
