@@ -21,7 +21,7 @@ using world_map_test::WorldMapTest;
 // no course, and the panel shows course 0 once the ship is placed.
 TEST_F(WorldMapTest, WithOnlyTheFirstCourseNothingIsRevealedAndNoDirectionLeads) {
   openCourses(1, 1);
-  makeMap(3);
+  makeMap(1);
   EXPECT_EQ(map_->mRevealEnd, 0.0f);
   EXPECT_EQ(map_->state(), WorldMap::kOpening);
   EXPECT_FALSE(mapPane("Nwait0")->isVisible());
