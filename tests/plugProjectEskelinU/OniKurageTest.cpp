@@ -210,14 +210,27 @@ TEST_F(OniKurageTest, ACaptainBelowIsFoundLikeATuffAndAtOnceWithinTheAttackRange
     const char* what;
   };
   const float midSight = (attack + g.mSightDistance()) * 0.5f;
+  const float view = g.mSightAngle();
+  ASSERT_LT(view, 170.0f);
+  const auto seen = [&](float degrees) {
+    const float a = degrees * 3.1415927f / 180.0f;
+    return Vector3f(std::sin(a) * midSight, kFloor, std::cos(a) * midSight);
+  };
   for (const Row& r : {Row{Vector3f(0.0f, kFloor, -(attack - 5.0f)), true, "behind, in attack range"},
+                       Row{Vector3f(0.0f, kFloor, -(attack + 5.0f)), false, "behind, just beyond attack range"},
+                       Row{Vector3f(0.0f, kFloor, g.mSightDistance() - 5.0f), true, "ahead, just within sight"},
+                       Row{Vector3f(0.0f, kFloor, g.mSightDistance() + 5.0f), false, "ahead, just beyond sight"},
+                       Row{seen(view - 2.0f), true, "just inside the view angle"},
+                       Row{seen(2.0f - view), true, "just inside the view angle, other side"},
+                       Row{seen(view + 2.0f), false, "just outside the view angle"},
+                       Row{seen(-2.0f - view), false, "just outside the view angle, other side"},
                        Row{Vector3f(0.0f, kFloor, -midSight), false, "behind, beyond attack range"},
                        Row{Vector3f(0.0f, kFloor, midSight), true, "ahead in sight"},
                        Row{Vector3f(0.0f, k->mPosition.y + 5.0f, 10.0f), false, "above the bag"},
                        Row{Vector3f(0.0f, k->mPosition.y - h - 55.0f, 10.0f), false, "below the window"}}) {
     Game::Navi* n = navi(0, r.at);
     EXPECT_EQ(k->searchTarget(h) == n, r.found) << r.what;
-    EXPECT_EQ(k->isAttackable(h, nullptr), r.found && r.at.z > -attack && r.at.z < attack) << r.what;
+    EXPECT_EQ(k->isAttackable(h, nullptr), r.found && r.at.x * r.at.x + r.at.z * r.at.z < attack * attack) << r.what;
   }
   // A captain in attack range wins over a nearer tuff in sight.
   Game::Navi* n = navi(0, Vector3f(0.0f, kFloor, -(attack - 5.0f)));
