@@ -30,10 +30,11 @@ class CaveResult : public dayend_test::DayEndTest {
     DayEndTest::SetUp();
   }
   // The cave result over `rows` rows (those in `lost` lost one each),
-  // 3 of 5 treasures collected, 5000 pokos after the cave.
+  // 3 of 5 treasures collected, 5000 pokos after the cave, 12 tufflets
+  // lost in it.
   ObjCaveResult* open(int rows, const std::vector<int>& lost = {}, std::uint8_t newlyComplete = 0,
-                      std::uint8_t debtRepaid = 0, int collected = 3, int total = 5) {
-    record_ = DispCaveResult(makeList(rows, lost), 12, collected, total, 5000, debtRepaid, nullptr, newlyComplete);
+                      std::uint8_t debtRepaid = 0, int collected = 3, int total = 5, int losses = 12) {
+    record_ = DispCaveResult(makeList(rows, lost), losses, collected, total, 5000, debtRepaid, nullptr, newlyComplete);
     EXPECT_TRUE(screens_->openCaveResult(record_));
     settleAll();
     auto* p = page<ObjCaveResult>("ObjCaveResult");
@@ -80,6 +81,22 @@ TEST_F(CaveResult, WithoutLossesTheTallyGoesStraightToTheTotalThenTheLosses) {
   EXPECT_EQ(count(6186), 0) << "no row dropped";
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(p->dropAt(i)->isDropped());
   EXPECT_EQ(panics_.only(), "");
+  // The losses' sounds by their number, either side of 10 and of 50.
+  const struct {
+    int losses;
+    std::uint32_t sound, voice;
+  } sounds[] = {{0, 6150, 10335}, {10, 6186, 10274}, {11, 6187, 10336}, {50, 6187, 10336}, {51, 6187, 10256}};
+  for (const auto& c : sounds) {
+    SCOPED_TRACE(c.losses);
+    ASSERT_TRUE(mgr()->reset());
+    p = open(3, {}, 0, 0, 3, 5, c.losses);
+    ASSERT_NE(p, nullptr);
+    sound_->mSystemSe.clear();
+    road(p);
+    EXPECT_EQ(p->mLossShown, c.losses);
+    EXPECT_EQ(count(c.sound), 1);
+    for (std::uint32_t voice : {10335u, 10274u, 10336u, 10256u}) EXPECT_EQ(count(voice), voice == c.voice ? 1 : 0) << voice;
+  }
 }
 
 TEST_F(CaveResult, LostRowsDropWhileTheyPassThenTheRestEightFramesApart) {

@@ -23,11 +23,11 @@ constexpr std::uint32_t kZ = 0x10;
 
 class DayEndIncrease : public dayend_test::DayEndTest {
  protected:
-  // Rows 1 ... 5: up, down, equal, up, down; the totals up. Causes 0 and 3
-  // lost tufflets today.
-  void counts(std::uint8_t containers) {
+  // Rows 1 ... 5: up, down, equal, up, down; the totals up from 31 (to
+  // `total`). Causes 0 and 3 lost tufflets today.
+  void counts(std::uint8_t containers, std::int32_t total = 40) {
     const std::int32_t before[6] = {3, 9, 6, 1, 12, 31};
-    const std::int32_t after[6] = {7, 4, 6, 2, 11, 30 + 10};
+    const std::int32_t after[6] = {7, 4, 6, 2, 11, total};
     for (int i = 0; i < 6; ++i) {
       counts_.mBefore[i] = before[i];
       counts_.mAfter[i] = after[i];
@@ -40,8 +40,8 @@ class DayEndIncrease : public dayend_test::DayEndTest {
     counts_.mLossTotal[7] = 280;
     counts_.mContainers = containers;
   }
-  ObjDayEndResultIncP* open(std::uint8_t containers) {
-    counts(containers);
+  ObjDayEndResultIncP* open(std::uint8_t containers, std::int32_t total = 40) {
+    counts(containers, total);
     fill(record_, 2);
     Screen::SetSceneArg set(20004, &record_, true);
     EXPECT_TRUE(mgr()->setScene(&set));
@@ -71,6 +71,8 @@ TEST_F(DayEndIncrease, OnlyTheKeepableColoursHaveRowsAndTheRollEndsWithTheTotals
     std::uint8_t containers;
     int counters;
     std::string roll;
+    std::int32_t total = 40;  // from 31
+    float totalAngle = 30.0f;
   };
   // Each start sound in turn: before counters 6150, after counters 6184
   // up, 6186 down, 6150 equal; a counter starts once the one before shows
@@ -83,10 +85,14 @@ TEST_F(DayEndIncrease, OnlyTheKeepableColoursHaveRowsAndTheRollEndsWithTheTotals
                  "93:6185 93:10335 "},
       // No colour to keep: nothing rolls, the tally ends at once.
       {0x00, 0, "1:6185 1:10335 "},
+      // The totals equal, and down.
+      {0x00, 0, "1:6150 ", 31, 0.0f},
+      {0x00, 0, "1:6187 1:10336 ", 30, -30.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.containers));
-    ObjDayEndResultIncP* p = open(c.containers);
+    SCOPED_TRACE(c.total);
+    ObjDayEndResultIncP* p = open(c.containers, c.total);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->mState, ObjDayEndResultIncP::kIncreaseTally);
     EXPECT_EQ(p->mRowCounterCount, c.counters);
@@ -97,7 +103,7 @@ TEST_F(DayEndIncrease, OnlyTheKeepableColoursHaveRowsAndTheRollEndsWithTheTotals
         EXPECT_EQ(p->mPage->findByTag(Q2DTag(tag.c_str()))->isVisible(), available) << tag;
       }
     }
-    const float angles[6] = {30.0f, -30.0f, 0.0f, 30.0f, -30.0f, 30.0f};
+    const float angles[6] = {30.0f, -30.0f, 0.0f, 30.0f, -30.0f, c.totalAngle};
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(p->mArrowAngle[k], angles[k]) << k;
     EXPECT_EQ(run(p, ObjDayEndResultIncP::kIncreaseTally), c.roll);
     EXPECT_EQ(p->mState, ObjDayEndResultIncP::kIncrease);
