@@ -109,7 +109,15 @@ TEST_F(DangoMushiTest, HiddenAndShadowlessUntilACreatureComesWithinFp11ThenItsSh
   Game::ShadowParam shadow;
   d->getShadowParam(shadow);
   EXPECT_FLOAT_EQ(shadow.mRadius, 0.0f);
-  captain(0, Vector3f(0.0f, 0.0f, d->parms()->mGeneral.mPrivateDistance() - 10.0f));
+  // A captain and a tuff 10 beyond fp11 do not wake it; the captain 10
+  // within does.
+  const float r = d->parms()->mGeneral.mPrivateDistance();
+  Game::Navi* n = captain(0, Vector3f(0.0f, 0.0f, r + 10.0f));
+  tuff(Vector3f(-(r + 10.0f), 0.0f, 0.0f));
+  for (int i = 0; i < 30; ++i) tick();
+  EXPECT_EQ(d->getCurrStateID(), ID::kStay);
+  EXPECT_FLOAT_EQ(d->mAppearRatio, 0.0f);
+  n->setPosition(Vector3f(0.0f, 0.0f, r - 10.0f), false);
   tick();
   EXPECT_NEAR(d->mAppearRatio, 0.6f / 30.0f, 1e-6f);
   const int ticks = tickUntil(d, ID::kAppear, 100);
@@ -236,6 +244,15 @@ TEST_F(DangoMushiTest, ACrashDropsTenRocksInThreeRingsAndAnEggByTheCaptainsShare
   d->dropRocksAndEgg();
   EXPECT_EQ(d->mEggsDropped, 1);
   EXPECT_EQ(eggsInUse(), 1);
+  // Half the field's tuffs following: an egg on a draw just below a half,
+  // none just above.
+  n->mPlate->mUsedCount = 1;
+  enemy_test::scriptNextDraw(enemy_test::drawAt(0.49));
+  d->dropRocksAndEgg();
+  EXPECT_EQ(d->mEggsDropped, 1) << "a draw of 0.49 against a share of 1 in 2";
+  enemy_test::scriptNextDraw(enemy_test::drawAt(0.51));
+  d->dropRocksAndEgg();
+  EXPECT_EQ(d->mEggsDropped, 0) << "a draw of 0.51 against a share of 1 in 2";
   n->mPlate->mUsedCount = 0;
   n->mController = nullptr;
   EXPECT_EQ(panics_.only(), "");
