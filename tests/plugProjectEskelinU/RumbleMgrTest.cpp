@@ -255,6 +255,29 @@ TEST_F(RumbleMgrTest, WithTheOptionOffOnlyHardStopsAreSent) {
   EXPECT_EQ(commandsOn(3).size(), 4u) << "every port, every frame";
   sys->mCommonSaveData = nullptr;
   delete save;
+  // With the option on, a menu freeze and a soft pause send hard stops too;
+  // a pause still counting down rumbles.
+  mgr.mEnabled = 1;
+  const struct {
+    const char* what;
+    std::uint8_t freeze, paused, delay;
+    bool stops;
+  } holds[] = {{"menu freeze", 1, 0, 0, true}, {"soft pause", 0, 1, 0, true}, {"pause counting down", 0, 1, 3, false}};
+  for (const auto& h : holds) {
+    Game::gameSystem->mIsMenuFreeze = h.freeze;
+    Game::gameSystem->mIsPaused = h.paused;
+    Game::gameSystem->mPauseDelay = h.delay;
+    mgr.startRumble(16, Game::RumbleMgr::kSelectFirst);
+    motor().clear();
+    mgr.update();
+    EXPECT_EQ(commandsOn(2), h.stops ? std::vector<std::uint32_t>{Game::RumbleChannel::kHardStop}
+                                     : std::vector<std::uint32_t>{1})
+        << h.what;
+    mgr.stopAllRumble(Game::RumbleMgr::kSelectBoth);
+  }
+  Game::gameSystem->mIsMenuFreeze = 0;
+  Game::gameSystem->mIsPaused = 0;
+  Game::gameSystem->mPauseDelay = 0;
 }
 
 TEST_F(RumbleMgrTest, OnePlayerModesRumbleTheControlledCaptainsPadAndTwoPlayerModesBoth) {
