@@ -261,6 +261,23 @@ class DayEndMailNoIcons : public DayEndMail {
   }
 };
 
+// The day's mail kind by the pokos held, either side of each band, and
+// above 10000 by the story's clear flags (2 before 4, other bits none).
+TEST(DayEndMailKind, ThePokoBandsThenTheClearFlagsChooseTheKind) {
+  const struct {
+    std::int32_t pokos;
+    std::uint8_t flags;
+    std::int32_t kind;
+  } cases[] = {
+      {-1, 0, 49},    {2999, 6, 49},  {3000, 0, 50},  {4999, 0, 50},  {5000, 0, 51},  {7999, 0, 51},
+      {8000, 0, 52},  {9999, 6, 52},  {10000, 0, 53}, {10000, 1, 53}, {10000, 2, 55}, {10000, 4, 54},
+      {10000, 6, 55}, {INT32_MAX, 4, 54},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hd::Screen::dayEndMailKind(c.pokos, c.flags), c.kind) << c.pokos << " flags " << int{c.flags};
+  }
+}
+
 TEST_F(DayEndMail, ADayWithoutAMailOfItsKindIsFatal) {
   open(2, {}, 53);
   EXPECT_EQ(panics_.only(), "error");
