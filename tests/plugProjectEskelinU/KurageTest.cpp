@@ -267,6 +267,20 @@ TEST_F(KurageTest, SuctionDrawsOncePerEligibleTuffEvenOutOfRangeAndNoneOnceFull)
   markDraws();
   EXPECT_TRUE(k->suckTuff(90.0f));
   EXPECT_EQ(draws(), 0);
+  // At a chance of a half, a draw just above it leaves a tuff and one just
+  // below sucks it.
+  for (Game::Tuff* t : {near, far, refusing}) t->kill(nullptr);
+  k->mSuckCount = 0;
+  k->proper().mSuckChance.mValue = 0.5f;
+  Game::Tuff* drawn = tuff(Vector3f(2.0f, 20.0f, 0.0f));
+  enemy_test::scriptNextDraw(enemy_test::drawAt(0.51));
+  k->suckTuff(90.0f);
+  EXPECT_EQ(k->mSuckCount, 0) << "a draw of 0.51";
+  EXPECT_NE(drawn->getStateID(), Game::TUFF_Suikomi);
+  enemy_test::scriptNextDraw(enemy_test::drawAt(0.49));
+  k->suckTuff(90.0f);
+  EXPECT_EQ(k->mSuckCount, 1) << "a draw of 0.49";
+  EXPECT_EQ(drawn->getStateID(), Game::TUFF_Suikomi);
 }
 
 TEST_F(KurageTest, ClingingTuffsForceFlyFlickAfterFp04OrFallAtIp01OrWithOneBlack) {
