@@ -173,6 +173,7 @@ TEST_F(WorldMapPanelTest, TheRowsShowTheCountsTheMarksAndTheNamesTheTreasuresAnd
     SCOPED_TRACE(repaid ? "debt repaid" : "debt owed");
     data_->mClearFlags = repaid ? 1 : 0;
     screen_ = loadNodes(panelNodes());
+    TParticle2dMgr::sInstance->killAll();
     WorldMapPanel panel;
     open(panel, 0);
     EXPECT_EQ(userOf("Pc_name"), "8390_01");
@@ -181,6 +182,7 @@ TEST_F(WorldMapPanelTest, TheRowsShowTheCountsTheMarksAndTheNamesTheTreasuresAnd
     EXPECT_FLOAT_EQ(motherX(panel.mCourseCounters[0]), 0.0f) << "complete: unshifted";
     EXPECT_TRUE(panel.mCourseCounters[1]->getMotherPane()->isVisible());
     EXPECT_EQ(panel.mCyclers[0]->mEnabled, 1) << "the course row cycles";
+    EXPECT_EQ(effects(8), 4 + 2) << "sparkles on four digits of the course's 12 and two of the cave's 5";
     // Row 0 complete, row 1 partial, row 2 not entered, row 3 absent.
     EXPECT_EQ(userOf("Pcave_00"), "8395_01");
     EXPECT_TRUE(shown("Nca_fl0"));
