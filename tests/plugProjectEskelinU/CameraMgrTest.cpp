@@ -279,6 +279,19 @@ TEST_F(CameraMgrTest, TheYawTakesTheShorterWayRoundAndTheTriggerTurns) {
   EXPECT_NEAR(c.mYaw, (0.1f + kTwoPi) * 0.2f + 6.2f * 0.8f, 1e-4f);
   for (int i = 0; i < 40; ++i) frame(0);
   EXPECT_NEAR(c.mYaw, 0.1f, 1e-3f);
+  // The other way round: 6.2 - 2 pi approached backward past 0; and a gap
+  // under pi taken as it is.
+  const struct {
+    float yaw, target, after;
+  } turns[] = {{0.1f, 6.2f, 0.1f * 0.8f + (6.2f - kTwoPi) * 0.2f}, {1.0f, 3.0f, 1.4f}, {3.0f, 1.0f, 2.6f}};
+  for (const auto& t : turns) {
+    c.mYaw = t.yaw;
+    c.mTargetYaw = t.target;
+    frame(0);
+    EXPECT_NEAR(c.mYaw, t.after, 1e-4f) << t.yaw << " to " << t.target;
+  }
+  c.mYaw = 0.1f;
+  c.mTargetYaw = 0.1f;
 
   // The trigger with the stick right turns the target yaw by a speed
   // capped at 0.9 rad/s.
