@@ -76,7 +76,7 @@ TEST_F(HanaTest, AsleepItCannotBeHurtPushedSprayedOrCollidedAndCastsPracticallyN
 TEST_F(HanaTest, ATuffWithinItsPrivateDistanceWakesItAndTheStompFlicksWhatStandsWithinIt) {
   Hana::Obj* h = hana();
   const float r = g().mPrivateDistance();
-  Game::Tuff* outside = tuff(Vector3f(-(r + 30.0f), 0.0f, 0.0f));
+  Game::Tuff* outside = tuff(Vector3f(-(r + 5.0f), 0.0f, 0.0f));
   for (int i = 0; i < 30; ++i) tick();
   ASSERT_EQ(h->getCurrStateID(), ID::kSleep) << "a tuff beyond fp11 does not wake it";
   ASSERT_EQ(h->mStomps, 0);
