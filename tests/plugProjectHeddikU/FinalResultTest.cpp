@@ -136,9 +136,13 @@ TEST_F(FinalResult, UpAndDownTogetherBothRunAndAOnlyOpensThePromptOnTheLastPage)
   frame(0, kA);
   ASSERT_TRUE(p->mResultFlags & ObjFinalResult::kSavePromptOpen);
   EXPECT_EQ(screens_->getFinalResultState(), 0);
+  for (int f = 0; f < 8; ++f) frame();
+  EXPECT_EQ(p->mShade, 160) << "behind the prompt the shade darkens by 32 a frame to 160";
   p->mSave->finish(1);
   frame();
   EXPECT_FALSE(p->mResultFlags & ObjFinalResult::kSavePromptOpen) << "back";
+  frame();
+  EXPECT_EQ(p->mShade, 128) << "and lifts by 32 a frame";
   for (int result : {0, 2}) {
     SCOPED_TRACE(result);
     static_cast<DispFinalResult*>(mgr()->getDispMember())->mState = 0;
