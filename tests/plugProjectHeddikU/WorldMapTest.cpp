@@ -81,6 +81,15 @@ TEST_F(WorldMapTest, ANewCourseIsRevealedFrameByFrameThenShownWithABurst) {
   EXPECT_EQ(map_->state(), WorldMap::kFlyToNew);
   EXPECT_TRUE(mapPane("Npoint2")->isVisible());
   EXPECT_EQ(effects(5), 1) << "the burst at the new point";
+  float burstScale = 0.0f;
+  QPAEmitterManager* emitters = TParticle2dMgr::sInstance->mEmitterManager;
+  for (std::uint8_t g = 0; g < 8; ++g) {
+    for (QSUPtrLink* l = emitters->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+      auto* emitter = static_cast<QPAEmitter*>(l->getObject());
+      if (emitter->mResource->mId == 5) burstScale = emitter->mGlobalScale[0];
+    }
+  }
+  EXPECT_FLOAT_EQ(burstScale, 0.8f) << "the burst's scale with three courses open";
   EXPECT_EQ(count(WorldMap::kSeReveal), 1);
   EXPECT_EQ(map_->cursor(), 2);
   until(WorldMap::kWaiting, 600);
