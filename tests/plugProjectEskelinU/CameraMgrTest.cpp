@@ -553,6 +553,7 @@ TEST_F(CameraMgrTest, TheTickStartUpdatesTheCamerasWithTheirPadsOffWhilePausedAn
       {"a pause still counting down is no soft pause", Game::kModeVersus, 0, 1, 3, true, 1},
       {"menu freeze", Game::kModeStory, 1, 0, 0, false, 1},
       {"picture book", Game::kModePictureBook, 0, 0, 0, false, 1},
+      {"the picture book during a soft pause still holds them", Game::kModePictureBook, 0, 1, 0, false, 1},
   };
   for (const auto& c : cases) {
     Game::gameSystem->mMode = c.mode;

@@ -112,6 +112,9 @@ TEST_F(DangoMushiTest, HiddenAndShadowlessUntilACreatureComesWithinFp11ThenItsSh
   // A captain and a tuff 10 beyond fp11 do not wake it; the captain 10
   // within does.
   const float r = d->parms()->mGeneral.mPrivateDistance();
+  // A second one far from both, for a tuff alone to wake.
+  const Vector3f far(0.0f, 0.0f, -4.0f * r);
+  Dango::Obj* other = dango(far);
   Game::Navi* n = captain(0, Vector3f(0.0f, 0.0f, r + 10.0f));
   tuff(Vector3f(-(r + 10.0f), 0.0f, 0.0f));
   for (int i = 0; i < 30; ++i) tick();
@@ -127,6 +130,10 @@ TEST_F(DangoMushiTest, HiddenAndShadowlessUntilACreatureComesWithinFp11ThenItsSh
   d->getShadowParam(shadow);
   EXPECT_FLOAT_EQ(shadow.mRadius, 45.0f);
   EXPECT_FALSE(d->isEvent(Game::EnemyFlagA::kNotDrawn));
+  EXPECT_FLOAT_EQ(other->mAppearRatio, 0.0f) << "the captain is far from the second";
+  tuff(Vector3f(far.x, far.y, far.z + r - 10.0f));
+  tick();
+  EXPECT_NEAR(other->mAppearRatio, 0.6f / 30.0f, 1e-6f) << "a tuff alone wakes it";
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -97,6 +97,20 @@ TEST_F(HanaTest, ATuffWithinItsPrivateDistanceWakesItAndTheStompFlicksWhatStands
   EXPECT_FALSE(h->isEvent(Game::EnemyFlagA::kInvincible));
   EXPECT_FALSE(h->isEvent(Game::EnemyFlagA::kNoStone));
   EXPECT_FLOAT_EQ(h->mMass, g().mMass());
+  // A captain wakes one as a tuff does: beyond fp11 it sleeps on, within it
+  // the stomp comes.
+  const Vector3f far(0.0f, 0.0f, -4.0f * r);
+  Hana::Obj* other = static_cast<Hana::Obj*>(bearAt(Hana::kType, far));
+  Game::Navi* n = captain(0, Vector3f(far.x, far.y, far.z + r + 5.0f));
+  for (int i = 0; i < 30; ++i) tick();
+  ASSERT_EQ(other->getCurrStateID(), ID::kSleep) << "a captain beyond fp11 does not wake it";
+  n->setPosition(Vector3f(far.x, far.y, far.z + r - 10.0f), false);
+  ticks = 0;
+  while (other->mStomps == 0 && ticks < 200) {
+    tick();
+    ++ticks;
+  }
+  EXPECT_EQ(other->mStomps, 1) << "a captain within fp11 wakes it";
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -4,6 +4,7 @@
 // from a petrified death, the hip drop and the statistics.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -356,16 +357,21 @@ TEST_F(EnemyDamageTest, ABossThrowsOutItsItemAsTheBossDropOnlyInAStoryCaveWhoseF
 // it throws the pellet out; treasures by whether the book has seen them.
 TEST_F(EnemyDamageTest, AHeldTreasureOrItemMakesTheEnemyARadarPointUntilItIsThrownOut) {
   Game::Radar::mgr = new Game::Radar::Mgr();
-  makeProbes(4);
+  makeProbes(5);
+  // The treasure is unique (the string is the config's to free), so once
+  // collected its code is used.
+  int listKind = 0;
+  Game::PelletList::find("bell", listKind)->mParms.mUnique.mData = strdup("yes");
   const struct {
     std::uint16_t code;
-    bool seen;
+    bool seen, collected;
     int kind;  // -1: no point
   } cases[] = {
-      {0x400, false, Game::Radar::kItem},
-      {0x300, false, Game::Radar::kEnemyTreasure},
-      {0x300, true, Game::Radar::kTreasure},
-      {0, false, -1},
+      {0x400, false, false, Game::Radar::kItem},
+      {0x300, false, false, Game::Radar::kEnemyTreasure},
+      {0x300, true, false, Game::Radar::kTreasure},
+      {0x300, true, true, -1},
+      {0, false, false, -1},
   };
   auto pointOf = [](const void* object) -> Game::Radar::Point* {
     for (auto* p = Game::Radar::mgr->getUsedPoints(); p != nullptr; p = static_cast<Game::Radar::Point*>(p->getNext())) {
@@ -375,11 +381,12 @@ TEST_F(EnemyDamageTest, AHeldTreasureOrItemMakesTheEnemyARadarPointUntilItIsThro
   };
   std::vector<Game::EnemyBase*> enemies;
   for (const auto& c : cases) {
-    Game::playData->mFirstMemory.counterOf(3)->mData[0] = c.seen ? Game::PelletFirstMemory::kSeen : 0;
+    Game::playData->mFirstMemory.counterOf(3)->mData[0] =
+        (c.seen ? Game::PelletFirstMemory::kSeen : 0) | (c.collected ? Game::PelletFirstMemory::kCollected : 0);
     Game::EnemyBase* enemy = bear();
     enemy->setDropCode(c.code);
     Game::Radar::Point* point = pointOf(enemy);
-    EXPECT_EQ(point != nullptr ? point->mKind : -1, c.kind) << std::hex << c.code << " seen " << c.seen;
+    EXPECT_EQ(point != nullptr ? point->mKind : -1, c.kind) << std::hex << c.code << " seen " << c.seen << " collected " << c.collected;
     enemies.push_back(enemy);
   }
   enemies[0]->throwupItem();
