@@ -160,6 +160,25 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
     Game::pelletMgr->setupResources();
     general()->getEnemyMgr(1)->kill(enemy);
   }
+  // The count is the minimum plus the span's draw rounded to nearest: with
+  // 2 to 5, a draw just under a sixth of the range (half a pellet) adds
+  // none, one just over adds one, and the top draw reaches the maximum.
+  for (const auto& [draw, born] :
+       {std::pair{0, 2u}, std::pair{5461, 2u}, std::pair{5462, 3u}, std::pair{32767, 5u}}) {
+    Game::EnemyBase* enemy = bear();
+    enemy->mPelletInfo.mProbability = 1.0f;
+    enemy->mPelletInfo.mColour = 1;
+    enemy->mPelletInfo.mSize = 1;
+    enemy->mPelletInfo.mMin = 2;
+    enemy->mPelletInfo.mMax = 5;
+    ASSERT_TRUE(test_support::scriptNextDraws(100, draw)) << "draw " << draw;
+    enemy->deathProcedure();
+    EXPECT_EQ(pellets(0).size(), born) << "span draw " << draw;
+    delete Game::pelletMgr;
+    Game::pelletMgr = new Game::PelletMgr();
+    Game::pelletMgr->setupResources();
+    general()->getEnemyMgr(1)->kill(enemy);
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

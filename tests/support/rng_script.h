@@ -26,6 +26,22 @@ inline void scriptNextDraw(int r) {
   qstl::rng::set_sim_state((after - 12345u) * rngInverseMultiplier());
 }
 
+// Sets the simulation state so that the next two draws give r1 then r2
+// (0 to 32767): the first fixes bits 16-30 of the state it leaves, and of
+// the 2^17 such states one whose step gives r2 is taken. False when none
+// does (rare: some four are expected a pair).
+inline bool scriptNextDraws(int r1, int r2) {
+  const std::uint32_t high = static_cast<std::uint32_t>(r1 & 0x7FFF) << 16;
+  const std::uint32_t want = static_cast<std::uint32_t>(r2 & 0x7FFF);
+  for (std::uint32_t free = 0; free < (1u << 17); ++free) {
+    const std::uint32_t after = high | (free & 0xFFFFu) | ((free >> 16) << 31);
+    if (((rngStep(after) >> 16) & 0x7FFFu) != want) continue;
+    qstl::rng::set_sim_state((after - 12345u) * rngInverseMultiplier());
+    return true;
+  }
+  return false;
+}
+
 // The draw r whose fraction r / 32768 is the greatest not above f (f in
 // [0, 1)).
 inline int drawAt(double fraction) { return static_cast<int>(fraction * 32768.0); }
