@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/framework/QFWDisplay.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "support/artifacts.h"
 #include "support/game_boot_files.h"
@@ -148,19 +150,27 @@ class WaterFrameGpu : public story_test::StoryTest {
     test_support::RarcWriter water("water");
     water.add("100x100/mizu100x100.bmd", waterModel());
     water.add("100x100/mizu100x100.btk", test_support::sample_animation("btp1"));
-    return test_support::game_boot_files_with({{"/user/Arvell/map/waterbox.szs", water.build()}});
+    // The captains' idle voices ask the sound layer for the day's scene.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::sound_scene_files();
+    files.emplace_back("/user/Arvell/map/waterbox.szs", water.build());
+    return test_support::game_boot_files_with(files);
   }
   void SetUp() override {
     StoryTest::SetUp();
+    sound_ = std::make_unique<sound_scene_test::SoundScene>(1, [](const auto&) {});
+    // The section makes its own boss fader.
+    delete TSM::BossBgmFader::Mgr::sInstance;
     scene_.start(dir_.path().string());
   }
   void TearDown() override {
     if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
     scene_.stop();
+    sound_.reset();
     StoryTest::TearDown();
   }
   test_support::ScratchDir dir_{"water-frame-gpu"};
   vesper::test::VxScene scene_;
+  std::unique_ptr<sound_scene_test::SoundScene> sound_;
 };
 
 TEST_F(WaterFrameGpu, TheWaterShowsTheFloorBelowItNotItsDummyTexture) {
