@@ -254,28 +254,22 @@ Block* QKRExpHeap::FreeIndex::bestFit(std::uint32_t n) {
   return small != 0 ? blockAt(small) : nullptr;
 }
 
+Block* QKRExpHeap::FreeIndex::firstLargeFit(std::uint32_t n, std::uint32_t alignment,
+                                            std::uint32_t* padOut) {
+  for (auto it = mLarge.lower_bound({n, 0}); it != mLarge.end(); ++it) {
+    if (fitsAligned(it->second, it->first, n, alignment, padOut)) return blockAt(it->second);
+  }
+  return nullptr;
+}
+
 Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alignment,
                                              std::uint32_t* padOut) {
   // Block starts are on 4-byte boundaries, so no padding exceeds this.
   const std::uint64_t widest = alignment >= 4 ? alignment - 4 : alignment;
-  // Up to 16, a bucket's padding follows from its place in the line.
-  const bool byLine = alignment <= 16 && (alignment & (alignment - 1)) == 0;
-  if (byLine && mLargeMin >= kSmallLimit) {
-    // Every large block is larger than every class (the usual case): the
-    // first class with a block that fits after its padding holds the best
-    // fit, and without one the first large block that fits is it.
-    std::uint32_t fitting = 0;
-    const std::int64_t c = n < kSmallLimit ? firstFittingClass(n, alignment, &fitting) : -1;
-    if (c >= 0) {
-      const std::uintptr_t chosen = firstFit(static_cast<std::uint32_t>(c), fitting, alignment, padOut);
-      if (chosen == 0) brokenIndex();
-      return blockAt(chosen);
-    }
-    for (auto it = mLarge.lower_bound({n, 0}); it != mLarge.end(); ++it) {
-      if (fitsAligned(it->second, it->first, n, alignment, padOut)) return blockAt(it->second);
-    }
-    return nullptr;
-  }
+  const bool byLine = paddingByLine(alignment);
+  // The usual case (see bestFitByLine) is answered there.
+  bool handled = false;
+  if (Block* chosen = bestFitByLine(n, alignment, padOut, &handled); handled) return chosen;
   std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
   std::uint32_t pad = 0;
   // The large entries are searched only once one is smaller than a class

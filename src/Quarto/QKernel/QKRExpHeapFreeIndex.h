@@ -103,6 +103,14 @@ struct QKRExpHeap::FreeIndex {
   // The same for the usual case, inline; see its definition.
   Block* bestFitByLine(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut,
                        bool* handled);
+  // Up to 16, a bucket's padding to a power of two follows from its place in
+  // the line.
+  static bool paddingByLine(std::uint32_t alignment) {
+    return alignment <= 16 && (alignment & (alignment - 1)) == 0;
+  }
+  // The first large block in size then address order that holds `n` bytes
+  // after its padding to `alignment`, with that padding, or null.
+  Block* firstLargeFit(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut);
   // The largest listed size (0 when none) and its first block in address
   // order.
   std::uint32_t largestSize() const;
@@ -456,19 +464,18 @@ QKRExpHeap::CMemBlock* QKRExpHeap::FreeIndex::atOrBelow(std::uintptr_t a) const 
 }
 
 // The usual aligned best fit, inlined into the heap's allocation: an
-// alignment of 8 or 16 (4 or less needs no padding) while every large
-// block is larger than every class. Null with `*handled` false when the
-// general search must answer.
+// alignment of a power of two up to 16 (a bucket's padding follows from its
+// place in the line) while every large block is larger than every class.
+// Then the first class with a block that fits after its padding holds the
+// best fit, and without one the first large block that fits is it. With
+// `*handled` false the general search must answer.
 [[gnu::always_inline]] inline QKRExpHeap::CMemBlock* QKRExpHeap::FreeIndex::bestFitByLine(
     std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut, bool* handled) {
-  *handled = false;
-  if ((alignment != 8 && alignment != 16) || mLargeMin < kSmallLimit || n >= kSmallLimit) {
-    return nullptr;
-  }
+  *handled = paddingByLine(alignment) && mLargeMin >= kSmallLimit;
+  if (!*handled) return nullptr;
   std::uint32_t fitting = 0;
-  const std::int64_t c = firstFittingClass(n, alignment, &fitting);
-  if (c < 0) return nullptr;
-  *handled = true;
+  const std::int64_t c = n < kSmallLimit ? firstFittingClass(n, alignment, &fitting) : -1;
+  if (c < 0) return firstLargeFit(n, alignment, padOut);
   const std::uintptr_t chosen = firstFit(static_cast<std::uint32_t>(c), fitting, alignment, padOut);
   if (chosen == 0) broken();
   return reinterpret_cast<Block*>(chosen);
