@@ -8,8 +8,9 @@
 // list) exists while the section has that list: a game section's captains
 // outlive its days and floors, so the section gives each captain its
 // holder with the day's list and takes it back before the list goes.
-// Without a holder the requests are kept but nothing sounds. Every request is also kept in a short log
-// that the world's traces and tests read. Game thread only.
+// Without a holder the requests are kept but nothing sounds. Every request
+// is also kept in a short log that the world's traces and tests read. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
