@@ -64,6 +64,10 @@ bool runCrowd(QKRHeap* root, int ticks, bool always, int tuffs, int captains, in
   crowd_scene::Crowd crowd(tuffs, captains, enemies);
   const int n = static_cast<int>(crowd.mCreatures.size());
   double passMicros = 0.0;
+  // The tick's parts: steering and movement, leg entries, the pass.
+  double steerMicros = 0.0;
+  double cellMicros = 0.0;
+  double collideMicros = 0.0;
   double bruteMicros = 0.0;
   long passChecks = 0;
   long bruteTests = 0;
@@ -85,8 +89,16 @@ bool runCrowd(QKRHeap* root, int ticks, bool always, int tuffs, int captains, in
     const std::uint32_t heapBefore = root->getTotalFreeSize();
     const std::size_t hostBefore = hostBytes();
     const Clock::time_point start = Clock::now();
-    crowd.tick();
-    passMicros += microsSince(start);
+    crowd.steer();
+    const Clock::time_point steered = Clock::now();
+    crowd.enterCells();
+    const Clock::time_point entered = Clock::now();
+    crowd.pass();
+    const Clock::time_point passed = Clock::now();
+    passMicros += std::chrono::duration<double, std::micro>(passed - start).count();
+    steerMicros += std::chrono::duration<double, std::micro>(steered - start).count();
+    cellMicros += std::chrono::duration<double, std::micro>(entered - steered).count();
+    collideMicros += std::chrono::duration<double, std::micro>(passed - entered).count();
     if (t > ticks / 2) {
       heapKept += static_cast<std::int64_t>(heapBefore) - root->getTotalFreeSize();
       hostKept += static_cast<std::int64_t>(hostBytes()) - static_cast<std::int64_t>(hostBefore);
@@ -142,6 +154,8 @@ bool runCrowd(QKRHeap* root, int ticks, bool always, int tuffs, int captains, in
               always ? "every creature updated every tick" : "creatures spread over the 3 update slots");
   std::printf("  cell pass (move, cells, pass): %8.2f us/tick, %7.1f pair tests/tick\n", passMicros / ticks,
               static_cast<double>(passChecks) / ticks);
+  std::printf("    of which steering %.2f, leg entries %.2f, collision pass %.2f us/tick\n", steerMicros / ticks,
+              cellMicros / ticks, collideMicros / ticks);
   std::printf("  brute force all pairs:         %8.2f us/tick, %7.1f sphere tests/tick\n", bruteMicros / ticks,
               static_cast<double>(bruteTests) / ticks);
   std::printf("  overlapping pairs: %ld, not resolved within 3 ticks: %ld%s\n", overlapping, unresolved,

@@ -113,6 +113,12 @@ Crowd::~Crowd() {
 }
 
 void Crowd::tick() {
+  steer();
+  enterCells();
+  pass();
+}
+
+void Crowd::steer() {
   ++mTick;
   mResolved.clear();
   mUpdateMgr->update();
@@ -133,9 +139,13 @@ void Crowd::tick() {
       w->step(kRound[leg] * (0.3f + 0.02f * static_cast<float>(e % 30)), 60.0f);
     }
   }
-  for (Game::Creature* c : mCreatures) c->updateCell();
-  mPyramid->collisionPass();
 }
+
+void Crowd::enterCells() {
+  for (Game::Creature* c : mCreatures) c->updateCell();
+}
+
+void Crowd::pass() { mPyramid->collisionPass(); }
 
 long Crowd::checkCollisionCalls() const { return static_cast<long>(mPyramid->mPairTests); }
 

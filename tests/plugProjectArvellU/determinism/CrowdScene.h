@@ -35,6 +35,10 @@ class Crowd {
 
   // Steering and movement of every creature, the cells, then the pass.
   void tick();
+  // The tick's three parts, in this order (the benchmark times each).
+  void steer();
+  void enterCells();
+  void pass();
   // Positions, velocities and the pass counter of the current tick.
   std::uint64_t digest() const;
   // The pairs the last tick's pass resolved (creature indices, smaller
