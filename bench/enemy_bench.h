@@ -21,6 +21,7 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "bench/game_kit.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
@@ -30,8 +31,6 @@
 namespace bench {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-inline void ignorePanic(const char*, int, const char*) {}
 
 // What a bench gives one family in place of its disc files: the joints of
 // its model (where `translations` puts them when given, and at most one

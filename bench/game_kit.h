@@ -11,6 +11,9 @@
 
 namespace bench {
 
+// A panic hook for benches whose runs may reach a game stop on purpose.
+inline void ignorePanic(const char*, int, const char*) {}
+
 inline QKRHeap* start_game_kit(std::uint32_t arenaSize, Sys::PanicHook hook) {
   give_kit_arena(arenaSize);
   QKRHeap* root = QKRExpHeap::createRoot(1, false);

@@ -42,8 +42,6 @@ double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void ignorePanic(const char*, int, const char*) {}
-
 struct Body : public Game::CellObject {
   Vector3f getPosition() override { return sphere.mPosition; }
   void getBoundingSphere(Sys::Sphere& out) override { out = sphere; }
@@ -170,7 +168,7 @@ bool runCrowd(QKRHeap* root, int ticks, bool always, int tuffs, int captains, in
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
-  QKRHeap* root = bench::start_game_kit(64u << 20, &ignorePanic);
+  QKRHeap* root = bench::start_game_kit(64u << 20, &bench::ignorePanic);
 
   bool spread = true;
   bool always = true;

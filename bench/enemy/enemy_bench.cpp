@@ -21,15 +21,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void ignorePanic(const char*, int, const char*) {}
-
 constexpr float kFrame = 1.0f / 60.0f;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::start_game_kit(64u << 20, &ignorePanic);
+  bench::start_game_kit(64u << 20, &bench::ignorePanic);
   qstl::rng::srand(79);
 
   Probe::config().mLogCalls = false;

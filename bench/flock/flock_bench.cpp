@@ -15,8 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void ignorePanic(const char*, int, const char*) {}
-
 template <typename F>
 double microsPerTick(int ticks, F&& tick) {
   const Clock::time_point start = Clock::now();
@@ -33,7 +31,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   constexpr int kCount = 32767;
-  bench::start_game_kit(96u << 20, &ignorePanic);
+  bench::start_game_kit(96u << 20, &bench::ignorePanic);
   auto* sets = new Game::ItemUjamushi::BoidParameter();
   auto* insects = new Game::ItemUjamushi::UjaParms();
   auto* swarm = new Game::ItemUjamushi::UjaMgr(kCount);

@@ -28,13 +28,11 @@ double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void ignorePanic(const char*, int, const char*) {}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
-  bench::start_game_kit(96u << 20, &ignorePanic);
+  bench::start_game_kit(96u << 20, &bench::ignorePanic);
 
   // 100 tuffs, all in the first captain's formation, spread behind him.
   squad_scene::Scene scene(100);

@@ -23,8 +23,6 @@ double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void ignorePanic(const char*, int, const char*) {}
-
 // The area search's choice by a scan of every creature instead of the
 // cell query: the nearest candidate within 300 by the sphere distance.
 int scanAll(Game::Tuff* tuff, work_scene::Scene& scene, Game::Creature** all, int count) {
@@ -47,7 +45,7 @@ int scanAll(Game::Tuff* tuff, work_scene::Scene& scene, Game::Creature** all, in
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 3000;
-  bench::start_game_kit(128u << 20, &ignorePanic);
+  bench::start_game_kit(128u << 20, &bench::ignorePanic);
   work_scene::Scene scene(110, 100);
 
   std::uint64_t mostSearches = 0;
