@@ -63,16 +63,6 @@ class BenchMgr : public Base {
   }
 };
 
-// A 4-by-4 body texture image in the current kit heap.
-inline void* textureImage() {
-  auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
-  std::memset(image, 0x33, 64);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
-  std::memcpy(image, header, sizeof header);
-  return image;
-}
-
 // An enemy that asks to be culled again as each attack ends (a Tank),
 // kept as one in view.
 template <class Obj>

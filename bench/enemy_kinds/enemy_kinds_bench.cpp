@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   pond->create(Vector3f(150.0f, -50.0f, 420.0f), Vector3f(850.0f, 20.0f, 540.0f));
   pond->update();
   world.map->mSeaMgr->addWaterBox(pond);
-  void* texture = bench::textureImage();
+  void* texture = floor_world::textureImage();
   for (Family* f : {&tank, &demon, &ruzoze, &fire}) f->texture = texture;
 
   bench::installProbes<1, 2, 3, 4>();

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   }
   Game::Navi* captain = world.captain;
   captain->updateCell();
-  tank.texture = bench::textureImage();
+  tank.texture = floor_world::textureImage();
 
   bench::installProbes<1, 2, 10>();
   Game::GeneralEnemyMgr::setCreator(Game::Wtank::kType, &make<TankMgr>);

@@ -162,15 +162,7 @@ Game::EnemyMgrBase* makeWtank(int objects, std::uint8_t modelType) {
 }
 
 using floor_world::stateName;
-
-void* textureImage() {
-  auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
-  std::memset(image, 0x33, 64);
-  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
-  std::memcpy(image, header, sizeof header);
-  return image;
-}
+using floor_world::textureImage;
 
 // The horizontal distance.
 using floor_world::flat;

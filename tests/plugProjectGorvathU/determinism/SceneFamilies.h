@@ -2,7 +2,8 @@
 //
 // What the enemy scenes and benches give a family in place of its disc
 // files: motions of chosen lengths read from a motion-list text, and a
-// model archive of named joints (and at most one material).
+// model archive of named joints (and at most one material), and a body
+// texture.
 #pragma once
 
 #include <array>
@@ -69,6 +70,16 @@ inline QKRArchive* mountModelArchive(const std::vector<std::string>& joints, con
   auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
   std::memcpy(copy, image.data(), image.size());
   return QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+}
+
+// A 4-by-4 body texture image in the current kit heap.
+inline void* textureImage() {
+  auto* image = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[64];
+  std::memset(image, 0x33, 64);
+  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
+  std::memcpy(image, header, sizeof header);
+  return image;
 }
 
 }  // namespace floor_world
