@@ -30,7 +30,8 @@ struct Body {
   int course = 1;
   int floor = 3;
   float life = 55.5f;
-  int dope0 = 4;
+  int sprays[2] = {4, 6};
+  int berries[2] = {1, 2};
   int courses = 2;
   int caves0 = 2;
   int treasureKinds = play_test::kTreasures;
@@ -80,7 +81,7 @@ std::vector<std::uint8_t> build(const Body& b) {
       for (int i = 0; i < counts[k]; ++i) s.writeByte(static_cast<std::uint8_t>(10 * memory + k + 1));
     }
   }
-  for (int x : {b.dope0, 6, 1, 0}) s.writeInt(x);
+  for (int x : {b.sprays[0], b.sprays[1], b.berries[0], b.berries[1]}) s.writeInt(x);
   s.writeInt(b.courses);
   for (int c = 0; c < b.courses; ++c) {
     s.writeByte(c == 0 ? 3 : 1);
@@ -223,7 +224,10 @@ TEST_F(PlayDataSaveTest, ABodyThatDoesNotHoldTogetherIsABrokenSaveAndStartsANewG
       {"a course below none", [] { Body b; b.course = -2; return b; }(), ""},
       {"a negative floor", [] { Body b; b.floor = -1; return b; }(), ""},
       {"a captain life that is no number", [&] { Body b; b.life = nan; return b; }(), ""},
-      {"a negative spray count", [] { Body b; b.dope0 = -1; return b; }(), ""},
+      {"a negative count of the first spray", [] { Body b; b.sprays[0] = -1; return b; }(), ""},
+      {"a negative count of the second spray", [] { Body b; b.sprays[1] = -1; return b; }(), ""},
+      {"a negative count of the first berry", [] { Body b; b.berries[0] = -1; return b; }(), ""},
+      {"a negative count of the second berry", [] { Body b; b.berries[1] = -1; return b; }(), ""},
       {"another course count", [] { Body b; b.courses = 3; return b; }(), "SaveData ERROR : CourseNum=2 (card num=3)\n"},
       {"another cave count", [] { Body b; b.caves0 = 3; return b; }(), "セーブしたときと洞窟の数があいません\n"},
       {"another treasure count", [] { Body b; b.treasureKinds = 4; return b; }(),

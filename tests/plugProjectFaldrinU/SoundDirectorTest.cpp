@@ -132,7 +132,7 @@ TEST_F(SoundDirector, ASwitchWaitsForEveryTrackAndOffIdlesOnceTheFadeHasRun) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-TEST_F(SoundDirector, AOneShotIdlesByItselfAndAResetForgetsTheBindings) {
+TEST_F(SoundDirector, AOneShotIdlesByItselfAResetForgetsTheBindingsAndASwitcherReappliesItsStateOnceReady) {
   Music music;
   KitTracks kit;
   DirectorBase* once = music.directors->getDirector(1);
@@ -155,6 +155,28 @@ TEST_F(SoundDirector, AOneShotIdlesByItselfAndAResetForgetsTheBindings) {
   music.directors->trackBound(&kit.tracks[3]);
   music.directors->exec();
   EXPECT_TRUE(once->isReady());
+
+  // A switcher ready again re-applies its state to the newly bound tracks:
+  // on fades them in; off (its fade-out dropped by the reset) leaves them
+  // alone and idles.
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    Music again;
+    KitTracks first;
+    KitTracks second;
+    auto* sw = static_cast<FadingDirector<TSSystem::SwitcherDirector>*>(again.directors->getDirector(0));
+    for (int i = 0; i < 3; ++i) again.bind(i, &first.tracks[i]);
+    again.directors->exec();
+    sw->directOn();
+    if (!on) sw->directOff();
+    again.directors->reset(&again.bgm);
+    for (int i = 0; i < 3; ++i) again.bind(i, &second.tracks[i]);
+    again.directors->exec();
+    EXPECT_EQ(sw->readies, 2);
+    EXPECT_EQ(sw->getState(), on ? DirectorBase::kOn : DirectorBase::kIdle);
+    for (int i = 0; i < 6; ++i) again.runTracks();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(second.blocks[i].mVolume, on ? 1.0f : 0.0f, 1e-6f) << i;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -1,15 +1,19 @@
 // The pellet plant as the game runs it: born from the factory on a flat
-// floor with its generator's setting, growing on its timers, carrying and
-// colouring its number pellet, and dying into a falling pellet.
+// floor with its generator's setting, growing on its timers or by its
+// farm, carrying and colouring its number pellet, and dying into a falling
+// pellet.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Game/CollPart.h"
+#include "Game/Farm.h"
 #include "Game/GenObjects.h"
 #include "Game/Pelplant.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/Stream.h"
 
@@ -80,11 +84,14 @@ class PelplantTest : public FamilyTest {
   Setting generator_{setting_};
 };
 
-TEST_F(PelplantTest, ASmallPlantGrowsAtTheFirstLoopEndAfterEachTimerAndOnlyTheBigOneIsATarget) {
+TEST_F(PelplantTest, ASmallPlantGrowsAtTheFirstLoopEndAfterEachTimerOrByItsFarmAndOnlyTheBigOneIsATarget) {
   EXPECT_STREQ(mgr_->getName(), "ペレット草マネージャ");
   PP::Obj* p = plant(1, 5, 0);
   ASSERT_NE(p, nullptr);
   EXPECT_FLOAT_EQ(p->getPosition().y, enemy_test::FlatMap::kFloor) << "put on the ground";
+  // Times of their own (both are 120 by default).
+  p->plantParms()->mProperParms.mGrowToMiddle.mValue = 20.0f;
+  p->plantParms()->mProperParms.mGrowToBig.mValue = 50.0f;
   const float fp01 = p->plantParms()->mProperParms.mGrowToMiddle();
   const float fp02 = p->plantParms()->mProperParms.mGrowToBig();
   struct Step {
@@ -110,6 +117,47 @@ TEST_F(PelplantTest, ASmallPlantGrowsAtTheFirstLoopEndAfterEachTimerAndOnlyTheBi
   EXPECT_TRUE(p->isTuffletTarget());
   EXPECT_FALSE(p->isEvent(Game::EnemyFlagA::kInvincible));
   EXPECT_FLOAT_EQ(p->mLodSphere.mRadius, 60.0f);
+
+  // On a farm the plant no longer waits for its timers: at the first loop
+  // end a positive power grows it and a negative one withers it; a power of
+  // 0 leaves it to its timer. The rocks come after the plants' births (a
+  // plant born on a withering farm starts small).
+  {
+    Game::Farm::FarmMgr farms(2);
+    farms.createFarm(static_cast<Game::FieldVtxModel*>(nullptr));
+    Game::Farm::farmMgr = &farms;
+    const struct {
+      const char* what;
+      int stage;
+      float rockRatio;  // 1 intact (-1), 0 broken (+1), < 0 no rock (0)
+      int next;
+    } cases[] = {
+        {"a small plant with power 1", 0, 0.0f, ID::kGrowMiddle},
+        {"a middle plant with power 1", 1, 0.0f, ID::kGrowBig},
+        {"a middle plant with power -1", 1, 1.0f, ID::kWitherMiddle},
+        {"a big plant with power -1", 2, 1.0f, ID::kWitherBig},
+        {"a big plant with power 0", 2, -1.0f, ID::kWaitBig},
+    };
+    std::vector<world_test::TestCreature> rocks(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      PP::Obj* onFarm = plant(1, 1, c.stage, -1550.0f + 700.0f * static_cast<float>(i));
+      ASSERT_NE(onFarm, nullptr) << c.what;
+      if (c.rockRatio >= 0.0f) {
+        rocks[i].mPos = onFarm->getPosition();
+        ASSERT_NE(farms.addObstacle(&rocks[i], 100.0f, c.rockRatio), nullptr) << c.what;
+      }
+      // What it leaves its wait for within two loops of its idle.
+      int next = onFarm->getCurrStateID();
+      ASSERT_EQ(next, c.stage) << c.what;
+      for (int t = 0; t < 20 && next == c.stage; ++t) {
+        tick();
+        next = onFarm->getCurrStateID();
+      }
+      EXPECT_EQ(next, c.next) << c.what;
+    }
+  }
+  EXPECT_EQ(Game::Farm::farmMgr, nullptr);
 
   // In the picture book a plant grows at a loop end after 0-5 seconds.
   Game::gameSystem->mMode = Game::kModePictureBook;

@@ -76,6 +76,12 @@ TEST(DelayController, StepDownOnlyWhileCalm) {
   EXPECT_EQ(d.bump, 1);
   EXPECT_EQ(d.step_down(), s::DelayController::kNoChange) << "not calm";
   EXPECT_EQ(d.bump, 1);
+  // Calm is a score below 6; 1 s after the raise none of these raises again.
+  for (std::int32_t score : {7, 6}) {
+    d.update(17 * kS, -1, score);
+    EXPECT_EQ(d.step_down(), s::DelayController::kNoChange) << score;
+    EXPECT_EQ(d.bump, 1) << score;
+  }
   d.update(17 * kS, -1, 5);
   EXPECT_EQ(d.step_down(), s::DelayController::kBoundary);
   EXPECT_EQ(d.bump, 0);

@@ -66,6 +66,20 @@ TEST(SaveImage, FieldsAndCommentsAreReadWithinTheImage) {
     EXPECT_EQ(save_date_text(*bare), "Jan 2, 2000 \u00b7 01:01") << address;
   }
   EXPECT_EQ(save_date_text(*parse_vti(make_vti({}))), "");
+
+  // The card's own time around a leap day and at the year's first and last
+  // day.
+  const struct {
+    uint32_t seconds;
+    const char* date;
+  } times[] = {
+      {757'382'400, "Jan 1, 2024 \u00b7 00:00"},  {762'479'940, "Feb 28, 2024 \u00b7 23:59"},
+      {762'525'240, "Feb 29, 2024 \u00b7 12:34"}, {762'566'460, "Mar 1, 2024 \u00b7 00:01"},
+      {789'004'740, "Dec 31, 2024 \u00b7 23:59"},
+  };
+  for (const auto& t : times) {
+    EXPECT_EQ(save_date_text(*parse_vti(make_vti({.modified = t.seconds}))), t.date) << t.seconds;
+  }
 }
 
 class SaveListing : public ::testing::Test {
