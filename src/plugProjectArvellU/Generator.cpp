@@ -181,10 +181,17 @@ void Generator::read(Stream& stream) {
     return;
   }
   const GenObjectFactory::Entry* entry = GenObjectFactory::find(type.mId);
-  // A kind not registered reads nothing more: the record's end is not
-  // looked for.
   GenObject* object = entry != nullptr ? entry->mCreate() : nullptr;
-  if (object == nullptr) return;
+  if (object == nullptr) {
+    // A kind with no reader leaves the generator without an object; a text
+    // record is read to its end, so that the next record starts in step.
+    if (textRecord) {
+      qstl::os::report("Generator: a {%s} record is of a kind with no reader; it is skipped to its {_eof}\n",
+                       type.mStr);
+      skipToRecordEnd(stream);
+    }
+    return;
+  }
   delete mObject;
   mObject = object;
   if (!sCompactMode) {

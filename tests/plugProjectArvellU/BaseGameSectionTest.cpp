@@ -1364,14 +1364,14 @@ TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
   Game::playData = saved;
 }
 
-// A generator file of `count` records of a kind no manager knows (so they
-// birth nothing), the first with the cache flag.
+// A generator file of `count` records of a kind no reader knows (so they
+// birth nothing, each read to its end), the first with the cache flag.
 std::vector<std::uint8_t> generatorFile(int count) {
   std::string text = "{v0.1} 0.0 0.0 0.0 0.0 " + std::to_string(count) + "\r\n";
   for (int i = 0; i < count; ++i) {
     text += std::string("{v0.3} ") + (i == 0 ? "1" : "0") + " 0 ";
     for (int k = 0; k < 32; ++k) text += "0 ";
-    text += std::to_string(10 * i) + ".0 0.0 5.0 0.0 0.0 0.0 {zzzz} ";
+    text += std::to_string(10 * i) + ".0 0.0 5.0 0.0 0.0 0.0 {zzzz} {_eof}\r\n";
   }
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }

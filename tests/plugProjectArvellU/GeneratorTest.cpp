@@ -370,6 +370,58 @@ TEST_F(GeneratorTest, AnEntryWithAWordAmongItsNumbersIsSkippedToItsEndAndTheNext
   Game::generatorCache = nullptr;
 }
 
+// A record of a kind with no reader, first, between two known records and
+// last: it is read to its "{_eof}" with one report line and kept without
+// an object; the known records read whole, nothing of the unknown one's
+// body taken for theirs.
+TEST_F(GeneratorTest, ARecordOfAnUnknownKindIsSkippedToItsEndWhereverItStands) {
+  auto record = [](const char* position, const char* object) {
+    return std::string("{v0.3} 0 0 ") + zeros32() + position + " 0.0 0.0 0.0 " + object + "\r\n";
+  };
+  // Its body holds what would pass for a record's head and a captain's
+  // start direction.
+  const std::string unknown = record("9.0 9.0 9.0", "{what} {0003} {v0.3} 1 2 3.0 {p000} 4 99.0 {_eof}");
+  const std::string first = record("1.0 2.0 3.0", "{navi} {0000} {p000} 4 45.0 {_eof}");
+  const std::string second = record("4.0 5.0 6.0", "{navi} {0000} {p000} 4 90.0 {_eof}");
+  const struct {
+    const char* where;
+    std::string records;
+    int unknownAt;
+  } cases[] = {
+      {"first", unknown + first + second, 0},
+      {"between", first + unknown + second, 1},
+      {"last", first + second + unknown, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string text = "{v0.1} 7.0 8.0 9.0 135.0 3\r\n" + c.records;
+    std::vector<char> copy(text.begin(), text.end());
+    RamStream stream(copy.data(), static_cast<int>(copy.size()));
+    stream.setTextMode();
+    Game::GeneratorMgr mgr;
+    testing::internal::CaptureStdout();
+    mgr.read(stream);
+    const std::string reports = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(panics_.only(), "");
+    EXPECT_EQ(reports, "Generator: a {what} record is of a kind with no reader; it is skipped to its {_eof}\n");
+    ASSERT_EQ(mgr.getGeneratorCount(), 3);
+    std::vector<float> directions;
+    int i = 0;
+    for (Generator* g = mgr.mFirstGenerator; g != nullptr; g = g->mNextGen, ++i) {
+      if (i == c.unknownAt) {
+        EXPECT_EQ(g->mObject, nullptr);
+        EXPECT_EQ(g->mPosition, Vector3f(9.0f, 9.0f, 9.0f));
+        continue;
+      }
+      auto* navi = dynamic_cast<Game::GenObjectNavi*>(g->mObject);
+      ASSERT_NE(navi, nullptr) << i;
+      directions.push_back(navi->mStartDirection());
+      EXPECT_FLOAT_EQ(g->mPosition.x, directions.size() == 1 ? 1.0f : 4.0f) << i;
+    }
+    EXPECT_EQ(directions, (std::vector<float>{45.0f, 90.0f}));
+  }
+}
+
 TEST_F(GeneratorTest, ItemBodiesFindTheirManagerByKeyAndReadTheLocalVersionFrom0002) {
   TestItemMgr items;
   const struct {
