@@ -42,6 +42,7 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/DrawBuffer.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
@@ -906,6 +907,12 @@ bool Onyon::isSoundCulled() {
 void Onyon::giveWakingSeed() {
   ItemTuffhead::Item* seed = ItemTuffhead::mgr != nullptr ? ItemTuffhead::mgr->birth() : nullptr;
   if (seed == nullptr && ItemTuffhead::mgr != nullptr) {
+    // The section's draw buffers are emptied first: the one taken into
+    // the nest below may have entries in them.
+    if (BaseGameSection* game = section()) {
+      if (game->mOpaBuffers != nullptr) game->mOpaBuffers->frameInitAll();
+      if (game->mXluBuffers != nullptr) game->mXluBuffers->frameInitAll();
+    }
     // Room is made by taking the farthest sprout, else the farthest
     // plant creature that a generator did not make, into the nest.
     ItemTuffhead::Item* farthestSprout = nullptr;

@@ -30,10 +30,12 @@
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/os/rng.h"
 #include "Game/PlayData.h"
+#include "plugProjectArvellU/PelletSectionFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "support/obstacle_files.h"
 #include "support/q3d_anim_writer.h"
@@ -42,6 +44,7 @@
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/DrawBuffer.h"
 #include "sysVTU/MaterialAnim.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
@@ -643,6 +646,85 @@ TEST_F(OnyonTest, TheWakingSeedCommandsNeedAWokenOnyonAndCommand100OnlyActsForAn
   seeds_->forEach([&](Game::ItemTuffhead::Item& s) { seed = &s; });
   EXPECT_NEAR(seed->getVelocity().x, 0.0f, 1e-3f);
   EXPECT_NEAR(seed->getVelocity().z, 130.0f, 1e-2f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A waking seed with no seed free empties both of the section's draw
+// buffer sets before it makes room (the sprout it takes into the nest may
+// stand in them), then takes the sprout farthest from the nest in and
+// throws a seed; with a seed free the buffers keep what they hold.
+TEST_F(OnyonTest, AWakingSeedWithNoneFreeEmptiesBothDrawBufferSetsAndTakesTheFarthestSproutIn) {
+  pellet_test::SectionHolder section;
+  Sys::DrawBuffers opaque;
+  Sys::DrawBuffers translucent;
+  for (Sys::DrawBuffers* set : {&opaque, &translucent}) {
+    set->allocate(2);
+    for (int i = 0; i < 2; ++i) {
+      Sys::DrawBuffer::CreateArg arg;
+      arg.mSize = 4;
+      set->get(i)->create(arg);
+    }
+  }
+  section->mOpaBuffers = &opaque;
+  section->mXluBuffers = &translucent;
+  // Stands for a model entered this frame (never drawn here).
+  auto* entry = reinterpret_cast<Q3DPacket*>(&opaque);
+  auto entries = [&] {
+    int count = 0;
+    for (Sys::DrawBuffers* set : {&opaque, &translucent}) {
+      for (int i = 0; i < set->mCount; ++i) {
+        Q3DDrawBuffer* buffer = set->get(i)->mBuffer;
+        for (std::uint32_t k = 0; k < buffer->mBufSize; ++k) count += buffer->mBuffer[k] != nullptr ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  playData_->setBootContainer(1);
+  struct Row {
+    const char* name;
+    bool full;
+    int entriesAfter;
+    int takenIn;  // sprouts of colour 2 at the bud stage taken into the container
+  };
+  const Row rows[] = {{"a seed is free", false, 4, 0}, {"no seed is free", true, 0, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    seeds_->killAll();
+    std::vector<Game::ItemTuffhead::Item*> sprouts;
+    while (row.full) {
+      Game::ItemTuffhead::Item* sprout = seeds_->birth();
+      if (sprout == nullptr) break;
+      Game::ItemTuffhead::InitArg arg;
+      arg.mColour = 2;
+      arg.mStartSprouted = 1;
+      arg.mHead = Game::ItemTuffhead::kBud;
+      sprout->init(&arg);
+      sprout->setPosition(Vector3f(100.0f + static_cast<float>(sprouts.size()), 0.0f, -50.0f), false);
+      sprouts.push_back(sprout);
+    }
+    if (row.full) ASSERT_EQ(seeds_->birth(), nullptr);
+    // The farthest sprout, 500 away.
+    if (row.full) sprouts[3]->setPosition(Vector3f(600.0f, 0.0f, -50.0f), false);
+    for (Sys::DrawBuffers* set : {&opaque, &translucent}) {
+      set->get(0)->mBuffer->mBuffer[1] = entry;
+      set->get(1)->mBuffer->mBuffer[3] = entry;
+    }
+    const int before = playData_->mContainer.getCount(2, Game::ItemTuffhead::kBud);
+    Game::Onyon* onyon = nest(0, 1);
+    onyon->movieCommand(105, nullptr);
+    EXPECT_EQ(entries(), row.entriesAfter);
+    EXPECT_EQ(playData_->mContainer.getCount(2, Game::ItemTuffhead::kBud) - before, row.takenIn);
+    int seeds = 0;
+    int farAway = 0;
+    seeds_->forEach([&](Game::ItemTuffhead::Item& s) {
+      seeds += s.mColour == 1 ? 1 : 0;
+      farAway += s.mColour == 2 && s.getPosition().x > 500.0f ? 1 : 0;
+    });
+    EXPECT_EQ(seeds, 1) << "the waking seed";
+    EXPECT_EQ(farAway, 0) << "the farthest sprout went into the nest";
+  }
+  section->mOpaBuffers = nullptr;
+  section->mXluBuffers = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 
