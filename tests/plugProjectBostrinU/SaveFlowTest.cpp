@@ -97,6 +97,12 @@ class SaveFlowTest : public card_test::SaveTest {
     if (!holdCard_) drain();
     ++frames_;
     const std::string name = stateName();
+    // No request of this flow reads the option block, so the card's answer
+    // is given its result after the request's command has run.
+    if (refinedAnswers_ && (name == "MountCheck" || name == "GetPlayerHeader" || name == "CheckBeforeSave")) {
+      mgr_->mErrorDetail = Game::MemoryCard::Mgr::kErrorOptions;
+      ASSERT_EQ(mgr_->getCardStatus(), 12);
+    }
     if (name != last_) {
       visited_.push_back(name);
       entered_.push_back(frames_);
@@ -161,6 +167,7 @@ class SaveFlowTest : public card_test::SaveTest {
   TMgr* save_ = nullptr;
   Game::MemoryCard::Mgr* previousCard_ = nullptr;
   bool holdCard_ = false;
+  bool refinedAnswers_ = false;
   std::vector<std::string> visited_;
   std::vector<int> entered_;
   std::string last_;
@@ -247,6 +254,9 @@ struct Road {
   std::map<std::string, std::map<int, std::int32_t>> failAt = {};
   // Both copies of the option block are damaged (card status 12).
   bool damagedOptions = false;
+  // The card answers each of the flow's card requests with the option
+  // block's refined result (status 12).
+  bool refinedAnswers = false;
 };
 
 // The roads to every result, each from a fresh run of the one instance.
@@ -305,6 +315,10 @@ TEST_F(SaveFlowTest, RoadsToEveryResult) {
       // find the card ready and its write mends the blocks.
       {"damaged option blocks", 0, 1, 1, 0, 1, false, {},
        "MountCheck GetPlayerHeader CheckBeforeSave NowSave AfterSave Standby result 0", false, {}, true},
+      // Status 12 as the answer to a request reads as ready: the save goes
+      // on and its write mends the blocks.
+      {"every request answered with status 12", 0, 1, 1, 0, 1, false, {},
+       "MountCheck GetPlayerHeader CheckBeforeSave NowSave AfterSave Standby result 0", false, {}, false, true},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
@@ -338,7 +352,9 @@ TEST_F(SaveFlowTest, RoadsToEveryResult) {
     card_.calls.clear();
     const std::vector<std::uint8_t> before = card_.file;
     holdCard_ = false;
+    refinedAnswers_ = road.refinedAnswers;
     EXPECT_EQ(run(road.steps), road.expected);
+    refinedAnswers_ = false;
     EXPECT_EQ(card_.file == before, road.untouched);
     if (road.card == 1) {
       EXPECT_TRUE(isSaveOf(1, 0)) << "the game that was on the card";
