@@ -298,7 +298,6 @@ void GenObjectEnemy::writeBody(Stream& stream) {
 }
 
 void GenObjectEnemy::readSettings(Stream& stream) {
-  makeSettings();
   if (mSettings == nullptr) return;
   mSettings->mVersion.read(stream);
   mSettings->read(stream);
@@ -320,7 +319,12 @@ void GenObjectEnemy::readBody(Stream& stream) {
   mFaceDir = 0.0f;
   mEnemySize = 0.0f;
   const std::uint32_t v = mVersion.mId;
-  auto readType = [&]() { mType = static_cast<std::int16_t>(stream.readShort()); };
+  // The type's settings object follows the type read (the oldest body
+  // reads no settings and keeps that object's defaults).
+  auto readType = [&]() {
+    mType = static_cast<std::int16_t>(stream.readShort());
+    makeSettings();
+  };
   if (v == makeFourCharId("0005")) {
     readType();
     mBirthType = stream.readByte();

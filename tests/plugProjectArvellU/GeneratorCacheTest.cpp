@@ -268,6 +268,72 @@ TEST_F(GeneratorCacheTest, WhatIsKeptFollowsTheFlagsTheCreaturesStateAndTheExpir
   Game::PelletList::clear();
 }
 
+// A course's Rock, Qurione and ElecHiba records, of the bodies that carry
+// settings and of the oldest that carries none, come back from the cache
+// with the type, the count and the settings they were read with, and the
+// record after them in step.
+TEST_F(GeneratorCacheTest, FamilySettingsComeBackFromTheCacheAsTheCourseFileGaveThem) {
+  auto record = [](float x, const std::string& object) {
+    std::string text = "{v0.3} 1 0 ";
+    for (int k = 0; k < 32; ++k) text += "0 ";
+    return text + std::to_string(static_cast<int>(x)) + ".0 0.0 0.0 0.0 0.0 0.0 " + object + " {_eof}\r\n";
+  };
+  const std::string latest = " 0 2 0.0 1 100.0 0.0 0 3 1 1 8 0.0 ";
+  const struct {
+    std::string object;
+    int type;
+    std::vector<float> settings;
+  } cases[] = {
+      {"{teki} {0005} 19" + latest + "{0000} 120.0 600.0 0.5", 19, {120.0f, 600.0f, 0.5f}},
+      {"{teki} {0000} 19", 19, {100.0f, 500.0f, 0.4f}},
+      {"{teki} {0003} 16 3 0.0 1 100.0 40.0 0 {0000} 250.0 45.0", 16, {250.0f, 45.0f}},
+      {"{teki} {0000} 16", 16, {200.0f, 30.0f}},
+      {"{teki} {0005} 22" + latest + "{0000} 80.0", 22, {80.0f}},
+      {"{teki} {0001} 22 2 0.0 1 100.0 {0000} 60.0", 22, {60.0f}},
+      {"{teki} {0000} 22", 22, {100.0f}},
+  };
+  std::string text = "{v0.1} 0.0 0.0 0.0 0.0 " + std::to_string(std::size(cases) + 1) + "\r\n";
+  float x = 10.0f;
+  for (const auto& c : cases) {
+    text += record(x, c.object);
+    x += 10.0f;
+  }
+  text += record(x, "{cnt_} {0000} {p000} 4 7");
+  std::vector<char> bytes(text.begin(), text.end());
+  RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+  stream.setTextMode();
+  mgrs_.push_back(new Game::GeneratorMgr());
+  mgrs_.back()->read(stream);
+  ASSERT_EQ(mgrs_.back()->getGeneratorCount(), static_cast<int>(std::size(cases)) + 1);
+  auto floats = [](Game::GenObject* object, std::size_t count) {
+    auto* enemy = dynamic_cast<Game::GenObjectEnemy*>(object);
+    if (enemy == nullptr) return std::vector<float>();
+    const auto* values = static_cast<const float*>(enemy->mSettings->getInitialSetting());
+    return values != nullptr ? std::vector<float>(values, values + count) : std::vector<float>();
+  };
+  Generator* g = mgrs_.back()->mFirstGenerator;
+  for (const auto& c : cases) {
+    EXPECT_EQ(floats(g->mObject, c.settings.size()), c.settings) << "read from the file: " << c.object;
+    g = g->mNextGen;
+  }
+  cache_->saveCourse(0);
+  newDay();
+  cache_->restoreGenerators(0);
+  const std::vector<Generator*> back = restored();
+  ASSERT_EQ(back.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    auto* enemy = dynamic_cast<Game::GenObjectEnemy*>(back[i]->mObject);
+    ASSERT_NE(enemy, nullptr) << c.object;
+    EXPECT_EQ(enemy->mType, c.type) << c.object;
+    EXPECT_EQ(floats(enemy, c.settings.size()), c.settings) << c.object;
+  }
+  auto* after = dynamic_cast<CountingObject*>(back.back()->mObject);
+  ASSERT_NE(after, nullptr) << "the record after them";
+  EXPECT_EQ(after->mKind(), 7);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(GeneratorCacheTest, EightyOneCachedGeneratorsSaveEightyAndTheNextVisitLoads) {
   for (int i = 0; i < 81; ++i) enemyGenerator(i, static_cast<float>(i), kKeep);
   cache_->saveCourse(0);
