@@ -325,10 +325,11 @@ void GenObjectEnemy::readBody(Stream& stream) {
     mType = static_cast<std::int16_t>(stream.readShort());
     makeSettings();
   };
+  auto readNum = [&]() { mNum = boundEnemyRecordMembers(static_cast<std::int16_t>(stream.readShort())); };
   if (v == makeFourCharId("0005")) {
     readType();
     mBirthType = stream.readByte();
-    mNum = static_cast<std::int16_t>(stream.readShort());
+    readNum();
     mFaceDir = stream.readFloat();
     mShape = stream.readByte();
     mRadius = stream.readFloat();
@@ -343,7 +344,7 @@ void GenObjectEnemy::readBody(Stream& stream) {
   } else if (v >= makeFourCharId("0001") && v <= makeFourCharId("0004")) {
     readType();
     if (v == makeFourCharId("0004")) mBirthType = 0;
-    mNum = static_cast<std::int16_t>(stream.readShort());
+    readNum();
     mFaceDir = stream.readFloat();
     mShape = stream.readByte();
     mRadius = stream.readFloat();

@@ -41,9 +41,10 @@ void readOne(const std::vector<uint8_t>& body, const char* version, bool text, s
     }
     object->registerCount(nullptr);
     general->allocateEnemys(0, 1u << 20);
-    // The births of one generation pass through the general manager; a
-    // large count is left to the pool (the spacing passes are quadratic).
-    if (object->mNum <= 64) {
+    // The births of one generation pass through the general manager; the
+    // count read is never above what a pool can hold.
+    if (object->mNum > Game::kMaxEnemyRecordMembers || object->mNum < 0) std::abort();
+    {
       auto* generator = new Game::Generator();
       generator->mDeathCount = deaths;
       object->generate(generator);

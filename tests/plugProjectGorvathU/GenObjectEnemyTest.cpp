@@ -18,6 +18,7 @@
 #include "Game/Qurione.h"
 #include "Game/Rock.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
+#include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 
 namespace {
@@ -167,6 +168,38 @@ TEST_F(GenObjectEnemyTest, APointShapeBirthsAtOnePointAndTheDeadWaitForTheReviva
   generator->mDeathCount = 0;
   object->generate(generator);
   EXPECT_EQ(living().size(), 3u) << "revived";
+}
+
+// A count past what any pool holds (32767 in the file) is read as the
+// most a pool holds, 255: its generation makes the draws and the births
+// of a record of 255, in the same places. A count below 0 births nothing
+// and registers nothing.
+TEST_F(GenObjectEnemyTest, ACountPastAnyPoolGeneratesAsARecordOfTheMostAPoolHolds) {
+  probesOf44(255);
+  const Vector3f origin(100.0f, 0.0f, -50.0f);
+  auto generation = [&](std::int16_t num) {
+    Game::GenObjectEnemy* object = read("0005", latest(44, num, 0, 200.0f));
+    Game::Generator* generator = generatorAt(origin);
+    qstl::rng::srand(11);
+    object->generate(generator);
+    std::vector<float> places;
+    for (Game::EnemyBase* enemy : living()) {
+      places.push_back(enemy->getPosition().x);
+      places.push_back(enemy->getPosition().z);
+    }
+    return std::pair{qstl::rng::rand(), places};
+  };
+  const auto [drawAfterBound, bound] = generation(255);
+  ASSERT_EQ(bound.size(), 2u * 255u);
+  const auto [drawAfterDamaged, damaged] = generation(32767);
+  EXPECT_EQ(drawAfterDamaged, drawAfterBound) << "as many draws";
+  EXPECT_EQ(damaged, bound);
+
+  Game::GenObjectEnemy* negative = read("0005", latest(45, -1, 0, 200.0f));
+  negative->registerCount(nullptr);
+  EXPECT_EQ(general()->getEnemyNum(45, false), 0);
+  negative->generate(generatorAt(origin));
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(GenObjectEnemyTest, EachVersionReadsItsFieldsAndOnlyTheOldOnesRegisterWhileReading) {
