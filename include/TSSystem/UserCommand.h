@@ -6,8 +6,9 @@
 // their tracks to the sound layer's track objects, run their task lists and
 // beats, take music jumps, drive the adaptive-music conductor and read the
 // captains' whistle values and one play-data flag. Runs on the kit's audio
-// thread; it only reads what the game thread owns, and writes the values
-// the Parts of the sound layer give it under their own locks.
+// thread: it only reads what the game thread owns, and writes only the
+// sound layer's own objects (track bindings, the music's phrase state, the
+// whistles' sequence values).
 #pragma once
 
 #include <cstdint>
