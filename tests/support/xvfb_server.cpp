@@ -209,6 +209,29 @@ bool drag_pointer(const std::string& display, int x0, int y0, int x1, int y1) {
   return ok;
 }
 
+bool move_pointer(const std::string& display, int x0, int y0, int x1, int y1) {
+  static void* const x11 = dlopen("libX11.so.6", RTLD_NOW);
+  static void* const xtst = dlopen("libXtst.so.6", RTLD_NOW);
+  if (x11 == nullptr || xtst == nullptr) return false;
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  auto sync = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XSync"));
+  auto motion = reinterpret_cast<int (*)(Display*, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
+  if (open == nullptr || close_display == nullptr || sync == nullptr || motion == nullptr) return false;
+  Display* connection = open(display.c_str());
+  if (connection == nullptr) return false;
+  bool ok = motion(connection, -1, x0, y0, 0) != 0;
+  sync(connection, 0);
+  constexpr int kSteps = 10;
+  for (int i = 1; ok && i <= kSteps; ++i) {
+    usleep(30'000);
+    ok = motion(connection, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, 0) != 0;
+    sync(connection, 0);
+  }
+  close_display(connection);
+  return ok;
+}
+
 size_t changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
   if (a.size() != b.size() || a.empty()) return 0;
   size_t changed = 0;

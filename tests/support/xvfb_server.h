@@ -60,4 +60,10 @@ bool close_window(const std::string& display);
 // libXtst or the display cannot be reached.
 bool drag_pointer(const std::string& display, int x0, int y0, int x1, int y1);
 
+// Moves the pointer, no button held, from (x0, y0) to (x1, y1) in small
+// steps through XTEST, as a hand on a mouse does (a jump of one step makes
+// a single motion event); false when libXtst or the display cannot be
+// reached.
+bool move_pointer(const std::string& display, int x0, int y0, int x1, int y1);
+
 }  // namespace test_support

@@ -85,7 +85,19 @@ SettingsWindow::SettingsWindow(bool from_start_menu)
           if (!pointer_moved(event)) event.StopImmediatePropagation();
         },
         true);
-    listen(frame, Rml::EventId::Mousemove, [this](Rml::Event& event) { pointer_moved(event); }, true);
+    listen(
+        frame, Rml::EventId::Mousemove,
+        [this](Rml::Event& event) {
+          // The pointer may leave the idle mode inside the row it rests on,
+          // which then takes the hover look: its help comes with it, as
+          // though the pointer had just entered it.
+          const bool was_idle = pointer_idle_;
+          if (!pointer_moved(event) || !was_idle) return;
+          if (Rml::Element* target = event.GetTargetElement(); target != nullptr) {
+            target->DispatchEvent(Rml::EventId::Mouseover, event.GetParameters());
+          }
+        },
+        true);
   }
   set_pointer_idle(true);
   if (from_start_menu) add_tab("Prelaunch", &SettingsWindow::build_prelaunch);

@@ -3,6 +3,7 @@
 // the first-run chooser's toggle row, the mods list and the saves list).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,47 @@ TEST_F(SettingsFocus, TheFocusedSettingsRowStandsOut) {
   ASSERT_TRUE(rows[1]->control->element()->Contains(focused()));
   const Rml::Image image = draw_context(*context_, "focus_settings.png");
   expect_focus_visible(image, rows[1]->control->element(), rows[2]->control->element());
+}
+
+// The pointer lights the row it is over, and the help describes that row,
+// while the keys' focus stays where it was; a pointer resting after the
+// window opened lights nothing until it has moved 24 px, though it moved
+// inside one row.
+TEST_F(SettingsFocus, ThePointerLightsTheRowUnderItAndTheHelpFollowsIt) {
+  open(false, "Gameplay");
+  const auto& rows = window_->page.rows;
+  ASSERT_GE(rows.size(), 4u);
+  ASSERT_TRUE(rows[0]->control->focus());
+  frame();
+  key(SDLK_DOWN);
+  frame(300);
+  Rml::Element* keys_row = rows[1]->control->element();
+  Rml::Element* pointed = rows[3]->control->element();
+  ASSERT_TRUE(keys_row->Contains(focused()));
+  auto* help = dynamic_cast<Pane*>(window_->page_components().at(1).get());
+  ASSERT_NE(help, nullptr);
+  const std::string keys_help = help->element()->GetInnerRML();
+  const Rml::Image before = draw_context(*context_, "hover_settings_before.png");
+  const Rml::LayoutBox box = pointed->GetBox();
+  const float x = box.x + 10, y = box.y + box.height / 2;
+  mouse_move(x, y);
+  mouse_move(x + 23, y);
+  frame(300);
+  const Rml::Image resting = draw_context(*context_, "hover_settings_resting.png");
+  EXPECT_LT(mean_colour(resting, pointed).distance(mean_colour(before, pointed)), 1.0)
+      << "a pointer that moved 23 px lights its row";
+  EXPECT_EQ(help->element()->GetInnerRML(), keys_help);
+  mouse_move(x + 24, y);
+  frame(300);
+  const Rml::Image moved = draw_context(*context_, "hover_settings.png");
+  EXPECT_GT(mean_colour(moved, pointed).distance(mean_colour(before, pointed)), 12.0)
+      << "the row under the pointer is not lit";
+  EXPECT_LT(mean_colour(moved, keys_row).distance(mean_colour(before, keys_row)), 1.0)
+      << "the focused row changed its look";
+  EXPECT_TRUE(keys_row->Contains(focused()));
+  const std::string pointed_help = help->element()->GetInnerRML();
+  EXPECT_EQ(pointed_help, help_of(rows[3]->spec.label));
+  EXPECT_NE(pointed_help, keys_help);
 }
 
 using PresetFocus = HeadlessUi;
@@ -103,6 +145,76 @@ TEST_F(SavesFocus, TheFocusedBackupRowStandsOut) {
   ASSERT_TRUE(all[first + 1]->element()->Contains(focused()));
   const Rml::Image image = draw_context(*context_, "focus_saves.png");
   expect_focus_visible(image, all[first + 1]->element(), all[first + 2]->element());
+}
+
+using FocusedButtons = HeadlessUi;
+
+std::string artifact_name(std::string name) {
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+// Every kind of focused button, in the markup and with the sheets of the
+// window that shows it, reads at 4.5:1 or better: its texts' colour against
+// the fill the focus gives it.
+TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
+  struct Look {
+    const char* name;
+    std::vector<const char*> sheets;
+    const char* body;  // the body's class and inside
+  };
+  constexpr const char* kWindow = "res/rml/window.rcss";
+  const Look looks[] = {
+      {"settings row", {kWindow, "res/rml/settings.rcss"},
+       R"(window-body"><window class="settings open"><content><pane class="list"><select-button id="f"><key>VSync</key><value>On</value></select-button></pane></content></window>)"},
+      {"settings reset", {kWindow, "res/rml/settings.rcss"},
+       R"(window-body"><window class="settings open"><content><pane class="plain"><button id="f" class="reset-button">Reset to default<reset-key>F13</reset-key></button></pane></content></window>)"},
+      {"modal action", {kWindow},
+       R"(small-body"><window class="small open"><modal-dialog><modal-actions><button id="f" class="modal-btn">Restart now</button></modal-actions></modal-dialog></window>)"},
+      {"danger modal action", {kWindow},
+       R"(small-body"><window class="small danger open"><modal-dialog><modal-actions><button id="f" class="modal-btn">Quit</button></modal-actions></modal-dialog></window>)"},
+      {"first-run card", {kWindow},
+       R"(small-body"><window class="small first-run open"><modal-dialog><preset-choices><button id="f" class="preset-choice">Modern<preset-note>Smoother motion</preset-note></button></preset-choices></modal-dialog></window>)"},
+      {"sample danger button", {kWindow},
+       R"(window-body"><window class="open"><content><pane class="plain"><ui-row><button id="f" class="danger">Delete</button></ui-row></pane></content></window>)"},
+      {"saves button", {kWindow, "res/rml/saves.rcss"},
+       R"(window-body"><window class="open"><content><pane class="detail"><button id="f">Export</button></pane></content></window>)"},
+      {"mods button", {kWindow, "res/rml/mods.rcss"},
+       R"(window-body"><window class="mods open"><content><pane class="detail"><button id="f">Open folder</button></pane></content></window>)"},
+      {"online button", {kWindow, "res/rml/online.rcss"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f">Copy code</button></pane></content></window>)"},
+      {"online Leave game", {kWindow, "res/rml/online.rcss"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f" class="danger">Leave game</button></pane></content></window>)"},
+      {"online primary", {kWindow, "res/rml/online.rcss"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f" class="primary">Host</button></pane></content></window>)"},
+      {"online form row", {kWindow, "res/rml/online.rcss"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><select-button id="f"><key>Server</key><value>Default</value></select-button></pane></content></window>)"},
+      {"start menu Play", {"res/rml/theme.rcss", "res/rml/prelaunch.rcss"},
+       R"("><menu-list><button id="f" class="play"><menu-label>Play</menu-label></button></menu-list>)"},
+      {"start menu entry", {"res/rml/theme.rcss", "res/rml/prelaunch.rcss"},
+       R"("><menu-list><button id="f"><menu-label>Settings</menu-label></button></menu-list>)"},
+      {"start menu disc button", {"res/rml/theme.rcss", "res/rml/prelaunch.rcss"},
+       R"("><disc-line><button id="f">Change</button></disc-line>)"},
+      {"menu bar tab", {"res/rml/theme.rcss", "res/rml/controls.rcss", "res/rml/tabbing.rcss"},
+       R"("><tab-bar><tab id="f">Game</tab></tab-bar>)"},
+  };
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    std::string markup = "<rml><head>";
+    for (const char* sheet : look.sheets) markup += std::string("<link type=\"text/rcss\" href=\"") + sheet + "\"/>";
+    markup += std::string("</head><body class=\"") + look.body + "</body></rml>";
+    Rml::ElementDocument* document = context_->LoadDocumentFromMemory(markup);
+    ASSERT_NE(document, nullptr);
+    document->Show();
+    Rml::Element* button = document->GetElementById("f");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Focus(true));
+    frame(300);
+    const Rml::Image image = draw_context(*context_, "focused_button_" + artifact_name(look.name) + ".png");
+    EXPECT_GE(lowest_text_contrast(image, button), 4.5);
+    context_->UnloadDocument(document);
+    frame();
+  }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,64 @@ inline void expect_focus_visible(const Rml::Image& image, const Rml::Element* fo
   const MeanColour a = mean_colour(image, focused), b = mean_colour(image, other);
   EXPECT_GT(a.distance(b), 12.0) << "focused " << a.red << "," << a.green << "," << a.blue << " vs " << b.red << ","
                                  << b.green << "," << b.blue;
+}
+
+// The contrast ratio of two colours, from their relative luminance (1 for
+// the same colour, 21 for black on white).
+inline double contrast_ratio(const Rml::Colour& a, const Rml::Colour& b) {
+  auto luminance = [](const Rml::Colour& c) {
+    auto channel = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour drawn most often inside the element's box (inset by 2 pixels),
+// over black where the drawing is not opaque: the fill its text sits on.
+inline Rml::Colour fill_colour(const Rml::Image& image, const Rml::Element* element) {
+  std::map<uint32_t, int> counts;
+  const Rml::LayoutBox& box = element->GetBox();
+  for (int y = static_cast<int>(box.y) + 2; y < static_cast<int>(box.y + box.height) - 2; ++y) {
+    for (int x = static_cast<int>(box.x) + 2; x < static_cast<int>(box.x + box.width) - 2; ++x) {
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+      const Rml::Colour c = image.pixel(x, y);
+      const auto over_black = [&](uint8_t v) { return static_cast<uint32_t>(v * c.alpha / 255); };
+      ++counts[over_black(c.red) << 16 | over_black(c.green) << 8 | over_black(c.blue)];
+    }
+  }
+  uint32_t best = 0;
+  int most = -1;
+  for (const auto& [rgb, n] : counts) {
+    if (n > most) best = rgb, most = n;
+  }
+  return Rml::Colour{static_cast<uint8_t>(best >> 16), static_cast<uint8_t>(best >> 8), static_cast<uint8_t>(best), 255};
+}
+
+// The lowest contrast between any text under `element` (its colour laid
+// over the fill) and the fill the element is drawn with.
+inline double lowest_text_contrast(const Rml::Image& image, Rml::Element* element) {
+  const Rml::Colour fill = fill_colour(image, element);
+  double lowest = 21.0;
+  std::vector<Rml::Element*> stack{element};
+  while (!stack.empty()) {
+    Rml::Element* e = stack.back();
+    stack.pop_back();
+    if (!e->IsVisible()) continue;
+    if (e->IsTextNode() && !static_cast<const Rml::ElementText*>(e)->GetText().empty()) {
+      const Rml::Colour ink = e->GetComputedValues().colour;
+      const auto over = [&](uint8_t top, uint8_t under) {
+        return static_cast<uint8_t>((top * ink.alpha + under * (255 - ink.alpha)) / 255);
+      };
+      const Rml::Colour seen{over(ink.red, fill.red), over(ink.green, fill.green), over(ink.blue, fill.blue), 255};
+      lowest = std::min(lowest, contrast_ratio(seen, fill));
+    }
+    for (int i = 0; i < e->GetNumChildren(); ++i) stack.push_back(e->GetChild(i));
+  }
+  return lowest;
 }
 
 // The texts under `root` that some face draws as its missing glyph, each
