@@ -47,7 +47,7 @@ TEST_F(SettingsFocus, TheFocusedSettingsRowStandsOut) {
 // The pointer lights the row it is over, and the help describes that row,
 // while the keys' focus stays where it was; a pointer resting after the
 // window opened lights nothing until it has moved 24 px, though it moved
-// inside one row.
+// inside one row, and resting on the focused row leaves it its look.
 TEST_F(SettingsFocus, ThePointerLightsTheRowUnderItAndTheHelpFollowsIt) {
   open(false, "Gameplay");
   const auto& rows = window_->page.rows;
@@ -83,6 +83,22 @@ TEST_F(SettingsFocus, ThePointerLightsTheRowUnderItAndTheHelpFollowsIt) {
   const std::string pointed_help = help->element()->GetInnerRML();
   EXPECT_EQ(pointed_help, help_of(rows[3]->spec.label));
   EXPECT_NE(pointed_help, keys_help);
+  // On the next tab the pointer comes to rest on the focused row, which
+  // keeps its look.
+  ASSERT_TRUE(window_->select_tab("Audio"));
+  frame(300);
+  const auto& audio = window_->page.rows;
+  ASSERT_GE(audio.size(), 3u);
+  ASSERT_TRUE(audio[0]->control->focus());
+  frame();
+  key(SDLK_DOWN);
+  frame(300);
+  ASSERT_TRUE(audio[1]->control->element()->Contains(focused()));
+  const Rml::LayoutBox rest = audio[1]->control->element()->GetBox();
+  mouse_move(rest.x + rest.width / 2, rest.y + rest.height / 2);
+  frame(300);
+  expect_focus_visible(draw_context(*context_, "hover_settings_resting_on_focus.png"), audio[1]->control->element(),
+                       audio[2]->control->element());
 }
 
 using PresetFocus = HeadlessUi;
