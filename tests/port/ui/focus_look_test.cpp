@@ -1,6 +1,8 @@
 // The focus is seen in every kind of window: after a Down key the focused
 // row is drawn unlike a row of its kind without the focus (settings rows,
-// the first-run chooser's toggle row, the mods list and the saves list).
+// the first-run chooser's toggle row, the mods list and the saves list);
+// the pointer lights the settings row under it and the help follows it;
+// and every kind of focused button reads at 4.5:1 or better.
 #include <gtest/gtest.h>
 
 #include <algorithm>
