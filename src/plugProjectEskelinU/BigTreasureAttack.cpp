@@ -190,6 +190,8 @@ void BigTreasureElecAttack::update() {
     Sys::Sphere sphere(mPosition + Vector3f(0.0f, 20.0f, 0.0f), 20.0f);
     MoveInfo info(&sphere, &mVelocity, mSetting->mBounce);
     info.mCreature = mOwner;
+    info.mWallThreshold = kMoveWallThreshold;
+    info.mFloorThreshold = kMoveFloorThreshold;
     if (mapMgr != nullptr) {
       mapMgr->traceMove(info, frameTime());
     } else {

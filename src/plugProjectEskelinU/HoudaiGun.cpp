@@ -298,6 +298,8 @@ bool HoudaiShotGunNode::update() {
   Vector3f velocity = mVelocity;
   MoveInfo info(&sphere, &velocity, 0.0f);
   info.mCreature = mOwner;
+  info.mWallThreshold = kMoveWallThreshold;
+  info.mFloorThreshold = kMoveFloorThreshold;
   if (mapMgr != nullptr) {
     mapMgr->traceMove(info, dt);
   } else {

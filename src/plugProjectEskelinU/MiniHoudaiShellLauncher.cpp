@@ -245,6 +245,8 @@ bool MiniHoudaiShotGunNode::update() {
   Vector3f velocity = mVelocity;
   MoveInfo info(&sphere, &velocity, 0.0f);
   info.mCreature = mOwner;
+  info.mWallThreshold = kMoveWallThreshold;
+  info.mFloorThreshold = kMoveFloorThreshold;
   if (mapMgr != nullptr) {
     mapMgr->traceMove(info, frameTime());
   } else {

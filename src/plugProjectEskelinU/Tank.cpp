@@ -179,6 +179,8 @@ float Obj::getBreathReach(const Vector3f& direction, const Vector3f& origin, flo
     Vector3f velocity = direction * (2.0f * range);
     MoveInfo info(&sphere, &velocity, parms()->mProperty.mWallReflection());
     info.mCreature = this;
+    info.mWallThreshold = kMoveWallThreshold;
+    info.mFloorThreshold = kMoveFloorThreshold;
     if (mapMgr != nullptr) mapMgr->traceMove(info, frameTime());
     if (info.mWallTriangle != nullptr || info.mFloorTriangle != nullptr) {
       mBreathLimit = mBreathRatio;

@@ -1,11 +1,12 @@
 // The item base and its managers as the game drives them: a two-state test
 // kind over a flat-floor map double, the frame's steps in their cases, the
-// floor contacts of `moveWithCollision`, the fatal paths, the item
+// floor and wall contacts of `moveWithCollision`, the fatal paths, the item
 // manager's lookups and forwarding, `killAll` over a kind that does not
 // unlink its items, the interactions' item side, an item whose machine a
 // factory makes and the node list of items of any kind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "Game/Navi.h"
 #include "TSM/ObjBase.h"
 #include "sysVTU/Graphics.h"
+#include "plugProjectArvellU/MeshMapFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
+#include "support/world_writers.h"
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysCommonU/Triangle.h"
@@ -210,7 +213,7 @@ TEST_F(ItemBaseTest, TheFrameInItsCases) {
   EXPECT_EQ(field, Vector3f(1.0f, 2.0f, 3.0f));
 }
 
-TEST_F(ItemBaseTest, AFallingItemBouncesOnTheSecondAndFourthOfFourMoves) {
+TEST_F(ItemBaseTest, AFallingItemBouncesOnTheSecondAndFourthOfFourMovesAndASteepFaceIsAWall) {
   Game::mapMgr = new FlatFloor();
   Kind item;
   item.init(nullptr);
@@ -227,6 +230,40 @@ TEST_F(ItemBaseTest, AFallingItemBouncesOnTheSecondAndFourthOfFourMoves) {
   EXPECT_FLOAT_EQ(heights[0], 10.0f);
   EXPECT_FLOAT_EQ(heights[1], 0.0f);
   EXPECT_FLOAT_EQ(item.mPosition.y, 0.0f);
+  delete Game::mapMgr;
+  Game::mapMgr = nullptr;
+
+  // Pushed into one face of each normal y over a map that tells floors and
+  // walls by the thresholds the move carries: a floor is a bounce, a wall
+  // is told as a wall and is no bounce.
+  kit().insertDisc(test_support::water_files());
+  const struct {
+    float ny;
+    bool floor;
+  } faces[] = {{-0.2f, false}, {0.19f, false}, {0.61f, true}, {1.0f, true}};  // floors from 0.6
+  for (const auto& c : faces) {
+    const float s = std::sqrt(1.0f - c.ny * c.ny);
+    const Vector3f n(s, c.ny, 0.0f), u(-c.ny, s, 0.0f), w(0.0f, 0.0f, 1.0f);
+    const Vector3f p(100.0f, 100.0f, 100.0f);
+    const Vector3f a = p - u * 30.0f - w * 30.0f;
+    auto* map = new world_test::MeshMap();
+    const int face = map->add(a, a + w * 100.0f, a + u * 100.0f);
+    map->add({0, 0, 0}, {200, 0, 0}, {0, 0, 200});
+    map->build();
+    Game::mapMgr = map;
+    Kind pushed;
+    pushed.init(nullptr);
+    pushed.mBoundingRadius = 5.0f;
+    pushed.mPosition = p + n * 4.0f - Vector3f(0.0f, 5.0f, 0.0f);  // the sphere's centre 4 off the face
+    pushed.mVelocity = n * -60.0f;
+    pushed.moveWithCollision(1.0f / 30.0f);
+    ASSERT_EQ(map->floors.size(), 1u) << c.ny;
+    EXPECT_EQ(map->floors[0], c.floor ? map->triangle(face) : nullptr) << c.ny;
+    EXPECT_EQ(map->walls[0], c.floor ? nullptr : map->triangle(face)) << c.ny;
+    EXPECT_EQ(pushed.mCurrentState->bounces, c.floor ? 1 : 0) << c.ny;
+    Game::mapMgr = nullptr;
+    delete map;
+  }
 }
 
 TEST_F(ItemBaseTest, TheFatalPathsStopInTheItemManagersSource) {

@@ -155,28 +155,44 @@ TEST_F(Counters, DayCounterCentresOneDigitAndUsesTwoFromTen) {
 }
 
 TEST_F(Counters, SlotCounterRevealsOneDigitPerInterval) {
-  T2DScreen::Mgr* screen = loadNodes(threePanes());
-  std::uint32_t value = 305;
-  CallBack_CounterSlot* slot = setCallBackCounterSlot(screen, Q2DTag("a_k1"), &value, 3, false, true, archive_);
-  ASSERT_NE(slot, nullptr);
-  slot->mSeReveal = 6164;
-  frames(screen, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(slot->mDigitRecords[i].mPane->isVisible()) << "hidden until start";
-  slot->start(0.1f);
-  EXPECT_EQ(count(6164), 1) << "the units at once";
-  std::vector<int> revealedAt;
-  for (int frame = 1; frame <= 30 && slot->mRolling; ++frame) {
-    const int before = slot->mRevealed;
-    screen->update();
-    if (slot->mRevealed != before) revealedAt.push_back(frame);
+  // The reveal runs to the counter's most digits (3) whatever the value's
+  // own count; a reveal sound for each of the value's digits only.
+  const struct {
+    std::uint32_t value;
+    int digits;
+    int valueShownAt;  // the frame all the value's digits are out
+  } cases[] = {{305, 3, 18}, {7, 1, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    T2DScreen::Mgr* screen = loadNodes(threePanes());
+    std::uint32_t value = c.value;
+    CallBack_CounterSlot* slot = setCallBackCounterSlot(screen, Q2DTag("a_k1"), &value, 3, false, true, archive_);
+    ASSERT_NE(slot, nullptr);
+    slot->mSeReveal = 6164;
+    const int soundsBefore = count(6164);
+    frames(screen, 3);
+    for (int i = 0; i < c.digits; ++i) EXPECT_FALSE(slot->mDigitRecords[i].mPane->isVisible()) << "hidden until start";
+    slot->start(0.1f);
+    EXPECT_EQ(count(6164) - soundsBefore, 1) << "the units at once";
+    std::vector<int> revealedAt;
+    int valueShownAt = 0;
+    for (int frame = 1; frame <= 30 && slot->mRolling; ++frame) {
+      const int before = slot->mRevealed;
+      screen->update();
+      if (slot->mRevealed != before) revealedAt.push_back(frame);
+      if (valueShownAt == 0 && slot->mValueDigitsShown) valueShownAt = frame;
+    }
+    // Tens after 0.1 s, hundreds after 0.2 s, then the end at maxDigits.
+    EXPECT_EQ(revealedAt, (std::vector<int>{6, 12, 18}));
+    EXPECT_EQ(valueShownAt, c.valueShownAt);
+    EXPECT_EQ(count(6164) - soundsBefore, c.digits);
+    EXPECT_TRUE(slot->mFinished);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(shownGlyph(slot, i), (c.value / (i == 0 ? 1 : i == 1 ? 10 : 100)) % 10) << i;
+      EXPECT_TRUE(slot->mDigitRecords[i].mPane->isVisible()) << i;
+    }
+    QKRDelete(screen);
   }
-  // Tens after 0.1 s, hundreds after 0.2 s, then the end at maxDigits.
-  EXPECT_EQ(revealedAt, (std::vector<int>{6, 12, 18}));
-  EXPECT_EQ(count(6164), 3);
-  EXPECT_TRUE(slot->mFinished);
-  EXPECT_TRUE(slot->mValueDigitsShown);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(shownGlyph(slot, i), (305 / (i == 0 ? 1 : i == 1 ? 10 : 100)) % 10);
-  QKRDelete(screen);
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -172,7 +172,7 @@ TEST_F(DamagumoTest, AMissingJointStopsTheLoadOnItsOwnLineAndItsFramesDoNotFail)
   EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end()) << "each its own line";
 }
 
-TEST_F(DamagumoTest, OnlyAClingingTuffHurtsItAndAQuarterOfThatWhilePetrified) {
+TEST_F(DamagumoTest, OnlyAClingingTuffHurtsItAQuarterOfThatWhilePetrifiedAndTheStonesEndShakesItOff) {
   DG::Obj* d = landed();
   Game::CollPart part(nullptr);
   Game::Navi* navi = captain(0, Vector3f(30.0f, 20.0f, 0.0f));
@@ -199,9 +199,19 @@ TEST_F(DamagumoTest, OnlyAClingingTuffHurtsItAndAQuarterOfThatWhilePetrified) {
     d->stimulate(attack);
     EXPECT_FLOAT_EQ(d->mDamageThisFrame, c.damage) << c.what;
   }
-  d->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+  d->mFlagsA &= ~(Game::EnemyFlagA::kPunch1 | Game::EnemyFlagA::kPetrified);
   d->mDamageThisFrame = 0.0f;
-  clinging->endStick();
+  // Sprayed with the tuff on it: the tuff holds on through the stone and
+  // is shaken off as the stone ends.
+  Game::InteractDope spray(nullptr, 1);
+  d->stimulate(spray);
+  ASSERT_EQ(d->getLifecycleStateID(), Game::EnemyLifecycle::kStone);
+  EXPECT_EQ(clinging->mStickTarget, d) << "held through the stone";
+  for (int i = 0; i < 400 && d->getLifecycleStateID() == Game::EnemyLifecycle::kStone; ++i) step();
+  ASSERT_EQ(d->getLifecycleStateID(), Game::EnemyLifecycle::kLiving);
+  EXPECT_EQ(clinging->mStickTarget, nullptr) << "shaken off as the stone ended";
+  if (clinging->mStickTarget != nullptr) clinging->endStick();
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(DamagumoTest, BelowThirtyFivePercentItSmokesOnceAndHealingStopsIt) {

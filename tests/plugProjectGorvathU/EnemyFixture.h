@@ -6,6 +6,8 @@
 // general manager that allocates one probe manager of a given size.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "Game/CellPyramid.h"
 #include "Game/EnemyMgr.h"
 #include "Game/MapMgr.h"
@@ -19,7 +21,9 @@ namespace enemy_test {
 
 // A floor at kFloor everywhere and, when placed, a wall across x = mWallX
 // (the sphere stays on its low side); the trace moves the sphere by the
-// velocity, stops it on the floor and at the wall and reports both.
+// velocity, stops it on the floor and at the wall and reports both. It
+// tells no floor or wall by the move's thresholds, so it checks instead
+// that every move it traces carries the ones all creatures share.
 struct FlatMap : public Game::MapMgr {
   static constexpr float kFloor = 20.0f;
   void getBoundBox2d(float[4]) override {}
@@ -27,6 +31,12 @@ struct FlatMap : public Game::MapMgr {
   bool findRayIntersection(RayProbe&) override { return false; }
   void traceMove(MoveInfo& info, float dt) override {
     ++mTraces;
+    if (!mToldThresholds &&
+        (info.mWallThreshold != Game::kMoveWallThreshold || info.mFloorThreshold != Game::kMoveFloorThreshold)) {
+      mToldThresholds = true;  // once a map
+      ADD_FAILURE() << "a move traced with wall and floor thresholds " << info.mWallThreshold << " and "
+                    << info.mFloorThreshold;
+    }
     Sys::Sphere& s = *info.mMoveSphere;
     Vector3f& v = *info.mVelocity;
     s.mPosition += v * dt;
@@ -67,6 +77,7 @@ struct FlatMap : public Game::MapMgr {
   float mHoleMin = 0.0f;
   float mHoleMax = 0.0f;
   int mTraces = 0;
+  bool mToldThresholds = false;
 };
 
 class EnemyTest : public world_test::WorldTest {

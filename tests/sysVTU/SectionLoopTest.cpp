@@ -19,6 +19,8 @@
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/BootSection.h"
+#include "sysVTU/Delegate.h"
+#include "sysVTU/DvdThread.h"
 #include "sysVTU/StandInSections.h"
 #include "sysVTU/TitleSection.h"
 #include "sysVTU/SysTimers.h"
@@ -42,7 +44,13 @@ class TracedSection : public Section {
   void drawInit(Graphics&, int phase) override { log("drawInit " + std::to_string(phase)); }
   bool doUpdate() override {
     log("update");
-    if (++updates_ >= mainFrames_) mIsMainActive = 0;
+    if (++updates_ >= mainFrames_) {
+      if (requestsReset) {
+        mIsResetRequested = 1;
+      } else {
+        mIsMainActive = 0;
+      }
+    }
     return false;
   }
   void doDraw(Graphics&) override { log("draw"); }
@@ -50,6 +58,9 @@ class TracedSection : public Section {
     log("canExit");
     return true;
   }
+
+  // The last main frame asks for a reset instead of ending the section.
+  bool requestsReset = false;
 
  private:
   static void log(const std::string& line) { system_test::SystemTest::trace().push_back(line); }
@@ -92,6 +103,59 @@ TEST_F(SectionLoop, PhasesRunTheirFramesInOrder) {
       "beginFrame\nbeginRender\nendRender\ncanExit\nendFrame\n";
   EXPECT_EQ(joined(), expected);
   EXPECT_EQ(sys->mTimers->mFrameCount, 2u) << "one count per main-phase frame";
+
+  // A reset request ends the main phase as well; the section then runs
+  // frames until no disc job is pending and no movie reads the disc.
+  static int movieReads = 0;
+  static DvdThreadRequest* job = nullptr;
+  static int framesToJob = 0;
+  struct NoJob {
+    void run() {}
+  };
+  static NoJob noJob;
+  SectionHooks::get().movieReading = [] {
+    trace().emplace_back("movieReading");
+    return movieReads-- > 0;
+  };
+  // A disc job sent before the run is done at the end of the wait's first
+  // frame (the worker runs only when the section's thread waits for it).
+  SectionHooks::get().endFrame = [] {
+    trace().emplace_back("endFrame");
+    if (job != nullptr && --framesToJob == 0) sys->mDvdThread->isDone(job, false);
+  };
+  const std::string waitFrame = "beginFrame\nbeginRender\nendRender\nendFrame\n";
+  const std::string pollFrame = "beginFrame\nbeginRender\nendRender\nmovieReading\nendFrame\n";
+  const struct {
+    const char* what;
+    bool discJob;
+    int movieReads;
+    std::string waits;
+  } resets[] = {
+      {"nothing pending", false, 0, pollFrame},
+      {"a movie reading in two polls", false, 2, pollFrame + pollFrame + pollFrame},
+      {"a disc job", true, 0, waitFrame + pollFrame},
+      {"a disc job, then a movie reading", true, 1, waitFrame + pollFrame + pollFrame},
+  };
+  for (const auto& c : resets) {
+    TracedSection reset(QKRHeap::getCurrentHeap(), 1, 2);
+    reset.mFadeTime = 1.0f / 60.0f;
+    reset.requestsReset = true;
+    movieReads = c.movieReads;
+    DvdThreadRequest request;
+    job = nullptr;
+    if (c.discJob) {
+      request.setFunction(new Delegate<NoJob>(&noJob, &NoJob::run));
+      sys->mDvdThread->sendCommand(&request);
+      job = &request;
+      framesToJob = 8;  // two loading frames, one fade-in, two main, two fade-out, the wait's first
+    }
+    trace().clear();
+    runTraced(reset);
+    EXPECT_EQ(joined(), expected + c.waits) << c.what;
+    EXPECT_EQ(sys->mDvdThread->countPending(true), 0) << c.what;
+    if (job != nullptr && sys->mDvdThread->countPending(true) != 0) sys->mDvdThread->isDone(job, false);
+    job = nullptr;
+  }
 }
 
 TEST_F(SectionLoop, FramesWithADiscErrorDoNotCountTowardsAFade) {

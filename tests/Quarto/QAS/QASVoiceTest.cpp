@@ -105,11 +105,14 @@ struct LevelCase {
   float fx = 0.0f;
   std::uint16_t fxLeft = 0;
   std::uint16_t fxRight = 0;
+  // The effect outputs' bus and mode words (the channel's defaults take the
+  // send in the level's second step).
+  std::uint16_t fxOutputs[2] = {0x0352, 0x0412};
 };
 
 class QASLevelTest : public QASVoiceTest, public ::testing::WithParamInterface<LevelCase> {};
 
-TEST_P(QASLevelTest, DefaultOutputsFollowTheSinePan) {
+TEST_P(QASLevelTest, OutputsFollowTheSinePanAndTheSend) {
   const LevelCase& c = GetParam();
   QASDriver::setOutputVolume(static_cast<float>(c.outputVolume) / 16383.5f + 1e-5f);
   ASSERT_EQ(QASDriver::getOutputVolume(), c.outputVolume);
@@ -119,6 +122,8 @@ TEST_P(QASLevelTest, DefaultOutputsFollowTheSinePan) {
   ch->mPanCalc = 9;  // the channel's own pan only
   ch->mFx = c.fx;
   ch->mFxCalc = 9;  // the channel's own effect send only
+  ch->mOutputs[2] = c.fxOutputs[0];
+  ch->mOutputs[3] = c.fxOutputs[1];
   QASVoiceBlock block{};
   std::uint16_t levels[6] = {};
   const float params[5] = {1.0f, 1.0f, 0.5f, 0.0f, 0.0f};
@@ -138,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Pans, QASLevelTest,
                                            LevelCase{8191, 1.0f, 0, 8191},
                                            // The effect outputs: the pan's side times the send.
                                            LevelCase{8191, 0.0f, 8191, 0, 0.5f, 4095, 0},
-                                           LevelCase{8191, 1.0f, 0, 8191, 0.25f, 0, 2047}));
+                                           LevelCase{8191, 1.0f, 0, 8191, 0.25f, 0, 2047},
+                                           // Outputs whose first step is the send (mode 2) and its
+                                           // complement (mode 6), with nothing after.
+                                           LevelCase{8191, 0.0f, 8191, 0, 0.25f, 2047, 6143, {0x0320, 0x0460}}));
 
 TEST_F(QASVoiceTest, SetWaveHonoursLoopsAndAdpcmOffsets) {
   QASWaveInfo wave{};
