@@ -67,6 +67,7 @@ class Generator;
 class Interaction;
 class MoviePlayer;
 class PlatInstance;
+class PositionHistory;
 class WaterBox;
 struct CollPart;
 struct ShadowParam;
@@ -286,6 +287,9 @@ class Creature : public CellObject, public QKRHeapObject {
   // The points around it from which plant creatures attack or follow it
   // (null for none).
   virtual AttackSpots* getAttackSpots() { return nullptr; }
+  // The trail of its recent positions that creatures following it walk
+  // (null for none).
+  virtual PositionHistory* getPositionHistory() { return nullptr; }
   // Sticking (CreatureStick.cpp): the holder hears of its stickers, the
   // sticker of its holder.
   virtual void onStickStart(Creature* other) {}

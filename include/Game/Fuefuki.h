@@ -101,6 +101,8 @@ class Obj : public EnemyBase {
   void inWaterCallback(WaterBox*) override {}
   void outWaterCallback() override {}
   void getShadowParam(ShadowParam& param) override;
+  // The trail the tuffs it whistled away walk.
+  PositionHistory* getPositionHistory() override { return &mPositionHistory; }
   void setInitialSetting(void*) override {}
   void doUpdate() override;
   Vector3f getOffsetForMapCollision() override;

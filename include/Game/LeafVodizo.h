@@ -30,6 +30,8 @@ class Obj : public KumaVodizo::Obj {
   ~Obj() override = default;
 
   void getShadowParam(ShadowParam& param) override;
+  // The trail its column walks.
+  PositionHistory* getPositionHistory() override { return &mPositionHistory; }
   // The KumaVodizo's update, then the trail step.
   void doUpdate() override;
   void doUpdateCarcass() override {}

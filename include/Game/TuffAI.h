@@ -540,9 +540,10 @@ class ActPending : public Action {
 };
 
 // Following an enemy that leads the tuff (colour-5 tuffs born behind one,
-// tuffs charmed by the whistling enemy): to one of the leader's follower
-// points, a wait there, the next point. The leader's death leaves the tuff
-// startled; a release by the whistling enemy ends it with emotion 2.
+// tuffs charmed by the whistling enemy): to one of the leader's points (the
+// trail it keeps, or else the follower points it offers), a wait there,
+// the next point. The leader's death leaves the tuff startled; a release
+// by the whistling enemy ends it with emotion 2.
 class ActTeki : public Action, public SysShape::MotionListener {
  public:
   enum Mode : std::int16_t { kGoing = 0, kWaiting = 1 };
@@ -571,6 +572,7 @@ class ActTeki : public Action, public SysShape::MotionListener {
  private:
   bool released();
   void move();
+  Vector3f* leaderPoint(int i, int& count);
   void pickPoint();
   void startWait();
 };

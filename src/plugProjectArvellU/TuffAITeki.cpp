@@ -4,6 +4,7 @@
 #include "Game/EnemyBase.h"
 #include "Game/GameStat.h"
 #include "Game/Interaction.h"
+#include "Game/PositionHistory.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffState.h"
@@ -94,21 +95,42 @@ void ActTeki::move() {
   if (length(mEnemy->getPosition() - mTuff->getPosition()) > kReach || mWaitTimer <= 0.0f) pickPoint();
 }
 
-void ActTeki::pickPoint() {
+// The leader's points: the trail it keeps, from its oldest point to its
+// newest, or else the follower points it offers; null past the count.
+Vector3f* ActTeki::leaderPoint(int i, int& count) {
+  if (Game::PositionHistory* trail = mEnemy->getPositionHistory(); trail != nullptr && trail->getCount() > 0) {
+    count = trail->getCount();
+    Game::PositionHistoryEntry* entry = trail->get(count - 1 - i);
+    return entry != nullptr ? &entry->mPosition : nullptr;
+  }
   Game::AttackSpots* spots = mEnemy->getAttackSpots();
-  if (spots == nullptr || spots->mCount <= 0 || spots->mPoints == nullptr) return;
+  if (spots == nullptr || spots->mCount <= 0 || spots->mPoints == nullptr) {
+    count = 0;
+    return nullptr;
+  }
+  count = spots->mCount;
+  return i >= 0 && i < count ? &spots->mPoints[i] : nullptr;
+}
+
+void ActTeki::pickPoint() {
+  int count = 0;
+  Vector3f* first = leaderPoint(0, count);
+  if (first == nullptr) return;
   const Vector3f position = mTuff->getPosition();
   const float current = mPoint != nullptr ? length(*mPoint - position) : kNoPoint;
   int chosen = 0;
-  for (int i = spots->mCount - 1; i >= 0; --i) {
-    const float d = length(spots->mPoints[i] - position);
+  Vector3f* point = first;
+  for (int i = count - 1; i >= 0; --i) {
+    Vector3f* candidate = leaderPoint(i, count);
+    const float d = length(*candidate - position);
     if (d < current && d < kReach) {
       chosen = i;
+      point = candidate;
       break;
     }
   }
   mPointIndex = chosen;
-  mPoint = &spots->mPoints[chosen];
+  mPoint = point;
   mMode = kGoing;
   const float leader = length(mEnemy->getPosition() - position);
   mSpeedFactor = leader > kReach ? 1.0f : 0.5f + draw() * 0.5f;

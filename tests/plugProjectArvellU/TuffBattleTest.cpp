@@ -3,12 +3,14 @@
 // blown aside, the draws of a fight in their written order with the fall
 // after the drawn number of swings and the winner's emotion, the votes for
 // the versus music's battle group; the follower
-// points, the leader's death counted once with the startled tuff, the
-// whistling enemy's release with emotion 2.
+// points, the trail of a leader that keeps one, a leader with neither,
+// the leader's death counted once with the startled tuff, the whistling
+// enemy's release with emotion 2.
 #include <gtest/gtest.h>
 
 #include "Game/CellPyramid.h"
 #include "Game/GameStat.h"
+#include "Game/PositionHistory.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffState.h"
@@ -230,6 +232,76 @@ TEST_F(TuffTekiTest, TheTuffGoesToTheNearestFollowerPointWalkingTheListFromItsEn
   teki->exec();
   EXPECT_EQ(teki->mPointIndex, 0);
   EXPECT_FLOAT_EQ(teki->mSpeedFactor, 1.0f);
+}
+
+// A leader that keeps a trail as well as its follower points.
+struct TrailLeader : public Leader {
+  explicit TrailLeader(int type) : Leader(type) {}
+  PositionHistory* getPositionHistory() override { return &mTrail; }
+  PositionHistory mTrail;
+};
+
+TEST_F(TuffTekiTest, ALeadersTrailIsWalkedInPlaceOfItsSpotsFromTheNewestPointInReach) {
+  TrailLeader leader(41);
+  leader.mTrail.alloc(10);
+  // Kept oldest first: 0, 40, 80, 120 along z.
+  for (int i = 0; i < 4; ++i) leader.mTrail.add(Vector3f(0.0f, 0.0f, 40.0f * static_cast<float>(i)));
+  ASSERT_EQ(leader.mTrail.getCount(), 4);
+  Tuff* tuff = born(0, -1, &leader);
+  TuffAI::ActTeki* teki = tekiOf(tuff);
+  tuff->mPosition = Vector3f(10.0f, 0.0f, 50.0f);
+  teki->mWaitTimer = 0.0f;
+  teki->exec();
+  // From the newest: 120 lies 70.7 away, in reach (the spots' nearest,
+  // (20, 0, 0), is not looked at).
+  EXPECT_EQ(teki->mPointIndex, 3);
+  ASSERT_NE(teki->mPoint, nullptr);
+  EXPECT_EQ(*teki->mPoint, Vector3f(0.0f, 0.0f, 120.0f));
+  EXPECT_EQ(teki->mPoint, &leader.mTrail.get(0)->mPosition) << "a point of the trail itself";
+  // Out of reach of every point: the oldest.
+  tuff->mPosition = Vector3f(400.0f, 0.0f, 400.0f);
+  teki->exec();
+  EXPECT_EQ(teki->mPointIndex, 0);
+  EXPECT_EQ(*teki->mPoint, Vector3f(0.0f, 0.0f, 0.0f));
+  // An empty trail leaves the spots to lead.
+  TrailLeader blank(41);
+  blank.mTrail.alloc(10);
+  Tuff* other = born(0, -1, &blank);
+  other->mPosition = Vector3f(10.0f, 0.0f, 10.0f);
+  tekiOf(other)->mWaitTimer = 0.0f;
+  tekiOf(other)->exec();
+  EXPECT_EQ(tekiOf(other)->mPoint, &blank.mPoints[1]);
+}
+
+TEST_F(TuffTekiTest, AFollowerOfALeaderWithNeitherTrailNorSpotsStaysWhereItIs) {
+  struct Bare : public Probe::Obj {
+    Bare() {
+      mKind = 67;
+      setAlive(true);
+    }
+  };
+  struct EmptyTrail : public Bare {
+    PositionHistory* getPositionHistory() override { return &mTrail; }
+    PositionHistory mTrail;
+  };
+  Bare bare;
+  EmptyTrail empty;
+  empty.mTrail.alloc(10);
+  Creature* leaders[] = {&bare, &empty};
+  for (Creature* leader : leaders) {
+    Tuff* tuff = born(0, -1, leader);
+    TuffAI::ActTeki* teki = tekiOf(tuff);
+    tuff->mPosition = Vector3f(300.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 60; ++i) {
+      teki->mWaitTimer = 0.0f;
+      EXPECT_EQ(teki->exec(), TuffAI::Action::kRunning);
+    }
+    EXPECT_EQ(teki->mPoint, nullptr) << (leader == &bare ? "bare" : "empty trail");
+    EXPECT_EQ(teki->mMode, TuffAI::ActTeki::kWaiting);
+    EXPECT_EQ(tuff->mTargetVelocity, Vector3f(0.0f, 0.0f, 0.0f));
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
 }
 
 TEST_F(TuffTekiTest, TheLeadersDeathCountsTheBornFollowerOnceAndStartlesIt) {

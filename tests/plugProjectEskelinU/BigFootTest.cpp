@@ -170,6 +170,20 @@ TEST_F(BigFootTest, AfterAShakeOffItWalksAboutFp17AheadOnTheSecondStepSetThenNor
     EXPECT_NEAR(std::sqrt(to.x * to.x + to.z * to.z), p.mFlickWalkOffset(), 3.0f);
     EXPECT_LE(std::abs(angleDifference(atan2ByTable(to.x, to.z), d->mFaceDir)), 35.0f * kPi / 180.0f);
   }
+  // Chosen from where it stands: within 30 degrees of its heading, both
+  // sides reached.
+  float least = 0.0f;
+  float most = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    d->chooseWalkTarget();
+    const Vector3f to = d->mWalkTarget - d->mPosition;
+    const float off = angleDifference(atan2ByTable(to.x, to.z), d->mFaceDir) * (180.0f / kPi);
+    EXPECT_LE(std::abs(off), 30.05f) << i;
+    least = std::fmin(least, off);
+    most = std::fmax(most, off);
+  }
+  EXPECT_LT(least, -25.0f);
+  EXPECT_GT(most, 25.0f);
   // A shake-off during it flicks again and walks ahead again.
   clingHard(d);
   n = 0;

@@ -13,6 +13,7 @@
 #include "Game/Interaction.h"
 #include "Game/PlayData.h"
 #include "Game/TuffAI.h"
+#include "Game/TuffState.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 
 namespace {
@@ -146,6 +147,83 @@ TEST_F(FuefukiTest, WithFollowersItStaysWhistlesEveryFp13AndTurnsInsteadOfWaitin
     n->updateCell();
     f->mPosition = Vector3f(0.0f, 0.0f, 0.0f);
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(FuefukiTest, FourWhistledTuffletsWalkAfterItAndACaptainInsideFp11DoesNotMakeItFleeMeanwhile) {
+  FF::Obj* f = fuefuki();
+  out(f, Vector3f(0.0f, 0.0f, 0.0f));
+  g(f).mAttackHitRange.mValue = 150.0f;  // fp22
+  g(f).mPrivateDistance.mValue = 80.0f;  // fp11
+  p(f).mAppearMax.mValue = 100.0f;       // fp01
+  std::vector<Game::Tuff*> called;
+  for (int i = 0; i < 4; ++i) called.push_back(placedTuff(Vector3f(-90.0f + 60.0f * i, 0.0f, -100.0f)));
+  f->mFsm->transit(f, ID::kWhisle, nullptr);
+  for (int frame = 0; frame < 30; ++frame) f->whistleStep();
+  for (Game::Tuff* t : called) ASSERT_TRUE(t->isFollowing(f));
+  std::vector<Vector3f> from;
+  for (Game::Tuff* t : called) from.push_back(t->getPosition());
+  // Off on a walk 300 ahead, a captain at its side all the way.
+  f->mFsm->transit(f, ID::kWalk, nullptr);
+  f->mTargetPoint = Vector3f(0.0f, 0.0f, 300.0f);
+  f->mAppearTimer = 0.0f;
+  f->mWhistleTimer = 0.0f;
+  Game::Navi* n = captain(0, Vector3f(40.0f, 0.0f, 0.0f));
+  n->updateCell();
+  int ticks = 0;
+  bool fled = false;
+  while (f->getCurrStateID() == ID::kWalk && ticks++ < 200) {
+    // The tuffs' own steering stands in: each runs its brain (which holds
+    // the Fuefuki) and moves at the velocity it asks for.
+    for (Game::Tuff* t : called) {
+      t->mBrain->exec();
+      t->setPosition(t->getPosition() + t->mTargetVelocity * sys->mDeltaTime, false);
+      t->updateCell();
+    }
+    n->setPosition(f->getPosition() + Vector3f(40.0f, 0.0f, 0.0f), false);
+    n->updateCell();
+    ++Game::gameSystem->mFrameCounter;
+    f->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    tick();
+    fled = fled || f->getCurrStateID() == ID::kJump;
+  }
+  EXPECT_FALSE(fled) << "its followers keep it";
+  EXPECT_GT(f->getPosition().z, 200.0f) << "it walked off";
+  for (std::size_t i = 0; i < called.size(); ++i) {
+    Game::Tuff* t = called[i];
+    EXPECT_TRUE(t->isFollowing(f)) << i;
+    const Vector3f to = f->getPosition() - t->getPosition();
+    const Vector3f was = f->getPosition() - from[i];
+    EXPECT_LT(std::hypot(to.x, to.z), std::hypot(was.x, was.z) - 100.0f) << "tufflet " << i << " walked after it";
+    // On its trail.
+    float nearest = 1e9f;
+    for (int k = 0; k < f->mPositionHistory.getCount(); ++k) {
+      const Vector3f d = f->mPositionHistory.get(k)->mPosition - t->getPosition();
+      nearest = std::fmin(nearest, std::hypot(d.x, d.z));
+    }
+    EXPECT_LT(nearest, 100.0f) << "tufflet " << i;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(FuefukiTest, AWhistleATuffletRefusesChangesNothing) {
+  FF::Obj* f = fuefuki();
+  out(f, Vector3f(0.0f, 0.0f, 0.0f));
+  g(f).mAttackHitRange.mValue = 150.0f;  // fp22
+  // A tufflet in panic, inside the whistle's reach.
+  Game::Tuff* t = placedTuff(Vector3f(30.0f, 0.0f, 0.0f));
+  Game::PanicStateArg panic(Game::PanicStateArg::kStartled);
+  t->mFsm->transit(t, Game::TUFF_Panic, &panic);
+  ASSERT_EQ(t->getStateID(), Game::TUFF_Panic);
+  const int action = t->getCurrActionID();
+  const Vector3f at = t->getPosition();
+  f->mFsm->transit(f, ID::kWhisle, nullptr);
+  for (int frame = 0; frame < 40; ++frame) f->whistleStep();
+  EXPECT_FALSE(t->isFollowing(f));
+  EXPECT_EQ(t->getStateID(), Game::TUFF_Panic);
+  EXPECT_EQ(t->getCurrActionID(), action);
+  EXPECT_EQ(t->getPosition(), at);
+  EXPECT_FLOAT_EQ(f->mFollowerCountdown, 0.0f) << "no follower holds it";
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -404,6 +404,28 @@ TEST_F(HoudaiTest, TheSightRayGivesUpAfterSixtyStepsAndTheSightFades) {
   EXPECT_EQ(emitters(159), 0);
 }
 
+TEST_F(HoudaiTest, TheSightRayOfATiltedBarrelMeetsTheFloorAndTheSightStandsOnIt) {
+  startEffects({159});
+  HD::Obj* h = landed();
+  HD::HoudaiGun& gun = h->mGun;
+  ASSERT_NE(gun.mBarrelMatrix, nullptr);
+  // The barrel 60 over the floor, pointing down 0.48 a unit: the ray's
+  // steps (from 50 on, 10 apart) first pass below the floor at 130.
+  Matrix34& m = *gun.mBarrelMatrix;
+  const float axis[3] = {0.6f, -0.48f, 0.64f};
+  const float at[3] = {10.0f, kFloor + 60.0f, -20.0f};
+  for (int r = 0; r < 3; ++r) {
+    m.mMatrix[r][0] = axis[r];
+    m.mMatrix[r][3] = at[r];
+  }
+  gun.updateSight();
+  EXPECT_NEAR(gun.mSightPos.x, 88.0f, 0.01f);
+  EXPECT_FLOAT_EQ(gun.mSightPos.y, kFloor) << "on the floor, not below it";
+  EXPECT_NEAR(gun.mSightPos.z, 63.2f, 0.01f);
+  EXPECT_EQ(emitters(159), 1);
+  EXPECT_FLOAT_EQ(emitterHeight(159), kFloor);
+}
+
 // ---- The states ----
 
 TEST_F(HoudaiTest, ACaptainJustOutsideFp11NeverWakesItButABombThatHurtsItDoes) {

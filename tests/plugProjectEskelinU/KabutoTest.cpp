@@ -246,7 +246,10 @@ TEST_F(KabutoTest, TheSpitBirthsAStoneAtTheMouthHomingForTheRedKindAndOnlyTheEff
       }
       ASSERT_FALSE(rolling.empty()) << c.what;
     }
-    KB::Obj* k = kabuto(c.type, Vector3f(0.0f, kFloor, 0.0f), 0.5f);
+    // Without a mouth it stands off the origin, so its own place and the
+    // birth argument's differ.
+    const Vector3f at = c.mouth ? Vector3f(0.0f, kFloor, 0.0f) : Vector3f(120.0f, kFloor, -80.0f);
+    KB::Obj* k = kabuto(c.type, at, 0.5f);
     step();
     k->mFsm->transit(k, ID::kAttack, nullptr);
     for (int i = 0; i < 10 && k->mSpits == 0; ++i) step();

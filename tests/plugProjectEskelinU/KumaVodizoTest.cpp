@@ -16,6 +16,7 @@
 #include "Game/LifeGaugeMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/Route.h"
+#include "Game/TuffAI.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -454,6 +455,51 @@ TEST_F(KumaVodizoTest, ALeafVodizoLeadsTenTuffletsFewerWhenTheyRunOutAndNoCubFol
     for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
       if (Game::tuffMgr->isLive(i)) Game::tuffMgr->mArray[i].kill(nullptr);
     }
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(KumaVodizoTest, ALeafVodizoWalkingThreeHundredAlongItsPathKeepsItsColumnOnItsTrail) {
+  makeKinds({{LV::kType, 1}});
+  Game::WayPoint* a = wayPoint(Vector3f(0.0f, 0.0f, 0.0f));
+  Game::WayPoint* b = wayPoint(Vector3f(0.0f, 0.0f, 800.0f));
+  link(a, b);
+  auto* leaf = static_cast<LV::Obj*>(bear(Vector3f(0.0f, 0.0f, 0.0f), 0.0f, LV::kType));
+  ASSERT_NE(leaf, nullptr);
+  std::vector<Game::Tuff*> column;
+  for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+    Game::Tuff& t = Game::tuffMgr->mArray[i];
+    if (Game::tuffMgr->isLive(i) && t.isFollowing(leaf)) column.push_back(&t);
+  }
+  ASSERT_EQ(column.size(), 10u);
+  // It sees no prey: it only walks.
+  g(leaf).mSightDistance.mValue = 0.0f;
+  g(leaf).mPrivateDistance.mValue = 0.0f;
+  const Vector3f start = leaf->getPosition();
+  int ticks = 0;
+  while (flat(leaf->getPosition(), start) < 300.0f && ticks++ < 3000) {
+    ++Game::gameSystem->mFrameCounter;
+    tick();
+    // The tuffs' own steering stands in: each runs its brain and moves at
+    // the velocity it asks for.
+    for (Game::Tuff* t : column) {
+      t->mBrain->exec();
+      t->setPosition(t->getPosition() + t->mTargetVelocity * sys->mDeltaTime, false);
+      t->updateCell();
+    }
+  }
+  ASSERT_GE(flat(leaf->getPosition(), start), 300.0f) << "it walks its path";
+  ASSERT_GE(leaf->mPositionHistory.getCount(), 2);
+  for (std::size_t i = 0; i < column.size(); ++i) {
+    Game::Tuff* t = column[i];
+    // It stood 17.5 to 40 behind the start.
+    EXPECT_GT(t->getPosition().z, 50.0f) << "follower " << i << " walked after it";
+    EXPECT_TRUE(t->isFollowing(leaf)) << i;
+    float nearest = 1e9f;
+    for (int k = 0; k < leaf->mPositionHistory.getCount(); ++k) {
+      nearest = std::fmin(nearest, flat(t->getPosition(), leaf->mPositionHistory.get(k)->mPosition));
+    }
+    EXPECT_LT(nearest, 100.0f) << "follower " << i << " at " << t->getPosition().x << " " << t->getPosition().z;
   }
   EXPECT_EQ(panics_.only(), "");
 }

@@ -140,6 +140,37 @@ TEST_F(MiniHoudaiTest, AVolleyTakesThreeOfSixShellsFewerWhenFewAreIdleAndOnlyThe
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(MiniHoudaiTest, TheAimReachesTheElevationAndSpeedOfEachRangeATenthOfARadianATick) {
+  makeKinds({{MH::kType, 1}});
+  MH::Obj* h = houdai();
+  step();
+  g(h).mSearchDistance.mValue = 600.0f;  // fp14: half is 300
+  g(h).mAttackHitRange.mValue = 100.0f;  // fp22
+  MH::ShellLauncher& gun = h->mLauncher;
+  const Vector3f m = gun.getMouthPosition();
+  // Worked by hand at 30 frames a second, 40 below the mouth.
+  const struct {
+    const char* what;
+    float horizontal;
+    float speed;
+    float elevation;
+    int calls;  // the last says it is on target
+  } rows[] = {
+      {"e 200, below half", 250.0f, 330.4848f, 0.86021f, 10},
+      {"e 70, below fp22: a tenth", 120.0f, 91.1776f, 1.33478f, 15},
+      {"e 400, beyond half", 450.0f, 472.8308f, 0.91587f, 11},
+  };
+  for (const auto& row : rows) {
+    gun.startAim();
+    gun.setTarget(Vector3f(m.x + row.horizontal, m.y - 40.0f, m.z));
+    int calls = 1;
+    while (!gun.aimStep() && calls < 40) ++calls;
+    EXPECT_EQ(calls, row.calls) << row.what;
+    EXPECT_NEAR(gun.mShellSpeed, row.speed, 0.01f) << row.what;
+    EXPECT_NEAR(gun.mGunAngle, row.elevation, 3e-3f) << row.what;
+  }
+}
+
 TEST_F(MiniHoudaiTest, TheAimLobsBySpeedAndElevationAndAZeroFrameTimeLeavesTheGunAlone) {
   makeKinds({{MH::kType, 1}});
   MH::Obj* h = houdai();

@@ -5,6 +5,7 @@
 // key 2 (frame 20); a birth lays at key 2).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -288,6 +289,37 @@ TEST_F(QueenTest, TheRockFallDrawsSevenTimesInTheLakeCaveEvenWhenBirthsFailAndNo
   q->fallRocks();
   EXPECT_EQ(qstl::rng::get_sim_state(), afterDraws(s, 7));
   EXPECT_EQ(q->mRocksFallen, 10);
+}
+
+TEST_F(QueenTest, TheRocksFallInARow225AheadOfHomeFrom150LeftTo150RightEachADrawnUpTo150On) {
+  const Vector3f home(100.0f, kFloor, -40.0f);
+  Q::Obj* q = queen(home);
+  q->mFaceDir = 0.5f;
+  inCave("l_02");
+  q->fallRocks();
+  ASSERT_EQ(q->mRocksFallen, 7);
+  Game::EnemyMgrBase* rocks = general()->getEnemyMgr(Q::kRockType);
+  // The game's table sine, as its facing is measured.
+  const float s = sinByTable(0.5f);
+  const float c = cosByTable(0.5f);
+  float least = 1e9f;
+  float most = -1e9f;
+  for (int i = 0; i < 7; ++i) {
+    Game::EnemyBase* rock = rocks->getEnemy(i);
+    ASSERT_TRUE(rock->isAlive()) << i;
+    // Across and along the face from home.
+    const float dx = rock->getPosition().x - home.x;
+    const float dz = rock->getPosition().z - home.z;
+    const float ahead = dx * s + dz * c;
+    const float across = dx * c - dz * s;
+    EXPECT_NEAR(across, -150.0f + 50.0f * static_cast<float>(i), 0.05f) << i;
+    // A drawn 0 to 150 further on.
+    EXPECT_GE(ahead, 225.0f) << i;
+    EXPECT_LT(ahead, 375.0f) << i;
+    least = std::fmin(least, ahead);
+    most = std::fmax(most, ahead);
+  }
+  EXPECT_GT(most - least, 20.0f) << "each its own draw";
 }
 
 TEST_F(QueenTest, ARollHasNoVelocityPressOrFlickBeforeItsStartAndDeathStopsItAtOnce) {

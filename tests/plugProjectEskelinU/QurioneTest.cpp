@@ -136,17 +136,24 @@ TEST_F(QurioneTest, KnockedDownItDropsItsEggAndOneWithoutAnEggDiesAllTheSame) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-TEST_F(QurioneTest, DeadOnScreenItStaysForItsDeathTime) {
+TEST_F(QurioneTest, DeadOnScreenItStaysForItsDeathTimeAndOffScreenItVanishesAtOnce) {
   makeManagers();
-  Qurione::Obj* q = qurione();
-  q->mFsm->transit(q, ID::kDead, nullptr);
-  int ticks = 0;
-  while (q->isEvent(Game::EnemyFlagA::kInUse) && ticks < 100) {
-    step(q, true);
-    ++ticks;
+  // On screen fp05 (1 s) at 30 ticks a second: gone on the tick its timer
+  // passes 1; off screen on its first dead tick.
+  const struct {
+    bool onScreen;
+    int ticks;
+  } cases[] = {{true, 30}, {false, 1}};
+  for (const auto& c : cases) {
+    Qurione::Obj* q = qurione();
+    q->mFsm->transit(q, ID::kDead, nullptr);
+    int ticks = 0;
+    while (q->isEvent(Game::EnemyFlagA::kInUse) && ticks < 100) {
+      step(q, c.onScreen);
+      ++ticks;
+    }
+    EXPECT_EQ(ticks, c.ticks) << c.onScreen;
   }
-  // fp05 (1 s) at 30 ticks a second: gone on the tick its timer passes 1.
-  EXPECT_EQ(ticks, 30);
   EXPECT_EQ(panics_.only(), "");
 }
 

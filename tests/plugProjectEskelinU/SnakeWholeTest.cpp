@@ -231,6 +231,26 @@ TEST_F(SnakeWholeTest, AWatchWithNobodyInTheTerritoryDrawsNothingAndNoFloorSurfa
   EXPECT_EQ(s->mPosition, s->mHomePosition);
 }
 
+TEST_F(SnakeWholeTest, AFirstSurfacingPointOutsideTheTerritoryIsDrawnAgainOnTheHalfCircleTowardHome) {
+  SW::Obj* s = snake();
+  s->parms()->mGeneral.mTerritory.mValue = 200.0f;  // fp09
+  // 330 from home: every point 120 from the target lies outside.
+  Game::Tuff* t = tuff(Vector3f(0.0f, 20.0f, 330.0f));
+  const struct {
+    int second;
+    float x, z, face;
+  } cases[] = {{0, 120.0f, 330.0f, -1.5707964f}, {16384, 0.0f, 210.0f, 0.0f}};
+  for (const auto& c : cases) {
+    scriptDrawAfter(c.second, 1);
+    markDraws();
+    s->chooseAppearPosition(t);
+    EXPECT_EQ(draws(), 2) << c.second;
+    EXPECT_NEAR(s->mPosition.x, c.x, 0.05f) << c.second;
+    EXPECT_NEAR(s->mPosition.z, c.z, 0.05f) << c.second;
+    EXPECT_NEAR(angleDifference(s->mFaceDir, c.face), 0.0f, 1e-3f) << c.second;
+  }
+}
+
 TEST_F(SnakeWholeTest, ACrawlingStepMovesOnlyTowardAPointWithinThirtyDegrees) {
   SW::Obj* s = surfaced();
   s->parms()->mGeneral.mSpeed.mValue = 60.0f;

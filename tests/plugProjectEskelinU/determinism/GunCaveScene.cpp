@@ -439,7 +439,7 @@ Result run(int ticks) {
                        {"cub0", ""},    {"cub1", ""},     {"leaf", ""},   {"column", ""},
                        {"fuefuki", ""}, {"followers", ""}, {"captain", ""}, {"bomb0", ""},
                        {"shaken", ""},  {"imomushi", ""}, {"fruit", ""},     {"armor", ""},
-                       {"bridge", ""}};
+                       {"bridge", ""},  {"reach", ""}};
   auto show = [&](int i, int tick, const std::string& now) {
     if (now == watched[i].last) return;
     char line[160];
@@ -507,6 +507,9 @@ Result run(int ticks) {
   for (int tick = 0; tick < ticks; ++tick) {
     const std::uint32_t before = qstl::rng::get_sim_state();
     Hash h;
+    // The game's frame counter moves on as each frame starts: the trails
+    // the leaders keep are stamped with it.
+    ++game->mFrameCounter;
     forEachEnemy(enemies, [](Game::EnemyBase* e) {
       e->mFlagsA &= ~Game::EnemyFlagA::kCulling;
       e->mLayoutLod = static_cast<std::uint8_t>(e->mLayoutLod | 0x04);
@@ -572,10 +575,16 @@ Result run(int ticks) {
       for (int i = 12; i < 18; ++i) shaken += clinging[i - 12] && !tuffs[i]->isStickTo() ? 1 : 0;
     }
     // The tufflets' own update stands in: every one following an enemy
-    // runs its brain (keeps the leader's hold, or is let go).
+    // runs its brain (keeps the leader's hold, or is let go) and moves at
+    // the velocity it asks for.
     for (int i = 0; i < world.tuffs->getCapacity(); ++i) {
       Game::Tuff* t = world.tuffs->getAt(i);
-      if (world.tuffs->isLive(i) && t->isAlive() && t->isFollowingEnemy()) t->mBrain->exec();
+      if (!world.tuffs->isLive(i) || !t->isAlive() || !t->isFollowingEnemy()) continue;
+      t->mBrain->exec();
+      if (t->isFollowingEnemy() && !t->isStickTo()) {
+        t->setPosition(t->getPosition() + t->mTargetVelocity * kFrame, false);
+        t->updateCell();
+      }
     }
 
     show(0, tick, enemyNow(theHoudai));
@@ -589,11 +598,20 @@ Result run(int ticks) {
     show(7, tick, enemyNow(theLeaf));
     int column = 0;
     int followers = 0;
+    // The farthest follower of each leader, from it (-1 with none).
+    float columnReach = -1.0f;
+    float followersReach = -1.0f;
     for (int i = 0; i < world.tuffs->getCapacity(); ++i) {
       Game::Tuff* t = world.tuffs->getAt(i);
       if (!world.tuffs->isLive(i) || !t->isAlive()) continue;
-      if (inUse(theLeaf) && t->isFollowing(theLeaf)) ++column;
-      if (inUse(theFuefuki) && t->isFollowing(theFuefuki)) ++followers;
+      if (inUse(theLeaf) && t->isFollowing(theLeaf)) {
+        ++column;
+        columnReach = std::fmax(columnReach, flat(t->getPosition(), theLeaf->getPosition()));
+      }
+      if (inUse(theFuefuki) && t->isFollowing(theFuefuki)) {
+        ++followers;
+        followersReach = std::fmax(followersReach, flat(t->getPosition(), theFuefuki->getPosition()));
+      }
     }
     show(8, tick, std::to_string(column));
     show(9, tick, enemyNow(theFuefuki));
@@ -606,6 +624,11 @@ Result run(int ticks) {
     show(15, tick, std::to_string(fruit));
     show(16, tick, enemyNow(theArmor));
     show(17, tick, std::to_string(bridge->mStage));
+    // In steps of 50, so the trace keeps to the followers' strides.
+    auto stride = [](float d) {
+      return d < 0.0f ? std::string("-") : std::to_string(static_cast<int>(d / 50.0f) * 50);
+    };
+    show(18, tick, stride(columnReach) + " " + stride(followersReach));
 
     forEachEnemy(enemies, [&](Game::EnemyBase* e) {
       h.mix(static_cast<std::int32_t>(e->getEnemyTypeID()));
