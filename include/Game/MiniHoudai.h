@@ -156,7 +156,8 @@ class ShellLauncher {
   bool aimStep();
   // One step back to rest; whether it is there.
   bool returnStep();
-  // Turns the joint matrix by the gun angle about its own z axis.
+  // Turns the joint matrix by the gun angle about its own z axis and makes
+  // it the kit's current matrix, so the joint's children follow.
   void rotateJoint(Matrix34& m);
   // The gun joint's callback: acts only for the launcher whose owner's
   // animation is being calculated, and only at timing 0.

@@ -12,6 +12,7 @@
 #include "Game/Tuff.h"
 #include "Game/EnemyFunc.h"
 #include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/QAI/QAISound.h"
 #include "efx/efxEnemyBoss.h"
 #include "efx/efxEnemyFamily.h"
@@ -161,6 +162,9 @@ void ShellLauncher::rotateJoint(Matrix34& m) {
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 3; ++r) m.mMatrix[r][c] *= lengths[c];
   }
+  // The joints below "kuti" are computed from the current matrix: they
+  // turn with the gun.
+  vesper::mtx::copy(m.mMatrix, q3dCalcState.mMtx);
 }
 
 int ShellLauncher::jointCallback(Q3DJoint* joint, std::uint32_t timing) {

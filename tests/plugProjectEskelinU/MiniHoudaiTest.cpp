@@ -5,6 +5,7 @@
 // gun comes back).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -453,6 +454,51 @@ TEST_F(MiniHoudaiTest, ACarcassRevivesAfterItsTimesUnlessCarriedOffFirstOrNoObje
     delete Game::lifeGaugeMgr;
     Game::lifeGaugeMgr = nullptr;
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// "head" hangs below "kuti": the head's place in the gun's frame (the
+// gun's unit axes' inverse times the head) is the same with the gun at
+// rest and turned, so the head turns with it.
+TEST_F(MiniHoudaiTest, AJointBelowTheGunTurnsWithIt) {
+  test_support::Q3DModelWriter writer;
+  writer.joints = static_cast<std::uint16_t>(kJoints.size());
+  writer.joint_names = kJoints;
+  writer.joint_translations = {{0, 0, 0}, {5, 40, 0}, {0, 30, 0}, {3, 0, 0},
+                               {4, 0, 0}, {5, 0, 0},  {6, 0, 0},  {7, 0, 0}};
+  writer.script = {{0x10, 0}, {1, 0}, {0x11, 0}, {1, 0}, {0x12, 0}, {2, 0}, {0x10, 1}, {1, 0}, {0x10, 2}, {2, 0}};
+  for (std::uint16_t j = 3; j < writer.joints; ++j) writer.script.push_back({0x10, j});
+  writer.script.insert(writer.script.end(), {{2, 0}, {0, 0}});
+  kit().insertDisc({{"/enemy/data/MiniHoudai/model.szs", modelFile(writer)}});
+  makeKinds({{MH::kType, 1}});
+  MH::Obj* h = houdai(Vector3f(10.0f, kFloor, -20.0f), 0.6f);
+  MH::ShellLauncher& gun = h->mLauncher;
+  const Matrix34* kuti = h->mModel->getJoint("kuti")->getWorldMatrix();
+  const Matrix34* head = h->mModel->getJoint("head")->getWorldMatrix();
+  // The head in the gun's frame, whose axes are of unit length.
+  auto inGunFrame = [&] {
+    std::array<float, 12> out{};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        float v = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+          const float h3 = c < 3 ? head->mMatrix[k][c] : head->mMatrix[k][3] - kuti->mMatrix[k][3];
+          v += kuti->mMatrix[k][r] * h3;
+        }
+        out[r * 4 + c] = v;
+      }
+    }
+    return out;
+  };
+  h->doAnimationCalc();
+  const std::array<float, 12> atRest = inGunFrame();
+  const Matrix34 restKuti = *kuti;
+  gun.startAim();
+  gun.mGunAngle = 0.9f;
+  h->doAnimationCalc();
+  ASSERT_GT(std::fabs(kuti->mMatrix[0][0] - restKuti.mMatrix[0][0]), 0.1f) << "the gun turned";
+  const std::array<float, 12> turned = inGunFrame();
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(turned[i], atRest[i], 1e-3f) << i;
   EXPECT_EQ(panics_.only(), "");
 }
 
