@@ -202,8 +202,9 @@ class Mgr : public EnemyMgrBase {
   void* mChangeTexture = nullptr;
 };
 
-// Puts the kind's skin on the shared model's first texture entry and
-// records it into the object's packets.
+// Runs the model's material calculation (the materials' animations), puts
+// the kind's skin on the shared model's first texture entry and records
+// it into the object's packets.
 void applySkin(Obj* obj);
 
 class FSM : public EnemyStateMachine {

@@ -139,20 +139,20 @@ void StateFixWait::exec(EnemyBase* enemy) {
     transit(k, StateID::kDead, nullptr);
     return;
   }
-  if (!k->isFinishMotion()) {
-    if (k->isShakeOffTime(false)) {
-      choose(k, StateID::kFixFlick);
-    } else if (k->isTargetInLane()) {
-      choose(k, StateID::kFixAttack);
-    } else if (Creature* target = k->findTarget()) {
-      if (withinAttackAngle(k, k->angleTo(target->getPosition()))) {
-        k->mNextState = StateID::kFixWait;
-      } else {
-        choose(k, StateID::kFixTurn);
-      }
+  // Decided again every tick, a motion already finishing too: what stands
+  // in the lane at its end is what counts.
+  if (k->isShakeOffTime(false)) {
+    choose(k, StateID::kFixFlick);
+  } else if (k->isTargetInLane()) {
+    choose(k, StateID::kFixAttack);
+  } else if (Creature* target = k->findTarget()) {
+    if (withinAttackAngle(k, k->angleTo(target->getPosition()))) {
+      k->mNextState = StateID::kFixWait;
     } else {
-      k->mNextState = StateID::kFixHide;
+      choose(k, StateID::kFixTurn);
     }
+  } else {
+    k->mNextState = StateID::kFixHide;
   }
   if (keyEvent(k) == kEnd) transitAtMotionEnd(k, k->mNextState);
 }
@@ -174,22 +174,22 @@ void StateFixTurn::exec(EnemyBase* enemy) {
     transit(k, StateID::kDead, nullptr);
     return;
   }
-  if (!k->isFinishMotion()) {
-    if (k->isShakeOffTime(false)) {
-      choose(k, StateID::kFixFlick);
-    } else if (Creature* target = k->findTarget()) {
-      k->mAlertTimer = 0.0f;
-      const float before = k->turnToward(target->getPosition());
-      if (k->isTargetInLane()) {
-        choose(k, StateID::kFixAttack);
-      } else if (withinAttackAngle(k, before)) {
-        choose(k, StateID::kFixWait);
-      } else {
-        k->mNextState = StateID::kFixTurn;
-      }
+  // Decided again every tick, as in the wait: the turn goes on while the
+  // motion finishes.
+  if (k->isShakeOffTime(false)) {
+    choose(k, StateID::kFixFlick);
+  } else if (Creature* target = k->findTarget()) {
+    k->mAlertTimer = 0.0f;
+    const float before = k->turnToward(target->getPosition());
+    if (k->isTargetInLane()) {
+      choose(k, StateID::kFixAttack);
+    } else if (withinAttackAngle(k, before)) {
+      choose(k, StateID::kFixWait);
     } else {
-      choose(k, StateID::kFixHide);
+      k->mNextState = StateID::kFixTurn;
     }
+  } else {
+    choose(k, StateID::kFixHide);
   }
   if (keyEvent(k) == kEnd) transitAtMotionEnd(k, k->mNextState);
 }

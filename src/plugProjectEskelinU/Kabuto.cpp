@@ -13,6 +13,7 @@
 #include "Game/Vodizo.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DTexture.h"
@@ -275,6 +276,8 @@ void applySkin(Obj* obj) {
   if (data == nullptr || mgr->getChangeTexture() == nullptr) return;
   const Q3DTexture* table = data->getMaterialTable().getTexture();
   if (table == nullptr) return;
+  // The materials' own animations first: the diffs below record them.
+  if (obj->mModel != nullptr && obj->mModel->mModel != nullptr) obj->mModel->mModel->calcMaterial();
   // The table lives in the model file the kinds share.
   VodizoBase::patchTextureEntry(const_cast<std::uint8_t*>(table->getImage(0)),
                                 static_cast<const std::uint8_t*>(mgr->getChangeTexture()));

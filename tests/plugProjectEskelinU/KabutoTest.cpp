@@ -2,7 +2,8 @@
 // factory on the flat floor, with captains and tuffs as targets, the Rock
 // manager's stones to spit and test motions (the walk, turn and wait
 // loop; the spit comes at frame 4 of the attacks and the shake-off at
-// frame 5 of the flicks).
+// frame 5 of the flicks); the fixed kind's states and its skin swap with
+// a material animation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,12 @@
 #include "Game/GameSystem.h"
 #include "Game/Kabuto.h"
 #include "Game/Rock.h"
+#include "Game/TuffState.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialAnm.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/LoadResource.h"
@@ -58,12 +65,13 @@ class KabutoTest : public FamilyTest {
   // The shared model (its one material a skin material, textured), the
   // Rock model and the kinds' skins.
   void insertDisc(std::vector<std::string> joints = kJoints, std::vector<std::uint8_t> green = skinFile(0x11),
-                  bool withRed = true) {
+                  bool withRed = true, std::vector<std::string> textures = {}) {
     test_support::Q3DModelWriter writer;
     writer.joints = static_cast<std::uint16_t>(joints.size());
     writer.joint_names = joints;
     writer.material_names = {KB::kSkinMaterials[0]};
     writer.textures = true;
+    writer.texture_names = std::move(textures);
     writer.tex_coords = true;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
         {"/enemy/data/Kabuto/model.szs", modelFile(writer)},
@@ -379,6 +387,134 @@ TEST_F(KabutoTest, ASkinWhoseImageOrPaletteRunsPastTheFileStopsTheGame) {
        true, "plugProjectEskelinU/FixKabutoMgr:82 T2Assert"},
   };
   checkSkins(cases);
+}
+
+// The fixed kind out of its hole at the origin, facing +z, in `state`.
+class FixKabutoTest : public KabutoTest {
+ protected:
+  void SetUp() override {
+    KabutoTest::SetUp();
+    insertDisc();
+    makeKinds({{Game::FixKabuto::kType, 4}});
+  }
+  KB::Obj* surfaced(int state) {
+    KB::Obj* k = kabuto(Game::FixKabuto::kType);
+    k->mFsm->transit(k, state, nullptr);
+    return k;
+  }
+  // A point `distance` ahead of the Kabuto and `degrees` off its facing.
+  static Vector3f off(float degrees, float distance) {
+    const float a = degrees * 3.1415927f / 180.0f;
+    return Vector3f(distance * std::sin(a), kFloor, distance * std::cos(a));
+  }
+  // Ticks while the state is `id` (at most n); the state after.
+  int runOut(KB::Obj* k, int id, int n = 60) {
+    for (int i = 0; i < n && k->getCurrStateID() == id; ++i) step();
+    return k->getCurrStateID();
+  }
+};
+
+// fp21 is 15 degrees; at 150 ahead neither target stands in the lane.
+// The wait keeps waiting inside it and finishes toward a turn beyond it;
+// the turn finishes toward a wait when the angle before its step is
+// inside, and turns on beyond it.
+TEST_F(FixKabutoTest, WaitOrTurnFollowsTheTargetsSideOfTheAttackAngle) {
+  ASSERT_FLOAT_EQ(general()->getEnemyMgr(Game::FixKabuto::kType)->mParms->mGeneral.mAttackAngle(), 15.0f);
+  const struct {
+    int state;
+    float degrees;
+    int next;
+    bool finishing;
+  } rows[] = {
+      {ID::kFixWait, 14.0f, ID::kFixWait, false}, {ID::kFixWait, -14.0f, ID::kFixWait, false},
+      {ID::kFixWait, 16.0f, ID::kFixTurn, true},  {ID::kFixWait, -16.0f, ID::kFixTurn, true},
+      {ID::kFixTurn, 14.0f, ID::kFixWait, true},  {ID::kFixTurn, -14.0f, ID::kFixWait, true},
+      {ID::kFixTurn, 16.0f, ID::kFixTurn, false}, {ID::kFixTurn, -16.0f, ID::kFixTurn, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.state << " at " << row.degrees);
+    KB::Obj* k = surfaced(row.state);
+    Game::Tuff* t = placedTuff(off(row.degrees, 150.0f));
+    ASSERT_FALSE(k->isTargetInLane());
+    step();
+    EXPECT_EQ(k->getCurrStateID(), row.state);
+    EXPECT_EQ(k->mNextState, row.next);
+    EXPECT_EQ(k->isFinishMotion(), row.finishing);
+    t->kill(nullptr);
+    Game::EnemyKillArg quiet(Game::EnemyKillOption::kRemove);
+    k->kill(&quiet);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The turn is already finishing toward a wait when a tuff steps into the
+// lane: that same motion ends in the spit.
+TEST_F(FixKabutoTest, ATargetEnteringTheLaneDuringAFinishingTurnIsSpatAtNext) {
+  KB::Obj* k = surfaced(ID::kFixTurn);
+  Game::Tuff* t = placedTuff(off(14.0f, 150.0f));
+  step();
+  ASSERT_TRUE(k->isFinishMotion());
+  ASSERT_EQ(k->mNextState, ID::kFixWait);
+  t->setPosition(off(0.0f, 100.0f), false);
+  t->updateCell();
+  EXPECT_EQ(runOut(k, ID::kFixTurn), ID::kFixAttack);
+  for (int i = 0; i < 30 && k->mSpits == 0 && k->getCurrStateID() == ID::kFixAttack; ++i) step();
+  EXPECT_EQ(k->mSpits, 1);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The spit comes at key 2 of its motion, once; with nobody left it dives.
+// The flick throws off a tuff beside it at key 2, clears the shake-off
+// count and spits next, or dies there when its life is gone.
+TEST_F(FixKabutoTest, TheSpitShootsOnceAndTheFlickThrowsOffThenSpitsOrDies) {
+  KB::Obj* k = surfaced(ID::kFixAttack);
+  EXPECT_EQ(runOut(k, ID::kFixAttack), ID::kFixHide);
+  EXPECT_EQ(k->mSpits, 1);
+  EXPECT_EQ(k->mStones, 1);
+  ASSERT_EQ(stones().size(), 1u);
+  EXPECT_EQ(stones()[0]->mShooter, k);
+
+  const struct {
+    float life;
+    int after;
+  } flicks[] = {{10.0f, ID::kFixAttack}, {0.0f, ID::kDead}};
+  for (const auto& f : flicks) {
+    SCOPED_TRACE(f.life);
+    KB::Obj* flicking = kabuto(Game::FixKabuto::kType, Vector3f(-600.0f, kFloor, 0.0f));
+    flicking->mFsm->transit(flicking, ID::kFixFlick, nullptr);
+    Game::Tuff* t = placedTuff(Vector3f(-580.0f, kFloor, 10.0f));
+    flicking->mLife = f.life;
+    flicking->mInstantDamage = 7.0f;
+    EXPECT_EQ(runOut(flicking, ID::kFixFlick), f.after);
+    EXPECT_EQ(t->getStateID(), Game::TUFF_Blow) << "thrown off";
+    EXPECT_FLOAT_EQ(flicking->mInstantDamage, 0.0f);
+    t->kill(nullptr);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A texture-number animation on the skin material: the recorded skin
+// swap loads texture 1 (the model's own) in place of the skin at 0.
+TEST_F(KabutoTest, TheSkinSwapRecordsTheMaterialsAnimation) {
+  struct SecondTexture : Q3DMaterialAnm {
+    void calc(Q3DMaterial* m) const override {
+      if (m->mTevBlock != nullptr) m->mTevBlock->setTexNo(0, 1);
+    }
+  };
+  insertDisc(kJoints, skinFile(0x11), true, {"skin", "own"});
+  makeKinds({{Game::GreenKabuto::kType, 1}});
+  KB::Obj* k = kabuto();
+  k->changeMaterial();
+  const std::vector<std::uint8_t> still = enemy_test::firstShapeDiffList(k);
+  ASSERT_FALSE(still.empty());
+  Q3DMaterial* skin = k->mMgr->mModelData->getMaterialTable().getMaterialNodePointer(0);
+  SecondTexture animation;
+  void* before = skin->mMaterialAnm;
+  skin->mMaterialAnm = &animation;
+  k->changeMaterial();
+  skin->mMaterialAnm = before;
+  EXPECT_NE(enemy_test::firstShapeDiffList(k), still);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
