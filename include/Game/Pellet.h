@@ -182,6 +182,9 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   virtual void onFirstBounce() {}
   virtual void onSimulated(float speed) {}
   virtual void onCaptureEnd(const Vector3f& position) {}
+  // The sparkle at the position (only number pellets have one; the other
+  // kinds do nothing).
+  virtual void startKiraEffect(const Vector3f& position) {}
   virtual void onEntryShape() {}
   // The last step of a drawn pellet's entry: its model into the draw
   // buffers.

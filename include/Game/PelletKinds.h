@@ -55,8 +55,10 @@ class Object : public Pellet {
   // model's diff lists.
   void onEntryShape() override;
   // The glint, of the emitter of the config ("number1" 322, "number5" 325,
-  // "number10" 323, "number20" 324).
-  void onCaptureEnd(const Vector3f& position) override;
+  // "number10" 323, "number20" 324), at the position.
+  void startKiraEffect(const Vector3f& position) override;
+  // The glint where the holder let it go.
+  void onCaptureEnd(const Vector3f& position) override { startKiraEffect(position); }
 
   efx::TPelkira_ver01* mGlint = nullptr;
 };

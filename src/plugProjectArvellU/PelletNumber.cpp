@@ -53,7 +53,7 @@ void Object::onEntryShape() {
   setMaterialColour(mModel, names != nullptr ? names->getIndex("bpel1") : -1, getMaterialColour());
 }
 
-void Object::onCaptureEnd(const Vector3f& position) {
+void Object::startKiraEffect(const Vector3f& position) {
   if (mGlint == nullptr) return;
   efx::ArgPelType arg(position, static_cast<std::uint32_t>(mConfigIndex));
   mGlint->create(&arg);

@@ -216,6 +216,7 @@ bool Obj::dropTreasure() {
   const Vector3f at = getBodyPosition();
   treasure->setPosition(at, false);
   treasure->setVelocity(Vector3f(0.0f, 250.0f, 0.0f));
+  treasure->startKiraEffect(at);
   Radar::Mgr::detach(this);
   if (mSoundObj != nullptr) mSoundObj->startSound(kTreasureSound);
   mHitCount = kTreasureDropped;

@@ -13,10 +13,12 @@
 #include "Game/ItemPlant.h"
 #include "Game/Onyon.h"
 #include "Game/MoviePlayer.h"
+#include "Game/ParticleMgr.h"
 #include "Game/PelletMgr.h"
 #include "Game/PelletState.h"
 #include "Game/Radar.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/Directors.h"
 #include "TSM/Otakara.h"
@@ -24,6 +26,7 @@
 #include "efx/efxTuff.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/System.h"
 
@@ -331,6 +334,40 @@ TEST_F(PelletKindsTest, TheKeySoundsOnItsFirstLandingAndANumberGlintsWhenLetGo) 
     number->endCapture();
     EXPECT_EQ(number->mGlint->mEffectID, n.emitter) << n.name;
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The sparkle a drop asks for: a number pellet's glint starts at the
+// point asked (not at the pellet), with its size's emitter; a treasure
+// starts nothing.
+TEST_F(PelletKindsTest, ANumberPelletSparklesWhereAskedAndATreasureNot) {
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : {322, 323, 324, 325, 690}) resources.push_back({id});
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
+  ASSERT_NE(particles, nullptr);
+  auto emitters = [&] {
+    int n = 0;
+    for (int g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* l = particles->mEmitterManager->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) ++n;
+    }
+    return n;
+  };
+  const Vector3f at(40.0f, 12.0f, -30.0f);
+  auto* number = static_cast<PelletNumber::Object*>(born(0, "number10", 1));
+  ASSERT_NE(number, nullptr);
+  ASSERT_FALSE(number->getPosition() == at);
+  number->startKiraEffect(at);
+  QPAEmitter* glint = number->mGlint->mEmitter;
+  ASSERT_NE(glint, nullptr);
+  EXPECT_EQ(glint->mResource->mId, 323);
+  EXPECT_EQ(Vector3f(glint->mGlobalTranslate[0], glint->mGlobalTranslate[1], glint->mGlobalTranslate[2]), at);
+  const int before = emitters();
+  Pellet* crown = born(3, "crown");
+  ASSERT_NE(crown, nullptr);
+  crown->startKiraEffect(at);
+  EXPECT_EQ(emitters(), before);
+  number->mGlint->forceKill();
+  ParticleMgr::deleteInstance();
   EXPECT_EQ(panics_.only(), "");
 }
 
