@@ -30,6 +30,8 @@ namespace TSM {
 class EnemyBoss;
 }
 
+class QAISound;
+
 namespace Game::WalkerBoss {
 
 namespace StateID {
@@ -55,6 +57,10 @@ constexpr float kWeakRatio = 0.35f;
 
 class FSM;
 class Obj;
+
+// A sound at a point of the world (a foot's), while a sound scene plays;
+// the started sound, or null (no scene, or the scene refused it).
+QAISound* startSeAt(std::uint32_t id, const Vector3f& at);
 
 // A kind's joint shadows: the body sphere's radius (times the shadow's
 // scale), lift and drop below the body joint, the hip tube's extents, and

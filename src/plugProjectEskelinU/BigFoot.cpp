@@ -94,14 +94,14 @@ void Parms::read(Stream& stream) {
 BigFootGroundCallBack::BigFootGroundCallBack(Obj* obj) : JointGroundCallBack(obj), mObj(obj) {}
 
 void BigFootGroundCallBack::onFootDown(int leg, WaterBox* water) {
+  // The effects stand at the sole, the sounds at the foot's tip.
   const Vector3f q = mObj->mLegSystem->getSolePosition(leg);
+  const Vector3f p = mObj->mLegPoints[leg][3];
   if (water != nullptr) {
     efx::Arg arg(Vector3f(q.x, water->getSeaLevel(), q.z));
     efx::TDamaWalkw().create(&arg);
     ++mObj->mWaterWalkEffects;
-    if (mObj->mSoundObj != nullptr) {
-      if (QAISound* sound = mObj->mSoundObj->startSound(Se::kWaterStep)) sound->setVolume(0.8f, 0, 0);
-    }
+    if (QAISound* sound = WalkerBoss::startSeAt(Se::kWaterStep, p)) sound->setVolume(0.8f, 0, 0);
   } else {
     efx::Arg arg(q);
     efx::TOdamaWalk().create(&arg);
@@ -110,7 +110,7 @@ void BigFootGroundCallBack::onFootDown(int leg, WaterBox* water) {
   if (mObj->mIsWeak) {
     for (efx::TOdamaHahen& fragment : mObj->mFragmentEffects[leg]) fragment.create(nullptr);
   }
-  if (mObj->mSoundObj != nullptr) mObj->mSoundObj->startSound(Se::kStep);
+  WalkerBoss::startSeAt(Se::kStep, p);
   shake(6, 14, q);
 }
 

@@ -81,7 +81,7 @@ void DamagumoGroundCallBack::onFootDown(int leg, WaterBox* water) {
     efx::Arg arg(Vector3f(p.x, water->getSeaLevel(), p.z));
     efx::TDamaWalkw().create(&arg);
     ++mObj->mWaterWalkEffects;
-    if (mObj->mSoundObj != nullptr) mObj->mSoundObj->startSound(Se::kWaterStep);
+    WalkerBoss::startSeAt(Se::kWaterStep, p);
   } else {
     efx::Arg arg(p);
     efx::TDamaWalk().create(&arg);
@@ -90,7 +90,7 @@ void DamagumoGroundCallBack::onFootDown(int leg, WaterBox* water) {
   if (mObj->mIsWeak) {
     for (efx::TDamaHahen& fragment : mObj->mFragmentEffects[leg]) fragment.create(nullptr);
   }
-  if (mObj->mSoundObj != nullptr) mObj->mSoundObj->startSound(Se::kStep);
+  WalkerBoss::startSeAt(Se::kStep, p);
   shake(6, 14, p);
 }
 

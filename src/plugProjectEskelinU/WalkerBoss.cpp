@@ -16,6 +16,8 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBoss.h"
+#include "TSM/PositionalSe.h"
+#include "TSSystem/SceneMgr.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/ShapeModel.h"
 
@@ -28,6 +30,13 @@ constexpr std::uint32_t kBmdFlags = 0x21240030u;
 float fraction() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 }  // namespace
+
+QAISound* startSeAt(std::uint32_t id, const Vector3f& at) {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  if (scenes == nullptr || scenes->getCurrentScene() == nullptr) return nullptr;
+  const float position[3] = {at.x, at.y, at.z};
+  return TSGame::startSeAtPosition(id, position);
+}
 
 Obj::Obj() : mLegSystem(new LegSystem()), mLegParms(new LegSystemParms()) {
   for (auto& leg : mLegPoints) {

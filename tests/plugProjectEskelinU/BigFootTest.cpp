@@ -12,9 +12,11 @@
 
 #include "Game/BigFoot.h"
 #include "Game/EnemyMgr.h"
+#include "Game/SeaMgr.h"
 #include "Game/TamagoMushi.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "TSM/EnemyBoss.h"
+#include "plugProjectEskelinU/PositionalSoundSpy.h"
 #include "plugProjectEskelinU/WalkerShadowProbe.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "support/q3d_anim_writer.h"
@@ -278,6 +280,43 @@ TEST_F(BigFootTest, AnUnloadableColourAnimationIsTheManagersFatalReport) {
   ASSERT_EQ(stops.size(), 1u);
   EXPECT_EQ(stops[0].file, "plugProjectEskelinU/BigFootMgr");
   EXPECT_EQ(stops[0].message, "T2Assert");
+}
+
+// A foot's sounds start at its tip (point 3 of the leg), the water step
+// first, while its splash and dust stand at the sole.
+TEST_F(BigFootTest, AFootSoundsAtItsTipTheWaterStepFirst) {
+  struct Water : Game::WaterBox {
+    float getSeaLevel() override { return 35.0f; }
+  };
+  BF::Obj* d = landed();
+  enemy_test::PositionalSoundSpy sounds;
+  Water water;
+  const struct {
+    const char* what;
+    int leg;
+    bool wet;
+    Vector3f tip;
+  } feet[] = {{"in water", 3, true, Vector3f(-130.0f, 24.0f, 70.0f)},
+              {"on land", 0, false, Vector3f(90.0f, 21.0f, -150.0f)}};
+  for (const auto& f : feet) {
+    SCOPED_TRACE(f.what);
+    sounds.starts.clear();
+    const int walks = d->mWalkEffects;
+    const int splashes = d->mWaterWalkEffects;
+    d->mLegPoints[f.leg][3] = f.tip;
+    ASSERT_FALSE(d->mLegSystem->getSolePosition(f.leg) == f.tip) << "the sole stands elsewhere";
+    d->mGroundCallBack->onFootDown(f.leg, f.wet ? &water : nullptr);
+    std::vector<std::uint32_t> ids;
+    for (const auto& s : sounds.starts) {
+      if (s.id != BF::Se::kWaterStep && s.id != BF::Se::kStep) continue;
+      ids.push_back(s.id);
+      EXPECT_EQ(s.at, f.tip) << s.id;
+    }
+    EXPECT_EQ(ids, f.wet ? (std::vector<std::uint32_t>{BF::Se::kWaterStep, BF::Se::kStep})
+                         : (std::vector<std::uint32_t>{BF::Se::kStep}));
+    EXPECT_EQ(d->mWaterWalkEffects, splashes + (f.wet ? 1 : 0));
+    EXPECT_EQ(d->mWalkEffects, walks + (f.wet ? 0 : 1));
+  }
 }
 
 }  // namespace

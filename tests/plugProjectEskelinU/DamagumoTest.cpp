@@ -20,6 +20,7 @@
 #include "Game/ShijimiChou.h"
 #include "Game/TuffState.h"
 #include "TSM/EnemyBoss.h"
+#include "plugProjectEskelinU/PositionalSoundSpy.h"
 #include "plugProjectEskelinU/WalkerShadowProbe.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "support/q3d_anim_writer.h"
@@ -94,13 +95,6 @@ class DamagumoTest : public FamilyTest {
     for (int i = 0; i < mgr_->getMaxObjects(); ++i) mgr_->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
     tick();
   }
-  int journalIndex(DG::Obj* d, std::uint32_t id) {
-    const TSM::EnemyBase* s = d->mSoundObj;
-    for (int i = s->mAsked - 1; i >= 0 && i >= s->mAsked - TSM::EnemyBase::kJournal; --i) {
-      if (s->mJournal[i % TSM::EnemyBase::kJournal] == id) return i;
-    }
-    return -1;
-  }
   int butterflies() {
     Game::EnemyMgrBase* m = general()->getEnemyMgr(Game::ShijimiChou::kType);
     int n = 0;
@@ -115,6 +109,7 @@ class DamagumoTest : public FamilyTest {
 TEST_F(DamagumoTest, ItHangsHiddenUntilSomethingComesWithinFp11AndLandsTheFrameOneDoes) {
   EXPECT_STREQ(mgr_->getName(), "ダマグモマネージャ");
   EXPECT_EQ(mgr_->getEnemyTypeID(), 56);
+  enemy_test::PositionalSoundSpy sounds;
   DG::Obj* d = boss();
   ASSERT_NE(d->boss(), nullptr) << "a boss sound object";
   EXPECT_FALSE(d->boss()->isActive());
@@ -132,7 +127,7 @@ TEST_F(DamagumoTest, ItHangsHiddenUntilSomethingComesWithinFp11AndLandsTheFrameO
   EXPECT_EQ(d->getCurrStateID(), ID::kWait);
   EXPECT_TRUE(d->mLegSystem->mWalking);
   EXPECT_TRUE(d->boss()->isActive());
-  EXPECT_GE(d->mSoundObj->countOf(DG::Se::kStep), 8) << "four feet at touch-down, one at each of keys 3 to 6";
+  EXPECT_GE(sounds.of(DG::Se::kStep).size(), 8u) << "four feet at touch-down, one at each of keys 3 to 6";
   EXPECT_EQ(panics_.only(), "");
 }
 
@@ -238,20 +233,37 @@ TEST_F(DamagumoTest, BelowThirtyFivePercentItSmokesOnceAndHealingStopsIt) {
   EXPECT_EQ(d->mSmokeStarts, 2) << "weak again";
 }
 
-TEST_F(DamagumoTest, AFootInWaterSplashesAtTheSurfaceAndSoundsTheWaterStepBeforeTheStep) {
+// A foot's sounds start at its tip (point 3 of the leg), the water step
+// first; the splash and the dust count apart.
+TEST_F(DamagumoTest, AFootSoundsAtItsTipTheWaterStepFirst) {
   DG::Obj* d = landed();
+  enemy_test::PositionalSoundSpy sounds;
   Water water;
-  const int walks = d->mWalkEffects;
-  d->mGroundCallBack->onFootDown(2, &water);
-  EXPECT_EQ(d->mWaterWalkEffects, 1);
-  EXPECT_EQ(d->mWalkEffects, walks);
-  const int wet = journalIndex(d, DG::Se::kWaterStep);
-  const int step = journalIndex(d, DG::Se::kStep);
-  ASSERT_GE(wet, 0);
-  EXPECT_GT(step, wet);
-  d->mGroundCallBack->onFootDown(2, nullptr);
-  EXPECT_EQ(d->mWalkEffects, walks + 1);
-  EXPECT_EQ(d->mWaterWalkEffects, 1);
+  const struct {
+    const char* what;
+    int leg;
+    bool wet;
+    Vector3f tip;
+  } feet[] = {{"in water", 2, true, Vector3f(120.0f, 25.0f, -80.0f)},
+              {"on land", 1, false, Vector3f(-60.0f, 22.0f, 140.0f)}};
+  for (const auto& f : feet) {
+    SCOPED_TRACE(f.what);
+    sounds.starts.clear();
+    const int walks = d->mWalkEffects;
+    const int splashes = d->mWaterWalkEffects;
+    d->mLegPoints[f.leg][3] = f.tip;
+    d->mGroundCallBack->onFootDown(f.leg, f.wet ? &water : nullptr);
+    std::vector<std::uint32_t> ids;
+    for (const auto& s : sounds.starts) {
+      if (s.id != DG::Se::kWaterStep && s.id != DG::Se::kStep) continue;
+      ids.push_back(s.id);
+      EXPECT_EQ(s.at, f.tip) << s.id;
+    }
+    EXPECT_EQ(ids, f.wet ? (std::vector<std::uint32_t>{DG::Se::kWaterStep, DG::Se::kStep})
+                         : (std::vector<std::uint32_t>{DG::Se::kStep}));
+    EXPECT_EQ(d->mWaterWalkEffects, splashes + (f.wet ? 1 : 0));
+    EXPECT_EQ(d->mWalkEffects, walks + (f.wet ? 0 : 1));
+  }
 }
 
 TEST_F(DamagumoTest, AFootPressesWhatStandsUnderItOnlyWhileComingDown) {
