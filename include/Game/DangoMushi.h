@@ -135,9 +135,17 @@ class Obj : public EnemyBase {
   void bossEvent(int event);
   void landingSmoke();
   void shake(int camera, int rumble);
+  // The model's joint of that name; a model without it is the fatal
+  // report "T2Assert", then null.
   SysShape::Joint* joint(const char* name);
 
   FSM* mFsm = nullptr;
+  // The joints the claw, the effects and the shadow follow, bound at
+  // init (null: the model lacks it, already reported).
+  SysShape::Joint* mHand = nullptr;
+  SysShape::Joint* mArm = nullptr;
+  SysShape::Joint* mStomach = nullptr;
+  SysShape::Joint* mWorldRoot = nullptr;
   bool mIsRolling = false;
   bool mIsClawActive = false;
   bool mIsCurled = false;

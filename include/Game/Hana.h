@@ -61,6 +61,9 @@ class Obj : public VodizoBase::Obj {
   // Stomps and missed-bite effects made (counted beside the effects).
   int mStomps = 0;
   int mMissEffects = 0;
+  // The lip the missed-bite effect stands on, bound at init (null: the
+  // model lacks it, already reported).
+  SysShape::Joint* mLip = nullptr;
 };
 
 class Mgr : public EnemyMgrBase {

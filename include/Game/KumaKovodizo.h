@@ -106,6 +106,9 @@ class Obj : public EnemyBase {
   void shakeOff();
 
   FSM* mFsm = nullptr;
+  // The jaw the shadow follows, bound at init (null: the model lacks it,
+  // already reported).
+  SysShape::Joint* mJaw = nullptr;
   WalkSmokeEffect::Mgr mWalkSmoke;
   int mNextState = -1;
   MouthSlots mMouthSlots;

@@ -104,9 +104,11 @@ class Obj : public EnemyBase {
   void dropEgg();
   // Gone once off screen, or after fp05 on screen.
   void deathEnd();
-  SysShape::Joint* bodyJoint();
 
   FSM* mFsm = nullptr;
+  // The body the glow, the fades and the knock-down follow, bound at init
+  // (null: the model lacks it, already reported).
+  SysShape::Joint* mBodyJoint = nullptr;
   float mAlpha = 0.0f;
   float mFlyDistance = 200.0f;
   float mBobPhase = 0.0f;

@@ -17,6 +17,10 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 
+namespace SysShape {
+struct Joint;
+}
+
 namespace Game::Sokkuri {
 
 constexpr int kType = 79;
@@ -114,6 +118,9 @@ class Obj : public EnemyBase {
   void hidingBubbles();
 
   FSM* mFsm = nullptr;
+  // The leaf the carcass is carried from, bound at init (null: the model
+  // lacks it, already reported).
+  SysShape::Joint* mLeaf = nullptr;
   bool mIsHidden = true;
   float mStateTimer = 0.0f;
   int mNextState = -1;

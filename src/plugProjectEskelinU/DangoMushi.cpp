@@ -34,7 +34,7 @@ namespace Game::DangoMushi {
 
 namespace {
 
-constexpr const char* kFile = "DangoMushi";
+constexpr const char* kFile = "plugProjectEskelinU/DangoMushi";
 constexpr float kDegree = 0.0055555557f * 3.1415927f;
 constexpr float kPi = 3.1415927f;
 constexpr int kRockType = 19;
@@ -78,7 +78,7 @@ void Obj::setFSM(FSM* fsm) {
 
 SysShape::Joint* Obj::joint(const char* name) {
   SysShape::Joint* j = mModel != nullptr ? mModel->getJoint(name) : nullptr;
-  if (j == nullptr) Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", name);
+  if (j == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
   return j;
 }
 
@@ -104,10 +104,12 @@ void Obj::onInit(CreatureInitArg* arg) {
   shutBody(false);
   setCurled(false);
   if (TSM::EnemyBoss* boss = TSM::EnemyBoss::of(getJAIObject())) boss->setActive(false);
-  SysShape::Joint* hand = joint("hand_R");
-  SysShape::Joint* arm = joint("arm_R02");
-  mWallBreakEffect.mMtx = hand != nullptr ? hand->getWorldMatrix() : nullptr;
-  mClawEffect.mMtx = arm != nullptr ? arm->getWorldMatrix() : nullptr;
+  mHand = joint("hand_R");
+  mArm = joint("arm_R02");
+  mStomach = joint("stomach");
+  mWorldRoot = joint("world_root");
+  mWallBreakEffect.mMtx = mHand != nullptr ? mHand->getWorldMatrix() : nullptr;
+  mClawEffect.mMtx = mArm != nullptr ? mArm->getWorldMatrix() : nullptr;
   mRunEffect.setPosition(&mPosition);
   if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
   if (mFsm != nullptr) mFsm->start(this, pictureBook() ? StateID::kAppear : StateID::kStay, nullptr);
@@ -152,8 +154,7 @@ void Obj::clawHit(Creature* creature) {
 }
 
 void Obj::getShadowParam(ShadowParam& param) {
-  SysShape::Joint* root = joint("world_root");
-  const Matrix34* m = root != nullptr ? root->getWorldMatrix() : nullptr;
+  const Matrix34* m = mWorldRoot != nullptr ? mWorldRoot->getWorldMatrix() : nullptr;
   const Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
   param.mPosition = Vector3f(at.x, mPosition.y + 10.0f, at.z);
   param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
@@ -198,18 +199,17 @@ void Obj::changeMaterial() {
   model->diffMaterials();
 }
 
+// Without its joint the claw makes no walking smoke.
 void Obj::initWalkSmokeEffect() {
-  joint("hand_L");
   mWalkSmoke.alloc(1);
-  mWalkSmoke.setup(0, mModel, "hand_L", 7.5f);
+  if (joint("hand_L") != nullptr) mWalkSmoke.setup(0, mModel, "hand_L", 7.5f);
 }
 
 bool Obj::damageCallback(Creature* source, float damage, CollPart* part) {
   if (source == nullptr || !source->isTuff()) return false;
   if (!isEvent(EnemyFlagA::kPetrified)) {
     if (!partIs(part, "bod0") && !partIs(part, "bod1")) return false;
-    SysShape::Joint* stomach = joint("stomach");
-    efx::TDangoDamage effect(stomach != nullptr ? stomach->getWorldMatrix() : nullptr);
+    efx::TDangoDamage effect(mStomach != nullptr ? mStomach->getWorldMatrix() : nullptr);
     efx::Arg at(mPosition);
     if (effect.mMtx != nullptr) effect.create(&at);
   }
@@ -325,8 +325,7 @@ void Obj::updateCollisionRadius() {
 void Obj::updateHandSmoke() {
   const int state = getCurrStateID();
   if (state != StateID::kMove && state != StateID::kAttack) return;
-  SysShape::Joint* hand = mModel != nullptr ? mModel->getJoint("hand_R") : nullptr;
-  const Matrix34* m = hand != nullptr ? hand->getWorldMatrix() : nullptr;
+  const Matrix34* m = mHand != nullptr ? mHand->getWorldMatrix() : nullptr;
   if (m == nullptr) return;
   const Vector3f x = normalised(m->getColumn(0));
   const Vector3f y = normalised(m->getColumn(1));
@@ -453,8 +452,7 @@ void Obj::dropRocksAndEgg() {
 
 bool Obj::isClawInWall() {
   if (!mIsClawActive) return false;
-  SysShape::Joint* hand = mModel != nullptr ? mModel->getJoint("hand_R") : nullptr;
-  const Matrix34* m = hand != nullptr ? hand->getWorldMatrix() : nullptr;
+  const Matrix34* m = mHand != nullptr ? mHand->getWorldMatrix() : nullptr;
   if (m == nullptr || mapMgr == nullptr) return false;
   const Vector3f x = normalised(m->getColumn(0));
   const Vector3f y = normalised(m->getColumn(1));

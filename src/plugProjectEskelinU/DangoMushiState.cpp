@@ -72,8 +72,7 @@ void StateDead::exec(EnemyBase* enemy) {
   if (enemy->getMotionFrameInt() > 50.0f) d->shake(6, -1);
   const int key = keyEvent(enemy);
   blendEnd(enemy, key);
-  SysShape::Joint* stomach = enemy->mModel != nullptr ? enemy->mModel->getJoint("stomach") : nullptr;
-  const Matrix34* m = stomach != nullptr ? stomach->getWorldMatrix() : nullptr;
+  const Matrix34* m = d->mStomach != nullptr ? d->mStomach->getWorldMatrix() : nullptr;
   efx::Arg at(enemy->mPosition);
   if (key == 2) {
     efx::TDangoDeadSmoke smoke(m);
@@ -435,7 +434,8 @@ void StateFlick::exec(EnemyBase* enemy) {
   blendEnd(enemy, key);
   if (key == 2) {
     d->mIsClawActive = true;
-    if (enemy->getMotionFrameInt() < 30.0f) {
+    // Not without the arm it follows.
+    if (enemy->getMotionFrameInt() < 30.0f && d->mClawEffect.mMtx != nullptr) {
       efx::Arg at(enemy->mPosition);
       d->mClawEffect.create(&at);
     }

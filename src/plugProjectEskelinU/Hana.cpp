@@ -26,15 +26,17 @@ namespace Hana {
 
 namespace {
 
-constexpr const char* kFile = "Hana";
+constexpr const char* kFile = "plugProjectEskelinU/Hana";
 constexpr const char* kMouthJoints[3] = {"kamu1", "kamu2", "kamu3"};
 constexpr std::uint32_t kBmdFlags = 0x21240030u;
 // Any angle below -10 makes each flicked creature use its own facing.
 constexpr float kOwnFacing = -1000.0f;
 
+// The model's joint of that name; a model without it is the fatal report
+// "T2Assert", then null.
 SysShape::Joint* joint(EnemyBase* enemy, const char* name) {
   SysShape::Joint* j = enemy->mModel != nullptr ? enemy->mModel->getJoint(name) : nullptr;
-  if (j == nullptr) Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", name);
+  if (j == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
   return j;
 }
 
@@ -43,6 +45,7 @@ SysShape::Joint* joint(EnemyBase* enemy, const char* name) {
 void Obj::onInit(CreatureInitArg* arg) {
   VodizoBase::Obj::onInit(arg);
   mJaw = joint(this, "kosi");
+  mLip = joint(this, "kuti2");
   onSleepStart();
   setupEffect();
 }
@@ -64,7 +67,8 @@ void Obj::getShadowParam(ShadowParam& param) {
 void Obj::initMouthSlots() {
   mMouthSlots.alloc(3);
   for (int i = 0; i < 3; ++i) {
-    joint(this, kMouthJoints[i]);
+    // Without its joint a mouth stays empty.
+    if (joint(this, kMouthJoints[i]) == nullptr) continue;
     mMouthSlots.setup(i, mModel, kMouthJoints[i]);
     if (MouthCollPart* slot = mMouthSlots.getSlot(i)) {
       slot->mBaseRadius = 30.0f;
@@ -88,7 +92,7 @@ void Obj::flickAround() {
 void Obj::createImpactEffect() {
   const EnemyParmsBase::Parms& g = parms()->mGeneral;
   EnemyFunc::flickStickTuff(this, g.mShakeOffRate(), g.mShakeOffForce(), g.mShakeOffDamage(), kOwnFacing);
-  efx::THanaMiss effect(joint(this, "kuti2")->getWorldMatrix());
+  efx::THanaMiss effect(mLip != nullptr ? mLip->getWorldMatrix() : nullptr);
   efx::Arg at(mPosition);
   if (effect.mMtx != nullptr) effect.create(&at);
   ++mMissEffects;

@@ -19,13 +19,15 @@ namespace {
 
 using EnemyTargeting::kDegree;
 
-constexpr const char* kFile = "KumaKovodizo";
+constexpr const char* kFile = "plugProjectEskelinU/KumaKovodizo";
 
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 
+// The model's joint of that name; a model without it is the fatal report
+// "T2Assert", then null.
 SysShape::Joint* joint(EnemyBase* enemy, const char* name) {
   SysShape::Joint* j = enemy->mModel != nullptr ? enemy->mModel->getJoint(name) : nullptr;
-  if (j == nullptr) Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", name);
+  if (j == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
   return j;
 }
 
@@ -51,6 +53,7 @@ void Obj::setFSM(FSM* fsm) {
 void Obj::onInit(CreatureInitArg* arg) {
   EnemyBase::onInit(arg);
   mFlagsA &= ~EnemyFlagA::kCulling;
+  mJaw = joint(this, "ago");
   findParent();
   if (mFsm != nullptr) mFsm->start(this, StateID::kWait, nullptr);
   if (gameSystem != nullptr && gameSystem->mMode == kModePictureBook) {
@@ -64,7 +67,7 @@ void Obj::onKill(CreatureKillArg* arg) {
 }
 
 void Obj::getShadowParam(ShadowParam& param) {
-  const Matrix34* m = joint(this, "ago")->getWorldMatrix();
+  const Matrix34* m = mJaw != nullptr ? mJaw->getWorldMatrix() : nullptr;
   const Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
   param.mPosition = Vector3f(at.x, mPosition.y + 5.0f, at.z);
   param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
@@ -80,7 +83,8 @@ void Obj::doUpdate() {
 
 void Obj::initMouthSlots() {
   mMouthSlots.alloc(1);
-  joint(this, "kamu");
+  // Without its joint the mouth stays empty.
+  if (joint(this, "kamu") == nullptr) return;
   mMouthSlots.setup(0, mModel, "kamu");
   if (MouthCollPart* slot = mMouthSlots.getSlot(0)) {
     slot->mBaseRadius = 15.0f;
@@ -89,11 +93,10 @@ void Obj::initMouthSlots() {
 }
 
 void Obj::initWalkSmokeEffect() {
-  joint(this, "asiL");
-  joint(this, "asiR");
+  // A foot without its joint makes no walking smoke.
   mWalkSmoke.alloc(2);
-  mWalkSmoke.setup(0, mModel, "asiL", 4.0f);
-  mWalkSmoke.setup(1, mModel, "asiR", 4.0f);
+  if (joint(this, "asiL") != nullptr) mWalkSmoke.setup(0, mModel, "asiL", 4.0f);
+  if (joint(this, "asiR") != nullptr) mWalkSmoke.setup(1, mModel, "asiR", 4.0f);
 }
 
 bool Obj::pressCallback(Creature*, float, CollPart*) {

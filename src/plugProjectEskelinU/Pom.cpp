@@ -33,7 +33,7 @@ namespace Game::Pom {
 
 namespace {
 
-constexpr const char* kFile = "Pom";
+constexpr const char* kFile = "plugProjectEskelinU/Pom";
 constexpr const char* kPetals = "hanabira1_v";
 constexpr std::uint32_t kPetalDiffFlags = 0x1000000u;
 constexpr std::int16_t kColours[5][3] = {{50, 50, 255}, {255, 20, 20}, {255, 255, 20}, {28, 0, 52}, {200, 255, 220}};
@@ -143,7 +143,7 @@ void Obj::changeMaterial() {
 void Obj::initMouthSlots() {
   mMouthSlots.alloc(1);
   if (mModel == nullptr || mModel->getJoint("jnt_center") == nullptr) {
-    Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", "jnt_center");
+    Sys::panic(kFile, __LINE__, "T2Assert");
     return;
   }
   mMouthSlots.setup(0, mModel, "jnt_center");

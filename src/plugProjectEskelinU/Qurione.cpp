@@ -23,7 +23,7 @@ namespace Game::Qurione {
 
 namespace {
 
-constexpr const char* kFile = "Qurione";
+constexpr const char* kFile = "plugProjectEskelinU/Qurione";
 constexpr std::uint32_t kBmdFlags = 0x20240010u;
 constexpr std::uint32_t kFlightSound = 0x508C;
 constexpr int kEggType = 37;
@@ -65,12 +65,6 @@ void Obj::setFSM(FSM* fsm) {
   mCurrentState = nullptr;
 }
 
-SysShape::Joint* Obj::bodyJoint() {
-  SysShape::Joint* j = mModel != nullptr ? mModel->getJoint("body_jnt2") : nullptr;
-  if (j == nullptr) Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", "body_jnt2");
-  return j;
-}
-
 void Obj::onInit(CreatureInitArg* arg) {
   EnemyBase::onInit(arg);
   mFlagsA &= ~(EnemyFlagA::kInvincible | EnemyFlagA::kFlying | EnemyFlagA::kDamageAnim | EnemyFlagA::kCarcass |
@@ -81,8 +75,9 @@ void Obj::onInit(CreatureInitArg* arg) {
   mPointIndex = 0;
   resetTimer();
   mAlpha = 0.0f;
-  SysShape::Joint* body = bodyJoint();
-  const Matrix34* m = body != nullptr ? body->getWorldMatrix() : nullptr;
+  mBodyJoint = mModel != nullptr ? mModel->getJoint("body_jnt2") : nullptr;
+  if (mBodyJoint == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  const Matrix34* m = mBodyJoint != nullptr ? mBodyJoint->getWorldMatrix() : nullptr;
   mGlowEffect.mMtx = m;
   mAppearEffect.mMtx = m;
   mDisappearEffect.mMtx = m;
@@ -117,7 +112,7 @@ void Obj::birth(const Vector3f& position, float faceDir) {
       egg->init(nullptr);
       SysShape::Joint* water = mModel != nullptr ? mModel->getJoint("water") : nullptr;
       if (water == nullptr) {
-        Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", "water");
+        Sys::panic(kFile, __LINE__, "T2Assert");
       } else {
         egg->startCapture(const_cast<Matrix34*>(water->getWorldMatrix()));
       }

@@ -17,7 +17,9 @@ Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 
+// The effects follow the body joint: none without it.
 void createAt(efx::TBase& effect, EnemyBase* enemy) {
+  if (static_cast<Obj*>(enemy)->mBodyJoint == nullptr) return;
   efx::Arg at(enemy->mPosition);
   effect.create(&at);
 }
@@ -123,8 +125,7 @@ void StateMove::cleanup(EnemyBase*) {}
 void StateDrop::init(EnemyBase* enemy, void*) {
   Obj* q = obj(enemy);
   enemy->mFlagsA &= ~EnemyFlagA::kCulling;
-  SysShape::Joint* body = q->bodyJoint();
-  const Matrix34* m = body != nullptr ? body->getWorldMatrix() : nullptr;
+  const Matrix34* m = q->mBodyJoint != nullptr ? q->mBodyJoint->getWorldMatrix() : nullptr;
   efx::TQuriHit hit;
   efx::Arg at(m != nullptr ? m->getColumn(3) : enemy->mPosition);
   hit.create(&at);

@@ -21,7 +21,7 @@ namespace Game::Sokkuri {
 
 namespace {
 
-constexpr const char* kFile = "Sokkuri";
+constexpr const char* kFile = "plugProjectEskelinU/Sokkuri";
 constexpr float kDegree = 0.0055555557f * 3.1415927f;
 constexpr std::uint32_t kBmdFlags = 0x20240030u;
 
@@ -72,6 +72,8 @@ void Obj::onInit(CreatureInitArg* arg) {
   mStateTimer = 0.0f;
   mNextState = -1;
   updateMoveSpeed();
+  mLeaf = mModel != nullptr ? mModel->getJoint("leaf_joint1") : nullptr;
+  if (mLeaf == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
   if (mFsm != nullptr) mFsm->start(this, StateID::kStay, nullptr);
   doAnimationCalc();
 }
@@ -95,12 +97,8 @@ void Obj::doUpdate() {
 
 Vector3f Obj::getOffsetForMapCollision() {
   if (isAlive()) return Vector3f(0.0f, 0.0f, 0.0f);
-  SysShape::Joint* leaf = mModel != nullptr ? mModel->getJoint("leaf_joint1") : nullptr;
-  if (leaf == nullptr) {
-    Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", "leaf_joint1");
-    return Vector3f(0.0f, 0.0f, 0.0f);
-  }
-  const Matrix34* m = leaf->getWorldMatrix();
+  if (mLeaf == nullptr) return Vector3f(0.0f, 0.0f, 0.0f);
+  const Matrix34* m = mLeaf->getWorldMatrix();
   const Vector3f at = m != nullptr ? m->getColumn(3) : mPosition;
   return Vector3f(at.x - mPosition.x, 0.0f, at.z - mPosition.z);
 }
