@@ -10,12 +10,21 @@
 
 #include <cstdint>
 
+namespace TSSystem {
+class DirectorBase;
+}  // namespace TSSystem
+
 namespace Game {
+
+// A run with the tick trace prints a "music tick T <name> on" (or "off")
+// line when `director` was switched on (or off) by the call just made;
+// `wasOn` is whether it was on before that call. Nothing for no director.
+void traceMusicSwitch(const char* name, const TSSystem::DirectorBase* director, bool wasOn);
 
 // The current music's tufflet-number director on while a tufflet has died
 // since the death counter was last cleared (the state's start) and at most
 // nine are alive on the field, off otherwise. Nothing without a sound
-// scene or where the music has no such director.
+// scene or where the music has no such director. Traced as "number".
 void directTuffletNumberMusic();
 
 // The random voice: every kInterval frames of running play the current

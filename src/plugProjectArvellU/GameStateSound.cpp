@@ -26,14 +26,22 @@ constexpr std::int32_t kVoiceGate = 90;
 
 }  // namespace
 
+void traceMusicSwitch(const char* name, const TSSystem::DirectorBase* director, bool wasOn) {
+  if (director == nullptr || !qstl::harness::tick_trace() || director->isOn() == wasOn) return;
+  qstl::os::report("music tick %" PRIu32 " %s %s\n", qstl::harness::current_tick(), name,
+                   director->isOn() ? "on" : "off");
+}
+
 void directTuffletNumberMusic() {
   TSSystem::DirectorBase* number = TSM::hasCurrentSoundScene() ? TSM::getNumberDirector() : nullptr;
   if (number == nullptr) return;
+  const bool wasOn = number->isOn();
   if (DeathMgr::getDeathsSinceReset() >= 1 && GameStat::getAliveTuffs(-1) <= kFewTufflets) {
     number->directOn();
   } else {
     number->directOff();
   }
+  traceMusicSwitch("number", number, wasOn);
 }
 
 int RandomVoice::update(bool playing) {

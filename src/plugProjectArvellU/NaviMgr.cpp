@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Game/CollPart.h"
+#include "Game/GameStateSound.h"
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
@@ -389,6 +390,7 @@ void NaviMgr::doSimulation(float frameTime) {
 
 void NaviMgr::directLowLifeMusic() {
   TSSystem::DirectorBase* tempo = TSM::hasCurrentSoundScene() ? TSM::getTempoDirector() : nullptr;
+  const bool wasOn = tempo != nullptr && tempo->isOn();
   if (mLifeAlarm != 0) {
     // The ratio, not the life value: a living captain never holds 0.5.
     mLifeVoter->mDirector = tempo;
@@ -401,15 +403,15 @@ void NaviMgr::directLowLifeMusic() {
       }
     }
     mLifeVoter->decide();
-    return;
+  } else if (tempo != nullptr) {
+    Navi* active = getActiveNavi();
+    if (active != nullptr && active->getLifeRatio() <= 0.5f) {
+      tempo->directOn();
+    } else {
+      tempo->directOff();
+    }
   }
-  if (tempo == nullptr) return;
-  Navi* active = getActiveNavi();
-  if (active != nullptr && active->getLifeRatio() <= 0.5f) {
-    tempo->directOn();
-  } else {
-    tempo->directOff();
-  }
+  traceMusicSwitch("tempo", tempo, wasOn);
 }
 
 void NaviMgr::doDirectDraw(Graphics& graphics) {

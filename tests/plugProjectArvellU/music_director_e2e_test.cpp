@@ -1,0 +1,185 @@
+// The music's low-life tempo through the real program: on the challenge
+// floor of the enemy families' disc (seed 7 puts the Kovodizo some 490
+// units behind captain 0's start, to his right), whose Kovodizo sees 1,000
+// units far and bites within 150 units all round for 15, and whose cave
+// music binds its root and its tufflet-number tracks (so the directors
+// holding them become ready), the captain walks toward the Kovodizo and
+// stands. It comes at him and bites him again and again: the tempo
+// director comes on at the bite that takes him to 40 of his 100 (the first
+// at or below half his life) and goes off when a last bite kills him (a
+// dead captain votes it off; the second captain is unhurt). The run prints
+// a "music tick" line at each switch; its digests have a golden, and the
+// digests and the music lines are the same in a second run and in the
+// replay of the recorded run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/audio_writers.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/sound_disc.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of four rooms: one Kovodizo and one pellet plant on "teki A"
+// spots and one red Vodizo on a "teki B" spot, each fixed (weight 10).
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nKovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+// The Kovodizo's parameters: a sight of 1,000 (fp12), a bite that hits
+// within 150 (fp22) at any angle (fp23) for 15 (fp24).
+constexpr const char* kBitingKovodizo =
+    "_eof\nfp00 4 45.0\nfp12 4 1000.0\nfp22 4 150.0\nfp23 4 180.0\nfp24 4 15.0\nfp31 4 0.0\n_eof\nfp03 4 60.0\n_eof\n";
+
+// The cave music: the root binds itself to the music's root track object
+// (the tempo director's), opens children 9 and 12 (the tufflet-number
+// part) and runs its task list every tick; each child binds itself to its
+// track object and sounds a note every 12 ticks, running its task list
+// every tick.
+std::vector<std::uint8_t> directedCaveMusic() {
+  constexpr std::uint32_t kFirst = 32;
+  constexpr std::uint32_t kSecond = 160;
+  test_support::SeqWriter s;
+  s.userCommand(0x0E00).openTrack(9, kFirst).openTrack(12, kSecond);
+  const auto rootLoop = static_cast<std::uint32_t>(s.size());
+  s.userCommand(0x1E00).wait(1).jump(rootLoop);
+  const auto child = [&s](std::uint32_t at) {
+    if (s.size() > at) throw std::logic_error("a track's code runs into the next one's");
+    while (s.size() < at) s.bytes({0});
+    s.userCommand(0x0F00).program(0, 0);
+    const auto loop = static_cast<std::uint32_t>(s.size());
+    s.note(60, 127, 100, 12);
+    for (int tick = 0; tick < 12; ++tick) s.userCommand(0x1F00).wait(1);
+    s.jump(loop);
+  };
+  child(kFirst);
+  child(kSecond);
+  return s.data();
+}
+
+constexpr unsigned kTicks = 1100;
+
+class LowLifeMusicRun : public test_support::GameRunTest {
+ protected:
+  LowLifeMusicRun() : GameRunTest("low-life-music-e2e") {}
+  void SetUp() override {
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    test_support::DiscImageBuilder builder =
+        test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", "/AudioRes/Seqs/Seq.arc"});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Kovodizo", kBitingKovodizo)) {
+      builder.add_file(path, std::move(bytes));
+    }
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(kCaveInfo, kCaveInfo + std::strlen(kCaveInfo)));
+    // Whichever cave music the stage's conductor plays.
+    test_support::SoundDiscChanges changes;
+    for (const char* name : {"caveconc.bms", "caverelax.bms", "cavesoil.bms"}) {
+      changes.sequences.emplace_back(name, directedCaveMusic());
+    }
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path == "/AudioRes/Seqs/Seq.arc") builder.add_file(path, std::move(bytes));
+    }
+    writeDisc(builder);
+  }
+  // The challenge's pad: after the ready-go the stick forward and to the
+  // right (toward the camera and the Kovodizo) over [140, 230), then
+  // nothing: the captain stands where the Kovodizo comes to bite him.
+  static std::vector<std::uint8_t> padScript() {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 140 && t < 230) {
+        record[2] = 70;
+        record[3] = static_cast<std::uint8_t>(-70);
+      }
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  // The "music tick" lines of a run's output, in order.
+  static std::vector<std::string> musicLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("music tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+// Captain 0 on a world line: life (float bits) and alive flag.
+struct CaptainLife {
+  std::string life;
+  int alive = -1;
+};
+
+std::map<unsigned, CaptainLife> captainLives(const std::vector<std::string>& lines) {
+  std::map<unsigned, CaptainLife> lives;
+  for (const std::string& line : lines) {
+    unsigned tick = 0;
+    const std::size_t at = line.find(" navi 0 ");
+    if (std::sscanf(line.c_str(), "world tick %u", &tick) != 1 || at == std::string::npos) continue;
+    std::istringstream in(line.substr(at + 8));
+    std::string x, y, z;
+    CaptainLife c;
+    in >> x >> y >> z >> c.life >> c.alive;
+    lives[tick] = c;
+  }
+  return lives;
+}
+
+TEST_F(LowLifeMusicRun, TheTempoComesOnAtTheBiteToHalfLifeAndGoesOffWhenTheCaptainDiesAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "low-life-music.iso", "low-life-music-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 1000u) << tail(recorded.out);
+
+  // The bites take 15 each: 100, 85, 70, 55, 40 ... and the seventh kills
+  // him. The tempo is switched on at the tick of the bite to 40 (55 is
+  // above half) and off at the tick he dies, once each; nothing else of
+  // the music is switched (no tufflet dies).
+  const std::map<unsigned, CaptainLife> lives = captainLives(lines);
+  std::vector<std::string> changes;
+  unsigned halfLife = 0, death = 0;
+  for (const auto& [tick, c] : lives) {
+    if (changes.empty() || changes.back() != c.life) changes.push_back(c.life);
+    if (halfLife == 0 && c.life == "42200000") halfLife = tick;
+    if (death == 0 && c.alive == 0) death = tick;
+  }
+  ASSERT_GE(changes.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(changes.begin(), changes.begin() + 5),
+            (std::vector<std::string>{"42c80000", "42aa0000", "428c0000", "425c0000", "42200000"}));
+  ASSERT_NE(halfLife, 0u) << "never bitten down to 40";
+  ASSERT_NE(death, 0u) << "the captain never died";
+  ASSERT_TRUE(lives.count(halfLife - 1) != 0);
+  EXPECT_EQ(lives.at(halfLife - 1).life, "425c0000") << "55 just before";
+  const std::vector<std::string> music = musicLines(recorded.out);
+  EXPECT_EQ(music, (std::vector<std::string>{"music tick " + std::to_string(halfLife) + " tempo on",
+                                             "music tick " + std::to_string(death) + " tempo off"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "673cfc43c72c0705 x1019") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(musicLines(again.out), music) << log;
+  }
+}
+
+}  // namespace
