@@ -1,22 +1,27 @@
-// The music's low-life tempo through the real program: on the challenge
-// floor of the enemy families' disc (seed 7 puts the Kovodizo some 490
-// units behind captain 0's start, to his right), whose Kovodizo sees 1,000
-// units far and bites within 150 units all round for 15, and whose cave
-// music binds its root and its tufflet-number tracks (so the directors
-// holding them become ready), the captain walks toward the Kovodizo and
-// stands. It comes at him and bites him again and again: the tempo
-// director comes on at the bite that takes him to 40 of his 100 (the first
-// at or below half his life) and goes off when a last bite kills him (a
-// dead captain votes it off; the second captain is unhurt). The run prints
-// a "music tick" line at each switch; its digests have a golden, and the
-// digests and the music lines are the same in a second run and in the
-// replay of the recorded run.
+// The music's switches through the real program, on the challenge floor
+// of the enemy families' disc (seed 7 puts the one enemy some 490 units
+// behind captain 0's start, to his right) with a cave music that binds its
+// root and its tufflet-number tracks, so the directors holding them become
+// ready. The run prints a "music tick" line at each switch.
+//
+// The low-life tempo: a Kovodizo that sees 1,000 units far and bites
+// within 150 all round for 15 comes at the captain standing and bites him
+// again and again. The tempo director comes on at the bite that takes him
+// to 40 of his 100 (the first at or below half his life) and goes off when
+// a last bite kills him (a dead captain votes it off; the second captain is
+// unhurt).
+//
+// The tufflet-number music: with a far-jumping Frog in the Kovodizo's place
+// and a course of ten buds, the Frog presses the captain's squad one by
+// one; the number director comes on at the first death, which leaves nine.
+//
+// Each run's digests have a golden, and the digests and the music lines are
+// the same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -71,19 +76,30 @@ std::vector<std::uint8_t> directedCaveMusic() {
   return s.data();
 }
 
-constexpr unsigned kTicks = 1100;
+// The low-life run: up to just after the captain's death, which ends the floor.
+constexpr unsigned kTicks = 1030;
 
-class LowLifeMusicRun : public test_support::GameRunTest {
+// A challenge floor of the enemy families' disc with one enemy of
+// `folder` (its parameters `parms`) where the Kovodizo of the usual floor
+// stands, the cave music that binds its tracks and, when `stages` is not
+// empty, that challenge course list.
+class MusicSwitchRun : public test_support::GameRunTest {
  protected:
-  LowLifeMusicRun() : GameRunTest("low-life-music-e2e") {}
+  MusicSwitchRun(const char* scratch, const char* folder, const char* parms, const char* stages = "")
+      : GameRunTest(scratch), folder_(folder), parms_(parms), stages_(stages) {}
   void SetUp() override {
     const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
-    test_support::DiscImageBuilder builder =
-        test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", "/AudioRes/Seqs/Seq.arc"});
-    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Kovodizo", kBitingKovodizo)) {
+    const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder(
+        {caveInfoPath, "/enemy/enemyResList.txt", "/AudioRes/Seqs/Seq.arc", stagesPath});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms(folder_, parms_)) {
       builder.add_file(path, std::move(bytes));
     }
-    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(kCaveInfo, kCaveInfo + std::strlen(kCaveInfo)));
+    std::string caveInfo = kCaveInfo;
+    caveInfo.replace(caveInfo.find("Kovodizo"), 8, folder_);
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
+    const std::string stages = stages_.empty() ? kUsualStages : stages_;
+    builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     // Whichever cave music the stage's conductor plays.
     test_support::SoundDiscChanges changes;
     for (const char* name : {"caveconc.bms", "caverelax.bms", "cavesoil.bms"}) {
@@ -94,6 +110,36 @@ class LowLifeMusicRun : public test_support::GameRunTest {
     }
     writeDisc(builder);
   }
+  // The boot disc's course: 4 blue buds, 300 s.
+  static constexpr const char* kUsualStages =
+      "1\r\n1 caveinfo.txt 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
+  // The "music tick" lines of a run's output, in order.
+  static std::vector<std::string> musicLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("music tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  // The same pad script again and the recorded log both give the digests
+  // and the music lines.
+  void expectAlikeAgainAndInReplay(const RecordedRun& recorded, const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& music) {
+    for (const std::string& log : {recorded.pads, recorded.record}) {
+      const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+      ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+      EXPECT_EQ(worldLines(again.out), lines) << log;
+      EXPECT_EQ(musicLines(again.out), music) << log;
+    }
+  }
+
+  std::string folder_, parms_, stages_;
+};
+
+class LowLifeMusicRun : public MusicSwitchRun {
+ protected:
+  LowLifeMusicRun() : MusicSwitchRun("low-life-music-e2e", "Kovodizo", kBitingKovodizo) {}
   // The challenge's pad: after the ready-go the stick forward and to the
   // right (toward the camera and the Kovodizo) over [140, 230), then
   // nothing: the captain stands where the Kovodizo comes to bite him.
@@ -108,15 +154,6 @@ class LowLifeMusicRun : public test_support::GameRunTest {
       b.add_record(record);
     }
     return b.build();
-  }
-  // The "music tick" lines of a run's output, in order.
-  static std::vector<std::string> musicLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("music tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
   }
 };
 
@@ -174,12 +211,102 @@ TEST_F(LowLifeMusicRun, TheTempoComesOnAtTheBiteToHalfLifeAndGoesOffWhenTheCapta
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "673cfc43c72c0705 x1019") << "the golden digests";
-  for (const std::string& log : {recording.pads, recording.record}) {
-    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
-    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
-    EXPECT_EQ(worldLines(again.out), lines) << log;
-    EXPECT_EQ(musicLines(again.out), music) << log;
+  expectAlikeAgainAndInReplay(recording, lines, music);
+}
+
+// The Frog's parameters: it sees 1,000 far all round (fp12, fp13) and
+// jumps at what is within 200 at any angle (fp20, fp21), pressing the
+// tufflets it lands on.
+constexpr const char* kFarJumpingFrog =
+    "_eof\nfp00 4 60.0\nfp12 4 1000.0\nfp13 4 180.0\nfp20 4 200.0\nfp21 4 180.0\nfp24 4 10.0\n_eof\n"
+    "fp01 4 1.5\nfp02 4 400.0\nfp03 4 0.2\n_eof\n";
+// The course with ten blue buds.
+constexpr const char* kTenBudStages =
+    "1\r\n1 caveinfo.txt 0 10 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
+
+// The tufflet-number music: on the same floor with a Frog in the
+// Kovodizo's place and a course of ten buds, captain 0 whistles the ten
+// into his squad and walks them toward the Frog, which jumps at them and
+// presses one after another. The number director comes on at the first
+// death, which leaves nine on the field, and stays on at the second.
+class FewTuffletsMusicRun : public MusicSwitchRun {
+ protected:
+  FewTuffletsMusicRun() : MusicSwitchRun("few-tufflets-music-e2e", "Frog", kFarJumpingFrog, kTenBudStages) {}
+  static constexpr unsigned kTicks = 720;
+  // The challenge's pad: B held over [100, 115) whistles the ten buds
+  // standing about the captain, then the stick forward and to the right
+  // over [140, 230), then nothing.
+  static std::vector<std::uint8_t> padScript() {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 100 && t < 115) record[1] = 0x02;  // B
+      if (t >= 140 && t < 230) {
+        record[2] = 70;
+        record[3] = static_cast<std::uint8_t>(-70);
+      }
+      b.add_record(record);
+    }
+    return b.build();
   }
+};
+
+// The field's tufflet count and the deaths since the last reset on a world
+// line.
+struct Tufflets {
+  int alive = -1;
+  int deaths = -1;
+};
+
+std::map<unsigned, Tufflets> tuffletCounts(const std::vector<std::string>& lines) {
+  std::map<unsigned, Tufflets> counts;
+  for (const std::string& line : lines) {
+    unsigned tick = 0;
+    const std::size_t tuffs = line.find(" tuffs ");
+    const std::size_t stats = line.find(" stats ");
+    if (std::sscanf(line.c_str(), "world tick %u", &tick) != 1 || tuffs == std::string::npos ||
+        stats == std::string::npos) {
+      continue;
+    }
+    Tufflets t;
+    std::sscanf(line.c_str() + tuffs, " tuffs %d", &t.alive);
+    std::sscanf(line.c_str() + stats, " stats b%*d/%*d/%*d d%*d/%*d/%*d/%d", &t.deaths);
+    counts[tick] = t;
+  }
+  return counts;
+}
+
+TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "few-tufflets-music.iso", "few-tufflets-music-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+
+  // Ten on the field and no death until the first press; the first leaves
+  // nine, the second eight.
+  const std::map<unsigned, Tufflets> counts = tuffletCounts(lines);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.begin()->second.alive, 10);
+  unsigned first = 0, second = 0;
+  for (const auto& [tick, t] : counts) {
+    if (first == 0 && t.deaths == 1) first = tick;
+    if (second == 0 && t.deaths == 2) second = tick;
+  }
+  ASSERT_NE(first, 0u) << "no tufflet died";
+  ASSERT_NE(second, 0u) << "no second tufflet died";
+  EXPECT_EQ(counts.at(first - 1).alive, 10);
+  EXPECT_EQ(counts.at(first).alive, 9);
+  EXPECT_EQ(counts.at(second).alive, 8);
+  // Switched on at the first death's tick, once; the tempo is not touched
+  // (nobody is hurt).
+  const std::vector<std::string> music = musicLines(recorded.out);
+  EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(first) + " number on"});
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "1938cff69cfdaa8d x716") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
 }  // namespace
