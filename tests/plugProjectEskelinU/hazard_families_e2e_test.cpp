@@ -5,11 +5,12 @@
 // A" spots, a rolling Stone on the special spot and two more plant kinds
 // on the fixed spot lets the cave generator place them on the generated
 // floor; a second cave info puts the Wtank, the egg and the Ruzoze on the
-// fixed spots, which lie by the captains' starts. A pad script lets go the squad captain 0 takes up at his start and
-// walks him about the floor. The world digest carries the enemies' count,
-// hash and states, and the swaying plants are on "plant tick" lines of
-// their own: every digest line is the same in two runs and in the replay of
-// a recorded run, and the same as the golden.
+// fixed spots, which lie by the captains' starts. A pad script lets go the
+// squad captain 0 takes up at his start and walks him about the floor. The
+// world digest carries the enemies' count, hash and states, and the
+// swaying plants are on "plant tick" lines of their own: every digest line
+// is the same in two runs and in the replay of a recorded run, and the
+// same as the golden.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -185,7 +186,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 8 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 9:appear 19:wait 74:move 25:wait 36:wait 36:wait 37:wait 46:-"), std::string::npos) << first;
-  // The captain's ten red tufflets, let go by the Wtank, go for it: it
+  // The captain's ten red tufflets, let go beside the Wtank, go for it: it
   // turns to them (chaseturn) and breathes its jet on them (attack), again
   // and again, shaking off those on it (flick). The jet lands: tufflets in
   // it panic in the water, and nine of them drown while it attacks.
@@ -204,8 +205,11 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
     }
   }
   EXPECT_EQ(firstLoss, 153u);
-  // The egg, its life taken by the tufflets, breaks as the captain comes
-  // into view of it: it is gone and its one nectar (colour 0) drops.
+  // The Stone, rolling off the special spot beside the egg, strikes it at
+  // once and breaks. The egg's life is gone, but out of every view it is
+  // not updated: it breaks once the captain comes into view of it, is gone,
+  // and its one nectar (colour 0) drops.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "74"), (std::vector<std::string>{"move", "dead"}));
   EXPECT_EQ(test_support::enemy_state_trace(lines, "37"), (std::vector<std::string>{"wait"}));
   for (const std::string& line : lines) {
     if (test_support::enemy_count(test_support::trace_enemies(line), "37") == 1) {
