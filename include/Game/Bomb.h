@@ -116,6 +116,8 @@ class Obj : public EnemyBase {
 
   bool mIsReleased = false;
   int mChainTimer = 0;
+  // The chain timer ran out and the fuse has not lit since.
+  bool mChainRanOut = false;
   int mStoneHitCount = 0;
   bool mLightStarted = false;
   bool mBumped = false;

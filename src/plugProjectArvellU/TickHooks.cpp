@@ -29,6 +29,7 @@
 #include "Game/ItemUjamushi.h"
 #include "Game/ItemWeed.h"
 #include "Game/Pellet.h"
+#include "Game/Plants.h"
 #include "Game/BirthMgr.h"
 #include "Game/Navi.h"
 #include "Game/NaviWhistle.h"
@@ -458,6 +459,31 @@ void enemyMusicDigest(char* out, std::size_t size) {
   std::snprintf(out, size, " music %" PRIu32 " %" PRIu32, near, fighting);
 }
 
+// The plants that sway this tick, only on a tick with any: " TYPE:I"
+// for each, its type and its place among the live enemies of its manager.
+// (A plant has no state, and its sway leaves the enemy digest as it was.)
+bool plantSwayDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  if (Game::generalEnemyMgr == nullptr || size == 0) return false;
+  std::size_t written = 0;
+  bool any = false;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      auto* plant = dynamic_cast<Game::Plants::Obj*>(*it);
+      if (plant == nullptr || !plant->mIsSwaying) continue;
+      any = true;
+      if (written >= size) continue;
+      const int n2 = std::snprintf(out + written, size - written, " %d:%d", plant->getEnemyTypeID(), index);
+      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -587,4 +613,9 @@ void t2_tick_checksum() {
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
                    tuffHash, grown, drink, work, captains, cursors, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
                    stats, enemies, versus);
+  // The swaying plants on a line of their own.
+  char swaying[512];
+  if (plantSwayDigest(swaying, sizeof swaying)) {
+    qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  }
 }

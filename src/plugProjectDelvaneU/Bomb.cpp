@@ -62,6 +62,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   mFlagsA &= ~(EnemyFlagA::kDamageAnim | EnemyFlagA::kCarcass | EnemyFlagA::kDeathEffect);
   mIsReleased = false;
   mChainTimer = 0;
+  mChainRanOut = false;
   mStoneHitCount = 0;
   mLightStarted = false;
   mBumped = false;
@@ -217,6 +218,7 @@ bool Obj::tickChainTimer() {
   ++mChainTimer;
   if (mChainTimer > bombParms().mChainTicks()) {
     mChainTimer = 0;
+    mChainRanOut = true;
     return true;
   }
   return false;
@@ -225,6 +227,9 @@ bool Obj::tickChainTimer() {
 bool Obj::isArmed() {
   if (!isBirthTypeDrop() && mInstantDamage >= static_cast<float>(bombParms().mArmHits())) return true;
   if (mIsReleased && mBounceTriangle != nullptr) return true;
+  // A timer that ran out in the culled step still lights the fuse once the
+  // bomb is updated again.
+  if (mChainRanOut) return true;
   return tickChainTimer();
 }
 
@@ -349,6 +354,7 @@ void StateWait::exec(EnemyBase* enemy) {
     if (TSM::EnemyBase* sound = bomb->getJAIObject()) sound->startSound(kFuseSound);
   } else if (bomb->isArmed()) {
     bomb->mFlagsA |= EnemyFlagA::kStoneDeferred;
+    bomb->mChainRanOut = false;
     bomb->resumeMotion();
     bomb->mFlagsA &= ~EnemyFlagA::kCulling;
     bomb->setBattleSoundLinked();

@@ -180,6 +180,23 @@ TEST_F(BombTest, AChainTimerStartsByTheNeighboursDistanceAndRunsOutPastIp02) {
   }
 }
 
+// A bomb out of every view is culled: its chain timer runs on in the
+// culled animation step, which is where it runs out; the bomb is updated
+// from then on and its fuse lights on its next wait, and it blows up.
+TEST_F(BombTest, AChainTimerRunningOutWhileTheBombIsCulledStillLightsItAndItBlowsUp) {
+  B::Obj* source = place(Vector3f(0.0f, 20.0f, 0.0f));
+  B::Obj* b = place(Vector3f(0.5f * kRadius, 20.0f, 0.0f));
+  ASSERT_NE(b, nullptr);
+  b->mFlagsA |= Game::EnemyFlagA::kCulling;
+  ASSERT_FALSE(b->isUpdatable()) << "the fixture's bomb is seen by no view";
+  EXPECT_TRUE(b->bombCallback(source, Vector3f(0.0f, 0.0f, 0.0f), 5.0f));
+  EXPECT_EQ(b->mChainTimer, kChain * 3 / 4 + 1);
+  EXPECT_EQ(ticksUntilLit(b, 2 * kChain), kChain / 4 + 1) << "one tick later than an updated bomb";
+  EXPECT_FALSE(b->isEvent(Game::EnemyFlagA::kCulling));
+  EXPECT_GT(ticksUntilGone(b, 200), 0) << "its fuse burns down and it blows up";
+  EXPECT_EQ(b->mExplosions, 1);
+}
+
 TEST_F(BombTest, ABlastThrowsTuffletsOutwardAndCreditsTheCarrier) {
   B::Obj* b = place(Vector3f(0.0f, 20.0f, 0.0f));
   B::Obj* carrier = place(Vector3f(900.0f, 20.0f, 0.0f));

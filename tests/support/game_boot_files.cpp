@@ -5,6 +5,7 @@
 #include "support/world_writers.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string_view>
 
@@ -256,6 +257,8 @@ struct EnemyFamily {
   // The colour (TEV register) animation file in the family's folder, on
   // the model's material (null: none).
   const char* colourAnimation = nullptr;
+  // The joints' translations (empty: the model writer's own).
+  std::vector<std::array<float, 3>> jointTranslations = {};
 };
 
 // The male Ujinko's motions, whose files the female's archive holds.
@@ -553,7 +556,8 @@ const std::vector<EnemyFamily>& enemy_families() {
        true},
       // The Tank kinds' shared model, motions and body, with the fire
       // kind's parameters (a flame of 150, 20 either side); the water
-      // kind's in its own folder.
+      // kind's in its own folder. The mouth ("hoppe") is 20 up and 20
+      // ahead, so the breath starts clear of the floor.
       {"Tank",
        {"root", "hoppe", "rsuneR", "rsuneL", "fsuneR", "fsuneL"},
        "7\ndead nd.bck 3 2 -1\nwalk nw.bck 0 0 19 1 -1\nflick nf.bck 5 2 -1\nattack na.bck 4 2 -1\n"
@@ -564,7 +568,10 @@ const std::vector<EnemyFamily>& enemy_families() {
        "1 40.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n",
        nullptr,
        false,
-       true},
+       true,
+       nullptr,
+       {{0.0f, 0.0f, 0.0f}, {0.0f, 20.0f, 20.0f}, {2.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f},
+        {5.0f, 0.0f, 0.0f}}},
       {"Wtank", {"root"}, "0\n", {}, nullptr, "_eof\nfp20 4 150.0\nfp22 4 20.0\n_eof\n_eof\n"},
       // The frogs: leaps of 1.5 s at 400 up, one in five failing while a
       // tufflet clings; reach 70 within 15 degrees, crushing for 10. One
@@ -1037,6 +1044,7 @@ std::vector<uint8_t> enemy_model(const EnemyFamily& family) {
   Q3DModelWriter model;
   model.joint_names = family.joints;
   model.joints = static_cast<uint16_t>(family.joints.size());
+  model.joint_translations = family.jointTranslations;
   if (family.material != nullptr) model.material_names = {family.material};
   model.textures = family.textured;
   return RarcWriter("model").add("enemy.bmd", model.build()).build();

@@ -1,0 +1,237 @@
+// The tank, the rocks, the bombs, the egg, the Ruzoze and the plants
+// through the real program: on the synthetic boot disc with the families'
+// files, a versus stage whose cave info names a Wtank, a falling Rock and a
+// Ruzoze on "teki B" spots, two bombs, an egg and two plant kinds on "teki
+// A" spots, a rolling Stone on the special spot and two more plant kinds
+// on the fixed spot lets the cave generator place them on the generated
+// floor; a second cave info puts the Wtank, the egg and the Ruzoze on the
+// fixed spots, which lie by the captains' starts. A pad script lets go the
+// squad captain 0 takes up at his start and walks him about the floor. The
+// world digest carries the enemies' count, hash and states, and the
+// swaying plants are on "plant tick" lines of their own: every digest line
+// is the same in two runs and in the replay of a recorded run, and the
+// same as the golden.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms with up to nine enemies: the Wtank, the Rock and
+// the Ruzoze on "teki B" spots (type 1), the two bombs (one group), the egg,
+// the dandelion and the clover on "teki A" spots (type 0), each fixed
+// (weight 10 a member placed); the Stone on the special spot (type 8) and
+// the fluff and the fern on the fixed spot (type 6, weight 1 a member).
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 9\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n10\r\nWtank 10 1\r\nRock 10 1\r\nRuzoze 10 1\r\nBomb 20 0\r\nEgg 10 0\r\n"
+    "Tanpopo 10 0\r\nClover 10 0\r\nStone 10 8\r\nWatage 1 6\r\nZenmai 1 6\r\n0\r\n0\r\n";
+
+// The same families with the Wtank, the egg and the Ruzoze on the fixed
+// spots (one a room, by the nest the captain starts at), the Rock on a
+// "teki B" spot, the bombs and the dandelion on "teki A" spots and the
+// Stone on the special spot.
+constexpr const char* kNearCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n7\r\nWtank 1 6\r\nEgg 1 6\r\nRuzoze 1 6\r\nRock 10 1\r\nBomb 20 0\r\n"
+    "Stone 10 8\r\nTanpopo 10 0\r\n0\r\n0\r\n";
+
+class HazardFamilyRun : public test_support::GameRunTest {
+ protected:
+  HazardFamilyRun() : GameRunTest("hazard-families-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
+    writeDisc(builder);
+  }
+
+  // A recorded run of captain 0's floor walk from `seed`, `ticks` long,
+  // its status and problem lines checked; its world lines, and its plant
+  // lines into `plants`.
+  std::vector<std::string> walk(std::uint32_t seed, unsigned ticks, const char* disc, const char* pads,
+                                RecordedRun& recording, std::vector<std::string>* plants = nullptr) {
+    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    if (plants != nullptr) {
+      std::size_t at = 0;
+      for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = recorded.out.substr(at, end - at);
+        if (line.rfind("plant tick ", 0) == 0) plants->push_back(line);
+      }
+    }
+    return worldLines(recorded.out);
+  }
+
+  // The states of every enemy of `type` on each world line, in manager
+  // order and joined by spaces ("wait wait"; "" once none is left), each
+  // change once.
+  static std::vector<std::string> everyStateTrace(const std::vector<std::string>& lines, const std::string& type) {
+    std::vector<std::string> trace;
+    const std::string key = " " + type + ":";
+    for (const std::string& line : lines) {
+      const std::string enemies = test_support::trace_enemies(line);
+      std::string states;
+      for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) {
+        const std::size_t from = at + key.size();
+        const std::size_t end = enemies.find(' ', from);
+        if (!states.empty()) states += ' ';
+        states += enemies.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      }
+      if (trace.empty() || trace.back() != states) trace.push_back(states);
+    }
+    return trace;
+  }
+  static int tuffs(const std::string& line) {
+    int count = -1;
+    test_support::read_trace_field(line, " tuffs ", &count);
+    return count;
+  }
+  static unsigned tickOf(const std::string& line, const char* prefix) {
+    unsigned tick = 0;
+    std::sscanf(line.c_str() + std::string(prefix).size(), "%u", &tick);
+    return tick;
+  }
+};
+
+// Seed 7 lays the floor out with the Stone rolling from its spot toward
+// the Wtank, the Rock above the captain's way and the fluff on it.
+TEST_F(HazardFamilyRun, TheFallingRockTheStoneTheTankAndTheSwayingFluffRunAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  std::vector<std::string> plants;
+  const std::vector<std::string> lines =
+      walk(7, 1600, "hazard-families-7.iso", "hazard-family-pads-7.qsnl", recording, &plants);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1500u);
+
+  // On the floor from the first world tick, each in the state it starts
+  // in: the Ruzoze (9) hidden, the Rock (19) waiting unseen above its spot,
+  // the Stone (74) rolling at once, the Wtank (25) waiting, the two bombs
+  // (36) unlit, the egg (37) and the fluff (81) and fern (90), which have
+  // no states. (The generator found no spot for the dandelion and the
+  // clover on this floor.)
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 9 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 9:appear 19:wait 74:move 25:wait 36:wait 36:wait 37:wait 81:- 90:-"), std::string::npos)
+      << first;
+  // The captain coming near, the Rock shows up above its spot and grows
+  // (appear), falls and breaks on the floor (dead), and is gone.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "19"),
+            (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "19").back(), "");
+  // The Stone rolls into the Wtank as it turns about its territory: the
+  // strike kills the Wtank (dead, and its body stays on the floor) and
+  // breaks the Stone, which is gone.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "74"), (std::vector<std::string>{"move", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "74").back(), "");
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "25"), (std::vector<std::string>{"wait", "moveturn", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "25").back(), "dead");
+  // The captain walking through the fluff sways it once, its motion's 20
+  // frames, and only it: no other plant sways.
+  ASSERT_EQ(plants.size(), 20u);
+  EXPECT_EQ(plants.front(), "plant tick 1384 81:0");
+  EXPECT_EQ(tickOf(plants.back(), "plant tick "), 1403u);
+  for (const std::string& line : plants) EXPECT_EQ(line.substr(line.find(" 8")), " 81:0") << line;
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "696874d759b53af0 x1596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 8 lays the floor out with the Stone rolling into the nearer of the
+// two bombs.
+TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines = walk(8, 500, "hazard-families-8.iso", "hazard-family-pads-8.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 450u);
+
+  // The Stone's strikes (three hits, its ip01 of two reached) light the
+  // first bomb's fuse: it burns down its life of 3 s in its wait state,
+  // counts down (bomb) and blows up; the Stone breaks on it and is gone.
+  // The blast starts the chain timer of the bomb 36 beside it, out of the
+  // captains' views: the timer runs out there, and the bomb lights, burns
+  // down, counts down and blows up in its turn.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "74"), (std::vector<std::string>{"move", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "74").back(), "");
+  EXPECT_EQ(everyStateTrace(lines, "36"), (std::vector<std::string>{"wait wait", "bomb wait", "wait", "bomb", ""}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c02f91474aebde10 x496") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11 lays the near floor out with the Wtank by captain 0's start and
+// the egg, the Rock and the Ruzoze on his way.
+TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeComesOutAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kNearCaveInfo);
+  writeDisc(builder);
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(11, 1300, "hazard-families-near.iso", "hazard-family-pads-near.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1250u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 8 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 9:appear 19:wait 74:move 25:wait 36:wait 36:wait 37:wait 46:-"), std::string::npos) << first;
+  // The captain's ten red tufflets, let go beside the Wtank, go for it: it
+  // turns to them (chaseturn) and breathes its jet on them (attack), again
+  // and again, shaking off those on it (flick). The jet lands: tufflets in
+  // it panic in the water, and nine of them drown while it attacks.
+  const std::vector<std::string> tank = test_support::enemy_state_trace(lines, "25");
+  ASSERT_GE(tank.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(tank.begin(), tank.begin() + 7),
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "flick", "attack"}));
+  EXPECT_EQ(tuffs(lines.front()), 20);
+  EXPECT_EQ(tuffs(lines.back()), 11);
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (tuffs(line) < 20) {
+      firstLoss = tickOf(line, "world tick ");
+      EXPECT_NE(line.find(" 25:attack"), std::string::npos) << "the first tufflet drowns in the jet: " << line;
+      break;
+    }
+  }
+  EXPECT_EQ(firstLoss, 153u);
+  // The Stone, rolling off the special spot beside the egg, strikes it at
+  // once and breaks. The egg's life is gone, but out of every view it is
+  // not updated: it breaks once the captain comes into view of it, is gone,
+  // and its one nectar (colour 0) drops.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "74"), (std::vector<std::string>{"move", "dead"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "37"), (std::vector<std::string>{"wait"}));
+  for (const std::string& line : lines) {
+    if (test_support::enemy_count(test_support::trace_enemies(line), "37") == 1) {
+      EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find(" honey 1 "), std::string::npos) << "the nectar the broken egg drops: " << line;
+      EXPECT_NE(line.find(" d0/0/"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(everyStateTrace(lines, "37").back(), "");
+  // The Rock on his way waits, shows up, falls and breaks; the Ruzoze
+  // comes out as he comes near and runs and pauses in turn.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "19"),
+            (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
+  const std::vector<std::string> ruzoze = test_support::enemy_state_trace(lines, "9");
+  ASSERT_GE(ruzoze.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(ruzoze.begin(), ruzoze.begin() + 5),
+            (std::vector<std::string>{"appear", "move", "wait", "move", "wait"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "9027fb3098f300ec x1296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
