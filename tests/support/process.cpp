@@ -1,6 +1,7 @@
 // Child processes for end-to-end tests.
 #include "support/process.h"
 
+#include "support/own_folders.h"
 #include "support/permissions.h"
 #include "support/scratch_dir.h"
 
@@ -33,46 +34,9 @@ namespace test_support {
 
 namespace {
 
-// Every test process has data, configuration, cache and state folders of
-// its own, which the programs it starts inherit, so that the suite's
-// program runs can run side by side: no two share a settings file, a save,
-// a cache or a controller file, whether or not a test names its own data
-// folder. Made under the temporary folder when the process starts and
-// removed when it ends. The child of a death test keeps its parent's.
-class OwnFolders {
- public:
-  OwnFolders() {
-    if (death_test_child()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "qtest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root_ = pattern;
-    for (const auto& [variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
-                                         std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_STATE_HOME", "state"}}) {
-      const std::filesystem::path folder = root_ / name;
-      std::error_code error;
-      std::filesystem::create_directory(folder, error);
-      if (!error) ::setenv(variable, folder.c_str(), 1);
-    }
-  }
-  ~OwnFolders() {
-    if (!root_.empty()) remove_tree(root_);
-  }
-  OwnFolders(const OwnFolders&) = delete;
-  OwnFolders& operator=(const OwnFolders&) = delete;
-
- private:
-  // Read from the command line: the test framework's flags are not parsed
-  // yet when static objects are made.
-  static bool death_test_child() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return line.find("--gtest_internal_run_death_test") != std::string::npos;
-  }
-
-  std::filesystem::path root_;
-};
-
-const OwnFolders own_folders;
+// A process that starts programs has folders of its own, which they
+// inherit (support/own_folders.h).
+[[maybe_unused]] const bool own_folders_made = (own_folder(), true);
 
 // Fills the pipe behind fd (shrunk to one page first) and returns how many
 // bytes that took.

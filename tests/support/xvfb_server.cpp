@@ -1,7 +1,10 @@
 // A private X server for one test, and its screen read back.
 #include "support/xvfb_server.h"
 
+#include "support/own_folders.h"
+
 #include <algorithm>
+#include <charconv>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -55,7 +58,14 @@ XvfbServer::XvfbServer(int width, int height) {
     number.push_back(c);
   }
   close(ready[0]);
-  if (!number.empty()) display_ = ":" + number;
+  if (!number.empty()) {
+    display_ = ":" + number;
+    // Should this process be killed, whoever removes its folder stops the
+    // server.
+    int display = 0;
+    std::from_chars(number.data(), number.data() + number.size(), display);
+    record_own_server(pid_, display);
+  }
 }
 
 XvfbServer::~XvfbServer() {
@@ -64,6 +74,7 @@ XvfbServer::~XvfbServer() {
   kill(pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
+  forget_own_server(pid_);
 }
 
 std::vector<Rgb> grab_screen(const std::string& display, int width, int height) {

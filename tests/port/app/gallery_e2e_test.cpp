@@ -17,6 +17,7 @@
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/live_pad.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "support/xvfb_server.h"
@@ -41,6 +42,9 @@ struct Region {
 constexpr Region kScreen{0, 0, kWidth, kHeight};
 constexpr Region kPage{kWidth / 10, kHeight / 5, kWidth * 9 / 10, kHeight * 9 / 10};
 constexpr Region kToasts{kWidth * 2 / 3, 0, kWidth, kHeight / 4};
+// The page below where the toasts stand: a tab's change shows there, a
+// toast fading out does not.
+constexpr Region kTabPage{kWidth / 10, kHeight / 4, kWidth * 9 / 10, kHeight * 9 / 10};
 // Where "Overlay Samples" stands on the Buttons tab.
 constexpr int kOverlaySamplesX = 340, kOverlaySamplesY = 326;
 
@@ -63,16 +67,8 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
   const std::filesystem::path runtime = scratch.path() / "runtime";
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  // The gamepad: the right shoulder (Controls to Buttons) at frame 240,
-  // the south button at frame 720, once the test has moved the focus (at
-  // 60 frames a second some 8 s after the shoulder button).
-  const std::filesystem::path script = scratch.path() / "pad.txt";
-  {
-    std::ofstream out(script);
-    out << "# Buttons tab, then Overlay Samples\n"
-           "240 press right_shoulder\n242 release right_shoulder\n"
-           "720 press south\n722 release south\n";
-  }
+  // The gamepad, stepped as the screens answer.
+  test_support::LivePad pad(scratch.path() / "pad.txt");
   ProcessOptions options;
   options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
                      {"XDG_DATA_HOME", (scratch.path() / "data").string()},
@@ -80,7 +76,7 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
                      {"DISPLAY", server.display()},
                      {"QSTL_ALLOW_CPU_ADAPTER", "1"},
                      {"QSTL_UI_GALLERY", "1"},
-                     {"QSTL_TEST_INPUT", script.string()},
+                     {"QSTL_TEST_INPUT", pad.path().string()},
                      // The menu's update check stays off the network.
                      {"QSTL_UPDATE_MOCK", "uptodate"}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
@@ -113,45 +109,52 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
     }
     return now;
   };
-  auto press = [&](unsigned long key) {
+  // Presses `key` and returns the screen once `region` differs from
+  // `before` by more than `pixels` and has settled; a key the screen did not
+  // answer within the guard's time is named in `unanswered`.
+  std::string unanswered;
+  auto press = [&](unsigned long key, const std::vector<Rgb>& before, Region region, size_t pixels,
+                   const char* what) {
     keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    if (changes(before, changed_from(before, region, pixels, 60), region) <= pixels) unanswered += what + std::string("; ");
+    return steady(10, region);
   };
   options.while_output_held = [&] {
     controls = steady(60, kScreen);
     drawn = drawn_pixels(controls);
-    // The pad's shoulder button turns to "Buttons".
+    // The pad's right shoulder turns from Controls to "Buttons".
+    pad.tap("right_shoulder");
     buttons = changed_from(controls, kPage, 5'000, 90);
     buttons = steady(10, kPage);
     buttons_change = changes(controls, buttons, kPage);
     // Focus "Overlay Samples" with a press that drags off it (no click),
-    // then the pad's south button presses it.
+    // then the pad's south button presses it, some frames after the
+    // program has taken the pointer's moves.
     keys_ok = test_support::drag_pointer(server.display(), kOverlaySamplesX, kOverlaySamplesY, kOverlaySamplesX,
                                          kOverlaySamplesY + 200) &&
               keys_ok;
+    pad.send("+10 press south\n+12 release south\n");
     samples = changed_from(buttons, kToasts, 2'000, 90);
     samples = steady(10, kToasts);
     samples_change = changes(controls, samples, kToasts);
     // Page Down and Page Up step the tabs; Interface's menu size goes up.
-    press(kPageDown);
-    const std::vector<Rgb> feedback = steady(10, kPage);
+    const std::vector<Rgb> feedback = press(kPageDown, samples, kTabPage, 5'000, "Page Down to Feedback");
     feedback_change = changes(samples, feedback, kPage);
-    press(kPageUp);
-    back_change = changes(feedback, steady(10, kPage), kPage);
-    press(kPageDown);
-    press(kPageDown);
-    press(kDown);
-    press(kRight);
-    press(kRight);
+    const std::vector<Rgb> back = press(kPageUp, feedback, kTabPage, 5'000, "Page Up to Buttons");
+    back_change = changes(feedback, back, kPage);
+    std::vector<Rgb> now = press(kPageDown, back, kTabPage, 5'000, "Page Down to Feedback again");
+    now = press(kPageDown, now, kTabPage, 5'000, "Page Down to Interface");
+    now = press(kDown, now, kScreen, 0, "Down to the menu size");
+    now = press(kRight, now, kScreen, 0, "Right to 105");
+    now = press(kRight, now, kScreen, 0, "Right to 110");
     // Escape closes the gallery; Quit is the last of the start menu's
     // five entries.
-    press(kEscape);
-    steady(10, kScreen);
-    press(kDown);
-    press(kDown);
-    press(kDown);
-    press(kDown);
-    press(kReturn);
+    now = press(kEscape, now, kScreen, 5'000, "Escape out of the gallery");
+    now = press(kDown, now, kScreen, 0, "Down to Multiplayer");
+    now = press(kDown, now, kScreen, 0, "Down to Mods");
+    now = press(kDown, now, kScreen, 0, "Down to Settings");
+    now = press(kDown, now, kScreen, 0, "Down to Quit");
+    keys_ok = test_support::press_key(server.display(), kReturn, kWidth / 2, kHeight - 8) && keys_ok;
   };
   const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
   for (const auto& [name, pixels] : {std::pair{"gallery_controls.png", &controls},
@@ -163,6 +166,7 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
   }
   EXPECT_GT(drawn, 50'000u) << "nothing showed\n" << r.err;
   EXPECT_TRUE(keys_ok) << "could not send the keys or the pointer";
+  EXPECT_EQ(unanswered, "") << "the screen did not answer these keys";
   EXPECT_GT(buttons_change, 5'000u) << "the shoulder button did not change the tab";
   EXPECT_GT(samples_change, 2'000u) << "the two screens do not differ where the toasts stand";
   EXPECT_GT(feedback_change, 5'000u) << "Page Down did not change the tab";
