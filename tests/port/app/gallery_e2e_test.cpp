@@ -42,9 +42,10 @@ struct Region {
 constexpr Region kScreen{0, 0, kWidth, kHeight};
 constexpr Region kPage{kWidth / 10, kHeight / 5, kWidth * 9 / 10, kHeight * 9 / 10};
 constexpr Region kToasts{kWidth * 2 / 3, 0, kWidth, kHeight / 4};
-// The page below where the toasts stand: a tab's change shows there, a
-// toast fading out does not.
-constexpr Region kTabPage{kWidth / 10, kHeight / 4, kWidth * 9 / 10, kHeight * 9 / 10};
+// Where a key's answer shows and nothing moves by itself: the left of the
+// page, below the overlay's menu bar (its clock and frame counter) and left
+// of the toasts (their countdown bars and fading).
+constexpr Region kKeys{kWidth / 20, kHeight / 4, kWidth * 2 / 3, kHeight * 9 / 10};
 // Where "Overlay Samples" stands on the Buttons tab.
 constexpr int kOverlaySamplesX = 340, kOverlaySamplesY = 326;
 
@@ -138,22 +139,22 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
     samples = steady(10, kToasts);
     samples_change = changes(controls, samples, kToasts);
     // Page Down and Page Up step the tabs; Interface's menu size goes up.
-    const std::vector<Rgb> feedback = press(kPageDown, samples, kTabPage, 5'000, "Page Down to Feedback");
+    const std::vector<Rgb> feedback = press(kPageDown, samples, kKeys, 5'000, "Page Down to Feedback");
     feedback_change = changes(samples, feedback, kPage);
-    const std::vector<Rgb> back = press(kPageUp, feedback, kTabPage, 5'000, "Page Up to Buttons");
+    const std::vector<Rgb> back = press(kPageUp, feedback, kKeys, 5'000, "Page Up to Buttons");
     back_change = changes(feedback, back, kPage);
-    std::vector<Rgb> now = press(kPageDown, back, kTabPage, 5'000, "Page Down to Feedback again");
-    now = press(kPageDown, now, kTabPage, 5'000, "Page Down to Interface");
-    now = press(kDown, now, kScreen, 0, "Down to the menu size");
-    now = press(kRight, now, kScreen, 0, "Right to 105");
-    now = press(kRight, now, kScreen, 0, "Right to 110");
+    std::vector<Rgb> now = press(kPageDown, back, kKeys, 5'000, "Page Down to Feedback again");
+    now = press(kPageDown, now, kKeys, 5'000, "Page Down to Interface");
+    now = press(kDown, now, kKeys, 0, "Down to the menu size");
+    now = press(kRight, now, kKeys, 0, "Right to 105");
+    now = press(kRight, now, kKeys, 0, "Right to 110");
     // Escape closes the gallery; Quit is the last of the start menu's
     // five entries.
-    now = press(kEscape, now, kScreen, 5'000, "Escape out of the gallery");
-    now = press(kDown, now, kScreen, 0, "Down to Multiplayer");
-    now = press(kDown, now, kScreen, 0, "Down to Mods");
-    now = press(kDown, now, kScreen, 0, "Down to Settings");
-    now = press(kDown, now, kScreen, 0, "Down to Quit");
+    now = press(kEscape, now, kKeys, 5'000, "Escape out of the gallery");
+    now = press(kDown, now, kKeys, 0, "Down to Multiplayer");
+    now = press(kDown, now, kKeys, 0, "Down to Mods");
+    now = press(kDown, now, kKeys, 0, "Down to Settings");
+    now = press(kDown, now, kKeys, 0, "Down to Quit");
     keys_ok = test_support::press_key(server.display(), kReturn, kWidth / 2, kHeight - 8) && keys_ok;
   };
   const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
