@@ -43,9 +43,10 @@ constexpr Region kScreen{0, 0, kWidth, kHeight};
 constexpr Region kPage{kWidth / 10, kHeight / 5, kWidth * 9 / 10, kHeight * 9 / 10};
 constexpr Region kToasts{kWidth * 2 / 3, 0, kWidth, kHeight / 4};
 // Where a key's answer shows and nothing moves by itself: the left of the
-// page, below the overlay's menu bar (its clock and frame counter) and left
-// of the toasts (their countdown bars and fading).
-constexpr Region kKeys{kWidth / 20, kHeight / 4, kWidth * 2 / 3, kHeight * 9 / 10};
+// page from its first row down, below the overlay sample's menu bar (its
+// clock and frame counter) and left of the toasts (their countdown bars and
+// fading).
+constexpr Region kKeys{kWidth / 20, 160, kWidth * 2 / 3, kHeight * 9 / 10};
 // Where "Overlay Samples" stands on the Buttons tab.
 constexpr int kOverlaySamplesX = 340, kOverlaySamplesY = 326;
 
