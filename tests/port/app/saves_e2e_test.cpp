@@ -56,15 +56,16 @@ struct ProgramRun {
 // the live background off (so the game does not boot behind the menu) and
 // a VTI folder holding one save. A relaunch position opens the settings
 // window over the start menu on "Prelaunch" with `row` focused. A non-empty
-// `pad_script` drives the virtual gamepad; its steps are sent once the
-// screen has settled, with frames counted from the frame that reads them,
-// and the screen is kept once they have changed it. `keys` then run (the screen is kept after the first
+// `pad_steps` drive the virtual gamepad (the first opens a window), with
+// frames counted from the frame that reads them, and the screen is kept
+// after them. `keys` then run (the screen is kept after the first
 // `shot_after` of them when that is above 0), and Escape twice, Down four
 // times (past Multiplayer, Mods and Settings) and Return close the window
-// and choose Quit.
+// and choose Quit. Each step and key goes once the screen has answered the
+// last.
 ProgramRun run_program(const std::filesystem::path& scratch, const std::string& row,
-                       const std::vector<std::pair<unsigned long, int>>& keys, size_t shot_after,
-                       const std::string& pad_script = {}) {
+                       const std::vector<unsigned long>& keys, size_t shot_after,
+                       const std::vector<std::string>& pad_steps = {}) {
   ProgramRun run;
   run.data = scratch / "data";
   const std::filesystem::path card = run.data / "qstl" / "USA" / "Card A";
@@ -90,7 +91,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
                      {"QSTL_ALLOW_CPU_ADAPTER", "1"},
                      {"QSTL_RESUME", "tab=Prelaunch;key=row:" + row + ";scroll=0"}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY"};
-  if (pad_script.empty()) {
+  if (pad_steps.empty()) {
     options.env_unset.push_back("QSTL_TEST_INPUT");
   } else {
     options.env_set["QSTL_TEST_INPUT"] = pad.path().string();
@@ -109,47 +110,48 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     }
     return last;
   };
-  // The screen once it differs from `from` and then stays the same for 3 s.
-  auto changed_and_settled = [&](const std::vector<Rgb>& from, int seconds) {
-    std::vector<Rgb> last = grab();
+  // The screen once more than `pixels` differ from `from` and it then
+  // settles; empty when the guard's time passes first.
+  auto changed_and_settled = [&](const std::vector<Rgb>& from, size_t pixels, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline && changed_pixels(from, last) <= 20'000) {
+    std::vector<Rgb> now = grab();
+    while (std::chrono::steady_clock::now() < deadline && changed_pixels(from, now) <= pixels) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      last = grab();
+      now = grab();
     }
-    auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline &&
-           std::chrono::steady_clock::now() - since < std::chrono::seconds(3)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      std::vector<Rgb> now = grab();
-      if (now.empty() || changed_pixels(last, now) != 0) since = std::chrono::steady_clock::now();
-      last = std::move(now);
-    }
-    return last;
+    return changed_pixels(from, now) > pixels ? steady(20) : std::vector<Rgb>{};
   };
-  auto press = [&](unsigned long key, int wait_ms) {
+  // Presses `key` (or sends pad steps) and returns once the screen has
+  // answered; a key it does not answer clears keys_ok.
+  auto answered = [&](const std::vector<Rgb>& before, size_t pixels) {
+    std::vector<Rgb> now = changed_and_settled(before, pixels, 60);
+    if (now.empty()) run.keys_ok = false;
+    return now;
+  };
+  auto press = [&](unsigned long key) {
+    const std::vector<Rgb> before = grab();
     run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    return answered(before, 0);
   };
   options.while_output_held = [&] {
     run.menu = steady(60);
-    if (pad_script.empty()) {
-      std::this_thread::sleep_for(std::chrono::seconds(10));
-    } else {
-      pad.send(pad_script);
-      run.shot = changed_and_settled(run.menu, 150);
+    // Each pad step and key goes once the screen has answered the last.
+    for (size_t i = 0; i < pad_steps.size(); ++i) {
+      const std::vector<Rgb> before = grab();
+      pad.send(pad_steps[i]);
+      run.shot = answered(before, i == 0 ? 20'000 : 0);
     }
     for (size_t i = 0; i < keys.size(); ++i) {
-      press(keys[i].first, keys[i].second);
-      if (shot_after > 0 && i + 1 == shot_after) run.shot = steady(5);
+      std::vector<Rgb> now = press(keys[i]);
+      if (shot_after > 0 && i + 1 == shot_after) run.shot = std::move(now);
     }
-    press(kEscape, 3000);
-    press(kEscape, 4000);
-    press(kDown, 1500);
-    press(kDown, 1500);
-    press(kDown, 1500);
-    press(kDown, 1500);
-    press(kReturn, 1500);
+    press(kEscape);
+    press(kEscape);
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    run.keys_ok = test_support::press_key(server.display(), kReturn, kWidth - 8, kHeight / 2) && run.keys_ok;
   };
   run.result = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true", "--cvar",
                                           "interface.liveBackground=false", "--cvar", "backend.discPath=" + disc.string()},
@@ -169,10 +171,8 @@ void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
 // come once the settings window has settled.
 TEST(SavesWindow, ThePadOpensItFromTheSettingsAndSelectsTheSaveWhichIsBackedUp) {
   test_support::ScratchDir scratch("quistal-saves");
-  const ProgramRun run = run_program(scratch.path(), "Save Manager", {{kDown, 1500}, {kReturn, 3000}, {kReturn, 3000}},
-                                     0,
-                                     "+0 press south\n+2 release south\n"
-                                     "+6 press dpad_right\n+8 release dpad_right\n");
+  const ProgramRun run = run_program(scratch.path(), "Save Manager", {kDown, kReturn, kReturn}, 0,
+                                     {"+0 press south\n+2 release south\n", "+0 press dpad_right\n+2 release dpad_right\n"});
   keep_screen("saves_window.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);
@@ -198,7 +198,7 @@ namespace {
 // known good copy, and the window ends on its outcome page.
 TEST(VerifyDiscWindow, RunsTheWorkerFromTheSettingsToItsOutcome) {
   test_support::ScratchDir scratch("quistal-verify");
-  const ProgramRun run = run_program(scratch.path(), "Verify Disc", {{kReturn, 8000}}, 1);
+  const ProgramRun run = run_program(scratch.path(), "Verify Disc", {kReturn}, 1);
   keep_screen("verify_disc.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);

@@ -44,6 +44,9 @@ struct Region {
 };
 constexpr Region kScreen{0, 0, kWidth, kHeight};
 constexpr Region kPage{kWidth / 10, kHeight / 5, kWidth * 9 / 10, kHeight * 9 / 10};
+// Where a key's answer shows and nothing moves by itself: the left of the
+// screen from the window's first row down, left of the toasts.
+constexpr Region kKeys{kWidth / 20, 160, kWidth * 2 / 3, kHeight * 9 / 10};
 
 size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b, Region r) {
   if (a.size() != b.size() || a.empty()) return 0;
@@ -91,27 +94,45 @@ class Screen {
     }
     return now;
   }
-  // The screen once it has not changed for `quiet_ms`, within `seconds`.
-  std::vector<Rgb> quiet(int quiet_ms, int seconds) const {
-    std::vector<Rgb> last = grab();
-    auto since = std::chrono::steady_clock::now();
-    const auto deadline = since + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline &&
-           std::chrono::steady_clock::now() - since < std::chrono::milliseconds(quiet_ms)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      std::vector<Rgb> now = grab();
-      if (now.empty() || changes(last, now, kScreen) != 0) since = std::chrono::steady_clock::now();
-      last = std::move(now);
-    }
-    return last;
-  }
-  void press(unsigned long key) {
+  // Presses `key` and returns once the screen has answered: `region`
+  // changed by more than `pixels` and settled. A key the screen does not
+  // answer within the guard's time clears keys_ok.
+  std::vector<Rgb> press(unsigned long key, Region region = kKeys, size_t pixels = 0) {
+    const std::vector<Rgb> before = grab();
     keys_ok = test_support::press_key(display_, key, kWidth / 2, kHeight - 8) && keys_ok;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return answered(before, region, pixels);
+  }
+  // Sends pad steps and returns once the screen has answered, as press().
+  std::vector<Rgb> send(test_support::LivePad& pad, const std::string& steps, Region region = kKeys,
+                        size_t pixels = 0) {
+    const std::vector<Rgb> before = grab();
+    pad.send(steps);
+    return answered(before, region, pixels);
+  }
+  // Presses the key that ends the program: nothing is drawn after it.
+  void press_last(unsigned long key) {
+    keys_ok = test_support::press_key(display_, key, kWidth / 2, kHeight - 8) && keys_ok;
   }
   bool keys_ok = true;
 
  private:
+  // Counts the steps, so that the ones the screen did not answer can be
+  // named.
+  std::vector<Rgb> answered(const std::vector<Rgb>& before, Region region, size_t pixels) {
+    ++step_;
+    if (changes(before, changed_from(before, region, pixels, 60), region) <= pixels) {
+      keys_ok = false;
+      unanswered += "step " + std::to_string(step_) + "; ";
+    }
+    return steady(10, region);
+  }
+  int step_ = 0;
+
+ public:
+  std::string unanswered;
+
+ private:
+
   std::string display_;
 };
 
@@ -144,6 +165,7 @@ struct ProgramRun {
   std::vector<Rgb> menu, prelaunch, audio;
   size_t opened_change = 0, audio_change = 0;
   bool keys_ok = true;
+  std::string unanswered;
 };
 
 // Runs the program to the Audio tab and back out; `data` is its data home.
@@ -169,26 +191,19 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
     run.prelaunch = screen.steady(10, kScreen);
     run.opened_change = changes(run.menu, run.prelaunch, kPage);
     // Three shoulder presses (Prelaunch to Audio), down into the first row,
-    // right once.
-    pad.send("+0 press right_shoulder\n+2 release right_shoulder\n"
-             "+30 press right_shoulder\n+32 release right_shoulder\n"
-             "+60 press right_shoulder\n+62 release right_shoulder\n"
-             "+100 press dpad_down\n+102 release dpad_down\n"
-             "+140 press dpad_right\n+142 release dpad_right\n");
-    // The pad's presses come; wait until the page has changed and settled
-    // after the last of them.
-    run.audio = screen.changed_from(run.prelaunch, kPage, 20'000, 150);
+    // right once, each sent once the screen has answered the last.
+    for (int i = 0; i < 3; ++i) screen.send(pad, "+0 press right_shoulder\n+2 release right_shoulder\n", kPage, 2'000);
+    screen.send(pad, "+0 press dpad_down\n+2 release dpad_down\n");
+    screen.send(pad, "+0 press dpad_right\n+2 release dpad_right\n");
     if (!held_by_permissions) {
       // The settings file, saved a second after the change, tells that the
-      // last press was taken, however slowly the frames come.
+      // press was taken.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
       const std::filesystem::path file = data / "qstl" / "config.json";
       while (read_text(file).find("\"audio.masterVolume\": 85") == std::string::npos &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
-    } else {
-      std::this_thread::sleep_for(std::chrono::seconds(6));
     }
     run.audio = screen.steady(20, kScreen);
     run.audio_change = changes(run.prelaunch, run.audio, kPage);
@@ -197,10 +212,11 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
     screen.press(kEscape);
     screen.steady(10, kScreen);
     screen.press(kDown);
-    screen.press(kReturn);
+    screen.press_last(kReturn);
   };
   run.result = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
   run.keys_ok = screen.keys_ok;
+  run.unanswered = screen.unanswered;
   return run;
 }
 
@@ -215,7 +231,7 @@ TEST(SettingsWindow, OpensFromTheStartMenuAndSavesTheVolumeThePadSets) {
     }
   }
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
-  EXPECT_TRUE(run.keys_ok);
+  EXPECT_TRUE(run.keys_ok) << run.unanswered;
   EXPECT_GT(run.opened_change, 20'000u) << "Settings opened nothing";
   EXPECT_GT(run.audio_change, 20'000u) << "the pad did not change the tab";
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
@@ -274,27 +290,9 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
   test_support::XvfbServer server(kWidth, kHeight);
   ASSERT_TRUE(server.ok()) << "Xvfb did not start";
   // Six shoulder presses (Prelaunch to Interface), down twice to "Reduce
-  // Motion", south; later two more to Tools, down three times to "Reset
-  // All Settings", south; later right to "Reset" and south.
-  // The frames count from the one that reads the steps, sent once the
-  // window shows.
-  std::string steps;
-  auto at = [&steps](int frame, const char* button) {
-    steps += "+" + std::to_string(frame) + " press " + button + "\n+" + std::to_string(frame + 2) + " release " + button +
-             "\n";
-  };
-  for (int i = 0; i < 6; ++i) at(20 * i, "right_shoulder");
-  at(130, "dpad_down");
-  at(150, "dpad_down");
-  at(175, "south");
-  at(425, "right_shoulder");
-  at(445, "right_shoulder");
-  at(475, "dpad_down");
-  at(495, "dpad_down");
-  at(515, "dpad_down");
-  at(540, "south");
-  at(840, "dpad_right");
-  at(865, "south");
+  // Motion", south; then two more to Tools, down three times to "Reset All
+  // Settings", south; then right to "Reset" and south. Each step is sent
+  // once the screen has answered the last.
   ProcessOptions options = program_options(server, scratch.path(), scratch.path() / "data", "");
   test_support::LivePad pad(scratch.path() / "pad.txt");
   options.timeout_seconds = 280;
@@ -312,6 +310,9 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   };
+  auto tap = [](const char* button) {
+    return std::string("+0 press ") + button + "\n+2 release " + button + "\n";
+  };
   options.while_output_held = [&] {
     menu = screen.steady(60, kScreen);
     screen.press(kDown);
@@ -320,19 +321,25 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
     screen.press(kReturn);
     prelaunch = screen.changed_from(menu, kPage, 20'000, 30);
     prelaunch = screen.steady(10, kScreen);
-    pad.send(steps);
+    for (int i = 0; i < 6; ++i) screen.send(pad, tap("right_shoulder"), kPage, 2'000);
+    screen.send(pad, tap("dpad_down"));
+    screen.send(pad, tap("dpad_down"));
+    pad.send(tap("south"));
     saved_on_interface = wait_for_file(true, 150);
-    interface_page = screen.quiet(1500, 20);
-    // Two tabs on and down to the reset: the screen rests once the modal
-    // is up, well before the confirming presses.
-    screen.changed_from(interface_page, kPage, 20'000, 150);
-    modal = screen.quiet(3000, 60);
+    interface_page = screen.steady(20, kScreen);
+    screen.send(pad, tap("right_shoulder"), kPage, 2'000);
+    screen.send(pad, tap("right_shoulder"), kPage, 2'000);
+    for (int i = 0; i < 3; ++i) screen.send(pad, tap("dpad_down"));
+    modal = screen.send(pad, tap("south"), kPage, 20'000);
+    modal = screen.steady(20, kScreen);
+    screen.send(pad, tap("dpad_right"));
+    pad.send(tap("south"));
     wait_for_file(false, 150);
-    after_reset = screen.quiet(1500, 20);
+    after_reset = screen.steady(20, kScreen);
     screen.press(kEscape);
     screen.steady(10, kScreen);
     screen.press(kDown);
-    screen.press(kReturn);
+    screen.press_last(kReturn);
   };
   const ProcessResult r = test_support::run_process({QUISTAL_EXE}, options);
   for (const auto& [name, pixels] :
@@ -343,7 +350,7 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
     }
   }
   ASSERT_GT(drawn_pixels(menu), 50'000u) << "nothing showed\n" << r.err;
-  EXPECT_TRUE(screen.keys_ok);
+  EXPECT_TRUE(screen.keys_ok) << screen.unanswered;
   EXPECT_GT(changes(prelaunch, interface_page, kPage), 20'000u) << "the pad did not reach Interface";
   EXPECT_NE(saved_on_interface.find("\"interface.reduceMotion\": true"), std::string::npos) << saved_on_interface;
   EXPECT_GT(changes(interface_page, modal, kPage), 20'000u) << "the pad did not reach the reset";
@@ -372,16 +379,16 @@ TEST(SettingsWindow, ARelaunchPositionOpensTheWindowOnItsTabAndRow) {
                      {"QSTL_RESUME", "tab=Audio;key=audio.menuSounds;scroll=0"}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY", "QSTL_TEST_INPUT"};
   options.timeout_seconds = 180;
-  bool keys_ok = true;
+  Screen screen(server);
   options.while_output_held = [&] {
-    std::this_thread::sleep_for(std::chrono::seconds(15));
-    for (unsigned long key : {kEscape, kDown, kDown, kDown, kDown, kReturn}) {
-      keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    }
+    // The window opens on its own; each key goes once the screen has
+    // answered the last.
+    screen.steady(60, kScreen);
+    for (unsigned long key : {kEscape, kDown, kDown, kDown, kDown}) screen.press(key);
+    screen.press_last(kReturn);
   };
   const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
-  EXPECT_TRUE(keys_ok);
+  EXPECT_TRUE(screen.keys_ok) << screen.unanswered;
   EXPECT_NE(r.err.find("qstl: settings: restored tab=Audio key=audio.menuSounds focused=1"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
