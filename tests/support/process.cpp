@@ -130,12 +130,34 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     throw std::runtime_error("could not start " + argv[0]);
   }
 
-  if (options.while_output_held) options.while_output_held();
-
   ProcessResult result;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  if (options.while_output_held) {
+    // Standard error is read meanwhile, so that what runs can wait on a
+    // line the child writes (on_error_output).
+    std::atomic<bool> holding{true};
+    std::thread error_reader([&] {
+      while (holding && fds[1].fd >= 0) {
+        pollfd fd{fds[1].fd, POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[1].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          result.err.append(buffer, static_cast<size_t>(n));
+          if (options.on_error_output) options.on_error_output(result.err);
+        } else {
+          close(fds[1].fd);
+          fds[1].fd = -1;
+          --open_count;
+        }
+      }
+    });
+    options.while_output_held();
+    holding = false;
+    error_reader.join();
+  }
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (open_count > 0) {

@@ -118,7 +118,9 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
   auto press = [&](unsigned long key, const std::vector<Rgb>& before, Region region, size_t pixels,
                    const char* what) {
     keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
-    if (changes(before, changed_from(before, region, pixels, 60), region) <= pixels) unanswered += what + std::string("; ");
+    if (changes(before, changed_from(before, region, pixels, 60), region) <= pixels) {
+      unanswered += what + std::string("; ");
+    }
     return steady(10, region);
   };
   options.while_output_held = [&] {

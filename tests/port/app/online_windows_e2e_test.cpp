@@ -20,6 +20,7 @@
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/error_output_watch.h"
 #include "support/live_pad.h"
 #include "support/lobby_test_server.h"
 #include "support/process.h"
@@ -47,12 +48,16 @@ struct ProgramRun {
 };
 
 // Opens the online window from the start menu (the entry after Play), runs
-// `keys` in it (`before_shot` runs after them, then the second screen is
-// kept), then `closing` keys close what is open and Down three times (past
-// Mods and Settings) and Return leave through Quit.
+// `keys` in it (`before_shot` runs after them, given what the program
+// writes to standard error, then the second screen is kept), then `closing`
+// keys close what is open and Down three times (past Mods and Settings) and
+// Return leave through Quit. Each key goes once the screen has answered the
+// last.
 ProgramRun run_program(const std::vector<std::string>& extra_args, const std::vector<unsigned long>& keys,
-                       const std::vector<unsigned long>& closing, const std::function<void()>& before_shot = {}) {
+                       const std::vector<unsigned long>& closing,
+                       const std::function<void(test_support::ErrorOutputWatch&)>& before_shot = {}) {
   ProgramRun run;
+  test_support::ErrorOutputWatch err;
   test_support::ScratchDir scratch("quistal-online-windows");
   const std::filesystem::path runtime = scratch.path() / "runtime";
   std::filesystem::create_directories(runtime);
@@ -71,23 +76,28 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
   options.timeout_seconds = 150;
   const test_support::ScreenWatch watch(server.display(), kWidth, kHeight);
   auto steady = [&](int seconds) { return watch.rest(seconds, 300, 50'001); };
-  auto press = [&](unsigned long key, int wait_ms) {
+  // Presses `key` and returns once the screen has answered it; a key it
+  // does not answer clears keys_ok.
+  auto press = [&](unsigned long key) {
+    const std::vector<Rgb> before = watch.grab();
     run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    std::vector<Rgb> now = watch.change_from(before, 60, 0, 300);
+    if (now.empty()) run.keys_ok = false;
+    return now;
   };
+  options.on_error_output = err.callback();
   options.while_output_held = [&] {
     run.menu = steady(60);
-    press(kDown, 1500);
-    press(kReturn, 2500);
-    run.window = steady(10);
-    for (unsigned long key : keys) press(key, 1500);
-    if (before_shot) before_shot();
+    press(kDown);
+    run.window = press(kReturn);
+    for (unsigned long key : keys) press(key);
+    if (before_shot) before_shot(err);
     run.next = steady(10);
-    for (unsigned long key : closing) press(key, 2500);
-    press(kDown, 1500);
-    press(kDown, 1500);
-    press(kDown, 1500);
-    press(kReturn, 1500);
+    for (unsigned long key : closing) press(key);
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    run.keys_ok = test_support::press_key(server.display(), kReturn, kWidth - 8, kHeight / 2) && run.keys_ok;
   };
   std::vector<std::string> args = {QUISTAL_EXE, "--cvar", "interface.presetChosen=true"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
@@ -135,20 +145,19 @@ TEST(OnlineWindows, WithAServerTheJoinFormShows) {
 TEST(OnlineWindows, CreateLobbyShowsTheRoomWithItsCode) {
   test_support::LobbyTestServer lobby("QRST-2345");
   int members = -1;
+  bool room = false;
   const ProgramRun run = run_program({"--server", lobby.url()},
                                      {kRight, kDown, kDown, kDown, kDown, kDown, kReturn},
                                      {kEscape, kRight, kReturn, kEscape},
-                                     [&] {
-                                       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                       while (lobby.members() < 1 && std::chrono::steady_clock::now() < deadline) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                                       }
+                                     [&](test_support::ErrorOutputWatch& err) {
+                                       // The room replaces the form in the frame that
+                                       // enters the room's phase.
+                                       room = err.wait_for(" -> 2\n", 60);
                                        members = lobby.members();
-                                       // The room replaces the form on the next frames.
-                                       std::this_thread::sleep_for(std::chrono::seconds(3));
                                      });
   keep_screen("online_room.png", run.next);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
+  EXPECT_TRUE(room) << "the room did not open\n" << run.result.err;
   EXPECT_EQ(members, 1) << "the lobby was not created\n" << run.result.err;
   // The lobby may open within one frame, so the phase log can skip 1.
   EXPECT_NE(run.result.err.find("qstl: net: lobby created code=QRST-2345"), std::string::npos) << run.result.err;

@@ -18,6 +18,7 @@
 #include "support/artifacts.h"
 #include "support/live_pad.h"
 #include "support/disc_image_builder.h"
+#include "support/error_output_watch.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "support/xvfb_server.h"
@@ -62,10 +63,11 @@ struct ProgramRun {
 // `shot_after` of them when that is above 0), and Escape twice, Down four
 // times (past Multiplayer, Mods and Settings) and Return close the window
 // and choose Quit. Each step and key goes once the screen has answered the
-// last.
+// last; a non-empty `awaited` is a line the program writes once the keys
+// have done their work, waited on before the screen is kept.
 ProgramRun run_program(const std::filesystem::path& scratch, const std::string& row,
                        const std::vector<unsigned long>& keys, size_t shot_after,
-                       const std::vector<std::string>& pad_steps = {}) {
+                       const std::vector<std::string>& pad_steps = {}, const std::string& awaited = {}) {
   ProgramRun run;
   run.data = scratch / "data";
   const std::filesystem::path card = run.data / "qstl" / "USA" / "Card A";
@@ -133,6 +135,8 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
     return answered(before, 0);
   };
+  test_support::ErrorOutputWatch err;
+  options.on_error_output = err.callback();
   options.while_output_held = [&] {
     run.menu = steady(60);
     // Each pad step and key goes once the screen has answered the last.
@@ -143,7 +147,10 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     }
     for (size_t i = 0; i < keys.size(); ++i) {
       std::vector<Rgb> now = press(keys[i]);
-      if (shot_after > 0 && i + 1 == shot_after) run.shot = std::move(now);
+      if (shot_after > 0 && i + 1 == shot_after) {
+        if (!awaited.empty() && !err.wait_for(awaited, 60)) run.keys_ok = false;
+        run.shot = awaited.empty() ? std::move(now) : steady(20);
+      }
     }
     press(kEscape);
     press(kEscape);
@@ -198,7 +205,8 @@ namespace {
 // known good copy, and the window ends on its outcome page.
 TEST(VerifyDiscWindow, RunsTheWorkerFromTheSettingsToItsOutcome) {
   test_support::ScratchDir scratch("quistal-verify");
-  const ProgramRun run = run_program(scratch.path(), "Verify Disc", {kReturn}, 1);
+  const ProgramRun run =
+      run_program(scratch.path(), "Verify Disc", {kReturn}, 1, {}, "XXH3-128 differs from the ZTKE99 reference");
   keep_screen("verify_disc.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);

@@ -22,6 +22,7 @@
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/error_output_watch.h"
 #include "support/live_pad.h"
 #include "support/permissions.h"
 #include "support/process.h"
@@ -380,14 +381,19 @@ TEST(SettingsWindow, ARelaunchPositionOpensTheWindowOnItsTabAndRow) {
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY", "QSTL_TEST_INPUT"};
   options.timeout_seconds = 180;
   Screen screen(server);
+  test_support::ErrorOutputWatch err;
+  options.on_error_output = err.callback();
+  bool restored = false;
   options.while_output_held = [&] {
-    // The window opens on its own; each key goes once the screen has
-    // answered the last.
+    // The window opens on its own on the tab and row it names; each key goes
+    // once the screen has answered the last.
+    restored = err.wait_for("qstl: settings: restored tab=", 90);
     screen.steady(60, kScreen);
     for (unsigned long key : {kEscape, kDown, kDown, kDown, kDown}) screen.press(key);
     screen.press_last(kReturn);
   };
   const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
+  EXPECT_TRUE(restored) << "the window did not open";
   EXPECT_TRUE(screen.keys_ok) << screen.unanswered;
   EXPECT_NE(r.err.find("qstl: settings: restored tab=Audio key=audio.menuSounds focused=1"), std::string::npos)
       << r.err;

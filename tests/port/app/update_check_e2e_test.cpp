@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
+#include "support/error_output_watch.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_waits.h"
 #include "support/window_run.h"
 #include "support/xvfb_server.h"
 
@@ -42,25 +44,31 @@ TEST(UpdateCheck, RunsOncePerRunOnlyAfterAPresetWasChosen) {
     // The first run is ended by the time limit: its chooser takes the keys.
     options.timeout_seconds = chosen ? 75 : 30;
     size_t drawn = 0;
+    test_support::ErrorOutputWatch err;
+    options.on_error_output = err.callback();
+    const test_support::ScreenWatch watch(server.display(), kWidth, kHeight);
+    bool quit_answered = true;
     options.while_output_held = [&] {
-      // Many frames have run once the menu has been on screen a while.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-      while (std::chrono::steady_clock::now() < deadline && drawn < 50'000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        drawn = drawn_pixels(test_support::grab_screen(server.display(), kWidth, kHeight));
-      }
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      drawn = drawn_pixels(watch.rest(25, 300, 50'000));
       if (chosen) {
-        // Quit is the last of the five entries.
-        for (unsigned long key : {kDown, kDown, kDown, kDown, kReturn}) {
+        // The check has run once its line shows; many frames run after it
+        // while the keys go to Quit, the last of the five entries, each
+        // once the screen has answered the last.
+        err.wait_for(kFailureLine, 60);
+        std::vector<Rgb> screen = watch.grab();
+        for (unsigned long key : {kDown, kDown, kDown, kDown}) {
           test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20);
-          std::this_thread::sleep_for(std::chrono::milliseconds(700));
+          std::vector<Rgb> now = watch.change_from(screen, 60, 0, 300);
+          if (now.empty()) quit_answered = false;
+          screen = now.empty() ? watch.grab() : std::move(now);
         }
+        test_support::press_key(server.display(), kReturn, kWidth / 2, kHeight - 20);
       }
     };
     const std::string cvar = std::string("interface.presetChosen=") + (chosen ? "true" : "false");
     const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", cvar}, options);
     EXPECT_GT(drawn, 50'000u) << "the start menu did not show\n" << r.err;
+    EXPECT_TRUE(quit_answered) << "the menu did not answer the keys to Quit";
     EXPECT_EQ(count_of(r.err, kFailureLine), chosen ? 1u : 0u) << r.err;
     EXPECT_EQ(count_of(r.err, "qstl: update check:"), chosen ? 1u : 0u) << r.err;
   }
