@@ -14,11 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../../vesper/gpu/png_artifact.h"
@@ -196,13 +194,12 @@ TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
     std::vector<Rgb> before, after, hovered, tab_page, tab_rest, tab_moved;
     std::string missed;  // the first key the screen did not answer
     bool closed = false;
+    // The menu skips its intro, as after a seamless restart: a press in
+    // the intro would only end it (the chooser comes after it), and the
+    // intro draws no motion to wait on.
+    options.env_set["QSTL_SEAMLESS_RESTART"] = "1";
     options.while_output_held = [&] {
-      watch.rest(90, 600, 50'000);
-      // The menu's first second is its intro, which its sheet draws without
-      // motion: before a preset is chosen a press in it only ends the intro,
-      // and the chooser comes after it. Past it, the screen rests again.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      std::vector<Rgb> screen = watch.rest(30, 600, 50'000);
+      std::vector<Rgb> screen = watch.rest(90, 600, 50'000);
       auto press = [&](unsigned long key, const std::string& what) {
         if (!missed.empty()) return;
         if (!test_support::press_key(server.display(), key, kKeyX, kKeyY)) {
