@@ -162,6 +162,7 @@ class OwnFolders {
         (temp / (std::string(kFolderPrefix) + pid_and_start(::getpid(), self.start) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     root_ = pattern;
+    owner_ = ::getpid();
     for (const auto& [variable, name] :
          {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
           std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_STATE_HOME", "state"}, std::pair{"TMPDIR", "tmp"}}) {
@@ -170,8 +171,10 @@ class OwnFolders {
       if (!error) ::setenv(variable, folder.c_str(), 1);
     }
   }
+  // A child forked for a death test ends through exit() with a copy of
+  // this: the folders stay its parent's.
   ~OwnFolders() {
-    if (!root_.empty()) remove_tree(root_);
+    if (!root_.empty() && ::getpid() == owner_) remove_tree(root_);
   }
   OwnFolders(const OwnFolders&) = delete;
   OwnFolders& operator=(const OwnFolders&) = delete;
@@ -180,6 +183,7 @@ class OwnFolders {
 
  private:
   fs::path root_;
+  pid_t owner_ = 0;
 };
 
 // Made on first use: the first static object that asks (support/

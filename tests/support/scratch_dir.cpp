@@ -65,7 +65,14 @@ ExitRemovals& exit_removals() {
 // parent removes all of its children's folders when it ends. A child ends
 // without running this.
 struct ChildFolders {
-  ~ChildFolders() { remove_tree(children_folder(static_cast<long>(::getpid()))); }
+  ~ChildFolders() {
+    // The temporary folder may be gone already with the process's own
+    // folders (support/own_folders.h), and these with it.
+    std::error_code error;
+    if (fs::is_directory(fs::temp_directory_path(error), error)) {
+      remove_tree(children_folder(static_cast<long>(::getpid())));
+    }
+  }
 } child_folders;
 
 }  // namespace
