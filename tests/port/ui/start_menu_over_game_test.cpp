@@ -81,12 +81,15 @@ TEST_F(StartMenuOverGame, ACoveringMenuShowsTheGamesFramesOnlyWhenItsPictureChan
   const std::vector<bool> first = game_frames(10);
   EXPECT_TRUE(first.front()) << "the window's first picture";
   EXPECT_EQ(count(first), 1) << "a still menu over the game";
+  // The frames the menu hides are not drawn either.
+  EXPECT_EQ(runtime_.unseen, 9);
 
   // The focus moves: the new picture is shown, then the frames stop again.
   key(SDLK_DOWN);
   const std::vector<bool> moved = game_frames(60);
   EXPECT_TRUE(moved.front()) << "the change is shown at once";
   EXPECT_EQ(count(std::vector<bool>(moved.end() - 10, moved.end())), 0) << "still again";
+  EXPECT_EQ(runtime_.unseen, 9 + 60 - count(moved));
 
   // A window event (the window uncovered) shows the picture once more.
   SDL_Event exposed{};
@@ -125,6 +128,7 @@ TEST_F(StartMenuOverGame, AMenuThatLetsTheGameThroughShowsEveryFrame) {
     frame();
     EXPECT_FALSE(menu_->hides_game());
     EXPECT_EQ(count(game_frames(5)), 5);
+    EXPECT_EQ(runtime_.unseen, 0);
     if (element != nullptr) element->RemoveProperty(c.property);
     frame();
   }
