@@ -40,8 +40,8 @@ int env_show_every() {
   return k;
 }
 
-// QSTL_DRAW_UNSEEN_FRAMES, a test aid: frames a start menu hides are drawn
-// all the same, to compare a run with one that draws every frame.
+// QSTL_DRAW_UNSEEN_FRAMES, a test aid: frames no window shows are drawn all
+// the same, to compare a run with one that draws every frame.
 bool env_draw_unseen() {
   static const bool on = std::getenv("QSTL_DRAW_UNSEEN_FRAMES") != nullptr;
   return on;
@@ -271,7 +271,9 @@ void end_of_frame() {
         present = h || frame_runtime().presents_in_flight() == 0;
       }
     }
-    end_open_frame(present, !menu_hides || env_draw_unseen());
+    // A headless run shows only the frames it presents (nothing presents
+    // one later), so the others are not drawn either.
+    end_open_frame(present, !(menu_hides || headless) || env_draw_unseen());
     shown = present;
     if (present) s.screen_event = false;
   }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -277,14 +278,22 @@ TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame)
     out.result = run({disc, "--cvar", "interface.presetChosen=true", "--cvar", "tools.logFps=true", "--seed=7",
                       "--tick-trace", "--exit-after-ticks=1410"},
                      options);
-    out.world = test_support::world_lines(out.result.out);
+    std::istringstream lines(out.result.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) out.world.push_back(line);
+    }
     return out;
   };
   const Run unseen = run_behind_menu(false);
   const Run drawn = run_behind_menu(true);
   for (const Run* r : {&unseen, &drawn}) {
     EXPECT_EQ(r->result.exit_code, 0) << test_support::ending(r->result) << "\n" << r->result.err;
-    EXPECT_EQ(problem_lines(r->result.err), "");
+    // The frame-rate lines' timing line names an unknown display.
+    std::string problems;
+    for (const std::string& line : test_support::problem_lines(r->result.err)) {
+      if (line.rfind("qstl: display unknown, ", 0) != 0) problems += line + "\n";
+    }
+    EXPECT_EQ(problems, "");
     EXPECT_NE(r->result.err.find("qstl: start menu: done at "), std::string::npos) << "Play did not launch";
   }
   // The menu did hide the game: whole seconds of ticks with no frame shown.
