@@ -155,7 +155,8 @@ TEST_F(Device, OnlyAPresentedFrameDrawsTheUiLayer) {
 
 // A frame the window will not show draws only what something reads later:
 // the pass an EFB copy is taken of and a last pass a depth peek waits for,
-// never the picture's last pass otherwise. A frame ended without a present
+// never the picture's last pass otherwise, while the texture uploads of
+// that pass still arrive. A frame ended without a present
 // the ordinary way (a hold may show it again) draws everything, and no hold
 // keeps the picture of a frame that was not drawn.
 TEST_F(Device, AnUnseenFrameDrawsOnlyWhatALaterReaderNeeds) {
@@ -175,9 +176,27 @@ TEST_F(Device, AnUnseenFrameDrawsOnlyWhatALaterReaderNeeds) {
   copy.rect[3] = static_cast<int32_t>(size.height / 2);
   copy.copy_format = 6;
   copy.pixel_format = 1;
+  // A texture the frame uploads after its copy, in the picture's last pass:
+  // later frames sample it.
+  const std::vector<uint8_t> texels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                       17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  auto uploaded = std::make_shared<gfx::Texture>();
+  uploaded->size = {4, 2, 1};
+  uploaded->format = WGPUTextureFormat_RGBA8Unorm;
+  gpu::run_on_render_worker([&] {
+    WGPUTextureDescriptor descriptor{};
+    descriptor.usage = WGPUTextureUsage_CopyDst | WGPUTextureUsage_CopySrc;
+    descriptor.dimension = WGPUTextureDimension_2D;
+    descriptor.size = {4, 2, 1};
+    descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+    descriptor.mipLevelCount = 1;
+    descriptor.sampleCount = 1;
+    uploaded->texture = wgpuDeviceCreateTexture(gpu::device(), &descriptor);
+  });
   draw(1);
   gfx::record_efb_copy(copy);  // reads what draw 1 drew
   draw(2);                     // only the window would see it
+  gfx::record_texture_upload(texels.data(), 16, 2, uploaded, 0, {4, 2, 1});
   end_unseen_frame();
 
   update();
@@ -199,6 +218,7 @@ TEST_F(Device, AnUnseenFrameDrawsOnlyWhatALaterReaderNeeds) {
   end_unseen_frame();
   gfx::wait_idle();
   gfx::unregister_draw_type(type);
+  EXPECT_EQ(read_texture(uploaded->texture, 4, 2).bytes, texels) << "the unseen frame's upload";
   std::lock_guard lock(g_drawn_mutex);
   EXPECT_EQ(g_drawn, (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(presents_in_flight(), 0);
