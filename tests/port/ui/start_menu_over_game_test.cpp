@@ -6,6 +6,7 @@
 #include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -97,6 +98,27 @@ TEST_F(StartMenuOverGame, ACoveringMenuShowsTheGamesFramesOnlyWhenItsPictureChan
   runtime_.next_event.kind = kVesperEventSdlEvent;
   std::memcpy(runtime_.next_event.payload, &exposed, sizeof exposed);
   EXPECT_EQ(count(game_frames(5)), 1);
+}
+
+// A still picture is built and compared again at most every 250 ms, as the
+// start menu alone waits for events: a change no input made (a document's
+// own update) shows within that time, once; input is looked at at once.
+TEST_F(StartMenuOverGame, AStillMenuIsComparedAtMostEveryQuarterSecond) {
+  ASSERT_TRUE(menu_->hides_game());
+  EXPECT_EQ(count(game_frames(10)), 1);  // compared at the first two frames
+  Rml::Element* backdrop = menu_->document()->QuerySelector("prelaunch-background");
+  ASSERT_NE(backdrop, nullptr);
+  ASSERT_TRUE(backdrop->SetProperty("background-color", "rgb(20, 60, 20)"));
+  frame();
+  ASSERT_TRUE(menu_->hides_game());
+  // 250 ms after the second frame's comparison: the seventh frame from here.
+  const std::vector<bool> later = game_frames(16);
+  EXPECT_EQ(count(later), 1);
+  EXPECT_EQ(std::find(later.begin(), later.end(), true) - later.begin(), 6);
+  backdrop->RemoveProperty("background-color");
+  frame();
+  key(SDLK_DOWN);
+  EXPECT_TRUE(game_frames(1).front()) << "a key's change is shown at once";
 }
 
 // Whatever lets the game be seen shows every frame of it: a backdrop that
