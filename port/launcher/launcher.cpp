@@ -7,6 +7,7 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_keyboard.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "qstl/launcher/runtime_bindings.h"
 #include "qstl/launcher/scene.h"
 #include "qstl/runtime/frame.h"
+#include "qstl/runtime/pacing.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
@@ -52,6 +54,13 @@ bool g_first_frame_presented = false;
 // The current start-menu document, owned by the main document stack.
 qstl::ui::Prelaunch* g_start_menu = nullptr;
 bool g_start_menu_active = false;
+// The start menu's picture behind which the game's frames stay hidden:
+// when and for which menu it was last found unchanged, and the UI's input
+// count then.
+constexpr std::int64_t kStillPictureCheckNs = 250'000'000;
+std::int64_t g_still_picture_checked_ns = 0;
+const qstl::ui::Prelaunch* g_still_picture_menu = nullptr;  // null: none found still
+std::uint64_t g_still_picture_input = 0;
 
 // Saves the settings when the program is asked to quit; SDL may call this
 // from the thread that queues the event.
@@ -369,7 +378,21 @@ bool ui_holds_game() {
 }
 
 bool start_menu_hides_game_frame() {
-  return g_ui_up && g_start_menu != nullptr && g_start_menu->hides_game() && !qstl::ui::picture_changed();
+  if (!g_ui_up || g_start_menu == nullptr || !g_start_menu->hides_game()) return false;
+  // A still picture with no input since and nothing in motion is compared
+  // again at most every 250 ms, as the start menu alone waits for events:
+  // a timed change of it shows at most that late. Building and comparing
+  // the picture costs more than the game's own tick.
+  const std::int64_t now = qstl::frame::now_ns();
+  if (g_still_picture_menu == g_start_menu && g_still_picture_input == qstl::ui::input_events_seen() &&
+      !qstl::ui::picture_in_motion() && now - g_still_picture_checked_ns < kStillPictureCheckNs) {
+    return true;
+  }
+  const bool still = !qstl::ui::picture_changed();
+  g_still_picture_menu = still ? g_start_menu : nullptr;
+  g_still_picture_input = qstl::ui::input_events_seen();
+  if (still) g_still_picture_checked_ns = now;
+  return still;
 }
 
 bool prelaunch_interactive() { return g_start_menu != nullptr && g_start_menu->is_interactive(); }

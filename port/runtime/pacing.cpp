@@ -45,6 +45,7 @@ class VesperRuntime final : public FrameRuntime {
  public:
   bool begin_frame() override { return vesper::begin_frame(); }
   void end_frame(bool present) override { vesper::end_frame(present); }
+  void end_unseen_frame() override { vesper::end_unseen_frame(); }
   bool hold_frame() override { return vesper::hold_frame(); }
   bool can_present() override { return vesper::can_present(); }
   int presents_in_flight() override { return vesper::presents_in_flight(); }

@@ -40,6 +40,13 @@ int env_show_every() {
   return k;
 }
 
+// QSTL_DRAW_UNSEEN_FRAMES, a test aid: frames no window shows are drawn all
+// the same, to compare a run with one that draws every frame.
+bool env_draw_unseen() {
+  static const bool on = std::getenv("QSTL_DRAW_UNSEEN_FRAMES") != nullptr;
+  return on;
+}
+
 bool env_smooth_only() {
   static const bool on = std::getenv("QSTL_SMOOTH_ONLY") != nullptr;
   return on;
@@ -72,10 +79,14 @@ void count_frame(bool shown, std::int64_t now) {
   if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void end_open_frame(bool present) {
+void end_open_frame(bool present, bool draw) {
   PacingState& s = state();
   if (!s.frame_open) return;
-  frame_runtime().end_frame(present);
+  if (present || draw) {
+    frame_runtime().end_frame(present);
+  } else {
+    frame_runtime().end_unseen_frame();
+  }
   s.frame_open = false;
 }
 
@@ -246,8 +257,11 @@ void end_of_frame() {
     }
     // Behind a start menu that covers the window the game is not seen: its
     // frame reaches the screen only when the menu's picture is new, or a
-    // window event asks for it again.
-    if (h && !headless && !s.screen_event && qstl::launcher::start_menu_hides_game_frame()) h = false;
+    // window event asks for it again. A frame it hides is not drawn either:
+    // only the window would read its picture.
+    const bool menu_hides =
+        !headless && !s.screen_event && qstl::launcher::start_menu_hides_game_frame();
+    if (menu_hides) h = false;
     bool present = h;
     if (active) {
       if (hold_tick_reached()) {
@@ -257,7 +271,9 @@ void end_of_frame() {
         present = h || frame_runtime().presents_in_flight() == 0;
       }
     }
-    end_open_frame(present);
+    // A headless run shows only the frames it presents (nothing presents
+    // one later), so the others are not drawn either.
+    end_open_frame(present, !(menu_hides || headless) || env_draw_unseen());
     shown = present;
     if (present) s.screen_event = false;
   }

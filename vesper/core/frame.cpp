@@ -38,7 +38,7 @@ const VesperEvent* update_unguarded() {
   return window::poll_events();
 }
 
-void end_frame_unguarded(bool present) {
+void end_frame_unguarded(bool present, bool draw_picture) {
   core::RuntimeState& r = core::runtime();
   if (!r.frame_open) {
     // Closing a frame that was never opened would hand the render worker a
@@ -50,7 +50,7 @@ void end_frame_unguarded(bool present) {
   vx::fifo::publish();
   vx::fifo::end_frame();
   gfx::texture_end_frame();
-  gfx::finish();
+  gfx::finish(draw_picture);
   imgui::DrawData draw_data = imgui::end_frame();
 
   const gpu::RenderTargetRef image = gpu::resolved_target();
@@ -99,7 +99,9 @@ bool begin_frame() {
   return true;
 }
 
-void end_frame(bool present) noexcept { end_frame_unguarded(present); }
+void end_frame(bool present) noexcept { end_frame_unguarded(present, true); }
+
+void end_unseen_frame() noexcept { end_frame_unguarded(false, false); }
 
 bool hold_frame() {
   vx::fifo::publish();

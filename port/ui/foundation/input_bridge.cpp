@@ -92,10 +92,17 @@ void update_text_input() {
 }
 }  // namespace detail
 
+namespace {
+std::uint64_t g_input_events = 0;
+}  // namespace
+
+std::uint64_t input_events_seen() { return g_input_events; }
+
 void handle_sdl_event(const void* sdl_event) {
   auto& s = state();
   Rml::Context* context = s.context;
   if (context == nullptr || sdl_event == nullptr) return;
+  ++g_input_events;
   forget_picture_probe();
   const auto& event = *static_cast<const SDL_Event*>(sdl_event);
   switch (event.type) {

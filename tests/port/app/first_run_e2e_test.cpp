@@ -12,9 +12,12 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "../../vesper/gpu/png_artifact.h"
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_run.h"
 #include "support/game_boot_files.h"
@@ -235,6 +238,77 @@ TEST_F(FirstRunTest, PlayOnTheMenuBeforeACommandLineDiscHandsOverToTheGame) {
   EXPECT_NE(r.err.find("qstl: start menu: done at "), std::string::npos) << "Play did not launch\n" << r.err;
   EXPECT_EQ(problem_lines(r.err), "");
   EXPECT_EQ(r.out, kGameStartLines);
+}
+
+// Behind a start menu that covers the window the game's frames are not
+// drawn, yet the game ticks as in a run that draws every frame
+// (QSTL_DRAW_UNSEEN_FRAMES): the same digest tick for tick while the menu
+// is up and after Play; and the window shows that run's pixels once the
+// menu is gone (at tick 1,400, held for the screen to be read).
+TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame) {
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  const std::filesystem::path pad = home_ / "pad.txt";
+  std::ofstream(pad) << "150 press south\n153 release south\n";
+  struct Run {
+    ProcessResult result;
+    std::vector<std::string> world;
+    std::vector<test_support::Rgb> shown;
+  };
+  auto run_behind_menu = [&](bool draw_unseen) {
+    Run out;
+    test_support::XvfbServer server(1280, 1024);
+    EXPECT_TRUE(server.ok()) << "Xvfb did not start";
+    if (!server.ok()) return out;
+    ProcessOptions options = user_options();
+    options.env_set["DISPLAY"] = server.display();
+    options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+    options.env_set["QSTL_UPDATE_MOCK"] = "uptodate";
+    options.env_set["QSTL_TEST_INPUT"] = pad.string();
+    options.env_set["QSTL_HOLD_AT_TICK"] = "1400";
+    if (draw_unseen) options.env_set["QSTL_DRAW_UNSEEN_FRAMES"] = "1";
+    options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_RESUME"};
+    options.timeout_seconds = 300;
+    // The held picture stays 3 s; it is read a second into them.
+    options.on_error_output = [&](const std::string& err) {
+      if (out.shown.empty() && err.find("qstl: net: holding tick 1400") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        out.shown = test_support::grab_screen(server.display(), 1280, 1024);
+      }
+    };
+    out.result = run({disc, "--cvar", "interface.presetChosen=true", "--cvar", "tools.logFps=true", "--seed=7",
+                      "--tick-trace", "--exit-after-ticks=1410"},
+                     options);
+    std::istringstream lines(out.result.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) out.world.push_back(line);
+    }
+    return out;
+  };
+  const Run unseen = run_behind_menu(false);
+  const Run drawn = run_behind_menu(true);
+  for (const Run* r : {&unseen, &drawn}) {
+    EXPECT_EQ(r->result.exit_code, 0) << test_support::ending(r->result) << "\n" << r->result.err;
+    // The frame-rate lines' timing line names an unknown display.
+    std::string problems;
+    for (const std::string& line : test_support::problem_lines(r->result.err)) {
+      if (line.rfind("qstl: display unknown, ", 0) != 0) problems += line + "\n";
+    }
+    EXPECT_EQ(problems, "");
+    EXPECT_NE(r->result.err.find("qstl: start menu: done at "), std::string::npos) << "Play did not launch";
+  }
+  // The menu did hide the game: whole seconds of ticks with no frame shown.
+  static const std::regex kHidden(R"(qstl: \d+ fps \(ticks [1-9]\d+, shown 0,)");
+  EXPECT_TRUE(std::regex_search(unseen.result.err, kHidden)) << unseen.result.err;
+  ASSERT_GT(drawn.world.size(), 1400u);
+  EXPECT_EQ(unseen.world, drawn.world) << "the game's ticks behind the menu";
+  ASSERT_FALSE(drawn.shown.empty()) << "no held picture to read";
+  EXPECT_GT(test_support::drawn_pixels(drawn.shown), 50'000u) << "the game's picture did not show";
+  EXPECT_EQ(unseen.shown.size(), drawn.shown.size());
+  EXPECT_EQ(test_support::changed_pixels(unseen.shown, drawn.shown), 0u) << "the first pictures after the menu";
+  if (!unseen.shown.empty()) {
+    const auto artefact = test_support::artifact_path("game_after_start_menu.png");
+    EXPECT_TRUE(vesper::test::write_png(artefact, unseen.shown, 1280, 1024)) << artefact;
+  }
 }
 
 TEST_F(FirstRunTest, NormalRunsPrintNoWarningOrError) {

@@ -69,6 +69,8 @@ TEST_F(EndOfFrameTest, FramesAheadOfThePresentDeadlineAreSkipped) {
   EXPECT_FALSE(frame_at(t0 + p + 2 * kMs));       // 14.7 ms early: skipped
   EXPECT_TRUE(frame_at(t0 + 2 * p));
   EXPECT_EQ(runtime_.ended, (std::vector<bool>{true, true, false, true}));
+  // The skipped frame is still drawn: a present between ticks shows it.
+  EXPECT_EQ(runtime_.unseen, 0);
   EXPECT_STREQ(qstl::frame::pacing_mode(), "game");
   EXPECT_FALSE(qstl::frame::pacing_active()) << "cleared until the next section frame";
 }
@@ -112,6 +114,7 @@ TEST_F(EndOfFrameTest, BeginNextFrameRetriesEveryFiveMilliseconds) {
    public:
     bool begin_frame() override { return ++tries == 3; }
     void end_frame(bool) override {}
+    void end_unseen_frame() override {}
     bool hold_frame() override { return false; }
     bool can_present() override { return false; }
     int presents_in_flight() override { return 0; }

@@ -38,6 +38,11 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
     presents += present ? 1 : 0;
     if (on_end_frame) on_end_frame(present);
   }
+  // An unseen frame counts as one ended without a present.
+  void end_unseen_frame() override {
+    ++unseen;
+    end_frame(false);
+  }
   bool hold_frame() override {
     ++held;
     return true;
@@ -73,6 +78,7 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
   int held = 0;
   int in_flight = 0;
   int presents = 0;
+  int unseen = 0;  // of the frames ended without a present
   bool quit = false;
   std::vector<bool> ended;
   VesperEvent events[2]{};

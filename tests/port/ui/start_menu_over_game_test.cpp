@@ -6,6 +6,7 @@
 #include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -81,12 +82,15 @@ TEST_F(StartMenuOverGame, ACoveringMenuShowsTheGamesFramesOnlyWhenItsPictureChan
   const std::vector<bool> first = game_frames(10);
   EXPECT_TRUE(first.front()) << "the window's first picture";
   EXPECT_EQ(count(first), 1) << "a still menu over the game";
+  // The frames the menu hides are not drawn either.
+  EXPECT_EQ(runtime_.unseen, 9);
 
   // The focus moves: the new picture is shown, then the frames stop again.
   key(SDLK_DOWN);
   const std::vector<bool> moved = game_frames(60);
   EXPECT_TRUE(moved.front()) << "the change is shown at once";
   EXPECT_EQ(count(std::vector<bool>(moved.end() - 10, moved.end())), 0) << "still again";
+  EXPECT_EQ(runtime_.unseen, 9 + 60 - count(moved));
 
   // A window event (the window uncovered) shows the picture once more.
   SDL_Event exposed{};
@@ -94,6 +98,27 @@ TEST_F(StartMenuOverGame, ACoveringMenuShowsTheGamesFramesOnlyWhenItsPictureChan
   runtime_.next_event.kind = kVesperEventSdlEvent;
   std::memcpy(runtime_.next_event.payload, &exposed, sizeof exposed);
   EXPECT_EQ(count(game_frames(5)), 1);
+}
+
+// A still picture is built and compared again at most every 250 ms, as the
+// start menu alone waits for events: a change no input made (a document's
+// own update) shows within that time, once; input is looked at at once.
+TEST_F(StartMenuOverGame, AStillMenuIsComparedAtMostEveryQuarterSecond) {
+  ASSERT_TRUE(menu_->hides_game());
+  EXPECT_EQ(count(game_frames(10)), 1);  // compared at the first two frames
+  Rml::Element* backdrop = menu_->document()->QuerySelector("prelaunch-background");
+  ASSERT_NE(backdrop, nullptr);
+  ASSERT_TRUE(backdrop->SetProperty("background-color", "rgb(20, 60, 20)"));
+  frame();
+  ASSERT_TRUE(menu_->hides_game());
+  // 250 ms after the second frame's comparison: the seventh frame from here.
+  const std::vector<bool> later = game_frames(16);
+  EXPECT_EQ(count(later), 1);
+  EXPECT_EQ(std::find(later.begin(), later.end(), true) - later.begin(), 6);
+  backdrop->RemoveProperty("background-color");
+  frame();
+  key(SDLK_DOWN);
+  EXPECT_TRUE(game_frames(1).front()) << "a key's change is shown at once";
 }
 
 // Whatever lets the game be seen shows every frame of it: a backdrop that
@@ -125,6 +150,7 @@ TEST_F(StartMenuOverGame, AMenuThatLetsTheGameThroughShowsEveryFrame) {
     frame();
     EXPECT_FALSE(menu_->hides_game());
     EXPECT_EQ(count(game_frames(5)), 5);
+    EXPECT_EQ(runtime_.unseen, 0);
     if (element != nullptr) element->RemoveProperty(c.property);
     frame();
   }

@@ -9,6 +9,10 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/frame/type_registry.h"
+#include "gfx/pass/depth_peek.h"
+#include "gfx/pass/recorder.h"
+#include "gfx/texture/texture_handles.h"
 #include "gpu_fixture.h"
 #include "vesper/ui/rml.h"
 #include "vesper/window.h"
@@ -36,6 +40,15 @@ class CountingBackend final : public rmlui::Backend {
   void resize(const VesperWindowSize&) override {}
   bool create_context() override { return true; }
 };
+
+// A draw type that notes the tag (its one payload byte) of every draw the
+// device is given. Render worker.
+std::mutex g_drawn_mutex;
+std::vector<int> g_drawn;
+void note_draw(const gfx::DrawContext*, WGPURenderPassEncoder, const void* payload, uint32_t, void*) {
+  std::lock_guard lock(g_drawn_mutex);
+  g_drawn.push_back(*static_cast<const uint8_t*>(payload));
+}
 
 class Device : public ::testing::Test {
  protected:
@@ -138,6 +151,77 @@ TEST_F(Device, OnlyAPresentedFrameDrawsTheUiLayer) {
   EXPECT_EQ(g_layers_drawn, 1);
   rmlui::shutdown();
   rmlui::set_backend_factory(nullptr);
+}
+
+// A frame the window will not show draws only what something reads later:
+// the pass an EFB copy is taken of and a last pass a depth peek waits for,
+// never the picture's last pass otherwise, while the texture uploads of
+// that pass still arrive. A frame ended without a present
+// the ordinary way (a hold may show it again) draws everything, and no hold
+// keeps the picture of a frame that was not drawn.
+TEST_F(Device, AnUnseenFrameDrawsOnlyWhatALaterReaderNeeds) {
+  const uint64_t type = gfx::register_draw_type({"tagged", note_draw, nullptr});
+  ASSERT_NE(type, 0u);
+  auto draw = [&](uint8_t tag) { ASSERT_TRUE(gfx::push_custom_draw(type, &tag, 1)); };
+  {
+    std::lock_guard lock(g_drawn_mutex);
+    g_drawn.clear();
+  }
+  update();
+  ASSERT_TRUE(begin_frame());
+  const gfx::TextureSize size = gfx::current_target_size();
+  gfx::EfbCopy copy;
+  copy.texture = gfx::new_efb_texture_2d(size.width / 2, size.height / 2, 6, "Resolved Texture");
+  copy.rect[2] = static_cast<int32_t>(size.width / 2);
+  copy.rect[3] = static_cast<int32_t>(size.height / 2);
+  copy.copy_format = 6;
+  copy.pixel_format = 1;
+  // A texture the frame uploads after its copy, in the picture's last pass:
+  // later frames sample it.
+  const std::vector<uint8_t> texels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                       17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  auto uploaded = std::make_shared<gfx::Texture>();
+  uploaded->size = {4, 2, 1};
+  uploaded->format = WGPUTextureFormat_RGBA8Unorm;
+  gpu::run_on_render_worker([&] {
+    WGPUTextureDescriptor descriptor{};
+    descriptor.usage = WGPUTextureUsage_CopyDst | WGPUTextureUsage_CopySrc;
+    descriptor.dimension = WGPUTextureDimension_2D;
+    descriptor.size = {4, 2, 1};
+    descriptor.format = WGPUTextureFormat_RGBA8Unorm;
+    descriptor.mipLevelCount = 1;
+    descriptor.sampleCount = 1;
+    uploaded->texture = wgpuDeviceCreateTexture(gpu::device(), &descriptor);
+  });
+  draw(1);
+  gfx::record_efb_copy(copy);  // reads what draw 1 drew
+  draw(2);                     // only the window would see it
+  gfx::record_texture_upload(texels.data(), 16, 2, uploaded, 0, {4, 2, 1});
+  end_unseen_frame();
+
+  update();
+  ASSERT_TRUE(begin_frame());
+  EXPECT_FALSE(hold_frame()) << "the unseen frame's picture was never drawn";
+  draw(3);
+  end_frame(false);
+
+  update();
+  ASSERT_TRUE(begin_frame());
+  EXPECT_TRUE(hold_frame()) << "a frame ended without a present keeps its picture";
+  end_frame(true);
+
+  update();
+  ASSERT_TRUE(begin_frame());
+  gfx::request_depth_peek();
+  ASSERT_TRUE(gfx::depth_peek_pending());
+  draw(4);  // its depth is read back for the game
+  end_unseen_frame();
+  gfx::wait_idle();
+  gfx::unregister_draw_type(type);
+  EXPECT_EQ(read_texture(uploaded->texture, 4, 2).bytes, texels) << "the unseen frame's upload";
+  std::lock_guard lock(g_drawn_mutex);
+  EXPECT_EQ(g_drawn, (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(presents_in_flight(), 0);
 }
 
 TEST_F(Device, HoldFrameOnlyInsideAFreshFrame) {

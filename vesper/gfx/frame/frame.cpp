@@ -503,20 +503,28 @@ void end_frame(PresentCallback callback) {
       packet->serial, [p, s, callback = std::move(callback)]() mutable { retire(p, s, callback); });
 }
 
-void finish() {
+void finish(bool draw_picture) {
   Frames& f = frames();
   if (f.recording == nullptr) return;
   if (detail::offscreen_recording()) kLog.fatal("finish called while offscreen rendering is active");
-  if (detail::current_pass() != nullptr) {
+  bool picture_drawn = true;
+  if (detail::RenderPass* last = detail::current_pass(); last != nullptr) {
+    // Palette conversions, texture uploads and staging copies of a skipped
+    // pass still run: later passes and frames read them.
+    if (!draw_picture && !detail::pass_has_reader(*last) && !depth_peek_pending()) {
+      last->skip = true;
+      picture_drawn = false;
+    }
     ByteBuffer& uniforms = f.recording->uniforms;
     // The last block's binding window must stay inside the area.
     const uint64_t to = uniforms.owned() ? uniforms.size() + kUniformBindingSize
                                          : std::min(uniforms.size() + kUniformBindingSize,
                                                     uniforms.capacity());
     uniforms.grow(to);
-    detail::current_pass()->depth_peek = true;
+    last->depth_peek = true;
     end_pass();
   }
+  detail::set_picture_kept(picture_drawn);
   f.targets_at_finish = gpu::render_target_generation();
   f.finished_once = true;
 }

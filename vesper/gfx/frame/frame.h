@@ -53,8 +53,11 @@ bool begin_frame();
 // Hands the recorded frame to the render worker, which calls the callback
 // (may be empty) with the frame's encoder and post-submit list.
 void end_frame(PresentCallback callback);
-// Closes the frame's current render pass.
-void finish();
+// Closes the frame's current render pass. With draw_picture false the
+// window will not show the frame: its last pass is not drawn when nothing
+// else reads it (no EFB copy or snapshot is taken of it and no depth peek
+// waits for it), and the EFB then holds no picture of the frame to keep.
+void finish(bool draw_picture = true);
 void wait_idle();
 // The frame counter: 0 after initialize, +1 per end_frame, 0xFFFFFFFF after
 // shutdown (kept with the bind-group cache, which ages groups by it).

@@ -57,11 +57,6 @@ RenderPass& append_following_pass(const RenderPass& from, const char* name) {
   return r.packet->passes.back();
 }
 
-bool has_reader(const RenderPass& pass) {
-  return pass.copy_destination || pass.color_snapshot || pass.depth_snapshot ||
-         pass.normal_snapshot;
-}
-
 std::pair<TextureRef, TextureRef> acquire_offscreen_targets(uint32_t width, uint32_t height) {
   auto& slot = recorder().offscreen_cache[{width, height}];
   if (!slot.first) {
@@ -132,6 +127,13 @@ void fill_staging_sizes(const FramePacket& packet, FrameOp& op) {
 }  // namespace detail
 
 bool detail::offscreen_recording() { return recorder().offscreen; }
+
+bool detail::pass_has_reader(const RenderPass& pass) {
+  return pass.copy_destination || pass.color_snapshot || pass.depth_snapshot ||
+         pass.normal_snapshot;
+}
+
+void detail::set_picture_kept(bool kept) { recorder().picture_kept = kept; }
 
 void record_efb_copy(const EfbCopy& copy) {
   RecorderState& r = recorder();
@@ -256,7 +258,7 @@ void finish_current_offscreen() {
     kLog.fatal("finish_current_offscreen called outside of an active recording frame");
   }
   if (!r.offscreen) kLog.fatal("finish_current_offscreen called without an active offscreen pass");
-  if (!has_reader(*pass)) pass->skip = true;
+  if (!detail::pass_has_reader(*pass)) pass->skip = true;
   seal_pass(r.current_pass);
   r.offscreen_color.reset();
   r.offscreen_depth.reset();
@@ -275,7 +277,7 @@ void suspend_efb() {
   }
   if (r.offscreen) kLog.fatal("suspend_efb called while offscreen rendering is active");
   if (r.suspended) kLog.fatal("suspend_efb called with an EFB pass already suspended");
-  if (has_reader(*pass)) {
+  if (detail::pass_has_reader(*pass)) {
     seal_pass(r.current_pass);
   } else {
     r.suspended = std::move(*pass);
@@ -355,7 +357,7 @@ bool push_encoder_task(uint64_t type, const void* payload, uint32_t size) {
   }
   bool clears = pass->depth_clear;
   for (uint32_t i = 0; i < pass->attachment_count; ++i) clears |= pass->attachments[i].clear;
-  if (!has_reader(*pass) && !pass->has_draws && !clears) pass->skip = true;
+  if (!detail::pass_has_reader(*pass) && !pass->has_draws && !clears) pass->skip = true;
   seal_pass(r.current_pass);
   detail::EncoderTask& task = r.packet->encoder_tasks.emplace_back();
   task.type = type;

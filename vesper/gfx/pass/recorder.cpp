@@ -147,6 +147,7 @@ void shutdown_recorder() {
   r.offscreen = false;
   r.handoff_suppressed = false;
   r.normal_snapshot_requested = false;
+  r.picture_kept = true;
   r.packet = nullptr;
 }
 
@@ -438,7 +439,7 @@ void set_handoff_suppressed(bool suppressed) { recorder().handoff_suppressed = s
 
 bool preserve_efb_if_idle() {
   RecorderState& r = recorder();
-  if (r.packet == nullptr || r.offscreen || r.current_pass != 0 ||
+  if (r.packet == nullptr || r.offscreen || r.current_pass != 0 || !r.picture_kept ||
       gpu::render_target_generation() != targets_generation_at_finish()) {
     return false;
   }

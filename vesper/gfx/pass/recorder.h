@@ -120,6 +120,11 @@ uint32_t current_pass_index();
 bool offscreen_recording();
 // Applies the scene targets to a pass record.
 void apply_scene_attachments(RenderPass& pass);
+// Something after the pass reads its targets: an EFB copy or a snapshot.
+bool pass_has_reader(const RenderPass& pass);
+// Whether the last finished frame drew its picture into the EFB (false
+// after a frame whose last pass was not drawn), for preserve_efb_if_idle.
+void set_picture_kept(bool kept);
 // The VX draw function: the draw record's pipeline (skipped while it is not
 // built), immediates, uniform and texture bind groups, indices and the
 // draw, twice when the pipeline has an alpha prepass. Render worker.

@@ -36,6 +36,8 @@ struct RecorderState {
   std::array<uint32_t, 2> snapshot_use{};
   uint32_t merged = 0;
   uint32_t dropped = 0;
+  // The EFB holds the last finished frame's picture.
+  bool picture_kept = true;
 };
 
 RecorderState& recorder();

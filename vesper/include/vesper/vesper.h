@@ -120,6 +120,13 @@ bool begin_frame();
 // Closes the begun frame and hands it to the render worker; presents it
 // when present is set.
 void end_frame(bool present) noexcept;
+// Closes the begun frame without presenting it, for a frame the window
+// will not show: the picture's last pass is not drawn on the device when
+// nothing else reads it. Everything the game or a later frame reads is
+// still made (EFB copies, snapshots, depth peeks, texture uploads), so a
+// later frame draws as it would after a drawn one; only hold_frame cannot
+// show this frame's picture again.
+void end_unseen_frame() noexcept;
 // Publishes the FIFO and reports whether the frame being recorded can show
 // the previous picture again.
 bool hold_frame();

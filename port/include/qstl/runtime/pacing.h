@@ -35,6 +35,10 @@ class FrameRuntime {
   virtual ~FrameRuntime();
   virtual bool begin_frame() = 0;
   virtual void end_frame(bool present) = 0;
+  // Ends a frame the window will not show without drawing its picture
+  // (what a later frame or the game reads is still made); a later
+  // hold_frame cannot keep it.
+  virtual void end_unseen_frame() = 0;
   // Keeps the last frame's picture in the open frame, which nothing has
   // drawn into yet; false when it cannot (the frame was drawn into, or the
   // targets are new) and the frame starts cleared.

@@ -85,6 +85,9 @@ void forget_drawn_picture();
 // gamepad buttons as keys (south Return, east Escape, north F13, Back F1,
 // shoulders Page Up and Page Down, d-pad arrows).
 void handle_sdl_event(const void* sdl_event);
+// How many events the input bridge has been fed: a picture compared before
+// the count moved may have changed since.
+std::uint64_t input_events_seen();
 
 namespace input {
 bool using_gamepad();
