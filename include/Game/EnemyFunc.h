@@ -37,11 +37,10 @@ struct EatTuffletDefaultCondition : public Condition {
   EnemyBase* mEnemy;
 };
 
-// Whether enemies may aim at the tuff (false while swallowed), and
-// whether it qualifies as a target (targetable, alive, not in a mouth).
-bool isTargetable(Tuff* tuff);
 // Candidates the functions have visited (the benchmark reads it).
 extern long long sVisited;
+// Whether the tuff qualifies as a target (targetable, alive, not in a
+// mouth).
 bool isTarget(Tuff* tuff);
 
 // The nearest living captain (tuff) within the half angle (degrees) of

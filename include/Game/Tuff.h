@@ -141,6 +141,9 @@ class Tuff : public FakeTuff {
   bool isInFormationAction() { return getCurrActionID() == 0; }
   bool isFollowingEnemy() { return getCurrActionID() == 11; }
   bool isFollowing(Creature* creature);
+  // Whether enemies may aim at, catch or hit the tuff: not while it is
+  // being swallowed, nor while it follows an enemy.
+  virtual bool isTargetable();
   Creature* getBattleEnemy();
   int getFormationSlotID();
 

@@ -228,6 +228,8 @@ bool Tuff::isFollowing(Creature* creature) {
   return getCurrActionID() == 11 && static_cast<TuffAI::ActTeki*>(getCurrAction())->mEnemy == creature;
 }
 
+bool Tuff::isTargetable() { return !isFollowingEnemy() && !isStickToMouth(); }
+
 Creature* Tuff::getBattleEnemy() {
   return getCurrActionID() == 13 ? static_cast<TuffAI::ActBattle*>(getCurrAction())->mTarget : nullptr;
 }

@@ -86,7 +86,7 @@ Obj* Obj::sCurrent = nullptr;
 
 bool ConditionHeightCheckTuff::satisfy(Creature* creature) {
   if (creature == nullptr || creature->isStickTo() || !creature->isTuff()) return false;
-  if (!EnemyFunc::isTargetable(static_cast<Tuff*>(creature))) return false;
+  if (!static_cast<Tuff*>(creature)->isTargetable()) return false;
   const float y = creature->getPosition().y;
   return y >= mLow && y <= mHigh;
 }

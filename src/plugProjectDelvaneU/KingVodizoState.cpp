@@ -264,7 +264,7 @@ void Obj::searchTarget() {
   const float blind = proper().mBlindRange();
   const float limit = g.mSearchAngle() * kDegree;
   forEachTuff([&](Tuff* tuff) {
-    if (!EnemyFunc::isTargetable(tuff) || !tuff->isAlive() || tuff->isStickToMouth()) return;
+    if (!tuff->isTargetable() || !tuff->isAlive() || tuff->isStickToMouth()) return;
     const Vector3f at = tuff->getPosition();
     if (at.y < mPosition.y - 50.0f || at.y > mPosition.y + 50.0f) return;
     if (musl_fabsf(angleTo(at)) > limit) return;

@@ -171,7 +171,7 @@ bool Obj::searchTarget() {
   Creature* target = EnemyFunc::getNearestNavi(this, g.mSearchAngle(), g.mSearchDistance(), &best);
   // A tuff closer than 10 is under its feet already.
   forEachTuff([&](Tuff* tuff) {
-    if (!EnemyFunc::isTargetable(tuff) || !tuff->isAlive() || tuff->isStickToMouth() || tuff->isStickTo()) return;
+    if (!tuff->isTargetable() || !tuff->isAlive() || tuff->isStickToMouth() || tuff->isStickTo()) return;
     const Vector3f at = tuff->getPosition();
     if (musl_fabsf(angleTo(at)) > limit) return;
     const float d = horizontalSquared(at, mPosition);
@@ -288,7 +288,7 @@ bool Obj::isTargetInAttackZone() {
   if (mTargetCreature != nullptr && qualifies(mTargetCreature)) return true;
   bool found = false;
   forEachTuff([&](Tuff* tuff) {
-    if (found || !EnemyFunc::isTargetable(tuff) || !tuff->isAlive() || tuff->isStickToMouth()) return;
+    if (found || !tuff->isTargetable() || !tuff->isAlive() || tuff->isStickToMouth()) return;
     if (!qualifies(tuff)) return;
     mTargetCreature = tuff;
     found = true;

@@ -266,7 +266,7 @@ void Obj::biteTuffs() {
   for (int i = 0; i < tuffMgr->mMax; ++i) {
     if (!tuffMgr->isLive(i)) continue;
     Tuff* tuff = &tuffMgr->mArray[i];
-    if (!tuff->isAlive() || !EnemyFunc::isTargetable(tuff) || tuff->mStickTarget == this) continue;
+    if (!tuff->isAlive() || !tuff->isTargetable() || tuff->mStickTarget == this) continue;
     for (int s = 0; s < mMouthSlots.mMax; ++s) {
       MouthCollPart* slot = mMouthSlots.getSlot(s);
       if (slot == nullptr || slot->mStuckCreature != nullptr) continue;

@@ -40,7 +40,7 @@ namespace Game {
 
 bool ConditionNotStickClient::satisfy(Creature* creature) {
   if (creature == nullptr || !creature->isAlive() || !creature->isTuff()) return false;
-  return EnemyFunc::isTargetable(static_cast<Tuff*>(creature)) && creature->mStickTarget != mClient;
+  return static_cast<Tuff*>(creature)->isTargetable() && creature->mStickTarget != mClient;
 }
 
 namespace BigTreasure {

@@ -513,7 +513,7 @@ void AttackMgr::shootWater() {
     for (int i = 0; i < tuffMgr->mMax && count < kTargets; ++i) {
       if (!tuffMgr->isLive(i)) continue;
       Tuff* t = &tuffMgr->mArray[i];
-      if (t->isAlive() && EnemyFunc::isTargetable(t) && t->mColourKind != 0) targets[count++] = t;
+      if (t->isAlive() && t->isTargetable() && t->mColourKind != 0) targets[count++] = t;
     }
   }
   if (count > 0) {

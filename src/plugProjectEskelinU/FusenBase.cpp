@@ -35,7 +35,7 @@ float flatDistance2(const Vector3f& a, const Vector3f& b) {
 
 // Searchable, not in a mouth and not stuck to this enemy.
 bool huntable(Obj* enemy, Tuff* tuff) {
-  return tuff != nullptr && tuff->isAlive() && EnemyFunc::isTargetable(tuff) && !tuff->isStickToMouth() &&
+  return tuff != nullptr && tuff->isAlive() && tuff->isTargetable() && !tuff->isStickToMouth() &&
          tuff->mStickTarget != enemy;
 }
 
@@ -344,7 +344,7 @@ bool Obj::blowWind() {
     for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
       Tuff* tuff = tuffMgr->get(at);
       float a = 0.0f, b = 0.0f, k = 0.0f;
-      if (tuff == nullptr || !tuff->isAlive() || !EnemyFunc::isTargetable(tuff) ||
+      if (tuff == nullptr || !tuff->isAlive() || !tuff->isTargetable() ||
           !inside(tuff->getPosition(), a, b, k)) {
         continue;
       }

@@ -19,7 +19,7 @@ namespace Game {
 
 bool ConditionNotStickSlot::satisfy(Creature* creature) {
   if (!creature->isTuff() || !creature->isAlive()) return false;
-  return EnemyFunc::isTargetable(static_cast<Tuff*>(creature)) && !creature->isStickToMouth();
+  return static_cast<Tuff*>(creature)->isTargetable() && !creature->isStickToMouth();
 }
 
 namespace Hana {

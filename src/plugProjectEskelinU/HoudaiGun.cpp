@@ -364,7 +364,7 @@ bool HoudaiShotGunNode::update() {
     const float across = q.dot(e1);
     const float along = q.dot(axis);
     if (!(musl_fabsf(across) < r && musl_fabsf(q.dot(e2)) < r && -r < along && along < l + r)) continue;
-    const bool aimed = c->isNavi() || (c->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(c)));
+    const bool aimed = c->isNavi() || (c->isTuff() && static_cast<Tuff*>(c)->isTargetable());
     if (aimed) {
       const Vector3f side = e1 * across;
       const Vector3f n = unit(Vector3f(side.x, 0.0f, side.z));

@@ -149,7 +149,7 @@ bool Obj::isTargetInLane() {
   for (it.first(); !it.isDone(); it.next()) {
     auto* creature = static_cast<Creature*>(*it);
     if (!creature->isAlive()) continue;
-    const bool aimed = creature->isNavi() || (creature->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(creature)));
+    const bool aimed = creature->isNavi() || (creature->isTuff() && static_cast<Tuff*>(creature)->isTargetable());
     if (!aimed) continue;
     const Vector3f d = creature->getPosition() - mPosition;
     if (!(musl_fabsf(d.y) < g.mSightHeight())) continue;

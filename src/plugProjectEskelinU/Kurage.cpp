@@ -57,7 +57,7 @@ bool below(const Vector3f& bag, float height, const Vector3f& at, float range) {
 
 // Alive, targetable and not stuck to this bag.
 bool eligible(Tuff* tuff, EnemyBase* bag) {
-  return tuff != nullptr && tuff->isAlive() && EnemyFunc::isTargetable(tuff) && tuff->mStickTarget != bag;
+  return tuff != nullptr && tuff->isAlive() && tuff->isTargetable() && tuff->mStickTarget != bag;
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ bool Obj::findFireTarget() {
   for (it.first(); !it.isDone(); it.next()) {
     auto* creature = static_cast<Creature*>(*it);
     if (!creature->isAlive()) continue;
-    const bool aimed = creature->isNavi() || (creature->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(creature)));
+    const bool aimed = creature->isNavi() || (creature->isTuff() && static_cast<Tuff*>(creature)->isTargetable());
     if (!aimed) continue;
     const Vector3f d = creature->getPosition() - m;
     if (!(musl_fabsf(d.y) < 200.0f) || !(musl_fabsf(s * d.z - c * d.x) < 25.0f)) continue;

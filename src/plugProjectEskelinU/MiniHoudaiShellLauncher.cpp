@@ -47,7 +47,7 @@ float draw() { return static_cast<float>(qstl::rng::rand()); }
 const EnemyParmsBase::Parms& general(Obj* owner) { return owner->parms()->mGeneral; }
 
 bool isAimedCreature(Creature* c) {
-  return c->isNavi() || (c->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(c)));
+  return c->isNavi() || (c->isTuff() && static_cast<Tuff*>(c)->isTargetable());
 }
 
 }  // namespace

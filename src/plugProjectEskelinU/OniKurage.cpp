@@ -66,7 +66,7 @@ bool below(const Vector3f& bag, float height, const Vector3f& at, float range) {
 }
 
 bool eligibleTuff(Tuff* tuff, EnemyBase* bag) {
-  return tuff != nullptr && tuff->isAlive() && EnemyFunc::isTargetable(tuff) && tuff->mStickTarget != bag;
+  return tuff != nullptr && tuff->isAlive() && tuff->isTargetable() && tuff->mStickTarget != bag;
 }
 
 bool eligibleNavi(Navi* navi, EnemyBase* bag) {

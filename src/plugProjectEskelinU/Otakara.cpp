@@ -56,7 +56,7 @@ Parms::ProperParms::ProperParms()
 
 bool ConditionNotStickClientAndItem::satisfy(Creature* creature) {
   if (creature == nullptr || !creature->isAlive() || !creature->isTuff()) return false;
-  if (!EnemyFunc::isTargetable(static_cast<Tuff*>(creature))) return false;
+  if (!static_cast<Tuff*>(creature)->isTargetable()) return false;
   Creature* stuck = creature->mStickTarget;
   if (stuck == mRunner) return false;
   return mItem == nullptr || stuck != mItem;

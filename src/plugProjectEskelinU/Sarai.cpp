@@ -171,7 +171,7 @@ Creature* Obj::searchTarget() {
   const float sight = g.mSightDistance();
   for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
     Tuff* tuff = tuffMgr->get(at);
-    if (tuff == nullptr || !tuff->isAlive() || !EnemyFunc::isTargetable(tuff) || tuff->isStickToMouth() ||
+    if (tuff == nullptr || !tuff->isAlive() || !tuff->isTargetable() || tuff->isStickToMouth() ||
         tuff->mStickTarget == this || tuff->mBounceTriangle == nullptr) {
       continue;
     }

@@ -36,7 +36,7 @@ Obj::Obj(const Zone* zones) : mZoneTable(zones) {}
 Obj::~Obj() = default;
 
 bool Obj::isCandidate(Tuff* tuff) {
-  return tuff != nullptr && tuff->isAlive() && EnemyFunc::isTargetable(tuff) && !tuff->isStickToMouth();
+  return tuff != nullptr && tuff->isAlive() && tuff->isTargetable() && !tuff->isStickToMouth();
 }
 
 void Obj::doUpdateCommon() {

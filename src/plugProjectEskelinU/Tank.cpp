@@ -147,7 +147,7 @@ bool Obj::checkBreathTarget(bool doHit) {
   for (it.first(); !it.isDone(); it.next()) {
     auto* creature = static_cast<Creature*>(*it);
     if (!creature->isAlive()) continue;
-    const bool aimed = creature->isNavi() || (creature->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(creature)));
+    const bool aimed = creature->isNavi() || (creature->isTuff() && static_cast<Tuff*>(creature)->isTargetable());
     if (!aimed) continue;
     const Vector3f p = creature->getPosition() - mMouthPosition;
     if (!(musl_fabsf(p.y) < width)) continue;

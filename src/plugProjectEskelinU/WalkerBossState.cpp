@@ -34,7 +34,7 @@ void shake(int vibration, int rumble, const Vector3f& at) {
 // Targetable tuffs only.
 struct Targetable : EnemyFunc::Condition {
   bool satisfy(Creature* creature) override {
-    return creature->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(creature));
+    return creature->isTuff() && static_cast<Tuff*>(creature)->isTargetable();
   }
 };
 

@@ -56,7 +56,7 @@ bool triggered(EnemyBase* enemy, Trigger kind) {
     if (!creature->isAlive()) continue;
     const bool captain = creature->isNavi();
     // A tuff held in a mouth is no one enemies may aim at.
-    const bool tuff = creature->isTuff() && EnemyFunc::isTargetable(static_cast<Tuff*>(creature));
+    const bool tuff = creature->isTuff() && static_cast<Tuff*>(creature)->isTargetable();
     const bool wanted = kind == Trigger::kCaptainOrTuff ? (captain || tuff)
                         : kind == Trigger::kTuff        ? tuff
                                                         : captain;

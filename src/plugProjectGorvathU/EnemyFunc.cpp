@@ -74,9 +74,7 @@ float startBest(float range, float* best) {
 
 }  // namespace
 
-bool isTargetable(Tuff* tuff) { return !tuff->isStickToMouth(); }
-
-bool isTarget(Tuff* tuff) { return isTargetable(tuff) && tuff->isAlive() && !tuff->isStickToMouth(); }
+bool isTarget(Tuff* tuff) { return tuff->isTargetable() && tuff->isAlive() && !tuff->isStickToMouth(); }
 
 bool ConditionTuffletNearby::satisfy(Creature* creature) {
   return creature->mStickTarget != mEnemy && squared3D(creature, mEnemy) < mSquaredRange;
@@ -84,7 +82,7 @@ bool ConditionTuffletNearby::satisfy(Creature* creature) {
 
 bool EatTuffletDefaultCondition::satisfy(Creature* creature) {
   if (!creature->isTuff()) return false;
-  return isTargetable(static_cast<Tuff*>(creature)) && creature->mStickTarget != mEnemy && !creature->isStickToMouth();
+  return static_cast<Tuff*>(creature)->isTargetable() && creature->mStickTarget != mEnemy && !creature->isStickToMouth();
 }
 
 Navi* getNearestNavi(EnemyBase* enemy, float halfAngle, float range, float* best, Condition* condition) {

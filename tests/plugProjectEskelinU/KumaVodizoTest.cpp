@@ -459,6 +459,32 @@ TEST_F(KumaVodizoTest, ALeafVodizoLeadsTenTuffletsFewerWhenTheyRunOutAndNoCubFol
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(KumaVodizoTest, ALeafVodizoDoesNotSeeItsOwnColumnButATuffletThatLeftItIsPrey) {
+  makeKinds({{LV::kType, 1}});
+  auto* leaf = static_cast<LV::Obj*>(bear(Vector3f(100.0f, 0.0f, -50.0f), 0.5f, LV::kType));
+  ASSERT_NE(leaf, nullptr);
+  std::vector<Game::Tuff*> column;
+  for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+    Game::Tuff& t = Game::tuffMgr->mArray[i];
+    if (Game::tuffMgr->isLive(i) && t.isFollowing(leaf)) column.push_back(&t);
+  }
+  ASSERT_EQ(column.size(), 10u);
+  // Alert: it looks all round, and its column stands 17.5 to 40 behind it.
+  g(leaf).mSightDistance.mValue = 200.0f;
+  g(leaf).mSightAngle.mValue = 60.0f;
+  g(leaf).mAlertTime.mValue = 4.0f;
+  leaf->mSearchTimer = 0.0f;
+  EXPECT_EQ(leaf->findTarget(), nullptr) << "its followers are no prey";
+  for (Game::Tuff* t : column) EXPECT_TRUE(t->isFollowing(leaf));
+  // The last of the line stops following: it is seen (the nearer ones
+  // still follow).
+  Game::Tuff* left = column.back();
+  left->clearCurrAction();
+  leaf->mSearchTimer = 0.0f;
+  EXPECT_EQ(leaf->findTarget(), left) << "a tufflet that left the column";
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(KumaVodizoTest, ALeafVodizoWalkingThreeHundredAlongItsPathKeepsItsColumnOnItsTrail) {
   makeKinds({{LV::kType, 1}});
   Game::WayPoint* a = wayPoint(Vector3f(0.0f, 0.0f, 0.0f));
