@@ -1,0 +1,256 @@
+// The vents, the frogs, the Ujinko, the Tobi, the Sarai, the Catfish, the
+// ElecBug and the Tadpole through the real program: on the synthetic boot
+// disc with the families' files, a versus stage whose cave info names
+// three of them on the fixed spots (type 6, one a room, by the captains'
+// starts) lets the cave generator place them on the generated floor. A
+// pad script lets go the squad captain 0 takes up at his start and walks
+// him about the floor; the free tufflets go for what is near them. The
+// world digest carries the enemies' count, hash and states: every digest
+// line is the same in two runs and in the replay of a recorded run, and
+// the same as the golden.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// A floor of six rooms whose cave info lists `families` ("Frog 1 6\r\n"
+// ...), `count` kinds, at most `most` enemies.
+std::string caveInfo(int most, int count, const char* families) {
+  return "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 " + std::to_string(most) +
+         "\r\n{f005} 4 6\r\n{f008} -1 units.txt\r\n{_eof}\r\n" + std::to_string(count) + "\r\n" + families +
+         "0\r\n0\r\n";
+}
+
+class BitingFamilyRun : public test_support::GameRunTest {
+ protected:
+  BitingFamilyRun() : GameRunTest("biting-families-e2e") {}
+  void SetUp() override {}
+
+  // A recorded run of captain 0's floor walk from `seed`, `ticks` long, on
+  // the disc whose cave info is `info`, its status and problem lines
+  // checked; its world lines.
+  std::vector<std::string> walk(const std::string& info, std::uint32_t seed, unsigned ticks, const char* disc,
+                                const char* pads, RecordedRun& recording) {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(info);
+    writeDisc(builder);
+    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    return worldLines(recorded.out);
+  }
+
+  static unsigned tickOf(const std::string& line) {
+    unsigned tick = 0;
+    std::sscanf(line.c_str(), "world tick %u", &tick);
+    return tick;
+  }
+  static int tuffs(const std::string& line) {
+    int count = -1;
+    test_support::read_trace_field(line, " tuffs ", &count);
+    return count;
+  }
+  // The tufflets dead since the floor began (the last of the stats' death
+  // counts).
+  static int deaths(const std::string& line) {
+    int count = -1;
+    const std::size_t at = line.find(" stats ");
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, " stats b%*d/%*d/%*d d%*d/%*d/%*d/%d", &count);
+    return count;
+  }
+  // The state of the first enemy of `type` on a world line ("" if none).
+  static std::string stateOf(const std::string& line, const std::string& type) {
+    const std::vector<std::string> one = test_support::enemy_state_trace({line}, type);
+    return one.empty() ? "" : one.front();
+  }
+  // The world tick of the first line with more deaths than the line
+  // before it, from `from` on (0: none); the state `type` is in there
+  // into `state`.
+  static unsigned firstDeath(const std::vector<std::string>& lines, const std::string& type, std::string* state,
+                             unsigned from = 0) {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (tickOf(lines[i]) < from || deaths(lines[i]) <= deaths(lines[i - 1])) continue;
+      *state = stateOf(lines[i], type);
+      return tickOf(lines[i]);
+    }
+    return 0;
+  }
+};
+
+// Seed 11: the Catfish stands by captain 0's start, the Frog and the
+// ElecBug farther off (the generator finds fixed spots for the first
+// three kinds only).
+TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 11,
+           300, "biting-families-catfish.iso", "biting-family-pads-catfish.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+
+  // Born on the first world tick: the Frog (17) and the Catfish (26)
+  // waiting, the ElecBug (28) turning.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 17:wait 26:wait 28:turn"), std::string::npos) << first;
+  // The free tufflets come near: the Catfish turns to them, walks and
+  // bites at them (Attack), turns and bites again; the ten strike it
+  // down (dead) and it lies as its carcass (demo). Its carcass pellet
+  // (kind 1) is on the floor from then on, and none before.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "26"),
+            (std::vector<std::string>{"wait", "turn", "Walk", "Attack", "turn", "Attack", "dead", "demo"}));
+  bool dead = false;
+  for (const std::string& line : lines) {
+    dead = dead || stateOf(line, "26") == "dead";
+    if (stateOf(line, "26") == "demo") {
+      EXPECT_NE(line.find(" pellets 8 p1ffffff/"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find(" pellets 7 p3"), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(dead);
+  // The ElecBug wanders: turn, move, wait.
+  const std::vector<std::string> bug = test_support::enemy_state_trace(lines, "28");
+  ASSERT_GE(bug.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(bug.begin(), bug.begin() + 3), (std::vector<std::string>{"turn", "move", "wait"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "579cf1edc3c4dbee x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7: the fire vent stands by captain 0's start, the two posts of the
+// electric gate and the Frog farther off.
+TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines = walk(caveInfo(3, 3, "Hiba 1 6\r\nElecHiba 1 6\r\nFrog 1 6\r\n"), 7, 300,
+                                              "biting-families-vents.iso", "biting-family-pads-vents.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+
+  // Born on the first world tick, waiting: the Frog (17), the fire vent
+  // (20) and the gate's two posts (22).
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 4 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 17:wait 20:wait 22:wait 22:wait"), std::string::npos) << first;
+  // The vent blows its fire (attack) and waits in turn, 80 ticks of each
+  // (its fire time, then the wait); the gate's first post shows its sign
+  // and then arcs to the other (attack).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "20"),
+            (std::vector<std::string>{"wait", "attack", "wait", "attack", "wait"}));
+  const std::vector<std::string> gate = test_support::enemy_state_trace(lines, "22");
+  ASSERT_GE(gate.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(gate.begin(), gate.begin() + 3),
+            (std::vector<std::string>{"wait", "sign", "attack"}));
+  // The ten tufflets let go go for the vent and strike at it (brain
+  // action 5) while it blows; they are red, which fire does not burn:
+  // none dies up to the blow's end. (Captain 0 walks off the floor's edge
+  // just after it, and seven of the tufflets in formation die as he falls.)
+  unsigned blowEnds = 0, struckWhileBlowing = 0;
+  for (std::size_t i = 1; i < lines.size() && blowEnds == 0; ++i) {
+    if (stateOf(lines[i - 1], "20") == "attack" && stateOf(lines[i], "20") == "wait") blowEnds = tickOf(lines[i]);
+    if (stateOf(lines[i], "20") == "attack" && lines[i].find(" 5=10 navi ") != std::string::npos) ++struckWhileBlowing;
+    EXPECT_EQ(deaths(lines[i]), 0) << lines[i];
+  }
+  ASSERT_NE(blowEnds, 0u);
+  EXPECT_GE(struckWhileBlowing, 30u);
+  EXPECT_EQ(deaths(lines.back()), 7);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a646a6d79b152fbc x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7: the male Ujinko is buried by captain 0's start, the Sarai
+// hovers by captain 1's, the gas vent farther off.
+TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(caveInfo(3, 3, "Sarai 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 7, 700, "biting-families-ujinko.iso",
+           "biting-family-pads-ujinko.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 690u);
+
+  // Born on the first world tick: the Ujinko (13) buried, the gas vent
+  // (21) waiting, the Sarai (23) flying.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 13:stay 21:wait 23:move"), std::string::npos) << first;
+  // The Ujinko comes up as the captain passes (appear), walks, goes home
+  // and dives; it comes up again, bites at a tufflet (attack2) and eats
+  // it, twice.
+  const std::vector<std::string> uji = test_support::enemy_state_trace(lines, "13");
+  ASSERT_GE(uji.size(), 13u);
+  EXPECT_EQ(std::vector<std::string>(uji.begin(), uji.begin() + 13),
+            (std::vector<std::string>{"stay", "appear", "move", "gohome", "dive", "stay", "appear", "move", "attack2",
+                                      "eat", "move", "attack2", "eat"}));
+  // Each meal kills its tufflet: the first two deaths come while it eats.
+  std::string state;
+  const unsigned meal = firstDeath(lines, "13", &state);
+  EXPECT_NE(meal, 0u);
+  EXPECT_EQ(state, "eat");
+  const unsigned second = firstDeath(lines, "13", &state, meal + 1);
+  EXPECT_NE(second, 0u);
+  EXPECT_EQ(state, "eat");
+  EXPECT_EQ(deaths(lines.back()), 2);
+  // The Sarai swoops at the tufflets on the floor (attack) and misses
+  // (fail), again and again.
+  const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "23");
+  ASSERT_GE(sarai.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 6),
+            (std::vector<std::string>{"move", "attack", "fail", "move", "attack", "fail"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "665902997614a0b8 x696") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11: the Tobi is buried by captain 0's way, the MaroFrog and the
+// Tadpole farther off.
+TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"), 11, 650, "biting-families-tobi.iso",
+           "biting-family-pads-tobi.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 640u);
+
+  // Born on the first world tick: the MaroFrog (18) waiting, the Tobi
+  // (14) buried, the Tadpole (27) waiting.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 18:wait 14:stay 27:wait"), std::string::npos) << first;
+  // The Tobi comes up (appear), walks, heads home, bites at tufflets
+  // (attack2), missing twice, then catches one and eats it, twice.
+  const std::vector<std::string> tobi = test_support::enemy_state_trace(lines, "14");
+  ASSERT_GE(tobi.size(), 13u);
+  EXPECT_EQ(std::vector<std::string>(tobi.begin(), tobi.begin() + 13),
+            (std::vector<std::string>{"stay", "appear", "move", "gohome", "attack2", "move", "attack2", "move",
+                                      "attack2", "eat", "move", "attack2", "eat"}));
+  std::string state;
+  const unsigned meal = firstDeath(lines, "14", &state);
+  EXPECT_NE(meal, 0u);
+  EXPECT_EQ(state, "eat");
+  const unsigned second = firstDeath(lines, "14", &state, meal + 1);
+  EXPECT_NE(second, 0u);
+  EXPECT_EQ(state, "eat");
+  EXPECT_EQ(deaths(lines.back()), 2);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a66828204bd89daf x646") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
