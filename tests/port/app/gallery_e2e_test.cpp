@@ -47,6 +47,9 @@ constexpr Region kToasts{kWidth * 2 / 3, 0, kWidth, kHeight / 4};
 // clock and frame counter) and left of the toasts (their countdown bars and
 // fading).
 constexpr Region kKeys{kWidth / 20, 160, kWidth * 2 / 3, kHeight * 9 / 10};
+// The page below the toasts' corner: a new tab shows here, and nothing in it
+// moves by itself.
+constexpr Region kTabPage{kWidth / 10, kHeight / 4, kWidth * 9 / 10, kHeight * 9 / 10};
 // Where "Overlay Samples" stands on the Buttons tab.
 constexpr int kOverlaySamplesX = 340, kOverlaySamplesY = 326;
 
@@ -113,13 +116,19 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
   };
   // Presses `key` and returns the screen once `region` differs from
   // `before` by more than `pixels` and has settled; a key the screen did not
-  // answer within the guard's time is named in `unanswered`.
+  // answer within the guard's time is named in `unanswered`. A key that
+  // changes the tab waits for the new tab's page itself, not only for the
+  // first change in `region`: on a loaded host the tab bar can be drawn a
+  // frame before the page below it.
   std::string unanswered;
   auto press = [&](unsigned long key, const std::vector<Rgb>& before, Region region, size_t pixels,
-                   const char* what) {
+                   const char* what, bool new_tab = false) {
     keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
     if (changes(before, changed_from(before, region, pixels, 60), region) <= pixels) {
       unanswered += what + std::string("; ");
+    }
+    if (new_tab && changes(before, changed_from(before, kTabPage, pixels, 60), kTabPage) <= pixels) {
+      unanswered += what + std::string(" (its page); ");
     }
     return steady(10, region);
   };
@@ -142,12 +151,12 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
     samples = steady(10, kToasts);
     samples_change = changes(controls, samples, kToasts);
     // Page Down and Page Up step the tabs; Interface's menu size goes up.
-    const std::vector<Rgb> feedback = press(kPageDown, samples, kKeys, 5'000, "Page Down to Feedback");
+    const std::vector<Rgb> feedback = press(kPageDown, samples, kKeys, 5'000, "Page Down to Feedback", true);
     feedback_change = changes(samples, feedback, kPage);
-    const std::vector<Rgb> back = press(kPageUp, feedback, kKeys, 5'000, "Page Up to Buttons");
+    const std::vector<Rgb> back = press(kPageUp, feedback, kKeys, 5'000, "Page Up to Buttons", true);
     back_change = changes(feedback, back, kPage);
-    std::vector<Rgb> now = press(kPageDown, back, kKeys, 5'000, "Page Down to Feedback again");
-    now = press(kPageDown, now, kKeys, 5'000, "Page Down to Interface");
+    std::vector<Rgb> now = press(kPageDown, back, kKeys, 5'000, "Page Down to Feedback again", true);
+    now = press(kPageDown, now, kKeys, 5'000, "Page Down to Interface", true);
     now = press(kDown, now, kKeys, 0, "Down to the menu size");
     now = press(kRight, now, kKeys, 0, "Right to 105");
     now = press(kRight, now, kKeys, 0, "Right to 110");
