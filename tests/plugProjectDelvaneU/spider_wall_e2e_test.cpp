@@ -12,6 +12,8 @@
 // same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,8 +53,8 @@ class SpiderWallRun : public test_support::GameRunTest {
   SpiderWallRun() : GameRunTest("spider-wall-e2e") {}
   void SetUp() override {
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo, {kRoomTexts});
-    for (auto& [path, bytes] :
-         test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", {{"room_a", walledRoomGrid()}})) {
+    const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", walledRoomGrid()}};
+    for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
       if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
     }
     writeDisc(builder);
