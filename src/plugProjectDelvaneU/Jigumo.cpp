@@ -2,6 +2,7 @@
 // weaving walk, hits and manager.
 #include "Game/Jigumo.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "Game/AIConstants.h"
@@ -21,6 +22,8 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "efx/efxEnemyFamily.h"
 #include "musl_math.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/SysMath.h"
@@ -610,7 +613,9 @@ void Obj::bodyMatrixStep() {
     mLiftFactor *= 0.95f;
   } else {
     const Vector3f n = info.mWallNormal;
+    bool started = false;
     if (wallFound && (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f)) {
+      started = mClimbCounter == 0;
       mTargetUp = n;
       mClimbCounter = kClimbFrames;
     }
@@ -620,9 +625,20 @@ void Obj::bodyMatrixStep() {
       mTargetUp = normalised(mTargetUp);
     }
     mUp = mTargetUp;
+    // The tick trace tells the start of each climb up a wall (the wall's
+    // normal and the body's up on it) and, below, its end.
+    if (started && qstl::harness::tick_trace()) {
+      qstl::os::report("spider tick %" PRIu32 " climb %.3f %.3f %.3f up %.3f %.3f %.3f\n",
+                       qstl::harness::current_tick(), static_cast<double>(n.x), static_cast<double>(n.y),
+                       static_cast<double>(n.z), static_cast<double>(mUp.x), static_cast<double>(mUp.y),
+                       static_cast<double>(mUp.z));
+    }
     if (!resting) mPosition.y += kClimbLift * mLiftFactor;
   }
   if (mLiftFactor < 1.1f) mLiftFactor = 1.0f;
+  if (mClimbCounter == 1 && qstl::harness::tick_trace()) {
+    qstl::os::report("spider tick %" PRIu32 " climb end\n", qstl::harness::current_tick());
+  }
   mClimbCounter = mClimbCounter > 1 ? mClimbCounter - 1 : 0;
   const Vector3f f = normalised(Vector3f(sinByTable(mFaceDir), 0.0f, cosByTable(mFaceDir)));
   const Vector3f u = mUp;

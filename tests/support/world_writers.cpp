@@ -91,7 +91,8 @@ std::string unit_list_text(const std::vector<MapUnitSpec>& units) {
   return text;
 }
 
-DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::string& list) {
+DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::string& list,
+                         const std::map<std::string, std::vector<uint8_t>>& grids) {
   DiscFiles files;
   for (const MapUnitSpec& u : units) {
     const std::string folder = "/user/Jossi/mapunits/arc/" + u.name;
@@ -108,7 +109,8 @@ DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::strin
     }
     route.push_back({{0.0f, 0.0f, 0.0f}, 30.0f, all});
     RarcWriter texts("texts");
-    texts.add("grid.bin", flat_floor_grid(-hx, -hz, hx, hz, 0.0f));
+    const auto grid = grids.find(u.name);
+    texts.add("grid.bin", grid != grids.end() ? grid->second : flat_floor_grid(-hx, -hz, hx, hz, 0.0f));
     texts.add("route.txt", bytes_of(route_text(route)));
     if (!u.spawns.empty()) {
       std::string layout = std::to_string(u.spawns.size()) + "\r\n";
