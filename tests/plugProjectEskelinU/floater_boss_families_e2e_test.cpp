@@ -1,0 +1,187 @@
+// The floaters and the deep cave's bosses at work through the real program:
+// on the synthetic boot disc with their files, a versus stage whose cave
+// info puts a Kurage, an OniKurage and the Damagumo on the fixed spots,
+// which lie by the captains' starts (and, on a second floor, the SnakeWhole
+// on a "teki A" spot), lets the cave generator place them on the generated
+// floor. A pad script lets go the squad captain 0 takes up at his start and
+// walks him about the floor; captain 1 stands at his start. The world
+// digest carries the enemies' states and the captains' life and state:
+// every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms with the Kurage (57), the OniKurage (72) and the
+// Damagumo (56) on the fixed spots (type 6, weight 1 a member). The
+// SnakeWhole named after them finds no fixed spot left.
+constexpr const char* kFixedCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nKurage 1 6\r\nOniKurage 1 6\r\nDamagumo 1 6\r\nSnakeWhole 1 6\r\n0\r\n0\r\n";
+
+// The same three on the fixed spots and the SnakeWhole (70) on a "teki A"
+// spot (type 0, weight 10 a member placed).
+constexpr const char* kSnakeCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nKurage 1 6\r\nOniKurage 1 6\r\nDamagumo 1 6\r\nSnakeWhole 10 0\r\n0\r\n0\r\n";
+
+// A captain's fields on a world line: his life (float bits) and state.
+struct Captain {
+  std::string life;
+  int state = -1;
+};
+
+class FloaterBossFamilyRun : public test_support::GameRunTest {
+ protected:
+  FloaterBossFamilyRun() : GameRunTest("floater-boss-families-e2e") {}
+
+  // A recorded run of captain 0's floor walk from `seed` on the floor of
+  // `caveInfo`, `ticks` long, its status and problem lines checked; its
+  // world lines.
+  std::vector<std::string> walk(const char* caveInfo, std::uint32_t seed, unsigned ticks, const char* disc,
+                                const char* pads, RecordedRun& recording) {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
+    writeDisc(builder);
+    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    return worldLines(recorded.out);
+  }
+
+  static Captain captain(const std::string& line, int index) {
+    Captain c;
+    const std::string key = " navi " + std::to_string(index) + " ";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return c;
+    char life[16] = "";
+    int alive = 0;
+    std::sscanf(line.c_str() + at + key.size(), "%*s %*s %*s %15s %d %d", life, &alive, &c.state);
+    c.life = life;
+    return c;
+  }
+  // Captain `index`'s states over the run, each change once.
+  static std::vector<int> captainStates(const std::vector<std::string>& lines, int index) {
+    std::vector<int> states;
+    for (const std::string& line : lines) {
+      const int state = captain(line, index).state;
+      if (states.empty() || states.back() != state) states.push_back(state);
+    }
+    return states;
+  }
+  // The first line on which captain `index` is in `state`, or null.
+  static const std::string* firstIn(const std::vector<std::string>& lines, int index, int state) {
+    for (const std::string& line : lines) {
+      if (captain(line, index).state == state) return &line;
+    }
+    return nullptr;
+  }
+};
+
+// The captain's states on the world line.
+constexpr int kWalk = 0;
+constexpr int kFlick = 12;
+constexpr int kDamaged = 13;
+constexpr int kKokeDamage = 16;
+constexpr int kHeld = 17;
+
+// Seed 7 lays the floor out with the Damagumo by a captain's start and the
+// OniKurage on captain 0's way.
+TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(kFixedCaveInfo, 7, 1600, "floater-boss-families-7.iso", "floater-boss-family-pads-7.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1500u);
+
+  // On the floor from the first world tick: the Kurage and the OniKurage
+  // floating, the Damagumo hanging hidden.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 57:wait 72:wait 56:stay"), std::string::npos) << first;
+  // A captain at once within its reach, the Damagumo drops and lands, and
+  // then waits and walks in turn.
+  const std::vector<std::string> spider = test_support::enemy_state_trace(lines, "56");
+  ASSERT_GE(spider.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(spider.begin(), spider.begin() + 6),
+            (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk"}));
+  // The OniKurage chases captain 0 as he passes, and again as he comes
+  // back: it sucks him up (he is held, state 17, while it attacks), sinks
+  // with him (drop), lands, rests on the ground and shakes him off
+  // (groundflick): he is thrown (flick), falls hurt (koke damage) and
+  // walks again.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "72"),
+            (std::vector<std::string>{"wait", "chase", "move", "wait", "move", "chase", "attack", "drop", "land",
+                                      "ground", "groundflick"}));
+  EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, kHeld, kFlick, kKokeDamage, kWalk}));
+  const std::string* held = firstIn(lines, 0, kHeld);
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(held->find(" 72:attack"), std::string::npos) << "snatched by the OniKurage's suction: " << *held;
+  EXPECT_EQ(captainStates(lines, 1), (std::vector<int>{kWalk}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d57c9d78c26eb18a x1596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor with the snake out with the OniKurage over captain
+// 1's start and the SnakeWhole on captain 0's way.
+TEST_F(FloaterBossFamilyRun, TheSnakeStrikesACaptainAndTheOniKurageSnatchesTheOtherAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines = walk(kSnakeCaveInfo, 7, 1400, "floater-boss-families-snake-7.iso",
+                                              "floater-boss-family-pads-snake-7.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1300u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 4 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 57:wait 72:wait 70:stay 56:stay"), std::string::npos) << first;
+  // The OniKurage over captain 1 sucks him up at once, sinks with him,
+  // lands and shakes him off; he is thrown, falls hurt and walks again.
+  const std::vector<std::string> bag = test_support::enemy_state_trace(lines, "72");
+  ASSERT_GE(bag.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(bag.begin(), bag.begin() + 8),
+            (std::vector<std::string>{"wait", "attack", "drop", "land", "ground", "groundflick", "takeoff", "wait"}));
+  EXPECT_EQ(captainStates(lines, 1), (std::vector<int>{kWalk, kHeld, kFlick, kKokeDamage, kWalk}));
+  const std::string* held = firstIn(lines, 1, kHeld);
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(held->find(" 72:attack"), std::string::npos) << *held;
+  // The Kurage goes at once for the start tufflets below it and sucks
+  // (attack).
+  const std::vector<std::string> kurage = test_support::enemy_state_trace(lines, "57");
+  ASSERT_GE(kurage.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(kurage.begin(), kurage.begin() + 2), (std::vector<std::string>{"wait", "attack"}));
+  // The snake surfaces as captain 0 passes and strikes him: he is hurt
+  // (damaged, his life 100 down to 90) while it strikes; it waits, dives
+  // and is underground again.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "70"),
+            (std::vector<std::string>{"stay", "appear1", "attack", "wait", "disappear", "stay"}));
+  EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, kDamaged, kWalk}));
+  const std::string* hurt = firstIn(lines, 0, kDamaged);
+  ASSERT_NE(hurt, nullptr);
+  EXPECT_NE(hurt->find(" 70:attack"), std::string::npos) << "struck by the snake: " << *hurt;
+  EXPECT_EQ(captain(lines.front(), 0).life, "42c80000");
+  EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
+  EXPECT_EQ(captain(lines.back(), 0).life, "42b40000");
+  // The Damagumo, whom nobody comes near on this floor, stays hidden.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "9fefc11da2fd655e x1396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
