@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -484,6 +485,45 @@ bool plantSwayDigest(char* out, std::size_t size) {
   return any;
 }
 
+// The enemies tuffs follow: " type:index/count/reach" for each enemy (in
+// manager order, its index within its manager) that live tuffs follow,
+// reach the farthest follower's distance over the ground in steps of 50
+// (rounded down). False with no tuff following an enemy.
+bool followDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  if (Game::generalEnemyMgr == nullptr || tuffs == nullptr || size == 0) return false;
+  std::size_t written = 0;
+  bool any = false;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      Game::EnemyBase* enemy = *it;
+      int count = 0;
+      float reach = 0.0f;
+      const Vector3f at = enemy->getPosition();
+      for (int i = 0; i < tuffs->mMax; ++i) {
+        if (!tuffs->isLive(i) || !tuffs->mArray[i].isFollowing(enemy)) continue;
+        const Vector3f p = tuffs->mArray[i].getPosition();
+        const float dx = p.x - at.x;
+        const float dz = p.z - at.z;
+        reach = std::max(reach, std::sqrt(dx * dx + dz * dz));
+        ++count;
+      }
+      if (count == 0) continue;
+      any = true;
+      if (written >= size) continue;
+      const int n2 = std::snprintf(out + written, size - written, " %d:%d/%d/%d", enemy->getEnemyTypeID(), index,
+                                   count, static_cast<int>(reach / 50.0f) * 50);
+      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -617,5 +657,10 @@ void t2_tick_checksum() {
   char swaying[512];
   if (plantSwayDigest(swaying, sizeof swaying)) {
     qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  }
+  // The tuffs following enemies on a line of their own.
+  char following[512];
+  if (followDigest(following, sizeof following)) {
+    qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
   }
 }
