@@ -1,0 +1,332 @@
+// The lake cave's families through the real program: on the synthetic
+// boot disc with the families' files, a versus stage whose cave info puts
+// them on the fixed spots, which lie by the captains' starts, lets the cave
+// generator place them on the generated floor. One floor holds the
+// LeafVodizo, the Fuefuki and the KumaVodizo; another the Houdai, the
+// BombSarai and the Fuefuki, on one disc with the Houdai's calm time
+// shortened. A pad script lets go the squad captain 0 takes
+// up at his start and walks him about the floor. The world digest carries
+// the enemies' count, hash and states, and the tufflets following an enemy
+// are on "follow tick" lines of their own: every digest line is the same
+// in two runs and in the replay of a recorded run, and the same as the
+// golden.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms whose fixed spots (type 6, weight 1 a member)
+// take the LeafVodizo, the Fuefuki and the KumaVodizo.
+constexpr const char* kVodizoCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nLeafVodizo 1 6\r\nFuefuki 1 6\r\nKumaVodizo 1 6\r\n0\r\n0\r\n";
+
+// The same floor with the Houdai, the BombSarai and the Fuefuki on them.
+constexpr const char* kGunCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nHoudai 1 6\r\nBombSarai 1 6\r\nFuefuki 1 6\r\n0\r\n0\r\n";
+
+// The Houdai's block of the family table with a calm time (fp26) of 2 s.
+constexpr const char* kQuickHoudaiParms = "_eof\nfp00 4 1000.0\nfp11 4 100.0\nfp26 4 2.0\n_eof\n_eof\n";
+
+class LakeFamilyRun : public test_support::GameRunTest {
+ protected:
+  LakeFamilyRun() : GameRunTest("lake-families-e2e") {}
+  void SetUp() override {}
+
+  // A recorded run of captain 0's floor walk from `seed` on a disc whose
+  // caves hold `caveInfo`, `ticks` long, its status and problem lines
+  // checked; its world lines, and its follow lines into `follows`. With
+  // `houdaiParms`, the Houdai reads them as its "enemyParm.txt".
+  std::vector<std::string> walk(const char* caveInfo, std::uint32_t seed, unsigned ticks, const char* disc,
+                                const char* pads, RecordedRun& recording, std::vector<std::string>& follows,
+                                const char* houdaiParms = nullptr) {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
+    if (houdaiParms != nullptr) {
+      const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+      builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+      for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Houdai", houdaiParms)) {
+        builder.add_file(path, std::move(bytes));
+      }
+      const std::string_view info(caveInfo);
+      builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
+    }
+    writeDisc(builder);
+    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    std::size_t at = 0;
+    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = recorded.out.substr(at, end - at);
+      if (line.rfind("follow tick ", 0) == 0) follows.push_back(line);
+    }
+    return worldLines(recorded.out);
+  }
+
+  static int tuffs(const std::string& line) {
+    int count = -1;
+    test_support::read_trace_field(line, " tuffs ", &count);
+    return count;
+  }
+  static unsigned tickOf(const std::string& line) {
+    unsigned tick = 0;
+    std::sscanf(line.c_str(), "%*s tick %u", &tick);
+    return tick;
+  }
+  // The state of the first enemy of `type` on a line ("" with none).
+  static std::string stateOf(const std::string& line, const std::string& type) {
+    const std::vector<std::string> trace = test_support::enemy_state_trace({line}, type);
+    return trace.empty() ? std::string() : trace.front();
+  }
+  // The line of tick `tick` ("" with none).
+  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+    for (const std::string& line : lines) {
+      if (tickOf(line) == tick) return line;
+    }
+    return {};
+  }
+  // Whether `trace` holds `state`.
+  static bool has(const std::vector<std::string>& trace, const char* state) {
+    for (const std::string& s : trace) {
+      if (s == state) return true;
+    }
+    return false;
+  }
+};
+
+// Seed 11 lays the floor out with the LeafVodizo by captain 0's start, the
+// KumaVodizo patrolling a way off and the Fuefuki landing near them.
+TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  std::vector<std::string> follows;
+  const std::vector<std::string> lines =
+      walk(kVodizoCaveInfo, 11, 1100, "lake-families-vodizo.iso", "lake-family-pads-vodizo.qsnl", recording, follows);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1050u);
+
+  // On the floor from the first world tick: the KumaVodizo (35) and the
+  // LeafVodizo (67) turning toward their way points, the Fuefuki (41)
+  // landing. The LeafVodizo brings its column of ten tufflets: thirty on
+  // the floor with the captains' twenty, eight of them walking after it
+  // within 50 of it from the first tick.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 35:turnpath 67:turnpath 41:land"), std::string::npos) << first;
+  EXPECT_EQ(tuffs(lines.front()), 30);
+  ASSERT_FALSE(follows.empty());
+  EXPECT_EQ(follows.front(), "follow tick " + std::to_string(tickOf(lines.front())) + " 67:0/8/0");
+  for (const std::string& line : follows) {
+    int count = 0;
+    int reach = -1;
+    char rest = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "follow tick %*u 67:0/%d/%d%c", &count, &reach, &rest), 2)
+        << "only the LeafVodizo is followed: " << line;
+    EXPECT_EQ(reach, 0) << "its column keeps within 50 of it: " << line;
+  }
+
+  // The LeafVodizo turns to the captain's squad at its side and bites
+  // (attack), again and again, shaking off those on it (flick). Its column
+  // leaves it, one by one, to fight the squad (the work digest's battles),
+  // and the two sides' tufflets fall in that fight: the first one lost at
+  // tick 347, while the LeafVodizo bites among them, the KumaVodizo is on
+  // its way and the Fuefuki walks (the trace does not tell a bite from a
+  // battle). One tufflet still follows it at the last follow line.
+  const std::vector<std::string> leaf = test_support::enemy_state_trace(lines, "67");
+  ASSERT_GE(leaf.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(leaf.begin(), leaf.begin() + 3),
+            (std::vector<std::string>{"turnpath", "turn", "attack"}));
+  EXPECT_TRUE(has(leaf, "flick"));
+  EXPECT_TRUE(has(leaf, "walk"));
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (tuffs(line) < 30) {
+      firstLoss = tickOf(line);
+      EXPECT_EQ(tuffs(line), 29) << line;
+      EXPECT_EQ(stateOf(line, "67"), "attack") << line;
+      EXPECT_EQ(stateOf(line, "35"), "turnpath") << line;
+      EXPECT_EQ(stateOf(line, "41"), "walk") << line;
+      break;
+    }
+  }
+  EXPECT_EQ(firstLoss, 347u);
+  EXPECT_EQ(follows.back(), "follow tick 559 67:0/1/0");
+  // The KumaVodizo patrols (turnpath, walkpath), sees the squad and walks
+  // at it (walk), turns and bites (attack), shakes off the tufflets on it
+  // (flick) and bites again; the tufflets on the floor are down to 14 by
+  // tick 1023.
+  const std::vector<std::string> kuma = test_support::enemy_state_trace(lines, "35");
+  ASSERT_GE(kuma.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(kuma.begin(), kuma.begin() + 4),
+            (std::vector<std::string>{"turnpath", "walkpath", "walk", "turn"}));
+  EXPECT_TRUE(has(kuma, "attack"));
+  EXPECT_TRUE(has(kuma, "flick"));
+  EXPECT_EQ(tuffs(lineAt(lines, 1023)), 14);
+  // The Fuefuki lands, whistles, waits, turns and walks.
+  const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
+  ASSERT_GE(fuefuki.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(fuefuki.begin(), fuefuki.begin() + 5),
+            (std::vector<std::string>{"land", "whisle", "wait", "turn", "walk"}));
+  // Neither Vodizo is killed in the run: both stay on the floor.
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "35"), 1);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "67"), 1);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "490c6ca2c753605e x1096") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 lands the Fuefuki among captain 0's squad at his start.
+TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  std::vector<std::string> follows;
+  const std::vector<std::string> lines =
+      walk(kGunCaveInfo, 9, 800, "lake-families-fuefuki.iso", "lake-family-pads-fuefuki.qsnl", recording, follows);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 750u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 58:wait 41:land 66:stay"), std::string::npos) << first;
+  // It lands and whistles at tick 20: the squad walks after it, all ten
+  // within 50 of it by tick 94 and within 150 while it walks and turns
+  // about; it whistles again, and at tick 733 it leaps off (jump) and stays
+  // away, the nine still following left far behind.
+  const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
+  ASSERT_GE(fuefuki.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(fuefuki.begin(), fuefuki.begin() + 4),
+            (std::vector<std::string>{"land", "whisle", "turn", "walk"}));
+  EXPECT_EQ(std::vector<std::string>(fuefuki.end() - 2, fuefuki.end()), (std::vector<std::string>{"jump", "stay"}));
+  EXPECT_EQ(stateOf(lineAt(lines, 20), "41"), "whisle");
+  EXPECT_EQ(stateOf(lineAt(lines, 733), "41"), "jump");
+  ASSERT_FALSE(follows.empty());
+  EXPECT_GE(tickOf(follows.front()), 20u);
+  bool allTen = false;
+  for (const std::string& line : follows) {
+    const unsigned tick = tickOf(line);
+    int count = 0;
+    int reach = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "follow tick %*u 41:0/%d/%d", &count, &reach), 2) << line;
+    if (tick == 94) {
+      EXPECT_EQ(line, "follow tick 94 41:0/10/0");
+    }
+    allTen = allTen || count == 10;
+    if (tick < 733) {
+      EXPECT_LE(reach, 150) << line;
+    }
+  }
+  EXPECT_TRUE(allTen);
+  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(tickOf(lines.back())) + " 41:0/9/500");
+  // The BombSarai wanders (wait, move) without taking a bomb, and the
+  // Houdai stays hidden: nothing comes within its reach.
+  const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "58");
+  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 3),
+            (std::vector<std::string>{"wait", "move", "wait"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "2d8b8f7f3e6011f4 x796") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 10 lays the floor out with the BombSarai by captain 0's start.
+TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  std::vector<std::string> follows;
+  const std::vector<std::string> lines =
+      walk(kGunCaveInfo, 10, 500, "lake-families-bombsarai.iso", "lake-family-pads-bombsarai.qsnl", recording, follows);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 300u);
+
+  // The BombSarai flies about (wait, move), takes a bomb (supply), carries
+  // it (bombmove) and lets it go (release): each release puts a bomb (36)
+  // on the floor, one more each time, until the first one lit counts down
+  // (bomb) and blows up.
+  const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "58");
+  ASSERT_GE(sarai.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 7),
+            (std::vector<std::string>{"wait", "move", "supply", "bombmove", "release", "wait", "supply"}));
+  int bombs = 0;
+  unsigned blast = 0;
+  bool lit = false;
+  for (const std::string& line : lines) {
+    const std::string enemies = test_support::trace_enemies(line);
+    const int now = test_support::enemy_count(enemies, "36");
+    if (stateOf(line, "58") == "supply" && now > bombs) {
+      EXPECT_EQ(now, bombs + 1) << line;
+    }
+    lit = lit || enemies.find(" 36:bomb") != std::string::npos;
+    if (lit && blast == 0 && now < bombs) blast = tickOf(line);
+    bombs = now;
+  }
+  EXPECT_EQ(blast, 352u);
+  // The blast lands on captain 0's squad: all ten of his tufflets are
+  // lost within 20 ticks of it, and with them his side of the match, which
+  // ends there.
+  for (const std::string& line : lines) {
+    if (tickOf(line) <= blast) {
+      EXPECT_EQ(tuffs(line), 20) << line;
+    }
+  }
+  EXPECT_EQ(tuffs(lines.back()), 10);
+  EXPECT_LE(tickOf(lines.back()), blast + 20);
+  EXPECT_LT(lines.size(), 400u);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
+  EXPECT_TRUE(follows.empty());
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "65b10b34fa0ef147 x364") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11 lays the floor out with the Houdai by captain 0's start; on this
+// disc its calm time (after which, undisturbed, it shoots) is 2 s, not the
+// default 50 s, so it shoots within the run.
+TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  std::vector<std::string> follows;
+  const std::vector<std::string> lines = walk(kGunCaveInfo, 11, 300, "lake-families-houdai.iso",
+                                              "lake-family-pads-houdai.qsnl", recording, follows, kQuickHoudaiParms);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 150u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 58:wait 41:land 66:land"), std::string::npos) << first;
+  // The captain by it, it rises (land), waits, and once calm for 2 s aims
+  // and fires its shells (shot) at the tufflets captain 0 let go. They
+  // land: from tick 153 his ten tufflets are lost, none before, while it
+  // shoots and the BombSarai and the Fuefuki only wait and land, and with
+  // the last of them at tick 162 his side of the match, which ends there.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"land", "wait", "shot"}));
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (tuffs(line) == 20) continue;
+    if (firstLoss == 0) firstLoss = tickOf(line);
+    EXPECT_EQ(stateOf(line, "66"), "shot") << line;
+    EXPECT_EQ(stateOf(line, "58"), "wait") << line;
+    EXPECT_EQ(stateOf(line, "41"), "land") << line;
+  }
+  EXPECT_EQ(firstLoss, 153u);
+  EXPECT_EQ(tuffs(lineAt(lines, 162)), 10);
+  EXPECT_LT(lines.size(), 200u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "065c43ae21210bed x160") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
