@@ -52,16 +52,6 @@ class BitingFamilyRun : public test_support::GameRunTest {
     return worldLines(recorded.out);
   }
 
-  static unsigned tickOf(const std::string& line) {
-    unsigned tick = 0;
-    std::sscanf(line.c_str(), "world tick %u", &tick);
-    return tick;
-  }
-  static int tuffs(const std::string& line) {
-    int count = -1;
-    test_support::read_trace_field(line, " tuffs ", &count);
-    return count;
-  }
   // The tufflets dead since the floor began (the last of the stats' death
   // counts).
   static int deaths(const std::string& line) {
@@ -70,20 +60,15 @@ class BitingFamilyRun : public test_support::GameRunTest {
     if (at != std::string::npos) std::sscanf(line.c_str() + at, " stats b%*d/%*d/%*d d%*d/%*d/%*d/%d", &count);
     return count;
   }
-  // The state of the first enemy of `type` on a world line ("" if none).
-  static std::string stateOf(const std::string& line, const std::string& type) {
-    const std::vector<std::string> one = test_support::enemy_state_trace({line}, type);
-    return one.empty() ? "" : one.front();
-  }
   // The world tick of the first line with more deaths than the line
   // before it, from `from` on (0: none); the state `type` is in there
   // into `state`.
   static unsigned firstDeath(const std::vector<std::string>& lines, const std::string& type, std::string* state,
                              unsigned from = 0) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
-      if (tickOf(lines[i]) < from || deaths(lines[i]) <= deaths(lines[i - 1])) continue;
-      *state = stateOf(lines[i], type);
-      return tickOf(lines[i]);
+      if (test_support::trace_tick(lines[i]) < from || deaths(lines[i]) <= deaths(lines[i - 1])) continue;
+      *state = test_support::enemy_state_on(lines[i], type);
+      return test_support::trace_tick(lines[i]);
     }
     return 0;
   }
@@ -113,8 +98,8 @@ TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInT
             (std::vector<std::string>{"wait", "turn", "Walk", "Attack", "turn", "Attack", "dead", "demo"}));
   bool dead = false;
   for (const std::string& line : lines) {
-    dead = dead || stateOf(line, "26") == "dead";
-    if (stateOf(line, "26") == "demo") {
+    dead = dead || test_support::enemy_state_on(line, "26") == "dead";
+    if (test_support::enemy_state_on(line, "26") == "demo") {
       EXPECT_NE(line.find(" pellets 8 p1ffffff/"), std::string::npos) << line;
     } else {
       EXPECT_NE(line.find(" pellets 7 p3"), std::string::npos) << line;
@@ -160,8 +145,8 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   // just after it, and seven of the tufflets in formation die as he falls.)
   unsigned blowEnds = 0, struckWhileBlowing = 0;
   for (std::size_t i = 1; i < lines.size() && blowEnds == 0; ++i) {
-    if (stateOf(lines[i - 1], "20") == "attack" && stateOf(lines[i], "20") == "wait") blowEnds = tickOf(lines[i]);
-    if (stateOf(lines[i], "20") == "attack" && lines[i].find(" 5=10 navi ") != std::string::npos) ++struckWhileBlowing;
+    if (test_support::enemy_state_on(lines[i - 1], "20") == "attack" && test_support::enemy_state_on(lines[i], "20") == "wait") blowEnds = test_support::trace_tick(lines[i]);
+    if (test_support::enemy_state_on(lines[i], "20") == "attack" && lines[i].find(" 5=10 navi ") != std::string::npos) ++struckWhileBlowing;
     EXPECT_EQ(deaths(lines[i]), 0) << lines[i];
   }
   ASSERT_NE(blowEnds, 0u);

@@ -93,16 +93,6 @@ class HazardFamilyRun : public test_support::GameRunTest {
     }
     return trace;
   }
-  static int tuffs(const std::string& line) {
-    int count = -1;
-    test_support::read_trace_field(line, " tuffs ", &count);
-    return count;
-  }
-  static unsigned tickOf(const std::string& line, const char* prefix) {
-    unsigned tick = 0;
-    std::sscanf(line.c_str() + std::string(prefix).size(), "%u", &tick);
-    return tick;
-  }
 };
 
 // Seed 7 lays the floor out with the Stone rolling from its spot toward
@@ -141,7 +131,7 @@ TEST_F(HazardFamilyRun, TheFallingRockTheStoneTheTankAndTheSwayingFluffRunAlikeI
   // frames, and only it: no other plant sways.
   ASSERT_EQ(plants.size(), 20u);
   EXPECT_EQ(plants.front(), "plant tick 1384 81:0");
-  EXPECT_EQ(tickOf(plants.back(), "plant tick "), 1403u);
+  EXPECT_EQ(test_support::trace_tick(plants.back()), 1403u);
   for (const std::string& line : plants) EXPECT_EQ(line.substr(line.find(" 8")), " 81:0") << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
@@ -194,12 +184,12 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
   ASSERT_GE(tank.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(tank.begin(), tank.begin() + 7),
             (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "flick", "attack"}));
-  EXPECT_EQ(tuffs(lines.front()), 20);
-  EXPECT_EQ(tuffs(lines.back()), 11);
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()), 20);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
-    if (tuffs(line) < 20) {
-      firstLoss = tickOf(line, "world tick ");
+    if (test_support::trace_tuffs(line) < 20) {
+      firstLoss = test_support::trace_tick(line);
       EXPECT_NE(line.find(" 25:attack"), std::string::npos) << "the first tufflet drowns in the jet: " << line;
       break;
     }

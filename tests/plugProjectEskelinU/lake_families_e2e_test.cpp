@@ -77,25 +77,10 @@ class LakeFamilyRun : public test_support::GameRunTest {
     return worldLines(recorded.out);
   }
 
-  static int tuffs(const std::string& line) {
-    int count = -1;
-    test_support::read_trace_field(line, " tuffs ", &count);
-    return count;
-  }
-  static unsigned tickOf(const std::string& line) {
-    unsigned tick = 0;
-    std::sscanf(line.c_str(), "%*s tick %u", &tick);
-    return tick;
-  }
-  // The state of the first enemy of `type` on a line ("" with none).
-  static std::string stateOf(const std::string& line, const std::string& type) {
-    const std::vector<std::string> trace = test_support::enemy_state_trace({line}, type);
-    return trace.empty() ? std::string() : trace.front();
-  }
   // The line of tick `tick` ("" with none).
   static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
     for (const std::string& line : lines) {
-      if (tickOf(line) == tick) return line;
+      if (test_support::trace_tick(line) == tick) return line;
     }
     return {};
   }
@@ -126,9 +111,9 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 35:turnpath 67:turnpath 41:land"), std::string::npos) << first;
-  EXPECT_EQ(tuffs(lines.front()), 30);
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()), 30);
   ASSERT_FALSE(follows.empty());
-  EXPECT_EQ(follows.front(), "follow tick " + std::to_string(tickOf(lines.front())) + " 67:0/8/0");
+  EXPECT_EQ(follows.front(), "follow tick " + std::to_string(test_support::trace_tick(lines.front())) + " 67:0/8/0");
   for (const std::string& line : follows) {
     int count = 0;
     int reach = -1;
@@ -153,12 +138,12 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   EXPECT_TRUE(has(leaf, "walk"));
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
-    if (tuffs(line) < 30) {
-      firstLoss = tickOf(line);
-      EXPECT_EQ(tuffs(line), 29) << line;
-      EXPECT_EQ(stateOf(line, "67"), "attack") << line;
-      EXPECT_EQ(stateOf(line, "35"), "turnpath") << line;
-      EXPECT_EQ(stateOf(line, "41"), "walk") << line;
+    if (test_support::trace_tuffs(line) < 30) {
+      firstLoss = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), 29) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "67"), "attack") << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "35"), "turnpath") << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "41"), "walk") << line;
       break;
     }
   }
@@ -174,7 +159,7 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
             (std::vector<std::string>{"turnpath", "walkpath", "walk", "turn"}));
   EXPECT_TRUE(has(kuma, "attack"));
   EXPECT_TRUE(has(kuma, "flick"));
-  EXPECT_EQ(tuffs(lineAt(lines, 1023)), 14);
+  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 1023)), 14);
   // The Fuefuki lands, whistles, waits, turns and walks.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
   ASSERT_GE(fuefuki.size(), 5u);
@@ -210,13 +195,13 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_EQ(std::vector<std::string>(fuefuki.begin(), fuefuki.begin() + 4),
             (std::vector<std::string>{"land", "whisle", "turn", "walk"}));
   EXPECT_EQ(std::vector<std::string>(fuefuki.end() - 2, fuefuki.end()), (std::vector<std::string>{"jump", "stay"}));
-  EXPECT_EQ(stateOf(lineAt(lines, 20), "41"), "whisle");
-  EXPECT_EQ(stateOf(lineAt(lines, 733), "41"), "jump");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 20), "41"), "whisle");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 733), "41"), "jump");
   ASSERT_FALSE(follows.empty());
-  EXPECT_GE(tickOf(follows.front()), 20u);
+  EXPECT_GE(test_support::trace_tick(follows.front()), 20u);
   bool allTen = false;
   for (const std::string& line : follows) {
-    const unsigned tick = tickOf(line);
+    const unsigned tick = test_support::trace_tick(line);
     int count = 0;
     int reach = -1;
     ASSERT_EQ(std::sscanf(line.c_str(), "follow tick %*u 41:0/%d/%d", &count, &reach), 2) << line;
@@ -229,7 +214,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
     }
   }
   EXPECT_TRUE(allTen);
-  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(tickOf(lines.back())) + " 41:0/9/500");
+  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(test_support::trace_tick(lines.back())) + " 41:0/9/500");
   // The BombSarai wanders (wait, move) without taking a bomb, and the
   // Houdai stays hidden: nothing comes within its reach.
   const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "58");
@@ -265,11 +250,11 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   for (const std::string& line : lines) {
     const std::string enemies = test_support::trace_enemies(line);
     const int now = test_support::enemy_count(enemies, "36");
-    if (stateOf(line, "58") == "supply" && now > bombs) {
+    if (test_support::enemy_state_on(line, "58") == "supply" && now > bombs) {
       EXPECT_EQ(now, bombs + 1) << line;
     }
     lit = lit || enemies.find(" 36:bomb") != std::string::npos;
-    if (lit && blast == 0 && now < bombs) blast = tickOf(line);
+    if (lit && blast == 0 && now < bombs) blast = test_support::trace_tick(line);
     bombs = now;
   }
   EXPECT_EQ(blast, 352u);
@@ -277,12 +262,12 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   // lost within 20 ticks of it, and with them his side of the match, which
   // ends there.
   for (const std::string& line : lines) {
-    if (tickOf(line) <= blast) {
-      EXPECT_EQ(tuffs(line), 20) << line;
+    if (test_support::trace_tick(line) <= blast) {
+      EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
     }
   }
-  EXPECT_EQ(tuffs(lines.back()), 10);
-  EXPECT_LE(tickOf(lines.back()), blast + 20);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
+  EXPECT_LE(test_support::trace_tick(lines.back()), blast + 20);
   EXPECT_LT(lines.size(), 400u);
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
   EXPECT_TRUE(follows.empty());
@@ -314,14 +299,14 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"land", "wait", "shot"}));
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
-    if (tuffs(line) == 20) continue;
-    if (firstLoss == 0) firstLoss = tickOf(line);
-    EXPECT_EQ(stateOf(line, "66"), "shot") << line;
-    EXPECT_EQ(stateOf(line, "58"), "wait") << line;
-    EXPECT_EQ(stateOf(line, "41"), "land") << line;
+    if (test_support::trace_tuffs(line) == 20) continue;
+    if (firstLoss == 0) firstLoss = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_state_on(line, "66"), "shot") << line;
+    EXPECT_EQ(test_support::enemy_state_on(line, "58"), "wait") << line;
+    EXPECT_EQ(test_support::enemy_state_on(line, "41"), "land") << line;
   }
   EXPECT_EQ(firstLoss, 153u);
-  EXPECT_EQ(tuffs(lineAt(lines, 162)), 10);
+  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 162)), 10);
   EXPECT_LT(lines.size(), 200u);
 
   // Self-generated: the run's digests as this simulation first gave them.

@@ -41,6 +41,27 @@ inline std::vector<std::string> enemy_state_trace(const std::vector<std::string>
   return trace;
 }
 
+// The state of the first enemy of `type` on one world line ("" with none).
+inline std::string enemy_state_on(const std::string& line, const std::string& type) {
+  const std::vector<std::string> one = enemy_state_trace({line}, type);
+  return one.empty() ? std::string() : one.front();
+}
+
+// The tick of a trace line ("world tick 900 ...", "follow tick 94 ..."); 0
+// on a line of another form.
+inline unsigned trace_tick(const std::string& line) {
+  unsigned tick = 0;
+  std::sscanf(line.c_str(), "%*s tick %u", &tick);
+  return tick;
+}
+
+// The tufflets a world line counts (-1 on a line without the field).
+inline int trace_tuffs(const std::string& line) {
+  int count = -1;
+  read_trace_field(line, " tuffs ", &count);
+  return count;
+}
+
 // How many enemies of `type` the enemies' part of a line lists.
 inline int enemy_count(const std::string& enemies, const std::string& type) {
   int n = 0;
