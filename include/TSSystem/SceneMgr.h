@@ -78,6 +78,10 @@ class SceneMgr : public QKRHeapObject {
   using FrameWait = void (*)();
   static void setFrameWait(FrameWait wait);
   static void waitFrame();
+  // One frame of a deleted scene's fade: the frame wait unless the program
+  // replaces it (a headless run steps its sound output instead); null
+  // gives the frame wait back.
+  static void setFadeFrameWait(FrameWait wait);
 
   Scene* mGlobal = nullptr;
   Scene* mDeepest = nullptr;

@@ -8,6 +8,8 @@
 
 #include "app/disc_refusal.h"
 #include "app/startup.h"
+#include "TSSystem/SceneMgr.h"
+#include "qstl/audio/output.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/exit.h"
 #include "qstl/harness.h"
@@ -34,6 +36,11 @@ void close_early() {
   qstl::launcher::shutdown_ui();
   vesper::shutdown();
 }
+
+// A headless run's sound output moves only when something steps it, so a
+// frame of a deleted sound scene's fade steps it by one retrace, as a tick
+// does; a wait for the retrace clock would never see the fade end.
+void headless_fade_frame() { qstl::audio::step_headless_output(1); }
 
 }  // namespace
 
@@ -106,6 +113,7 @@ int program_main(int argc, char** argv) {
   }
   qstl::frame::begin_next_frame();
   qstl::widescreen::update();
+  if (qstl::harness::headless()) TSSystem::SceneMgr::setFadeFrameWait(&headless_fade_frame);
 
   // The game's main runs the section loop for ever once it exists. Should it
   // return, the program still leaves through the orderly exit, which stops

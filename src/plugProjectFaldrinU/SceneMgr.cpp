@@ -18,6 +18,7 @@ constexpr const char* kFile = "src/plugProjectFaldrinU/TSScene";
 
 void retraceWait() { qstl::os::wait_for_retrace(); }
 SceneMgr::FrameWait gFrameWait = &retraceWait;
+SceneMgr::FrameWait gFadeFrameWait = nullptr;
 
 }  // namespace
 
@@ -110,6 +111,7 @@ SceneMgr::~SceneMgr() {
 
 void SceneMgr::setFrameWait(FrameWait wait) { gFrameWait = wait != nullptr ? wait : &retraceWait; }
 void SceneMgr::waitFrame() { gFrameWait(); }
+void SceneMgr::setFadeFrameWait(FrameWait wait) { gFadeFrameWait = wait; }
 
 void SceneMgr::exec() {
   if (mGlobal != nullptr) mGlobal->exec();
@@ -139,7 +141,11 @@ void SceneMgr::deleteScene(Scene* scene) {
     TS_ASSERT(kFile, sound != nullptr);
     if (sound == nullptr) break;
     sound->mainLoop();
-    waitFrame();
+    if (gFadeFrameWait != nullptr) {
+      gFadeFrameWait();
+    } else {
+      waitFrame();
+    }
   }
   scene->detach();
   delete scene;
