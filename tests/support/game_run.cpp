@@ -52,8 +52,12 @@ bool is_problem_line(std::string_view line) {
   // "error:" word ("qstl: net: warning: ...").
   static const std::regex kLogged(R"(\[(warning|error|fatal)\]|\[(WARNING|ERROR|FATAL) \||(^|\s)(error|warning):)",
                                   std::regex::icase);
-  // A console panic, a failed assertion, a card access without a file.
-  static const std::regex kFatal(R"(PANIC|^OSPanic: |: assertion failed: |^Attempted to access null file)");
+  // A console panic, a failed assertion, a card access without a file, a
+  // sound scene deleted while its music still played (a fade that never
+  // ended; the game reports it on standard output).
+  static const std::regex kFatal(
+      R"(PANIC|^OSPanic: |: assertion failed: |^Attempted to access null file|)"
+      R"(^sound scene: sequences still playing after )");
   // The port's lines that are complaints by their form: a mod's issue
   // ("qstl: mods: warning <mod>: ..."), a settings file or host value that
   // was refused, a fatal end ("...; exiting 2"), an online match left on a

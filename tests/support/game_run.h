@@ -38,7 +38,8 @@ std::string text_tail(const std::string& text);
 // Whether a line of a run's standard error tells of a fault: the log's
 // "[warning]", "[error]" and "[fatal]" lines (in the runtime's and the
 // support library's forms), a "warning:" or "error:" word after a prefix,
-// panics and failed assertions, and the port's complaints: a mod's
+// panics and failed assertions, a sound scene's give-up on its fade (a
+// line of standard output), and the port's complaints: a mod's
 // "qstl: mods: warning <mod>: ...", "qstl: settings: ..." but for the
 // relaunch notice, a fatal "...; exiting 2", and any "qstl..." line that
 // says something failed, was refused or ignored, cannot be done, is bad,
@@ -48,8 +49,8 @@ std::string text_tail(const std::string& text);
 // unreachable lobby, the harness's summary lines) are not.
 bool is_problem_line(std::string_view line);
 
-// The lines of a run's standard error that tell of a fault (above). A
-// normal run has none.
+// The lines of a run's standard error (or output) that tell of a fault
+// (above). A normal run has none.
 std::vector<std::string> problem_lines(const std::string& err);
 
 // The synthetic disc's builder with the game's code, title and banner.

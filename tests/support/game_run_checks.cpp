@@ -16,6 +16,7 @@ namespace {
 std::vector<std::string> checked_trace(const ProcessResult& r, std::vector<std::string>* voices = nullptr) {
   EXPECT_EQ(r.exit_code, 0) << ending(r) << text_tail(r.err) << text_tail(r.out);
   EXPECT_EQ(problem_lines(r.err), std::vector<std::string>{});
+  EXPECT_EQ(problem_lines(r.out), std::vector<std::string>{});
   std::vector<std::string> trace;
   if (voices != nullptr) voices->clear();
   std::istringstream in(r.out);

@@ -41,6 +41,7 @@ TEST(ProblemLines, TellsFaultsFromNotices) {
       {"OSPanic: QUTList.cpp:88: index 9 past the end", true},
       {"QUTHeap.cpp:120: assertion failed: block->size != 0", true},
       {"Attempted to access null file", true},
+      {"sound scene: sequences still playing after 600 frames, deleting the scene", true},
       // The port's complaints by their words.
       {"qstl: restart failed: posix_spawn error 2 (No such file or directory)", true},
       {"qstl: restart failed: cannot find the executable", true},
