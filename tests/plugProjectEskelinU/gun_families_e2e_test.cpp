@@ -200,4 +200,95 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The same floor with the Miulin and the female Ujinko on the fixed spots:
+// seed 3 lays the Miulin 63 from captain 0's start.
+constexpr const char* kFixedMiulinCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiulin 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
+
+// Captain 0 keeps his squad, faces the Miulin and throws a tufflet toward
+// it every 20 ticks.
+TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedMiulinCaveInfo);
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads = test_support::throw_script(3, 600, {{4, 0, 100}, {800, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-miulin.iso", "gun-family-miulin-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u) << tail(recorded.out);
+
+  // The Miulin (54) waits until the squad is in its sight, turns to it and
+  // stamps (attackstart, attackind, attackend), turns and walks after the
+  // company, and stamps again.
+  const std::vector<std::string> miulin = test_support::enemy_state_trace(lines, "54");
+  ASSERT_GE(miulin.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(miulin.begin(), miulin.begin() + 8),
+            (std::vector<std::string>{"wait", "turn", "attackstart", "attackind", "attackend", "turn", "walk",
+                                      "attackstart"}));
+  // The first stamp lands at 110: two tufflets are buried (20 to 18 on the
+  // floor) and captain 0 loses 5 of his life.
+  unsigned stamped = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) < 20) {
+      stamped = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), 18) << line;
+      EXPECT_EQ(captainLife(line), 95.0f) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "54"), "attackind") << line;
+      break;
+    }
+  }
+  EXPECT_EQ(stamped, 110u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "fe0a11fb33e782a2 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 1 lays the female Ujinko buried 63 from captain 0's start, looking
+// away from him. He walks 30 ticks past it into its sight, turns back and
+// throws a tufflet toward it every 20 ticks.
+TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKillsItAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  // Life 10 that does not come back.
+  for (auto& [path, bytes] :
+       test_support::enemy_family_files_with_parms("UjiA", "_eof\nfp00 4 10.0\nfp31 4 0.0\n_eof\n_eof\n")) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedMiulinCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(1, 400, {{30, -100, 0}, {2, 100, 0}, {800, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-ujinko.iso", "gun-family-ujinko-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 350u) << tail(recorded.out);
+
+  // The Ujinko (12) lies buried until the captain is in its sight, comes
+  // up (57) and goes after him (move); a thrown tufflet's blow takes all
+  // its life at once at 192 (its first hurt line says 0), it dies the next
+  // tick and leaves its carcass from 203.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "12"), (std::vector<std::string>{"stay", "appear", "move", "dead"}));
+  unsigned dead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (dead == 0 && test_support::enemy_state_on(line, "12") == "dead") dead = test_support::trace_tick(line);
+    if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(dead, 193u);
+  EXPECT_EQ(carcass, 203u);
+  const std::size_t hurt = recorded.out.find("hurt tick ");
+  ASSERT_NE(hurt, std::string::npos);
+  EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 192 12:0/0");
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "cfc15eee17cef4d2 x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 }  // namespace
