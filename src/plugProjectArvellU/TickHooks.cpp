@@ -524,6 +524,32 @@ bool followDigest(char* out, std::size_t size) {
   return any;
 }
 
+// The enemies below their full life, only on a tick with any: " TYPE:I/L"
+// for each, its type, its place among the live enemies of its manager and
+// its life rounded down to a whole number.
+bool hurtDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  if (Game::generalEnemyMgr == nullptr || size == 0) return false;
+  std::size_t written = 0;
+  bool any = false;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      Game::EnemyBase* enemy = *it;
+      if (!(enemy->mLife < enemy->mMaxLife)) continue;
+      any = true;
+      if (written >= size) continue;
+      const int n2 = std::snprintf(out + written, size - written, " %d:%d/%d", enemy->getEnemyTypeID(), index,
+                                   static_cast<int>(std::floor(enemy->mLife)));
+      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -662,5 +688,10 @@ void t2_tick_checksum() {
   char following[512];
   if (followDigest(following, sizeof following)) {
     qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
+  }
+  // The enemies hurt on a line of their own.
+  char hurt[512];
+  if (hurtDigest(hurt, sizeof hurt)) {
+    qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurt);
   }
 }

@@ -1072,14 +1072,18 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
   return archive.build();
 }
 
-// The shared parameter archive; the family in folder `folder` (if any)
-// takes `parms` as its "enemyParm.txt".
-std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view parms = {}) {
+// The shared parameter archive; each family named in `own` takes the text
+// beside it as its "enemyParm.txt".
+std::vector<uint8_t> enemy_parms(const std::vector<std::pair<std::string_view, std::string_view>>& own) {
   RarcWriter archive("enemyParms");
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
-    if (!folder.empty() && folder == family.folder) {
-      archive.add(lower(family.folder) + "/enemyparm.txt", text(parms));
+    const std::string_view* parms = nullptr;
+    for (const auto& [folder, text] : own) {
+      if (folder == family.folder) parms = &text;
+    }
+    if (parms != nullptr) {
+      archive.add(lower(family.folder) + "/enemyparm.txt", text(*parms));
     } else if (family.parms != nullptr) {
       archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
     }
@@ -1378,11 +1382,17 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms) {
+  if (folder.empty()) return enemy_family_files_with_parms(std::vector<std::pair<std::string_view, std::string_view>>{});
+  return enemy_family_files_with_parms({{folder, parms}});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The Jigumo's lair is read from auxiliary memory only.
   files.emplace_back("/enemy/enemyResList.txt",
                      text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
-  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(folder, parms));
+  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(parms));
   for (const EnemyFamily& family : enemy_families()) {
     if (family.bootDisc) continue;
     const std::string folder = std::string("/enemy/data/") + family.folder;

@@ -94,6 +94,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files();
 // as its "enemyParm.txt".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms);
+// The same with each family of the (folder, parms) pairs reading its parms
+// as its "enemyParm.txt".
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms);
 
 // A picture file of `width` x `height` 8-bit intensity pixels, all `fill`,
 // with its 32-byte header.
