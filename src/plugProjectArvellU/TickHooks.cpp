@@ -486,9 +486,11 @@ struct TraceLine {
 //   has no state, and its sway leaves the enemy digest as it was);
 // - `following`: the enemies tuffs follow, " type:index/count/reach" for
 //   each that live tuffs follow, reach the farthest follower's distance
-//   over the ground in steps of 50 (rounded down).
+//   over the ground in steps of 50 (rounded down);
+// - `hurt`: the enemies below their full life, " type:index/life" for
+//   each, the life rounded down to a whole number.
 // A line with no field stays empty (its `any` false).
-void enemyLineDigests(TraceLine& swaying, TraceLine& following) {
+void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt) {
   if (Game::generalEnemyMgr == nullptr) return;
   Game::TuffMgr* tuffs = Game::tuffMgr;
   for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
@@ -500,6 +502,9 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following) {
       Game::EnemyBase* enemy = *it;
       auto* plant = dynamic_cast<Game::Plants::Obj*>(enemy);
       if (plant != nullptr && plant->mIsSwaying) swaying.add(" %d:%d", plant->getEnemyTypeID(), index);
+      if (enemy->mLife < enemy->mMaxLife) {
+        hurt.add(" %d:%d/%d", enemy->getEnemyTypeID(), index, static_cast<int>(std::floor(enemy->mLife)));
+      }
       if (tuffs == nullptr) continue;
       int count = 0;
       float reach = 0.0f;
@@ -654,7 +659,11 @@ void t2_tick_checksum() {
   char following[512];
   TraceLine swayLine(swaying, sizeof swaying);
   TraceLine followLine(following, sizeof following);
-  enemyLineDigests(swayLine, followLine);
+  char hurting[512];
+  TraceLine hurtLine(hurting, sizeof hurting);
+  enemyLineDigests(swayLine, followLine, hurtLine);
   if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
   if (followLine.any) qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
+  // The enemies hurt, on a line of their own.
+  if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
 }
