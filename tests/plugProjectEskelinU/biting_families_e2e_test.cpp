@@ -337,7 +337,9 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     EXPECT_EQ(hurt.front(), "hurt tick " + std::to_string(firstHurt) + " " + kind.type + ":0/15");
     unsigned zero = 0;
     for (const std::string& line : hurt) {
-      if (zero == 0 && line.find(std::string(" ") + kind.type + ":0/0") != std::string::npos) zero = test_support::trace_tick(line);
+      if (zero == 0 && line.find(std::string(" ") + kind.type + ":0/0") != std::string::npos) {
+        zero = test_support::trace_tick(line);
+      }
     }
     EXPECT_NE(zero, 0u);
     unsigned dead = 0;
@@ -350,7 +352,9 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     // the squad carries it off, and the frog is gone from the floor.
     unsigned carcass = 0;
     for (const std::string& line : lines) {
-      if (carcass == 0 && line.find(" pellets 8 p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+      if (carcass == 0 && line.find(" pellets 8 p1ffffff/") != std::string::npos) {
+        carcass = test_support::trace_tick(line);
+      }
     }
     EXPECT_EQ(carcass, dead + 10);
     EXPECT_NE(lines.back().find(" pellets 7 p3"), std::string::npos) << lines.back();
@@ -379,7 +383,9 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       // Four landings of 15 take its life of 60: it breaks (dead) and
       // stays on the floor, broken; none of the red squad is lost.
       {23, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
-       {"wait", "attack", "wait", "dead"}, {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"}, "5860a8e0d0dc4ef2 x396"},
+       {"wait", "attack", "wait", "dead"},
+       {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
+       "5860a8e0d0dc4ef2 x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
       // 177 on, one lands on it (45 of its 60 left), and the last one at
       // 363, which ends the match before it breaks.

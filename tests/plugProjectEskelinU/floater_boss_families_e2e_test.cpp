@@ -157,7 +157,7 @@ int deaths(const std::string& line) {
   return count;
 }
 
-TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsAndTheOniKurageSnatchesAlikeInTwoRunsAndInTheReplay) {
+TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageSnatchesAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kSnakeCaveInfo);
   writeDisc(builder);
   const RecordedRun recording =

@@ -54,7 +54,8 @@ constexpr const char* kKumaCaveInfo =
 // The KumaVodizo's block with a life of 12 (not 800) that does not heal
 // (fp31 0, not 1% a frame), so the strikes of the tufflets thrown at it
 // kill it within the run.
-constexpr const char* kFrailKumaParms = "_eof\nfp00 4 12.0\nfp31 4 0.0\n_eof\nfp01 4 250.0\nfp11 4 20.0\nfp12 4 5.0\n_eof\n";
+constexpr const char* kFrailKumaParms =
+    "_eof\nfp00 4 12.0\nfp31 4 0.0\n_eof\nfp01 4 250.0\nfp11 4 20.0\nfp12 4 5.0\n_eof\n";
 
 class LakeFamilyRun : public test_support::GameRunTest {
  protected:
