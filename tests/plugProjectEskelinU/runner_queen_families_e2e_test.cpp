@@ -4,9 +4,10 @@
 // lets the cave generator place them on the generated floor. One floor
 // holds the fire and electric runners and the bomb runner, another the
 // Queen, the bomb runner and the Hanachirashi; the Queen's Babies are born
-// on it. A pad script walks captain 0 about the floor. The world digest
-// carries the enemies' count, hash and states, the captains' life and
-// state and the pellets: every digest line is the same in two runs and in
+// on it; on one disc the Queen's body takes the tufflets thrown at it. A
+// pad script walks captain 0 about the floor or throws his squad at the
+// Queen. The world digest carries the enemies' count, hash and states, the
+// captains' life and state and the pellets: every digest line is the same in two runs and in
 // the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,12 @@ constexpr const char* kRunnerCaveInfo =
 constexpr const char* kQueenCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nQueen 1 6\r\nBombOtakara 1 6\r\nHanachirashi 1 6\r\n0\r\n0\r\n";
+
+// The Queen's block of the family table with life 200 that never
+// recovers (fp31 0, not 1% a frame) and births 10 s apart (fp02; the
+// default disc's are 1 s).
+constexpr const char* kSlowQueenParms =
+    "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\nfp01 4 3.0\nfp02 4 10.0\n_eof\n";
 
 // A stretch of captain 0's pad: from tick `from` up to `to` the stick at
 // (x, y) (right is -x, up +z).
@@ -100,6 +107,21 @@ class RunnerQueenFamilyRun : public test_support::GameRunTest {
     return worldLines(recorded.out);
   }
 
+  // The families' disc with `caveInfo` as the caves' cave info, on which
+  // the Queen's body and the runners' take the tufflets thrown at them.
+  static test_support::DiscImageBuilder stickyDisc(const std::string& caveInfo) {
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with(
+             "Queen", kSlowQueenParms,
+             {{"Queen", "1 60.0 root ____ 0.0 30.0 0.0 0 0\n0 50.0 bod1 s___ 0.0 30.0 0.0 0 0\n"},
+              {"Otakara", "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body s___ 0.0 0.0 0.0 0 0\n"}})) {
+      builder.add_file(path, std::move(bytes));
+    }
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
+    return builder;
+  }
+
   static Captain captain(const std::string& line, int index) {
     Captain c;
     const std::string key = " navi " + std::to_string(index) + " ";
@@ -154,6 +176,7 @@ class RunnerQueenFamilyRun : public test_support::GameRunTest {
 constexpr int kWalk = 0;
 constexpr int kFlick = 12;
 constexpr int kDamaged = 13;
+constexpr int kPressed = 14;
 
 // Seed 7 lays the floor out with the fire runner by captain 0's start,
 // beside his side's marble, and the bomb runner a way off, facing away from
@@ -324,67 +347,108 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-TEST_F(RunnerQueenFamilyRun, Explore) {
-  const char* info = std::getenv("RQR_INFO");
-  const char* seedText = std::getenv("RQR_SEED");
-  const char* ticksText = std::getenv("RQR_TICKS");
-  if (info == nullptr) GTEST_SKIP();
-  std::string caveInfo = "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
-                         "{f008} -1 units.txt\r\n{_eof}\r\n";
-  caveInfo += info;
-  for (std::size_t at; (at = caveInfo.find('|')) != std::string::npos;) caveInfo.replace(at, 1, "\r\n");
-  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
+// The captain's pad for the throws: the cursor pulled from 50 in front of
+// him (+z) to 60 behind him and 20 to his left, on the Queen by his start,
+// and A every 30 ticks from tick 55 (the throw takes two presses' time),
+// ten throws in all.
+std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 36 && t < 47) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-30));
+    if (t >= 47 && t < 49) record[2] = 30;
+    if (t >= 55 && t < 353 && (t - 55) % 30 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// disc her body takes the tufflets thrown at it, she has life 100 that
+// never recovers, shakes them off after three hits, rolls within 100 of
+// home and gives birth 10 s apart. Captain 0 throws his ten tufflets at her
+// and stands.
+TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndIsBeatenAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo);
   writeDisc(builder);
-  std::vector<std::uint8_t> script;
-  if (const char* plan = std::getenv("RQR_SCRIPT")) {
-    test_support::ReplayLogBuilder b;
-    b.seed = std::atoi(seedText);
-    b.flags = 1;
-    b.start_mode = 1;
-    b.stage = 0;
-    b.captains = 2;
-    struct Leg { unsigned from, to; int sx, sy; unsigned btn; };
-    std::vector<Leg> legs;
-    for (const char* at = plan; *at;) {
-      Leg l{};
-      int used = 0;
-      if (std::sscanf(at, "%u-%u:%d,%d,%x%n", &l.from, &l.to, &l.sx, &l.sy, &l.btn, &used) != 5) break;
-      legs.push_back(l);
-      at += used;
-      if (*at == ';') ++at;
+  recording = recordPadRun(throw_script(7, 1000), "queen-roll.iso", "queen-roll-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 950u);
+
+  // The tufflets thrown at her stick (damage) and at the third hit she
+  // shakes them off (flick) and rolls (rolling) about her home until her
+  // roll time is over, and waits again; at 10 s she gives birth and the Baby walks
+  // at the squad; struck by the tufflets that jump at her again (damage),
+  // she falls (dead) and is gone at the end of her death.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "30"),
+            (std::vector<std::string>{"wait", "damage", "flick", "rolling", "wait", "born", "wait", "damage", "dead"}));
+  // Her roll lands: it presses captain 0, standing at his start, twice
+  // (state 14, his life 100 down to 90 and to 80), and crushes a tufflet at
+  // tick 290, each while she rolls and nothing else attacks (no Baby yet).
+  unsigned firstLoss = 0;
+  int presses = 0;
+  int was = kWalk;
+  for (const std::string& line : lines) {
+    const Captain c = captain(line, 0);
+    if (c.state == kPressed && was != kPressed) {
+      ++presses;
+      EXPECT_EQ(test_support::enemy_state_on(line, "30"), "rolling") << line;
+      EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "31"), 0) << line;
+      EXPECT_EQ(c.life, presses == 1 ? "42b40000" : "42a00000") << line;
     }
-    for (unsigned t = 0; t < static_cast<unsigned>(std::atoi(ticksText)); ++t) {
-      std::array<std::uint8_t, 48> record{};
-      for (const Leg& l : legs) {
-        if (t < l.from || t >= l.to) continue;
-        record[0] |= static_cast<std::uint8_t>(l.btn);
-        record[1] |= static_cast<std::uint8_t>(l.btn >> 8);
-        if (l.sx || l.sy) {
-          record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(l.sx));
-          record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(l.sy));
-        }
-      }
-      b.add_record(record);
+    was = c.state;
+    if (firstLoss == 0 && test_support::trace_tuffs(line) < 20) {
+      firstLoss = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), 19) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "30"), "rolling") << line;
+      EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "31"), 0) << line;
     }
-    script = b.build();
-  } else {
-    script = test_support::floor_walk_script(std::atoi(seedText), std::atoi(ticksText));
   }
-  RecordedRun rec = recordPadRun(script, "x.iso", "x.qsnl");
-  std::printf("exit %d\n", rec.result.exit_code);
-  test_support::write_file("/tmp/rqr-tmp/explore.out", std::vector<std::uint8_t>(rec.result.out.begin(), rec.result.out.end()));
-  test_support::write_file("/tmp/rqr-tmp/explore.err", std::vector<std::uint8_t>(rec.result.err.begin(), rec.result.err.end()));
-  std::string last;
-  for (const std::string& line : worldLines(rec.result.out)) {
-    const std::string e = test_support::trace_enemies(line);
-    const std::string states = e.substr(std::min(e.size(), e.find(' ', e.find(' ', 10) + 1)));
-    std::string t = std::to_string(test_support::trace_tick(line)) + " tuffs " + std::to_string(test_support::trace_tuffs(line)) + states;
-    std::size_t nav = line.find(" navi ");
-    if (nav != std::string::npos) t += " |" + line.substr(nav, 120);
-    const std::string key = std::to_string(test_support::trace_tuffs(line)) + states;
-    if (key != last) std::printf("%s\n", t.c_str());
-    last = key;
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(firstLoss, 290u);
+  EXPECT_EQ(captain(lines.back(), 0).life, "42a00000");
+  // Her first Baby is born at tick 440 or later, and bites tufflets.
+  const std::string* born = firstWith(lines, "31", "born");
+  ASSERT_NE(born, nullptr);
+  EXPECT_GE(test_support::trace_tick(*born), 440u);
+  EXPECT_NE(firstWith(lines, "31", "attack"), nullptr);
+  // Dead from tick 740, she leaves her carcass (a pellet of the carcass
+  // list, "p1...") on the floor by her home while she dies, and is gone
+  // at 917.
+  const std::string* dead = firstWith(lines, "30", "dead");
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*dead), 740u);
+  const std::string* carcass = nullptr;
+  for (const std::string& line : lines) {
+    if (line.find(" p1") != std::string::npos) {
+      carcass = &line;
+      break;
+    }
   }
+  ASSERT_NE(carcass, nullptr);
+  EXPECT_EQ(test_support::enemy_state_on(*carcass, "30"), "dead") << *carcass;
+  unsigned gone = 0;
+  for (const std::string& line : lines) {
+    if (gone == 0 && test_support::trace_tick(line) > 740 &&
+        test_support::enemy_count(test_support::trace_enemies(line), "30") == 0) {
+      gone = test_support::trace_tick(line);
+    }
+  }
+  EXPECT_EQ(gone, 917u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "7a7dde6842567fe2 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace

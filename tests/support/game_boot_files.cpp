@@ -1074,7 +1074,11 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
 
 // The shared parameter archive; the family in folder `folder` (if any)
 // takes `parms` as its "enemyParm.txt".
-std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view parms = {}) {
+// The shared parameter archive; the family of folder `folder` reads
+// `parms` as its "enemyParm.txt", each family of `colls` its text there as
+// its "enemyColl.txt".
+std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view parms = {},
+                                 const std::vector<std::pair<std::string, std::string>>& colls = {}) {
   RarcWriter archive("enemyParms");
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
@@ -1083,7 +1087,11 @@ std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view 
     } else if (family.parms != nullptr) {
       archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
     }
-    if (family.coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(family.coll));
+    const char* coll = family.coll;
+    for (const auto& [name, own] : colls) {
+      if (name == family.folder) coll = own.c_str();
+    }
+    if (coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(coll));
   }
   return archive.build();
 }
@@ -1378,11 +1386,21 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms) {
+  return enemy_family_files_with(folder, parms, {});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_colls(
+    const std::vector<std::pair<std::string, std::string>>& colls) {
+  return enemy_family_files_with({}, {}, colls);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    std::string_view folder, std::string_view parms, const std::vector<std::pair<std::string, std::string>>& colls) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The Jigumo's lair is read from auxiliary memory only.
   files.emplace_back("/enemy/enemyResList.txt",
                      text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
-  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(folder, parms));
+  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(folder, parms, colls));
   for (const EnemyFamily& family : enemy_families()) {
     if (family.bootDisc) continue;
     const std::string folder = std::string("/enemy/data/") + family.folder;

@@ -94,6 +94,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files();
 // as its "enemyParm.txt".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms);
+// The same with each family of `colls` (folder, text) reading its text as
+// its "enemyColl.txt" (a part whose attribute starts with 's' takes the
+// tufflets thrown at it).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_colls(
+    const std::vector<std::pair<std::string, std::string>>& colls);
+// Both at once.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    std::string_view folder, std::string_view parms, const std::vector<std::pair<std::string, std::string>>& colls);
 
 // A picture file of `width` x `height` 8-bit intensity pixels, all `fill`,
 // with its 32-byte header.
