@@ -46,6 +46,17 @@ constexpr const char* kQueenCaveInfo =
 constexpr const char* kSlowQueenParms =
     "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\nfp01 4 3.0\nfp02 4 10.0\n_eof\n";
 
+// The runners' block of the family table with life 50 that never recovers
+// (fp31 0) and a shake-off at the second hit.
+constexpr const char* kShakyRunnerParms =
+    "_eof\nfp00 4 50.0\nfp09 4 200.0\nfp12 4 200.0\nfp31 4 0.0\nip01 4 1\nip03 4 1\nip05 4 1\nip07 4 1\n_eof\n"
+    "fp01 4 100.0\n_eof\n";
+
+// The runners' floor with the electric runner by captain 0's start.
+constexpr const char* kElecCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nElecOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
+
 // A stretch of captain 0's pad: from tick `from` up to `to` the stick at
 // (x, y) (right is -x, up +z).
 struct Leg {
@@ -109,11 +120,12 @@ class RunnerQueenFamilyRun : public test_support::GameRunTest {
 
   // The families' disc with `caveInfo` as the caves' cave info, on which
   // the Queen's body and the runners' take the tufflets thrown at them.
-  static test_support::DiscImageBuilder stickyDisc(const std::string& caveInfo) {
+  static test_support::DiscImageBuilder stickyDisc(const std::string& caveInfo, const char* folder = "Queen",
+                                                   const char* parms = kSlowQueenParms) {
     const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
     test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
     for (auto& [path, bytes] : test_support::enemy_family_files_with(
-             "Queen", kSlowQueenParms,
+             folder, parms,
              {{"Queen", "1 60.0 root ____ 0.0 30.0 0.0 0 0\n0 50.0 bod1 s___ 0.0 30.0 0.0 0 0\n"},
               {"Otakara", "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body s___ 0.0 0.0 0.0 0 0\n"}})) {
       builder.add_file(path, std::move(bytes));
@@ -347,11 +359,12 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The captain's pad for the throws: the cursor pulled from 50 in front of
-// him (+z) to 60 behind him and 20 to his left, on the Queen by his start,
-// and A every 30 ticks from tick 55 (the throw takes two presses' time),
-// ten throws in all.
-std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks) {
+// The captain's pad for the throws: from tick `pull` to `side` the cursor
+// is pulled from 50 in front of him (+z) to behind him, and for two ticks
+// more to his left, onto the enemy by his start; then A every 30 ticks
+// from tick `first` (the throw takes two presses' time), ten throws in all.
+std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks, unsigned pull, unsigned side,
+                                       unsigned first) {
   test_support::ReplayLogBuilder b;
   b.seed = seed;
   b.flags = 1;
@@ -360,9 +373,9 @@ std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks) {
   b.captains = 2;
   for (unsigned t = 0; t < ticks; ++t) {
     std::array<std::uint8_t, 48> record{};
-    if (t >= 36 && t < 47) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-30));
-    if (t >= 47 && t < 49) record[2] = 30;
-    if (t >= 55 && t < 353 && (t - 55) % 30 < 3) record[1] = 0x01;  // A
+    if (t >= pull && t < side) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-30));
+    if (t >= side && t < side + 2) record[2] = 30;
+    if (t >= first && t < first + 298 && (t - first) % 30 < 3) record[1] = 0x01;  // A
     b.add_record(record);
   }
   return b.build();
@@ -377,7 +390,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 1000), "queen-roll.iso", "queen-roll-pads.qsnl");
+  recording = recordPadRun(throw_script(7, 1000, 36, 47, 55), "queen-roll.iso", "queen-roll-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -448,6 +461,60 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "7a7dde6842567fe2 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the electric runner by captain 0's
+// start, beside his side's marble. On this disc the runner's body takes the
+// tufflets thrown at it, and it has life 50 that never recovers and shakes
+// them off at the second hit. Captain 0 throws his ten tufflets at it and
+// stands.
+TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakesTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kElecCaveInfo, "ElecOtakara", kShakyRunnerParms);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "elec-runner.iso", "elec-runner-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 400u);
+
+  // It takes the marble and carries it off; the tufflets thrown at it
+  // stick and their hits use up the marble's treasure life, so it drops the
+  // marble (itemdrop, tick 315) and runs and turns empty-handed; struck
+  // again it discharges (flick, from tick 405): the ten tufflets on and
+  // about it are lost at tick 424, while it discharges, and with them
+  // captain 0's side of the match, which ends there.
+  const std::vector<std::string> elec = test_support::enemy_state_trace(lines, "62");
+  EXPECT_EQ(elec, (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
+                                            "turn", "wait", "flick", "move"}));
+  const std::string* drop = firstWith(lines, "62", "itemdrop");
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*drop), 315u);
+  const std::string* flick = firstWith(lines, "62", "flick");
+  ASSERT_NE(flick, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*flick), 405u);
+  unsigned loss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    loss = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::trace_tuffs(line), 10) << line;
+    EXPECT_EQ(test_support::enemy_state_on(line, "62"), "flick") << line;
+    break;
+  }
+  EXPECT_EQ(loss, 424u);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
+  EXPECT_LE(test_support::trace_tick(lines.back()), loss + 20);
+  // The marble lies on the floor again after the drop, away from its
+  // place at captain 0's start.
+  float x = 0.0f, z = 0.0f;
+  ASSERT_TRUE(pellet(lines.back(), "p3000000", x, z)) << lines.back();
+  EXPECT_GT((x - 1740.0f) * (x - 1740.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "91f679e2782115b0 x422") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

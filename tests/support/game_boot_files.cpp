@@ -1093,6 +1093,11 @@ std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view 
     }
     if (coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(coll));
   }
+  // A kind without files of its own there (the electric runner) reads
+  // them from its folder when it has one.
+  bool known = folder.empty();
+  for (const EnemyFamily& family : enemy_families()) known = known || folder == family.folder;
+  if (!known) archive.add(lower(std::string(folder)) + "/enemyparm.txt", text(parms));
   return archive.build();
 }
 
