@@ -57,6 +57,18 @@ constexpr const char* kElecCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nElecOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
 
+// The Hanachirashi's collision text as the families' disc has it, and
+// with its body taking the tufflets thrown at it.
+constexpr const char* kHanaColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 0.0 0.0 0 0\n";
+constexpr const char* kStickyHanaColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body s___ 0.0 0.0 0.0 0 0\n";
+// The Hanachirashi's block with life 40 that never recovers.
+constexpr const char* kFrailHanaParms = "_eof\nfp00 4 40.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// The runners' floor with the Hanachirashi by captain 0's start.
+constexpr const char* kHanaCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nHanachirashi 1 6\r\nFireOtakara 1 6\r\nElecOtakara 1 6\r\n0\r\n0\r\n";
+
 // A stretch of captain 0's pad: from tick `from` up to `to` the stick at
 // (x, y) (right is -x, up +z).
 struct Leg {
@@ -121,13 +133,15 @@ class RunnerQueenFamilyRun : public test_support::GameRunTest {
   // The families' disc with `caveInfo` as the caves' cave info, on which
   // the Queen's body and the runners' take the tufflets thrown at them.
   static test_support::DiscImageBuilder stickyDisc(const std::string& caveInfo, const char* folder = "Queen",
-                                                   const char* parms = kSlowQueenParms) {
+                                                   const char* parms = kSlowQueenParms,
+                                                   const char* hanaColl = kHanaColl) {
     const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
     test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
     for (auto& [path, bytes] : test_support::enemy_family_files_with(
              folder, parms,
              {{"Queen", "1 60.0 root ____ 0.0 30.0 0.0 0 0\n0 50.0 bod1 s___ 0.0 30.0 0.0 0 0\n"},
-              {"Otakara", "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body s___ 0.0 0.0 0.0 0 0\n"}})) {
+              {"Otakara", "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body s___ 0.0 0.0 0.0 0 0\n"},
+              {"Hanachirashi", hanaColl}})) {
       builder.add_file(path, std::move(bytes));
     }
     builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
@@ -189,6 +203,7 @@ constexpr int kWalk = 0;
 constexpr int kFlick = 12;
 constexpr int kDamaged = 13;
 constexpr int kPressed = 14;
+constexpr int kKokeDamage = 16;
 
 // Seed 7 lays the floor out with the fire runner by captain 0's start,
 // beside his side's marble, and the bomb runner a way off, facing away from
@@ -515,6 +530,95 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "91f679e2782115b0 x422") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the Hanachirashi by captain 0's start.
+// He stands there with his squad.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      play(kHanaCaveInfo, leg_script(7, 520, {}), "hana-blow.iso", "hana-blow-pads.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 500u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 55:wait 59:wait 62:wait"), std::string::npos) << first;
+  // It floats up, waits and wanders (move) in turn, sees the squad, closes
+  // in (chase) and blows (attack); the blow lands, and it laughs (laugh),
+  // and blows again.
+  const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "55");
+  ASSERT_GE(hana.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 12),
+            (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "chase", "attack", "laugh", "wait",
+                                      "chase", "attack"}));
+  // Its first blow throws captain 0 (flick) at tick 385; the second at him
+  // where he fell knocks him down hurt (koke damage, his life 100 down to
+  // 90) and blows three of his tufflets out of his squad (free), all of
+  // which had followed him (formation) from tick 30 until then.
+  const std::string* thrown = nullptr;
+  const std::string* hurt = nullptr;
+  for (const std::string& line : lines) {
+    if (thrown == nullptr && captain(line, 0).state == kFlick) thrown = &line;
+    if (hurt == nullptr && captain(line, 0).life != "42c80000") hurt = &line;
+  }
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*thrown), 385u);
+  EXPECT_EQ(test_support::enemy_state_on(*thrown, "55"), "attack") << *thrown;
+  ASSERT_NE(hurt, nullptr);
+  EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
+  EXPECT_EQ(captain(*hurt, 0).state, kKokeDamage) << *hurt;
+  EXPECT_NE(hurt->find(" work 0=17 1=3 "), std::string::npos) << *hurt;
+  EXPECT_EQ(test_support::enemy_state_on(*hurt, "55"), "attack") << *hurt;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tick(line) >= 385) break;
+    if (test_support::trace_tick(line) < 30) continue;
+    EXPECT_NE(line.find(" work 0=20 "), std::string::npos) << line;
+  }
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "b5e5c421a6060144 x516") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor on a disc whose Hanachirashi's body takes the tufflets
+// thrown at it, with life 40 that never recovers. Captain 0 throws his
+// tufflets at it from his start.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kHanaCaveInfo, "Hanachirashi", kFrailHanaParms, kStickyHanaColl);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 300, 40, 54, 60), "hana-beaten.iso", "hana-beaten-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 280u);
+
+  // Struck by the first tufflets that stick to it, it chases and blows
+  // at the squad, and laughs; the hits of the rest bring it down (dead) at
+  // tick 185, and it is gone at 235, leaving nothing: the pellets on the
+  // floor and the honey drops stay as they were.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "55"),
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "dead"}));
+  const std::string* dead = firstWith(lines, "55", "dead");
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*dead), 185u);
+  unsigned gone = 0;
+  for (const std::string& line : lines) {
+    if (gone == 0 && test_support::enemy_count(test_support::trace_enemies(line), "55") == 0) {
+      gone = test_support::trace_tick(line);
+    }
+    EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+  }
+  EXPECT_EQ(gone, 235u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a031bfef77e83d7d x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
