@@ -1073,8 +1073,10 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
 }
 
 // The shared parameter archive; each family named in `own` takes the text
-// beside it as its "enemyParm.txt".
-std::vector<uint8_t> enemy_parms(const std::vector<std::pair<std::string_view, std::string_view>>& own) {
+// beside it as its "enemyParm.txt", each family of `colls` its text there
+// as its "enemyColl.txt".
+std::vector<uint8_t> enemy_parms(const std::vector<std::pair<std::string_view, std::string_view>>& own,
+                                 const std::vector<std::pair<std::string, std::string>>& colls = {}) {
   RarcWriter archive("enemyParms");
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
@@ -1087,7 +1089,18 @@ std::vector<uint8_t> enemy_parms(const std::vector<std::pair<std::string_view, s
     } else if (family.parms != nullptr) {
       archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
     }
-    if (family.coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(family.coll));
+    const char* coll = family.coll;
+    for (const auto& [name, own] : colls) {
+      if (name == family.folder) coll = own.c_str();
+    }
+    if (coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(coll));
+  }
+  // A kind without files of its own there (the electric runner) reads
+  // them from its folder when it has one.
+  for (const auto& [folder, parms] : own) {
+    bool known = false;
+    for (const EnemyFamily& family : enemy_families()) known = known || folder == family.folder;
+    if (!known) archive.add(lower(std::string(folder)) + "/enemyparm.txt", text(parms));
   }
   return archive.build();
 }
@@ -1382,17 +1395,33 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms) {
-  if (folder.empty()) return enemy_family_files_with_parms(std::vector<std::pair<std::string_view, std::string_view>>{});
-  return enemy_family_files_with_parms({{folder, parms}});
+  return enemy_family_files_with(folder, parms, {});
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(
     const std::vector<std::pair<std::string_view, std::string_view>>& parms) {
+  return enemy_family_files_with(parms, {});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_colls(
+    const std::vector<std::pair<std::string, std::string>>& colls) {
+  return enemy_family_files_with({}, {}, colls);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    std::string_view folder, std::string_view parms, const std::vector<std::pair<std::string, std::string>>& colls) {
+  if (folder.empty()) return enemy_family_files_with(std::vector<std::pair<std::string_view, std::string_view>>{}, colls);
+  return enemy_family_files_with({{folder, parms}}, colls);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms,
+    const std::vector<std::pair<std::string, std::string>>& colls) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The Jigumo's lair is read from auxiliary memory only.
   files.emplace_back("/enemy/enemyResList.txt",
                      text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
-  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(parms));
+  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(parms, colls));
   for (const EnemyFamily& family : enemy_families()) {
     if (family.bootDisc) continue;
     const std::string folder = std::string("/enemy/data/") + family.folder;
