@@ -524,6 +524,34 @@ bool followDigest(char* out, std::size_t size) {
   return any;
 }
 
+// Each live enemy: " type:place/state/x/z/life", in manager order, its
+// place within its manager, its position over the ground and its life
+// rounded to whole units, so one of two of a kind can be followed. False
+// with no enemy.
+bool foeDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  if (Game::generalEnemyMgr == nullptr || size == 0) return false;
+  std::size_t written = 0;
+  bool any = false;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      Game::EnemyBase* enemy = *it;
+      any = true;
+      if (written >= size) continue;
+      const Vector3f at = enemy->getPosition();
+      const char* state = enemy->mCurrentState != nullptr ? enemy->mCurrentState->mName : "-";
+      const int n2 = std::snprintf(out + written, size - written, " %d:%d/%s/%ld/%ld/%ld", enemy->getEnemyTypeID(),
+                                   index, state, std::lround(at.x), std::lround(at.z), std::lround(enemy->mLife));
+      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -657,6 +685,11 @@ void t2_tick_checksum() {
   char swaying[512];
   if (plantSwayDigest(swaying, sizeof swaying)) {
     qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  }
+  // Each enemy's place, state, position and life on a line of their own.
+  char foes[2048];
+  if (foeDigest(foes, sizeof foes)) {
+    qstl::os::report("foe tick %" PRIu32 "%s\n", qstl::harness::current_tick(), foes);
   }
   // The tuffs following enemies on a line of their own.
   char following[512];
