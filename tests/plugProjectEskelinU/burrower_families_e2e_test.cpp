@@ -3,7 +3,8 @@
 // stage whose cave info puts them on the fixed spots, which lie by the
 // captains' starts, lets the cave generator place them on the generated
 // floor. One floor holds the SnakeCrow, the BigFoot and the Fart; another
-// the Ruzozemushi, the Wealthy and the Fart. Pad scripts stand the captains
+// the Ruzozemushi, the Wealthy and the Fart; a third the Armor, the
+// Imomushi and the FireVodizo. Pad scripts stand the captains
 // at their starts or throw their tufflets at the enemy by them with A. The
 // world digest carries the enemies' count, hash and states, and each
 // enemy's place, state, position and life are on "foe tick" lines of their
@@ -107,6 +108,11 @@ Captain captainOn(const std::string& line, int index) {
   in >> x >> y >> z >> c.life >> alive >> c.state;
   return c;
 }
+
+// The same floor with the Armor, the Imomushi and the FireVodizo on them.
+constexpr const char* kArmorCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nArmor 1 6\r\nImomushi 1 6\r\nFireVodizo 1 6\r\n0\r\n0\r\n";
 
 class BurrowerFamilyRun : public test_support::GameRunTest {
  protected:
@@ -325,6 +331,44 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "33fe4c93adc6a030 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the Armor under captain 1's start and the
+// Imomushi under captain 0's; each captain throws at the one by him.
+TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRunsAndInTheReplay) {
+  std::vector<Hold> holds;
+  throwAt(holds, 0, 40, 440, 95, 32);
+  throwAt(holds, 1, 40, 440, 95, 32);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines = runScript(kArmorCaveInfo, padScript(7, 440, holds),
+                                                   "burrower-families-armor.iso", "burrower-families-armor-pads.qsnl",
+                                                   recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 430u);
+
+  // Captain 1 and his squad stand behind the buried Armor (15), out of its
+  // sight; the first tufflets he throws land before it, and at tick 79 it
+  // surfaces (appear). It walks at the nearest (move) and bites (attack2)
+  // five times, each a miss (fail) as the tufflets scatter, then, nothing
+  // in its sight, walks home (gohome) from tick 409.
+  const std::vector<std::string> armor = test_support::foe_state_trace(foes, "15:0");
+  const std::vector<std::string> expected = {"stay", "appear", "move",    "attack2", "fail", "move",
+                                             "attack2", "fail", "move",   "attack2", "fail", "move",
+                                             "attack2", "fail", "move",   "attack2", "fail", "move",
+                                             "gohome"};
+  EXPECT_EQ(armor, expected);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 78), "15"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 79), "15"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 409), "15"), "gohome");
+  // The Imomushi (65) stays hidden, no fruit plant on the floor; the
+  // FireVodizo (33), far from both captains, sleeps.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "65:0"), (std::vector<std::string>{"stay"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "db560cf52a182f25 x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
