@@ -14,6 +14,7 @@
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyStateMachine.h"
+#include "Game/FireVodizo.h"
 #include "Game/GameSystem.h"
 #include "Game/ItemBarrel.h"
 #include "Game/ItemBigFountain.h"
@@ -552,6 +553,31 @@ bool foeDigest(char* out, std::size_t size) {
   return any;
 }
 
+// Each FireVodizo's fire: " 33:place/1" while it burns, "/0" once water
+// has put it out. False with no FireVodizo.
+bool fireDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  if (Game::generalEnemyMgr == nullptr || size == 0) return false;
+  std::size_t written = 0;
+  bool any = false;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      auto* fire = dynamic_cast<Game::FireVodizo::Obj*>(*it);
+      if (fire == nullptr) continue;
+      any = true;
+      if (written >= size) continue;
+      const int n2 = std::snprintf(out + written, size - written, " %d:%d/%d", fire->getEnemyTypeID(), index,
+                                   fire->mBurning ? 1 : 0);
+      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -690,6 +716,11 @@ void t2_tick_checksum() {
   char foes[2048];
   if (foeDigest(foes, sizeof foes)) {
     qstl::os::report("foe tick %" PRIu32 "%s\n", qstl::harness::current_tick(), foes);
+  }
+  // Whether each FireVodizo burns, on a line of its own.
+  char fires[256];
+  if (fireDigest(fires, sizeof fires)) {
+    qstl::os::report("fire tick %" PRIu32 "%s\n", qstl::harness::current_tick(), fires);
   }
   // The tuffs following enemies on a line of their own.
   char following[512];
