@@ -11,6 +11,7 @@
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/GameStateView.h"
+#include "Game/FireVodizo.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyStateMachine.h"
@@ -488,9 +489,14 @@ struct TraceLine {
 //   each that live tuffs follow, reach the farthest follower's distance
 //   over the ground in steps of 50 (rounded down);
 // - `hurt`: the enemies below their full life, " type:index/life" for
-//   each, the life rounded down to a whole number.
+//   each, the life rounded down to a whole number;
+// - `foes`: every live enemy, " type:index/state/x/z/life", its position
+//   over the ground and its life rounded to whole units, so one of two of
+//   a kind can be followed;
+// - `fires`: each FireVodizo's fire, " 33:index/1" while it burns, "/0"
+//   once water has put it out.
 // A line with no field stays empty (its `any` false).
-void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt) {
+void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt, TraceLine& foes, TraceLine& fires) {
   if (Game::generalEnemyMgr == nullptr) return;
   Game::TuffMgr* tuffs = Game::tuffMgr;
   for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
@@ -504,6 +510,13 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt)
       if (plant != nullptr && plant->mIsSwaying) swaying.add(" %d:%d", plant->getEnemyTypeID(), index);
       if (enemy->mLife < enemy->mMaxLife) {
         hurt.add(" %d:%d/%d", enemy->getEnemyTypeID(), index, static_cast<int>(std::floor(enemy->mLife)));
+      }
+      const Vector3f where = enemy->getPosition();
+      const char* state = enemy->mCurrentState != nullptr ? enemy->mCurrentState->mName : "-";
+      foes.add(" %d:%d/%s/%ld/%ld/%ld", enemy->getEnemyTypeID(), index, state, std::lround(where.x), std::lround(where.z),
+               std::lround(enemy->mLife));
+      if (auto* fire = dynamic_cast<Game::FireVodizo::Obj*>(enemy)) {
+        fires.add(" %d:%d/%d", fire->getEnemyTypeID(), index, fire->mBurning ? 1 : 0);
       }
       if (tuffs == nullptr) continue;
       int count = 0;
@@ -661,8 +674,16 @@ void t2_tick_checksum() {
   TraceLine followLine(following, sizeof following);
   char hurting[512];
   TraceLine hurtLine(hurting, sizeof hurting);
-  enemyLineDigests(swayLine, followLine, hurtLine);
+  char foes[2048];
+  TraceLine foeLine(foes, sizeof foes);
+  char fires[256];
+  TraceLine fireLine(fires, sizeof fires);
+  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine);
   if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  // Each enemy's place, state, position and life, and whether each
+  // FireVodizo burns, on lines of their own.
+  if (foeLine.any) qstl::os::report("foe tick %" PRIu32 "%s\n", qstl::harness::current_tick(), foes);
+  if (fireLine.any) qstl::os::report("fire tick %" PRIu32 "%s\n", qstl::harness::current_tick(), fires);
   if (followLine.any) qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
   // The enemies hurt, on a line of their own.
   if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);

@@ -762,7 +762,8 @@ const std::vector<EnemyFamily>& enemy_families() {
        "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The Demon: the Sarai's joints, motions and flight, hunting captains
-      // within 300 of it.
+      // within 300 of it. Its mouths hang 14 under its body, so a dive that
+      // passes over a captain's head brings them to him.
       {"Demon",
        {"root", "bodyjnt", "rkamujnt", "lkamujnt"},
        "12\nwait dw.bck 0 0 9 1 -1\nmove dm.bck 0 0 9 1 -1\nattack da.bck 10 2 25 3 40 4 -1\n"
@@ -772,7 +773,12 @@ const std::vector<EnemyFamily>& enemy_families() {
        {10, 10, 45, 10, 12, 10, 15, 10, 10, 10, 10, 10},
        nullptr,
        "_eof\nfp00 4 100.0\nfp12 4 300.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n",
-       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n",
+       nullptr,
+       false,
+       false,
+       nullptr,
+       {{0.0f, 0.0f, 0.0f}, {0.0f, 10.0f, 0.0f}, {3.0f, -14.0f, 0.0f}, {-3.0f, -14.0f, 0.0f}}},
       // The Kurage: floating 90 over the floor; its suction starts at key 2
       // of the looping suck, the flicks throw at keys 2 and 3, the dying
       // motions throw off at key 2 and burst at key 3. A body and the
@@ -977,7 +983,7 @@ const std::vector<EnemyFamily>& enemy_families() {
        "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 0.0 0.0 0 0\n",
        "fuusen_model.btk",
        false,
-       true,
+       false,
        "fuusen_model.brk"},
       // The Queen's Babies: a bite at key 2 (frame 5) that kills what the
       // mouth holds at key 3; life 20, one body sphere.
