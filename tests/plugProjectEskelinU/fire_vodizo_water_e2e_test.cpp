@@ -115,8 +115,12 @@ TEST_F(FireVodizoWaterRun, TheFireVodizoIsPutOutInWaterAndLitAgainOutOfItAlikeIn
   FoeOn back;
   for (const std::string& line : foes) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick == 144) ASSERT_TRUE(test_support::foe_on(line, "33:0", &out));
-    if (tick == 455) ASSERT_TRUE(test_support::foe_on(line, "33:0", &back));
+    if (tick == 144) {
+      ASSERT_TRUE(test_support::foe_on(line, "33:0", &out));
+    }
+    if (tick == 455) {
+      ASSERT_TRUE(test_support::foe_on(line, "33:0", &back));
+    }
   }
   EXPECT_EQ(out.state, "Walk");
   EXPECT_EQ(out.z, 539);
