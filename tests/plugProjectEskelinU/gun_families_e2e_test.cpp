@@ -200,6 +200,57 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// Captain 0 keeps his squad and throws at the fixed MiniHoudai ahead of
+// him as above; once it is dead he walks 50 ticks on toward the fixed
+// Kabuto's hole, which brings him to face it from 100, where his throws
+// land, and throws a tufflet every 20 ticks. Its body has no part a
+// tufflet clings to: the tufflets that land by it attack it on foot.
+TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms(
+           {{"FminiHoudai", kShortFightHoudaiParms}, {"Fkabuto", kShortFightKabutoParms}})) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedGunCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(9, 1000, {{4, 0, -100}, {200, 0, 0, 20}, {50, 25, -100}, {600, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-kabuto.iso", "gun-family-kabuto-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 950u) << tail(recorded.out);
+
+  // The fixed Kabuto (96) surfaces and spits at the squad; a tufflet that
+  // lands by it at 424 strikes it at 427 and its blow of 15 takes all of
+  // its 10 life at once (its first hurt line says 0); it dies the next
+  // tick and its carcass lies on the floor from 438.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "96"),
+            (std::vector<std::string>{"fixstay", "fixappear", "fixattack", "dead"}));
+  std::string firstHurt;
+  std::size_t at = 0;
+  for (std::size_t end; firstHurt.empty() && (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = recorded.out.substr(at, end - at);
+    if (line.rfind("hurt tick ", 0) == 0 && line.find(" 96:") != std::string::npos) firstHurt = line;
+  }
+  EXPECT_EQ(firstHurt, "hurt tick 427 96:0/0");
+  unsigned dead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (dead == 0 && test_support::enemy_state_on(line, "96") == "dead") dead = test_support::trace_tick(line);
+    if (dead != 0 && carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(dead, 428u);
+  EXPECT_EQ(carcass, 438u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a0021bceb19c3c56 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 // The same floor with the Miulin and the female Ujinko on the fixed spots:
 // seed 3 lays the Miulin 63 from captain 0's start.
 constexpr const char* kFixedMiulinCaveInfo =
