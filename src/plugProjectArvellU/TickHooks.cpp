@@ -10,6 +10,7 @@
 
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
+#include "Game/MapMgr.h"
 #include "Game/GameStateView.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
@@ -524,6 +525,34 @@ bool followDigest(char* out, std::size_t size) {
   return any;
 }
 
+// The walls met since the last tick: " ground N" the wall contacts of the
+// ground map's moves (read and cleared here), and " pellet CODE/COUNT" for
+// each carried pellet whose wall counter runs. False with neither.
+bool wallDigest(char* out, std::size_t size) {
+  if (size == 0) return false;
+  out[0] = '\0';
+  std::size_t written = 0;
+  auto put = [&](int n) {
+    if (n > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n));
+  };
+  bool any = false;
+  if (Game::mapMgr != nullptr && Game::mapMgr->mWallHits > 0) {
+    put(std::snprintf(out, size, " ground %u", Game::mapMgr->mWallHits));
+    Game::mapMgr->mWallHits = 0;
+    any = true;
+  }
+  if (Game::pelletMgr != nullptr) {
+    Game::pelletMgr->forEach([&](Game::Pellet& pellet) {
+      if (!pellet.isAlive() || pellet.mWallCounter <= 0 || written >= size - 1) return;
+      put(std::snprintf(out + written, size - written, " pellet %x/%d",
+                        static_cast<unsigned>(Game::makeIndexCode(pellet.mListKind, pellet.mConfigIndex)),
+                        static_cast<int>(pellet.mWallCounter)));
+      any = true;
+    });
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -662,5 +691,10 @@ void t2_tick_checksum() {
   char following[512];
   if (followDigest(following, sizeof following)) {
     qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
+  }
+  // The walls met on a line of their own.
+  char walls[512];
+  if (wallDigest(walls, sizeof walls)) {
+    qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
   }
 }
