@@ -12,7 +12,11 @@
 #include "TSM/Directors.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyGeneral.h"
+#include <cinttypes>
+
 #include "musl_math.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -223,6 +227,20 @@ class StoneState : public LivingState {
   }
 };
 
+// The tick trace tells an enemy's quake and its stun: "stun tick T EVENT
+// TYPE" and, where the stars come, their place.
+void traceStun(EnemyBase* enemy, const char* event, const Vector3f* at = nullptr) {
+  if (!qstl::harness::tick_trace()) return;
+  if (at == nullptr) {
+    qstl::os::report("stun tick %" PRIu32 " %s %d\n", qstl::harness::current_tick(), event,
+                     enemy->getEnemyTypeID());
+    return;
+  }
+  qstl::os::report("stun tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", qstl::harness::current_tick(), event,
+                   enemy->getEnemyTypeID(), static_cast<double>(at->x), static_cast<double>(at->y),
+                   static_cast<double>(at->z));
+}
+
 class EarthquakeState : public LivingState {
  public:
   EarthquakeState() : LivingState(EnemyLifecycle::kEarthquake, "Earthquake") {}
@@ -232,6 +250,7 @@ class EarthquakeState : public LivingState {
     enemy->stopMotion();
     enemy->onEarthquakeStart(arg != nullptr ? *static_cast<float*>(arg) : 0.0f);
     mFrames = 0;
+    traceStun(enemy, "quake");
   }
   void updateHook(EnemyBase* enemy) override {
     if (enemy->mLife <= 0.0f && enemy->onFloor()) {
@@ -278,7 +297,8 @@ class FitState : public LivingState {
     mFollow = enemy->getFitEffectPos();
     mStars.mPosition = mFollow;
     efx::ArgEnemyType stars(enemy->getPosition(), enemy->getEnemyTypeID(), enemy->mScaleFactor);
-    mStars.create(&stars);
+    const bool shown = mStars.create(&stars);
+    traceStun(enemy, shown ? "stars" : "stars unmade", mStars.mPosition);
   }
   void updateHook(EnemyBase* enemy) override {
     if (enemy->mLife <= 0.0f) transit(enemy, EnemyLifecycle::kLiving, nullptr);
@@ -307,6 +327,7 @@ class FitState : public LivingState {
     enemy->resumeMotion();
     enemy->onFitEnd();
     mStars.fade();
+    traceStun(enemy, "stars gone");
   }
 
   // The stun stars and the point they follow.
