@@ -2,6 +2,8 @@
 // Earthquake and Fit.
 #include "Game/EnemyBaseFSM.h"
 
+#include <cinttypes>
+
 #include "Game/CellPyramid.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyFunc.h"
@@ -12,8 +14,6 @@
 #include "TSM/Directors.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyGeneral.h"
-#include <cinttypes>
-
 #include "musl_math.h"
 #include "qstl/harness.h"
 #include "qstl/os/report.h"
@@ -69,6 +69,16 @@ bool triggered(EnemyBase* enemy, Trigger kind) {
   return false;
 }
 
+// The tick trace tells a drop birth's wait and its drop: "drop tick T
+// EVENT TYPE at X Y Z", the enemy's place then.
+void traceDrop(EnemyBase* enemy, const char* event) {
+  if (!qstl::harness::tick_trace()) return;
+  const Vector3f at = enemy->getPosition();
+  qstl::os::report("drop tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", qstl::harness::current_tick(), event,
+                   enemy->getEnemyTypeID(), static_cast<double>(at.x), static_cast<double>(at.y),
+                   static_cast<double>(at.z));
+}
+
 class DropState : public State {
  public:
   DropState(int id, const char* name, Trigger trigger) : State(id, name), mTrigger(trigger) {}
@@ -86,9 +96,13 @@ class DropState : public State {
     enemy->setPosition(position, false);
     enemy->updateCell();
     enemy->doStartWaitingBirthTypeDrop();
+    traceDrop(enemy, "wait");
   }
   void update(EnemyBase* enemy) override {
-    if (triggered(enemy, mTrigger)) transit(enemy, EnemyLifecycle::kAppear, nullptr);
+    if (triggered(enemy, mTrigger)) {
+      traceDrop(enemy, "drop");
+      transit(enemy, EnemyLifecycle::kAppear, nullptr);
+    }
   }
   void cleanup(EnemyBase* enemy) override { enemy->doFinishWaitingBirthTypeDrop(); }
   // Drop waits neither animate, nor enter, nor move.

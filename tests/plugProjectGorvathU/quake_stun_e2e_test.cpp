@@ -10,8 +10,11 @@
 // the floor, "stun tick T stars TYPE at X Y Z" where its stun starts and
 // its stars are made, and "stun tick T stars gone TYPE" where they go.
 // The disc's particle file holds the stars (657) beside the boot disc's
-// effects. The digests have a golden, and the digests and the stun lines
-// are the same in a second run and in the replay of the recorded run.
+// effects. On the same floor a Kovodizo born by a drop waits hidden above
+// its spot ("drop tick T wait TYPE at X Y Z") and drops when the captain
+// comes by ("drop tick T drop ..."). The digests have a golden, and the
+// digests and the stun and drop lines are the same in a second run and in
+// the replay of the recorded run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -72,7 +75,8 @@ std::vector<std::uint8_t> starredParticleFile() {
 
 class QuakeStunRun : public test_support::GameRunTest {
  protected:
-  QuakeStunRun() : GameRunTest("quake-stun-e2e") {}
+  explicit QuakeStunRun(const char* scratch = "quake-stun-e2e", const char* caveInfo = kCaveInfo)
+      : GameRunTest(scratch), caveInfo_(caveInfo) {}
   void SetUp() override {
     const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
     const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
@@ -83,7 +87,7 @@ class QuakeStunRun : public test_support::GameRunTest {
     for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo)) {
       builder.add_file(path, std::move(bytes));
     }
-    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(kCaveInfo, kCaveInfo + std::string(kCaveInfo).size()));
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo_.begin(), caveInfo_.end()));
     const std::string stages = kPurpleStages;
     builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     writeDisc(builder);
@@ -121,6 +125,8 @@ class QuakeStunRun : public test_support::GameRunTest {
     }
     return lines;
   }
+
+  std::string caveInfo_;
 };
 
 TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTheReplay) {
@@ -151,6 +157,47 @@ TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTh
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
     EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(linesOf(again.out, "stun tick "), stun) << log;
+  }
+}
+
+// The same floor with the Kovodizo born by a drop ("$" before its name):
+// it waits hidden 300 above its spot until a captain or a tufflet comes
+// within its private distance, then drops.
+constexpr const char* kDropCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n$Kovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+
+class DropWaitRun : public QuakeStunRun {
+ protected:
+  DropWaitRun() : QuakeStunRun("drop-wait-e2e", kDropCaveInfo) {}
+};
+
+TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "drop-wait.iso", "drop-wait-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // Born hidden 300 above the floor, 50 off its spot, it waits there and
+  // drops at the tick the captain's walk toward it ends; landed, it is
+  // shaken and stunned by the dives as the placed one is.
+  const std::vector<std::string> drop = linesOf(recorded.out, "drop tick ");
+  EXPECT_EQ(drop, (std::vector<std::string>{"drop tick 3 wait 1 at 383.7 300.0 342.8",
+                                            "drop tick 232 drop 1 at 383.7 300.0 342.8"}));
+  const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
+  ASSERT_GE(stun.size(), 2u);
+  EXPECT_EQ(stun[0], "stun tick 354 quake 1");
+  EXPECT_EQ(stun[1], "stun tick 358 stars 1 at 387.5 10.7 346.0") << "on the floor";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a2b7b9b6b0125233 x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(linesOf(again.out, "drop tick "), drop) << log;
     EXPECT_EQ(linesOf(again.out, "stun tick "), stun) << log;
   }
 }
