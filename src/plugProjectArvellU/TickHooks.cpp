@@ -10,6 +10,7 @@
 
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
+#include "Game/MapMgr.h"
 #include "Game/GameStateView.h"
 #include "Game/FireVodizo.h"
 #include "Game/EnemyBase.h"
@@ -537,6 +538,34 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
   }
 }
 
+// The walls met since the last tick: " ground N" the wall contacts of the
+// ground map's moves (read and cleared here), and " pellet CODE/COUNT" for
+// each carried pellet whose wall counter runs. False with neither.
+bool wallDigest(char* out, std::size_t size) {
+  if (size == 0) return false;
+  out[0] = '\0';
+  std::size_t written = 0;
+  auto put = [&](int n) {
+    if (n > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n));
+  };
+  bool any = false;
+  if (Game::mapMgr != nullptr && Game::mapMgr->mWallHits > 0) {
+    put(std::snprintf(out, size, " ground %u", Game::mapMgr->mWallHits));
+    Game::mapMgr->mWallHits = 0;
+    any = true;
+  }
+  if (Game::pelletMgr != nullptr) {
+    Game::pelletMgr->forEach([&](Game::Pellet& pellet) {
+      if (!pellet.isAlive() || pellet.mWallCounter <= 0 || written >= size - 1) return;
+      put(std::snprintf(out + written, size - written, " pellet %x/%d",
+                        static_cast<unsigned>(Game::makeIndexCode(pellet.mListKind, pellet.mConfigIndex)),
+                        static_cast<int>(pellet.mWallCounter)));
+      any = true;
+    });
+  }
+  return any;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -687,4 +716,9 @@ void t2_tick_checksum() {
   if (followLine.any) qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
   // The enemies hurt, on a line of their own.
   if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
+  // The walls met on a line of their own.
+  char walls[512];
+  if (wallDigest(walls, sizeof walls)) {
+    qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
+  }
 }
