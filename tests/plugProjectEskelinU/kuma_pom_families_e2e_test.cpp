@@ -10,6 +10,7 @@
 // recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,26 @@ constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nRedPom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 30 0\r\n"
     "0\r\n0\r\n";
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad: the stick forward from tick 40
+// to `stopAt`, then A held for three ticks every 20 ticks from `throwFrom`,
+// a throw (or a punch with nobody to hand) each time he is free for it.
+std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks, unsigned stopAt, unsigned throwFrom) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < stopAt) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+    if (t >= throwFrom && (t - throwFrom) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
 
 class KumaPomFamilyRun : public test_support::GameRunTest {
  protected:
@@ -170,6 +191,60 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "871bc89258099833 x896") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 again, captain 0 keeping his squad: he walks it to the Pom and
+// stands there throwing.
+TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  recording = recordPadRun(walkAndThrowScript(9, 600, 170, 180), "kuma-pom-families-squad.iso",
+                           "kuma-pom-family-pads-squad.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u);
+  // Walking by, he sets the cubs walking after him; two of them then walk
+  // the KumaVodizo's way behind it (walkpath), and all three bite among
+  // the squad (attack) beside it, again and again.
+  const std::vector<std::string> cubs = everyStateTrace(lines, "76");
+  auto holds = [&cubs](const char* states) {
+    for (const std::string& s : cubs) {
+      if (s == states) return true;
+    }
+    return false;
+  };
+  ASSERT_GE(cubs.size(), 2u);
+  EXPECT_EQ(cubs[0], "wait wait wait");
+  EXPECT_EQ(cubs[1], "walk wait wait");
+  EXPECT_TRUE(holds("walk walkpath walkpath"));
+  EXPECT_TRUE(holds("attack attack attack"));
+  // From 287, as he throws, his tufflets leave his squad one by one (the
+  // work digest's formation, action 0) and fight (attack, action 5): at
+  // 442 he has 13 left and four fight. The bites land: his tufflets are lost at
+  // 307, 337 and 442, never before 300 and each while a cub bites.
+  EXPECT_EQ(work(lineAt(lines, 286)), " work 0=20");
+  EXPECT_EQ(work(lineAt(lines, 442)), " work 0=13 5=4");
+  std::vector<unsigned> losses;
+  int tuffs = 20;
+  for (const std::string& line : lines) {
+    const int now = test_support::trace_tuffs(line);
+    if (now < tuffs) {
+      losses.push_back(test_support::trace_tick(line));
+      EXPECT_NE(test_support::trace_enemies(line).find(" 76:attack"), std::string::npos) << line;
+    }
+    tuffs = now;
+  }
+  EXPECT_EQ(losses, (std::vector<unsigned>{307, 337, 442}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
+  // None of the cubs is killed within the run; the Pom, opened as he came
+  // up, stays open: none of his throws lands in it.
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "76"), 3);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "17db0835023d6bc9 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
