@@ -3,12 +3,14 @@
 // cave info puts the three on the fixed spots (type 6, one a room, by the
 // captains' starts) lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start
-// and walks him about the floor. The world digest carries the enemies'
+// and walks him about the floor; another keeps the squad and throws it
+// from his start. The world digest carries the enemies'
 // count, hash and states and the captains' life: every digest line is the
 // same in two runs and in the replay of a recorded run, and the same as
 // the golden.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,31 @@ using test_support::ProcessResult;
 constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nHana 1 6\r\nDangoMushi 1 6\r\nQurione 1 6\r\n0\r\n0\r\n";
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad: the stick forward from tick 40
+// to 52, then forward and to the right to 58, which turns him, then A held
+// for three ticks every 20 ticks from 64, a throw each time he is free for
+// it.
+std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < 52) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+    if (t >= 52 && t < 58) {
+      record[2] = 70;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-50));
+    }
+    if (t >= 64 && (t - 64) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
 
 class SleeperFamilyRun : public test_support::GameRunTest {
  protected:
@@ -160,6 +187,49 @@ TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRun
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "d0d0922365890a7b x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 again, captain 0 keeping his squad by his start and throwing it
+// across the Qurione's way.
+TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNectarAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  recording = recordPadRun(turnAndThrowScript(9, 400), "sleeper-families-throw.iso", "sleeper-family-pads-throw.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 350u);
+  // He throws every 40 ticks from 65 (ThrowWait, then Throw, states 6
+  // and 5), across the way the Qurione flies from its spot and back. On
+  // its second flight a tufflet strikes it: it is knocked down (drop) at
+  // 266, dies at 277 and is gone at 307.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "16"),
+            (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "drop", "dead"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 265), "16"), "move");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 266), "16"), "drop");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 277), "16"), "dead");
+  EXPECT_NE(lineAt(lines, 65).find(" navi 0 44abfe69 00000000 44b9ba30 42c80000 1 6 "), std::string::npos)
+      << lineAt(lines, 65);
+  EXPECT_NE(lineAt(lines, 68).find(" 42c80000 1 5 "), std::string::npos) << lineAt(lines, 68);
+  // Its egg falls with it and breaks: the egg (37) is gone at 287 and its
+  // nectar (one drop of colour 0) lies there from then on.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick < 287 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "16"), tick < 307 ? 1 : 0) << line;
+    EXPECT_NE(line.find(tick < 287 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    if (tick >= 287) {
+      EXPECT_NE(line.find(" d0/0/"), std::string::npos) << line;
+    }
+  }
+  // The Hana and the DangoMushi, nobody near them, sleep and stay hidden.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "84"), (std::vector<std::string>{"sleep"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "01675224f493fb6a x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
