@@ -90,6 +90,15 @@ class SleeperFamilyRun : public test_support::GameRunTest {
     std::memcpy(&life, &bits, sizeof life);
     return life;
   }
+  // Captain `index`'s state id on a world line (-1 without him): 0 walk,
+  // 5 throw, 6 waiting to throw, 12 flicked, 13 hurt, 16 knocked over.
+  static int captainState(const std::string& line, int index) {
+    const std::string key = " navi " + std::to_string(index) + " ";
+    const std::size_t at = line.find(key);
+    int state = -1;
+    if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%*x %*x %*x %*x %*d %d", &state);
+    return state;
+  }
   // The line of tick `tick` ("" with none).
   static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
     for (const std::string& line : lines) {
@@ -120,6 +129,15 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
             (std::vector<std::string>{"sleep", "turn", "Walk", "Attack", "turn", "Walk", "TurnToHome", "GoHome",
                                       "sleep"}));
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 125), "84"), "sleep");
+  // Waking, it stomps (the key of its sleep-and-wake motion): captain 0,
+  // walking (0) up to 121, is flicked away (12) at 122, the Hana still
+  // in its sleep state; he is knocked over (16) at 163, while it walks,
+  // and hurt (13) by the bite at 221.
+  EXPECT_EQ(captainState(lineAt(lines, 121), 0), 0);
+  EXPECT_EQ(captainState(lineAt(lines, 122), 0), 12);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 122), "84"), "sleep");
+  EXPECT_EQ(captainState(lineAt(lines, 163), 0), 16);
+  EXPECT_EQ(captainState(lineAt(lines, 221), 0), 13);
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 126), "84"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 421), "84"), "sleep");
   unsigned bitten = 0;
@@ -209,9 +227,8 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 265), "16"), "move");
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 266), "16"), "drop");
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 277), "16"), "dead");
-  EXPECT_NE(lineAt(lines, 65).find(" navi 0 44abfe69 00000000 44b9ba30 42c80000 1 6 "), std::string::npos)
-      << lineAt(lines, 65);
-  EXPECT_NE(lineAt(lines, 68).find(" 42c80000 1 5 "), std::string::npos) << lineAt(lines, 68);
+  EXPECT_EQ(captainState(lineAt(lines, 65), 0), 6);
+  EXPECT_EQ(captainState(lineAt(lines, 68), 0), 5);
   // Its egg falls with it and breaks: the egg (37) is gone at 287 and its
   // nectar (one drop of colour 0) lies there from then on.
   for (const std::string& line : lines) {
