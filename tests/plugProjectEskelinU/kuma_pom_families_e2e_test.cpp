@@ -56,6 +56,35 @@ std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks,
   return b.build();
 }
 
+// The same families on a floor of up to four, the cub on a fixed spot too.
+constexpr const char* kPomCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nRedPom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 1 6\r\n"
+    "0\r\n0\r\n";
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad at his start: the stick to the
+// left and a little forward from tick 40 to 44, which turns him, then A
+// held for three ticks every 20 ticks from 50.
+std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < 44) {
+      record[2] = 100;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-20));
+    }
+    if (t >= 50 && (t - 50) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
 class KumaPomFamilyRun : public test_support::GameRunTest {
  protected:
   KumaPomFamilyRun() : GameRunTest("kuma-pom-families-e2e") {}
@@ -245,6 +274,56 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "17db0835023d6bc9 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11 lays the small floor out with the red Pom beside captain 0's
+// start; he turns to it with his squad and throws.
+TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPomCaveInfo);
+  writeDisc(builder);
+  RecordedRun recording =
+      recordPadRun(turnAndThrowScript(11, 600), "kuma-pom-families-pom.iso", "kuma-pom-family-pads-pom.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u);
+
+  // It opens at once (the captain by it); the first tufflet thrown onto it
+  // sets it swaying (swing, 97), and it takes in those that land on its
+  // bloom, five of them, which leave the squad's work (15 at work from
+  // then on). Full, it closes (257) and shoots (267): at 273 the five are
+  // gone and five sprouts of its colour (red, 1) stand planted. It waits,
+  // opens again and does the same: ten sprouts, ten tufflets left.
+  const std::vector<std::string> pom = test_support::enemy_state_trace(lines, "4");
+  EXPECT_EQ(pom, (std::vector<std::string>{"wait", "open", "swing", "close", "shot", "wait", "open", "swing", "close",
+                                           "shot", "wait", "open"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 97), "4"), "swing");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 257), "4"), "close");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 267), "4"), "shot");
+  EXPECT_EQ(work(lineAt(lines, 256)), " work 0=15");
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const int tuffs = test_support::trace_tuffs(line);
+    const bool sprouts = line.find(" sprouts ") != std::string::npos;
+    EXPECT_EQ(tuffs, tick < 273 ? 20 : tick < 473 ? 15 : 10) << line;
+    EXPECT_EQ(sprouts, tick >= 273) << line;
+  }
+  EXPECT_NE(lineAt(lines, 273).find(" sprouts 5 0dde8901 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "), std::string::npos)
+      << lineAt(lines, 273);
+  // The ten at the end are all red.
+  const std::string last = lines.back();
+  const std::size_t at = last.find(" sprouts 10 ");
+  ASSERT_NE(at, std::string::npos) << last;
+  std::size_t from = last.find(' ', at + 12);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(last.compare(from, 4, " s1/"), 0) << last.substr(at, 120);
+    from = last.find(' ', from + 1);
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "8b03dd810f0a90b5 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

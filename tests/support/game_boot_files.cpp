@@ -416,8 +416,9 @@ const std::vector<EnemyFamily>& enemy_families() {
        "_eof\nfp06 4 80.0\n_eof\nfp01 4 60.0\nfp05 4 1.0\n_eof\n",
        "1 15.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n"},
       // The Pom flowers (all six kinds): open at 5, shooting at 5; five
-      // tufflets fill a single-colour one. One body sphere, no mouth part
-      // of the file's own.
+      // tufflets fill a single-colour one. One body sphere and the bloom's
+      // part "slot" on "jnt_center", which a tufflet landing on it drops
+      // into.
       {"Pom",
        {"root", "jnt_center"},
        "6\nidle pi.bck -1\nwither pw.bck -1\nopen po.bck 5 2 -1\nclose pc.bck -1\nshoot ps.bck 5 2 -1\n"
@@ -425,7 +426,7 @@ const std::vector<EnemyFamily>& enemy_families() {
        {10, 10, 10, 10, 10, 10},
        nullptr,
        "_eof\n_eof\nip01 4 5\nfp01 4 30.0\n_eof\n",
-       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+       "2 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n0 15.0 slot ____ 0.0 20.0 0.0 1 0\n"},
       // The DangoMushi: its joints and body and claw parts, its colour
       // animation on "body"; rolling at 200, on its back for 7.5 s. Each
       // motion's keys in frame order, as the animator walks them.
