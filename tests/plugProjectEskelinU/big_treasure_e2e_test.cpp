@@ -59,7 +59,8 @@ class BigTreasureRun : public test_support::GameRunTest {
 
 // Seed 9 lays the floor out with the BigTreasure buried on captain 0's way.
 TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRunsAndInTheReplay) {
-  RecordedRun recording = recordPadRun(test_support::floor_walk_script(9, 700), "big-treasure.iso", "big-treasure-pads.qsnl");
+  RecordedRun recording =
+      recordPadRun(test_support::floor_walk_script(9, 700), "big-treasure.iso", "big-treasure-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});

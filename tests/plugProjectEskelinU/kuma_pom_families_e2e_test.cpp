@@ -3,9 +3,11 @@
 // versus stage whose cave info puts a red Pom, the Sokkuri and the
 // KumaVodizo on the fixed spots (type 6, one a room, by the captains'
 // starts) and three cubs on "teki A" spots lets the cave generator place
-// them on the generated floor. A pad script lets go the squad captain 0
-// takes up at his start and walks him about the floor. The world digest
-// carries the enemies' count, hash and states and the floor's pellets:
+// them on the generated floor; a smaller floor puts the cubs on the fixed
+// spots too. Pad scripts let go the squad captain 0 takes up at his start
+// and walk him about the floor, or keep it and throw it. The world digest
+// carries the enemies' count, hash and states, the floor's pellets and
+// sprouts:
 // every digest line is the same in two runs and in the replay of a
 // recorded run, and the same as the golden.
 #include <gtest/gtest.h>

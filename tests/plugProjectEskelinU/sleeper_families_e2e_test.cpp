@@ -112,7 +112,8 @@ class SleeperFamilyRun : public test_support::GameRunTest {
 // the Qurione by his start.
 TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneFliesAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = walk(9, 600, "sleeper-families-9.iso", "sleeper-family-pads-9.qsnl", recording);
+  const std::vector<std::string> lines =
+      walk(9, 600, "sleeper-families-9.iso", "sleeper-family-pads-9.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 550u);
   // On the floor from the first world tick: the Qurione (16) and its egg
@@ -171,7 +172,8 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
 // start, among the squad he lets go there.
 TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = walk(7, 300, "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
+  const std::vector<std::string> lines =
+      walk(7, 300, "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
   // The squad let go at tick 32 round captain 0's start, the DangoMushi
@@ -223,7 +225,8 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   // its second flight a tufflet strikes it: it is knocked down (drop) at
   // 266, dies at 277 and is gone at 307.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "16"),
-            (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "drop", "dead"}));
+            (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "drop",
+                                      "dead"}));
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 265), "16"), "move");
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 266), "16"), "drop");
   EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 277), "16"), "dead");
