@@ -60,6 +60,25 @@ std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks)
   return b.build();
 }
 
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad: the stick forward from tick 40
+// to `stopAt`, then A held for three ticks every 20 ticks from `throwFrom`.
+std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks, unsigned stopAt, unsigned throwFrom) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < stopAt) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+    if (t >= throwFrom && (t - throwFrom) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
 class SleeperFamilyRun : public test_support::GameRunTest {
  protected:
   SleeperFamilyRun() : GameRunTest("sleeper-families-e2e") {}
@@ -98,6 +117,12 @@ class SleeperFamilyRun : public test_support::GameRunTest {
     int state = -1;
     if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%*x %*x %*x %*x %*d %d", &state);
     return state;
+  }
+  // The tufflets' work of a world line, " work A=N ..." up to the
+  // captains.
+  static std::string work(const std::string& line) {
+    const std::size_t at = line.find(" work");
+    return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
   }
   // The line of tick `tick` ("" with none).
   static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
@@ -250,6 +275,45 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "01675224f493fb6a x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 again, captain 0 keeping his squad: he walks it toward the
+// sleeping Hana and throws it at it.
+TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording =
+      recordPadRun(walkAndThrowScript(9, 600, 90, 100), "sleeper-families-hana.iso", "sleeper-family-pads-hana.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u);
+
+  // The first tufflet he throws lands by the Hana and fights it (the work
+  // digest's attack, action 5) from 148; within its reach, it wakes it
+  // (turn at 164), the captain himself out of reach. It bites (Attack)
+  // from 200 again and again as more of his tufflets fight it, eight at
+  // 467, and shakes them off (Flick) at 504.
+  EXPECT_EQ(work(lineAt(lines, 147)), " work 0=20");
+  EXPECT_EQ(work(lineAt(lines, 148)), " work 0=19 5=1");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 163), "84"), "sleep");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 164), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 200), "84"), "Attack");
+  EXPECT_EQ(work(lineAt(lines, 467)), " work 0=12 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 503), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 504), "84"), "Flick");
+  const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "84");
+  ASSERT_GE(hana.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 3),
+            (std::vector<std::string>{"sleep", "turn", "Attack"}));
+  // None of its bites takes a tufflet or hurts the captain within the run.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "e51b8c7a25ee28c5 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
