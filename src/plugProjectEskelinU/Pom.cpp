@@ -150,7 +150,10 @@ void Obj::initMouthSlots() {
 }
 
 bool Obj::pressCallback(Creature* source, float, CollPart* part) {
-  if (source == nullptr || !source->isTuff() || part == nullptr || !part->isMouth()) return false;
+  // The bloom's part of the collision file is named "slot", as the mouth
+  // slots are: a tuff landing on it drops into the mouth.
+  if (source == nullptr || !source->isTuff() || part == nullptr) return false;
+  if (!part->isMouth() && !part->mPartId.match(makeFourCharId("slot"))) return false;
   if (!mCanSwallow || mSwallowCount >= mCapacity) return false;
   InteractSwallow swallow(this, 1.0f, mMouthSlots.getSlot(0));
   if (source->stimulate(swallow)) ++mSwallowCount;

@@ -202,6 +202,13 @@ TEST_F(PomTest, OnlyAnOpenMouthWithRoomSwallowsATuffLandingOnIt) {
       << "a captain";
   EXPECT_EQ(p->mSwallowCount, 0);
   EXPECT_TRUE(swallow(p, t));
+  // A thrown tuff lands on a part of the Pom's own collision tree: the
+  // bloom's part, named "slot" in its file, takes it in as the slot does.
+  Game::CollPart bloom;
+  bloom.mPartId.setID('s', 'l', 'o', 't');
+  Game::Tuff* thrown = tuff(Vector3f(0.0f, 0.0f, 0.0f), 0);
+  EXPECT_TRUE(p->pressCallback(thrown, 1.0f, &bloom));
+  EXPECT_EQ(p->mSwallowCount, 2);
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -416,8 +416,9 @@ const std::vector<EnemyFamily>& enemy_families() {
        "_eof\nfp06 4 80.0\n_eof\nfp01 4 60.0\nfp05 4 1.0\n_eof\n",
        "1 15.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body ____ 0.0 0.0 0.0 0 0\n"},
       // The Pom flowers (all six kinds): open at 5, shooting at 5; five
-      // tufflets fill a single-colour one. One body sphere, no mouth part
-      // of the file's own.
+      // tufflets fill a single-colour one. One body sphere and the bloom's
+      // part "slot" on "jnt_center", which a tufflet landing on it drops
+      // into.
       {"Pom",
        {"root", "jnt_center"},
        "6\nidle pi.bck -1\nwither pw.bck -1\nopen po.bck 5 2 -1\nclose pc.bck -1\nshoot ps.bck 5 2 -1\n"
@@ -425,13 +426,14 @@ const std::vector<EnemyFamily>& enemy_families() {
        {10, 10, 10, 10, 10, 10},
        nullptr,
        "_eof\n_eof\nip01 4 5\nfp01 4 30.0\n_eof\n",
-       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+       "2 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n0 15.0 slot ____ 0.0 20.0 0.0 1 0\n"},
       // The DangoMushi: its joints and body and claw parts, its colour
-      // animation on "body"; rolling at 200, on its back for 7.5 s.
+      // animation on "body"; rolling at 200, on its back for 7.5 s. Each
+      // motion's keys in frame order, as the animator walks them.
       {"DangoMushi",
        {"root", "world_root", "hand_R", "arm_R02", "stomach", "hand_L"},
-       "9\nemerge de.bck 10 2 20 3 30 4 -1\nwait dw.bck 0 0 19 1 -1\nwalk dk.bck 5 2 0 0 19 1 -1\n"
-       "roll dr.bck 5 2 8 3 10 4 0 0 30 1 35 5 -1\nclaw dc.bck 5 2 15 3 -1\nback db.bck 2 0 5 2 50 3 55 4 -1\n"
+       "9\nemerge de.bck 10 2 20 3 30 4 -1\nwait dw.bck 0 0 19 1 -1\nwalk dk.bck 0 0 5 2 19 1 -1\n"
+       "roll dr.bck 5 2 8 3 10 4 12 0 30 1 35 5 -1\nclaw dc.bck 5 2 15 3 -1\nback db.bck 2 0 5 2 50 3 55 4 -1\n"
        "recover dv.bck 5 2 -1\ndeath dd.bck 20 2 40 3 -1\ncarcass dx.bck -1\n",
        {40, 20, 20, 40, 30, 60, 20, 60, 10},
        "body",

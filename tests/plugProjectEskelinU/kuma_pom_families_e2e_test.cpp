@@ -1,0 +1,332 @@
+// The Pom, the Sokkuri, the KumaVodizo and its KumaKovodizo cubs through
+// the real program: on the synthetic boot disc with the families' files, a
+// versus stage whose cave info puts a red Pom, the Sokkuri and the
+// KumaVodizo on the fixed spots (type 6, one a room, by the captains'
+// starts) and three cubs on "teki A" spots lets the cave generator place
+// them on the generated floor; a smaller floor puts the cubs on the fixed
+// spots too. Pad scripts let go the squad captain 0 takes up at his start
+// and walk him about the floor, or keep it and throw it. The world digest
+// carries the enemies' count, hash and states, the floor's pellets and
+// sprouts:
+// every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms with up to six enemies: the red Pom (4), the
+// Sokkuri (79) and the KumaVodizo (35) on the fixed spots (type 6, weight
+// 1 a member), the three KumaKovodizo cubs (76) on "teki A" spots (type
+// 0, weight 10 a member placed).
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nRedPom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 30 0\r\n"
+    "0\r\n0\r\n";
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad: the stick forward from tick 40
+// to `stopAt`, then A held for three ticks every 20 ticks from `throwFrom`,
+// a throw (or a punch with nobody to hand) each time he is free for it.
+std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks, unsigned stopAt, unsigned throwFrom) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < stopAt) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+    if (t >= throwFrom && (t - throwFrom) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// The same families on a floor of up to four, the cub on a fixed spot too.
+constexpr const char* kPomCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nRedPom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 1 6\r\n"
+    "0\r\n0\r\n";
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad at his start: the stick to the
+// left and a little forward from tick 40 to 44, which turns him, then A
+// held for three ticks every 20 ticks from 50.
+std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < 44) {
+      record[2] = 100;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-20));
+    }
+    if (t >= 50 && (t - 50) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+class KumaPomFamilyRun : public test_support::GameRunTest {
+ protected:
+  KumaPomFamilyRun() : GameRunTest("kuma-pom-families-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
+    writeDisc(builder);
+  }
+
+  // The states of every enemy of `type` on each world line, in manager
+  // order and joined by spaces ("wait wait"; "" once none is left), each
+  // change once.
+  static std::vector<std::string> everyStateTrace(const std::vector<std::string>& lines, const std::string& type) {
+    std::vector<std::string> trace;
+    const std::string key = " " + type + ":";
+    for (const std::string& line : lines) {
+      const std::string enemies = test_support::trace_enemies(line);
+      std::string states;
+      for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) {
+        const std::size_t from = at + key.size();
+        const std::size_t end = enemies.find(' ', from);
+        if (!states.empty()) states += ' ';
+        states += enemies.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      }
+      if (trace.empty() || trace.back() != states) trace.push_back(states);
+    }
+    return trace;
+  }
+  // The pellets of a world line of kind `kind` (the code's top byte):
+  // each " pCODE/X/Y/Z/C/S" entry.
+  static std::vector<std::string> pelletsOf(const std::string& line, unsigned kind) {
+    std::vector<std::string> found;
+    const std::size_t start = line.find(" pellets ");
+    const std::size_t end = line.find(" honey ", start == std::string::npos ? 0 : start);
+    if (start == std::string::npos) return found;
+    for (std::size_t at = line.find(" p", start + 1); at != std::string::npos && at < end;
+         at = line.find(" p", at + 1)) {
+      unsigned code = 0;
+      if (std::sscanf(line.c_str() + at, " p%x/", &code) != 1 || (code >> 24) != kind) continue;
+      found.push_back(line.substr(at + 1, line.find(' ', at + 1) - at - 1));
+    }
+    return found;
+  }
+  // The tufflets' work of a world line, " work A=N ..." up to the
+  // captains.
+  static std::string work(const std::string& line) {
+    const std::size_t at = line.find(" work");
+    return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
+  }
+  // The line of tick `tick` ("" with none).
+  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+    for (const std::string& line : lines) {
+      if (test_support::trace_tick(line) == tick) return line;
+    }
+    return {};
+  }
+};
+
+// Seed 9 lays the floor out with the Sokkuri by captain 0's start, the
+// Pom and the cubs on his way and the KumaVodizo patrolling between them.
+TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSwaysAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  recording = recordPadRun(test_support::floor_walk_script(9, 900), "kuma-pom-families.iso",
+                           "kuma-pom-family-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 850u);
+
+  // On the floor from the first world tick: the three cubs waiting, the
+  // Pom closed, the KumaVodizo turning toward its way and the Sokkuri
+  // hidden (stay).
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 6 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 76:wait 76:wait 76:wait 4:wait 35:turnpath 79:stay"), std::string::npos) << first;
+  // The Sokkuri comes out at 57 and runs about (moveground) and pauses
+  // (wait) among the ten tufflets captain 0 let go at his start. One goes
+  // for it as it comes out (the work digest's attack, action 5, 55 to 95);
+  // from 264 they take it on, eight of them at 348; it dies at 372, and
+  // they are all free again at 373.
+  EXPECT_EQ(everyStateTrace(lines, "79"),
+            (std::vector<std::string>{"stay", "appear", "moveground", "wait", "moveground", "wait", "dead", ""}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 57), "79"), "appear");
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const bool attacking = work(line).find(" 5=") != std::string::npos;
+    if (tick < 600) {
+      EXPECT_EQ(attacking, (tick >= 55 && tick < 95) || (tick >= 264 && tick < 373)) << line;
+    }
+    if (tick < 373 && attacking) {
+      EXPECT_NE(test_support::enemy_state_on(line, "79"), "") << line;
+    }
+  }
+  EXPECT_EQ(work(lineAt(lines, 348)), " work 0=10 1=2 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 371), "79"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 372), "79"), "dead");
+  EXPECT_EQ(work(lineAt(lines, 373)), " work 0=10 1=10");
+  // It leaves its carcass, a pellet (kind 1) where it fell, from 382: a
+  // tufflet takes it up (transport, action 4) at 426 and carries it off
+  // from 459; it is gone from the floor at 483, and the Sokkuri's body at
+  // 545.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::vector<std::string> carcass = pelletsOf(line, 1);
+    ASSERT_EQ(carcass.size(), tick >= 382 && tick < 483 ? 1u : 0u) << line;
+    if (tick >= 382 && tick < 437) {
+      EXPECT_EQ(carcass.front(), "p1ffffff/44a840bf/40a00000/44bd219b/0/0") << line;
+    }
+    if (tick >= 437 && tick < 483) {
+      EXPECT_EQ(carcass.front().substr(carcass.front().size() - 4), "/1/0") << "one carrier: " << line;
+    }
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "79"), tick < 545 ? 1 : 0) << line;
+  }
+  EXPECT_EQ(work(lineAt(lines, 426)), " work 0=10 1=9 4=1");
+  // The first and the third cub walk as captain 0 passes them (147 to
+  // 207), then wait again.
+  EXPECT_EQ(everyStateTrace(lines, "76"),
+            (std::vector<std::string>{"wait wait wait", "walk wait wait", "walk wait walk", "walk wait wait",
+                                      "wait wait wait"}));
+  // The Pom opens as captain 0 comes by (146), sways as he brushes it
+  // (swing, 184) and sways on to the end: nothing thrown into it, its
+  // 30 s open not run out.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open", "swing"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 146), "4"), "open");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 184), "4"), "swing");
+  // The KumaVodizo patrols, turns and walks at what it sees, and bites at
+  // the last.
+  const std::vector<std::string> kuma = test_support::enemy_state_trace(lines, "35");
+  ASSERT_GE(kuma.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(kuma.begin(), kuma.begin() + 3),
+            (std::vector<std::string>{"turnpath", "walkpath", "turn"}));
+  EXPECT_EQ(kuma.back(), "attack");
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "871bc89258099833 x896") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 again, captain 0 keeping his squad: he walks it to the Pom and
+// stands there throwing.
+TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  recording = recordPadRun(walkAndThrowScript(9, 600, 170, 180), "kuma-pom-families-squad.iso",
+                           "kuma-pom-family-pads-squad.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u);
+  // Walking by, he sets the cubs walking after him; two of them then walk
+  // the KumaVodizo's way behind it (walkpath), and all three bite among
+  // the squad (attack) beside it, again and again.
+  const std::vector<std::string> cubs = everyStateTrace(lines, "76");
+  auto holds = [&cubs](const char* states) {
+    for (const std::string& s : cubs) {
+      if (s == states) return true;
+    }
+    return false;
+  };
+  ASSERT_GE(cubs.size(), 2u);
+  EXPECT_EQ(cubs[0], "wait wait wait");
+  EXPECT_EQ(cubs[1], "walk wait wait");
+  EXPECT_TRUE(holds("walk walkpath walkpath"));
+  EXPECT_TRUE(holds("attack attack attack"));
+  // From 287, as he throws, his tufflets leave his squad one by one (the
+  // work digest's formation, action 0) and fight (attack, action 5): at
+  // 442 he has 13 left and four fight. The bites land: his tufflets are lost at
+  // 307, 337 and 442, never before 300 and each while a cub bites.
+  EXPECT_EQ(work(lineAt(lines, 286)), " work 0=20");
+  EXPECT_EQ(work(lineAt(lines, 442)), " work 0=13 5=4");
+  std::vector<unsigned> losses;
+  int tuffs = 20;
+  for (const std::string& line : lines) {
+    const int now = test_support::trace_tuffs(line);
+    if (now < tuffs) {
+      losses.push_back(test_support::trace_tick(line));
+      EXPECT_NE(test_support::trace_enemies(line).find(" 76:attack"), std::string::npos) << line;
+    }
+    tuffs = now;
+  }
+  EXPECT_EQ(losses, (std::vector<unsigned>{307, 337, 442}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
+  // None of the cubs is killed within the run; the Pom, opened as he came
+  // up, stays open: none of his throws lands in it.
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "76"), 3);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "17db0835023d6bc9 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11 lays the small floor out with the red Pom beside captain 0's
+// start; he turns to it with his squad and throws.
+TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPomCaveInfo);
+  writeDisc(builder);
+  RecordedRun recording =
+      recordPadRun(turnAndThrowScript(11, 600), "kuma-pom-families-pom.iso", "kuma-pom-family-pads-pom.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u);
+
+  // It opens at once (the captain by it); the first tufflet thrown onto it
+  // sets it swaying (swing, 97), and it takes in those that land on its
+  // bloom, five of them, which leave the squad's work (15 at work from
+  // then on). Full, it closes (257) and shoots (267): at 273 the five are
+  // gone and five sprouts of its colour (red, 1) stand planted. It waits,
+  // opens again and does the same: ten sprouts, ten tufflets left.
+  const std::vector<std::string> pom = test_support::enemy_state_trace(lines, "4");
+  EXPECT_EQ(pom, (std::vector<std::string>{"wait", "open", "swing", "close", "shot", "wait", "open", "swing", "close",
+                                           "shot", "wait", "open"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 97), "4"), "swing");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 257), "4"), "close");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 267), "4"), "shot");
+  EXPECT_EQ(work(lineAt(lines, 256)), " work 0=15");
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const int tuffs = test_support::trace_tuffs(line);
+    const bool sprouts = line.find(" sprouts ") != std::string::npos;
+    EXPECT_EQ(tuffs, tick < 273 ? 20 : tick < 473 ? 15 : 10) << line;
+    EXPECT_EQ(sprouts, tick >= 273) << line;
+  }
+  EXPECT_NE(lineAt(lines, 273).find(" sprouts 5 0dde8901 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "), std::string::npos)
+      << lineAt(lines, 273);
+  // The ten at the end are all red.
+  const std::string last = lines.back();
+  const std::size_t at = last.find(" sprouts 10 ");
+  ASSERT_NE(at, std::string::npos) << last;
+  std::size_t from = last.find(' ', at + 12);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(last.compare(from, 4, " s1/"), 0) << last.substr(at, 120);
+    from = last.find(' ', from + 1);
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "8b03dd810f0a90b5 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace

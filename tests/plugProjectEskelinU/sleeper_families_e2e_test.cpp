@@ -1,0 +1,320 @@
+// The Hana, the DangoMushi and the Qurione through the real program: on
+// the synthetic boot disc with the families' files, a versus stage whose
+// cave info puts the three on the fixed spots (type 6, one a room, by the
+// captains' starts) lets the cave generator place them on the generated
+// floor. A pad script lets go the squad captain 0 takes up at his start
+// and walks him about the floor; another keeps the squad and throws it
+// from his start. The world digest carries the enemies'
+// count, hash and states and the captains' life: every digest line is the
+// same in two runs and in the replay of a recorded run, and the same as
+// the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms whose fixed spots (type 6, weight 1 a member)
+// take the Hana (84), the DangoMushi (94) and the Qurione (16), which
+// brings its egg (37) hanging from it.
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nHana 1 6\r\nDangoMushi 1 6\r\nQurione 1 6\r\n0\r\n0\r\n";
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad: the stick forward from tick 40
+// to 52, then forward and to the right to 58, which turns him, then A held
+// for three ticks every 20 ticks from 64, a throw each time he is free for
+// it.
+std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < 52) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+    if (t >= 52 && t < 58) {
+      record[2] = 70;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-50));
+    }
+    if (t >= 64 && (t - 64) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that keeps his squad: the stick forward from tick 40
+// to `stopAt`, then A held for three ticks every 20 ticks from `throwFrom`.
+std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks, unsigned stopAt, unsigned throwFrom) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < stopAt) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+    if (t >= throwFrom && (t - throwFrom) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+class SleeperFamilyRun : public test_support::GameRunTest {
+ protected:
+  SleeperFamilyRun() : GameRunTest("sleeper-families-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
+    writeDisc(builder);
+  }
+
+  // A recorded run of captain 0's floor walk from `seed`, `ticks` long,
+  // its status and problem lines checked; its world lines.
+  std::vector<std::string> walk(std::uint32_t seed, unsigned ticks, const char* disc, const char* pads,
+                                RecordedRun& recording) {
+    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    return worldLines(recorded.out);
+  }
+
+  // Captain `index`'s life on a world line (-1 without him).
+  static float captainLife(const std::string& line, int index) {
+    const std::string key = " navi " + std::to_string(index) + " ";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return -1.0f;
+    std::uint32_t bits = 0;
+    if (std::sscanf(line.c_str() + at + key.size(), "%*x %*x %*x %x", &bits) != 1) return -1.0f;
+    float life = 0.0f;
+    std::memcpy(&life, &bits, sizeof life);
+    return life;
+  }
+  // Captain `index`'s state id on a world line (-1 without him): 0 walk,
+  // 5 throw, 6 waiting to throw, 12 flicked, 13 hurt, 16 knocked over.
+  static int captainState(const std::string& line, int index) {
+    const std::string key = " navi " + std::to_string(index) + " ";
+    const std::size_t at = line.find(key);
+    int state = -1;
+    if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%*x %*x %*x %*x %*d %d", &state);
+    return state;
+  }
+  // The tufflets' work of a world line, " work A=N ..." up to the
+  // captains.
+  static std::string work(const std::string& line) {
+    const std::size_t at = line.find(" work");
+    return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
+  }
+  // The line of tick `tick` ("" with none).
+  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+    for (const std::string& line : lines) {
+      if (test_support::trace_tick(line) == tick) return line;
+    }
+    return {};
+  }
+};
+
+// Seed 9 lays the floor out with the Hana asleep on captain 0's way and
+// the Qurione by his start.
+TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneFliesAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(9, 600, "sleeper-families-9.iso", "sleeper-family-pads-9.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 550u);
+  // On the floor from the first world tick: the Qurione (16) and its egg
+  // (37), the Hana (84) asleep and the DangoMushi (94) hidden.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 4 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 16:stay 84:sleep 37:wait 94:stay"), std::string::npos) << first;
+  // Captain 0 walking by within its 80, the Hana wakes at 126 (turn),
+  // walks at him (Walk) and bites (Attack) from 210: the bite lands, his
+  // life falling from 100 to 90 at 221, the first change of it in the run.
+  // It loses him, turns home (TurnToHome), walks there (GoHome) and falls
+  // asleep again at 421.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "84"),
+            (std::vector<std::string>{"sleep", "turn", "Walk", "Attack", "turn", "Walk", "TurnToHome", "GoHome",
+                                      "sleep"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 125), "84"), "sleep");
+  // Waking, it stomps (the key of its sleep-and-wake motion): captain 0,
+  // walking (0) up to 121, is flicked away (12) at 122, the Hana still
+  // in its sleep state; he is knocked over (16) at 163, while it walks,
+  // and hurt (13) by the bite at 221.
+  EXPECT_EQ(captainState(lineAt(lines, 121), 0), 0);
+  EXPECT_EQ(captainState(lineAt(lines, 122), 0), 12);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 122), "84"), "sleep");
+  EXPECT_EQ(captainState(lineAt(lines, 163), 0), 16);
+  EXPECT_EQ(captainState(lineAt(lines, 221), 0), 13);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 126), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 421), "84"), "sleep");
+  unsigned bitten = 0;
+  for (const std::string& line : lines) {
+    if (captainLife(line, 0) == 100.0f) continue;
+    bitten = test_support::trace_tick(line);
+    EXPECT_EQ(captainLife(line, 0), 90.0f) << line;
+    EXPECT_EQ(test_support::enemy_state_on(line, "84"), "Attack") << line;
+    break;
+  }
+  EXPECT_EQ(bitten, 221u);
+  EXPECT_EQ(captainLife(lines.back(), 0), 90.0f);
+  // The Qurione, a captain near, shows (appear), flies its way (move) and
+  // fades (disappear) to show again by its spot, round after round, its
+  // egg hanging from it all along; the DangoMushi stays hidden, nobody
+  // coming near it.
+  const std::vector<std::string> qurione = test_support::enemy_state_trace(lines, "16");
+  ASSERT_GE(qurione.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(qurione.begin(), qurione.begin() + 9),
+            (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "disappear",
+                                      "stay"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "37"), (std::vector<std::string>{"wait"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "4fb9e3e4d2eaa9d1 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the DangoMushi hidden by captain 0's
+// start, among the squad he lets go there.
+TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(7, 300, "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 250u);
+  // The squad let go at tick 32 round captain 0's start, the DangoMushi
+  // there comes up (appear at 55), walks (move at 95) and curls into its
+  // ball (attack at 135), rolling after the captain through the squad: the
+  // first tufflet is lost at 196 while it rolls.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "move", "attack"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 55), "94"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 95), "94"), "move");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 135), "94"), "attack");
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    firstLoss = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::trace_tuffs(line), 19) << line;
+    EXPECT_EQ(test_support::enemy_state_on(line, "94"), "attack") << line;
+    break;
+  }
+  EXPECT_EQ(firstLoss, 196u);
+  // Still rolling after the captain, it goes over the floor's open edge at
+  // the start (where he too drops off and is set back on the floor) and
+  // falls out of the world: from 235 it is gone, with no carcass, and by
+  // 269 the tufflets on the floor are 11.
+  for (const std::string& line : lines) {
+    const int dango = test_support::enemy_count(test_support::trace_enemies(line), "94");
+    EXPECT_EQ(dango, test_support::trace_tick(line) < 235 ? 1 : 0) << line;
+  }
+  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 269)), 11);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d0d0922365890a7b x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 again, captain 0 keeping his squad by his start and throwing it
+// across the Qurione's way.
+TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNectarAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  recording = recordPadRun(turnAndThrowScript(9, 400), "sleeper-families-throw.iso", "sleeper-family-pads-throw.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 350u);
+  // He throws every 40 ticks from 65 (ThrowWait, then Throw, states 6
+  // and 5), across the way the Qurione flies from its spot and back. On
+  // its second flight a tufflet strikes it: it is knocked down (drop) at
+  // 266, dies at 277 and is gone at 307.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "16"),
+            (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "drop",
+                                      "dead"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 265), "16"), "move");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 266), "16"), "drop");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 277), "16"), "dead");
+  EXPECT_EQ(captainState(lineAt(lines, 65), 0), 6);
+  EXPECT_EQ(captainState(lineAt(lines, 68), 0), 5);
+  // Its egg falls with it and breaks: the egg (37) is gone at 287 and its
+  // nectar (one drop of colour 0) lies there from then on.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick < 287 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "16"), tick < 307 ? 1 : 0) << line;
+    EXPECT_NE(line.find(tick < 287 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    if (tick >= 287) {
+      EXPECT_NE(line.find(" d0/0/"), std::string::npos) << line;
+    }
+  }
+  // The Hana and the DangoMushi, nobody near them, sleep and stay hidden.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "84"), (std::vector<std::string>{"sleep"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "01675224f493fb6a x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 9 again, captain 0 keeping his squad: he walks it toward the
+// sleeping Hana and throws it at it.
+TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording =
+      recordPadRun(walkAndThrowScript(9, 600, 90, 100), "sleeper-families-hana.iso", "sleeper-family-pads-hana.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u);
+
+  // The first tufflet he throws lands by the Hana and fights it (the work
+  // digest's attack, action 5) from 148; within its reach, it wakes it
+  // (turn at 164), the captain himself out of reach. It bites (Attack)
+  // from 200 again and again as more of his tufflets fight it, eight at
+  // 467, and shakes them off (Flick) at 504.
+  EXPECT_EQ(work(lineAt(lines, 147)), " work 0=20");
+  EXPECT_EQ(work(lineAt(lines, 148)), " work 0=19 5=1");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 163), "84"), "sleep");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 164), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 200), "84"), "Attack");
+  EXPECT_EQ(work(lineAt(lines, 467)), " work 0=12 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 503), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 504), "84"), "Flick");
+  const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "84");
+  ASSERT_GE(hana.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 3),
+            (std::vector<std::string>{"sleep", "turn", "Attack"}));
+  // None of its bites takes a tufflet or hurts the captain within the run.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "e51b8c7a25ee28c5 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
