@@ -148,7 +148,9 @@ TEST_F(StoryWallRun, TheCrownCarriedAlongAWallCountsItAndStillReachesTheShip) {
   for (const std::string& line : recorded.walls) {
     unsigned tick = 0;
     std::sscanf(line.c_str(), "wall tick %u", &tick);
-    if (tick >= counts.front().first && tick < counts.front().first + 18) EXPECT_GT(groundHits(line), 0) << line;
+    if (tick >= counts.front().first && tick < counts.front().first + 18) {
+      EXPECT_GT(groundHits(line), 0) << line;
+    }
   }
   // The crown still reaches the ship, which takes it in.
   const std::string& last = recorded.world.back();
