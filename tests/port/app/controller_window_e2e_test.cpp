@@ -126,12 +126,31 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
       }
       screen = std::move(now);
     };
+    // A closing window is gone once the screen shows again, pixel for
+    // pixel, what it showed before the window opened. Waiting on any change
+    // and a rest cannot tell: on a loaded host two grabs a rest apart can
+    // fall between two frames of the closing window, and the next press
+    // then goes to the window (east for the settings window, down and
+    // south to its rows) rather than to the menu, which never quits.
+    auto back_to = [&](const char* button, const std::vector<Rgb>& shown, const char* what) {
+      if (!missed.empty()) return;
+      pad.tap(button);
+      std::vector<Rgb> now = watch.shows(shown, 60);
+      if (now.empty()) {
+        missed = what;
+        keep_screen("controller_window_missed.png", watch.grab());
+        return;
+      }
+      screen = std::move(now);
+    };
     // The start menu: Play, Multiplayer, Mods, Settings, Quit.
     for (const char* what : {"down to Multiplayer", "down to Mods", "down to Settings"}) step("dpad_down", what);
+    const std::vector<Rgb> on_settings = screen;
     step("south", "Settings opens the settings window");
     step("right_shoulder", "the Video tab");
     step("right_shoulder", "the Input tab");
     step("dpad_down", "down to Configure Controllers");
+    const std::vector<Rgb> on_configure = screen;
     step("south", "Configure Controllers opens the controller window");
     // Player 2's tab, into its device page and onto the pad's option,
     // which moves the pad from Player 1 to Player 2.
@@ -169,8 +188,8 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
     shot = screen;
     // East closes the controller window, east again the settings window;
     // down from Settings reaches Quit.
-    step("east", "east closes the controller window");
-    step("east", "east closes the settings window");
+    back_to("east", on_configure, "east closes the controller window");
+    back_to("east", on_settings, "east closes the settings window");
     step("dpad_down", "down to Quit");
     pad.tap("south");
   };
