@@ -9,10 +9,10 @@
 // (the title, the items, the tufflet increase, the mail), and A every 20
 // ticks turns them, answers the save prompt (the body goes onto the card)
 // and chooses the course on the map again, whose load brings the next day.
-// Two processes print the same trace, whose digests each day's golden
-// keeps (the world lines show no day's number, so the two days' goldens
-// are the same); with QUISTAL_WINDOW_RUNS set, in a test of its own, a
-// run in a wide window traces as the golden up to the next day.
+// Every process prints the same trace, which each day's goldens keep (its
+// digests, and the whole trace); with QUISTAL_WINDOW_RUNS set, in a test
+// of its own, a run in a wide window traces as the golden up to the next
+// day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,8 +235,8 @@ class StoryDaysRun : public testing::Test {
   // marked, the counter one up, the next day shown); the map's course
   // loads the next day. The clock runs to the evening, where the HUD shows
   // its hurry-up banner and counts the day's end down. The run's digests
-  // fold to `golden`, and a second run traces alike.
-  void expectADayToTheNext(std::uint32_t savedDay, const char* golden) {
+  // fold to `golden`, its whole trace to `traceGolden`.
+  void expectADayToTheNext(std::uint32_t savedDay, const char* golden, const char* traceGolden) {
     writeSave(savedDay);
     if (HasFatalFailure()) return;
     const std::vector<SavedSlot> slots = savedSlots(readAll(savedCard_));
@@ -310,8 +310,9 @@ class StoryDaysRun : public testing::Test {
       if (digits.empty() || digits.back() != l.count) digits.push_back(l.count);
     }
     EXPECT_EQ(digits, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
-    run(toNext->allPresses, toNext->ticks);
-    EXPECT_EQ(trace_, toNext->trace) << "a second run";
+    // Self-generated too: the whole trace, its tick lines and world lines,
+    // which every process gives alike.
+    EXPECT_EQ(test_support::folded_lines(toNext->trace), traceGolden) << "the golden trace";
   }
   static std::optional<ToTheNextDay> missed(const char* step) {
     ADD_FAILURE() << step;
@@ -330,7 +331,7 @@ class StoryDaysRun : public testing::Test {
 // first from the card's first day, the second from one saved a day later),
 // the day to its time-up, its pages, the save and the next day's load.
 TEST_F(StoryDaysRun, TheFirstDayEndsAtTimeUpThroughItsResultPagesAndTheSaveOntoTheCard) {
-  expectADayToTheNext(kSavedDay, "7bbe6e537f7039b6 x2800");
+  expectADayToTheNext(kSavedDay, "7bbe6e537f7039b6 x2800", "69c0af8087c7e18f x6153");
   // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("story-days.iso"), keep);
@@ -339,7 +340,7 @@ TEST_F(StoryDaysRun, TheFirstDayEndsAtTimeUpThroughItsResultPagesAndTheSaveOntoT
 }
 
 TEST_F(StoryDaysRun, TheNextDayEndsAtTimeUpThroughItsResultPagesAndTheSaveOntoTheCardToo) {
-  expectADayToTheNext(kSavedDay + 1, "7bbe6e537f7039b6 x2800");
+  expectADayToTheNext(kSavedDay + 1, "7bbe6e537f7039b6 x2800", "69c0af8087c7e18f x6153");
 }
 
 // In a 1280x540 window (the picture widened to it) the first day ends and
