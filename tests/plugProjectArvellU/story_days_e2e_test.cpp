@@ -209,7 +209,9 @@ class StoryDaysRun : public testing::Test {
             presses, dayTick)) {
       return missed("the day on course 0");
     }
-    const std::vector<Line> played = run(presses, dayTick + 1500);
+    // A day's second lasts 15 ticks; its pages come some 200 ticks after
+    // its time-up.
+    const std::vector<Line> played = run(presses, dayTick + 15 * daySeconds() + 600);
     const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, dayTick);
     if (timeUp == nullptr) return missed("the first day's time-up");
     const Line* pages = first(played, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp->tick);
