@@ -132,9 +132,9 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
     // fall between two frames of the closing window, and the next press
     // then goes to the window (east for the settings window, down and
     // south to its rows) rather than to the menu, which never quits.
-    auto back_to = [&](const char* button, const std::vector<Rgb>& shown, const char* what) {
+    auto back_to = [&](const char* lines, const std::vector<Rgb>& shown, const char* what) {
       if (!missed.empty()) return;
-      pad.tap(button);
+      pad.send(lines);
       std::vector<Rgb> now = watch.shows(shown, 60);
       if (now.empty()) {
         missed = what;
@@ -188,8 +188,12 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
     shot = screen;
     // East closes the controller window, east again the settings window;
     // down from Settings reaches Quit.
-    back_to("east", on_configure, "east closes the controller window");
-    back_to("east", on_settings, "east closes the settings window");
+    // The captured east's release is still due three frames after the
+    // press that wrote the file, and a loaded host's frames are slow
+    // enough for this to be read before it; a press then would find east
+    // still held and be lost. Four frames on, this press comes after it.
+    back_to("+4 press east\n+6 release east\n", on_configure, "east closes the controller window");
+    back_to("+0 press east\n+2 release east\n", on_settings, "east closes the settings window");
     step("dpad_down", "down to Quit");
     pad.tap("south");
   };
