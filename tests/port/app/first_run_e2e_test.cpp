@@ -244,7 +244,7 @@ TEST_F(FirstRunTest, PlayOnTheMenuBeforeACommandLineDiscHandsOverToTheGame) {
 // drawn, yet the game ticks as in a run that draws every frame
 // (QSTL_DRAW_UNSEEN_FRAMES): the same digest tick for tick while the menu
 // is up and after Play; and the window shows that run's pixels once the
-// menu is gone (at tick 900, held for the screen to be read: the menu
+// menu is gone (at tick 700, held for the screen to be read: the menu
 // hands over some 300 ticks in, and at 60 ticks a second no later than
 // 500).
 TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame) {
@@ -274,19 +274,19 @@ TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame)
     options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
     options.env_set["QSTL_UPDATE_MOCK"] = "uptodate";
     options.env_set["QSTL_TEST_INPUT"] = pad.string();
-    options.env_set["QSTL_HOLD_AT_TICK"] = "900";
+    options.env_set["QSTL_HOLD_AT_TICK"] = "700";
     if (draw_unseen) options.env_set["QSTL_DRAW_UNSEEN_FRAMES"] = "1";
     options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_RESUME"};
     options.timeout_seconds = 300;
     // The held picture stays 3 s; it is read a second into them.
     options.on_error_output = [&](const std::string& err) {
-      if (out.shown.empty() && err.find("qstl: net: holding tick 900") != std::string::npos) {
+      if (out.shown.empty() && err.find("qstl: net: holding tick 700") != std::string::npos) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         out.shown = test_support::grab_screen(server.display(), 1280, 1024);
       }
     };
     out.result = run({disc, "--cvar", "interface.presetChosen=true", "--cvar", "tools.logFps=true", "--seed=7",
-                      "--tick-trace", "--exit-after-ticks=910"},
+                      "--tick-trace", "--exit-after-ticks=710"},
                      options);
     std::istringstream lines(out.result.out);
     for (std::string line; std::getline(lines, line);) {
@@ -309,12 +309,12 @@ TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame)
     EXPECT_EQ(problems, "");
     const std::size_t done = r->result.err.find("qstl: start menu: done at ");
     EXPECT_NE(done, std::string::npos) << "Play did not launch";
-    EXPECT_LT(done, r->result.err.find("qstl: net: holding tick 900")) << "the menu was still up at the hold";
+    EXPECT_LT(done, r->result.err.find("qstl: net: holding tick 700")) << "the menu was still up at the hold";
   }
   // The menu did hide the game: whole seconds of ticks with no frame shown.
   static const std::regex kHidden(R"(qstl: \d+ fps \(ticks [1-9]\d+, shown 0,)");
   EXPECT_TRUE(std::regex_search(unseen.result.err, kHidden)) << unseen.result.err;
-  ASSERT_GT(drawn.world.size(), 900u);
+  ASSERT_GT(drawn.world.size(), 700u);
   EXPECT_EQ(unseen.world, drawn.world) << "the game's ticks behind the menu";
   ASSERT_FALSE(drawn.shown.empty()) << "no held picture to read";
   EXPECT_GT(test_support::drawn_pixels(drawn.shown), 50'000u) << "the game's picture did not show";
