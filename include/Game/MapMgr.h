@@ -104,6 +104,9 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   SeaMgr* mSeaMgr = nullptr;
   int mTraceMoveCalls = 0;
   int mTraceMoveSteps = 0;
+  // The walls the ground map's moves have met since the tick trace last
+  // read them (the trace's "wall tick" line).
+  unsigned mWallHits = 0;
 };
 
 extern MapMgr* mapMgr;

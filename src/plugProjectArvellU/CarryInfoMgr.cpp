@@ -1,5 +1,6 @@
 // The carry numbers and money pop-ups: the pool, the springs and fades,
 // and the camera-facing digits.
+#include <cinttypes>
 #include <cstring>
 
 #include "Game/CarryInfoMgr.h"
@@ -9,6 +10,8 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "qstl/dvd/dvd.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
@@ -335,8 +338,14 @@ void CarryInfoMgr::detachDisplay(CarryInfoOwner* owner) {
 
 void CarryInfoMgr::showMoney(const Vector3f& position, int value) {
   PokoInfoOwner* record = mFreeMoney;
-  if (record == nullptr) return;
-  CarryInfoList* d = attachDisplay(record);
+  CarryInfoList* d = record != nullptr ? attachDisplay(record) : nullptr;
+  // The tick trace tells each money pop-up: its value, its place and
+  // whether a display was free for it.
+  if (qstl::harness::tick_trace()) {
+    qstl::os::report("money tick %" PRIu32 " %d at %.1f %.1f %.1f shown %d\n", qstl::harness::current_tick(), value,
+                     static_cast<double>(position.x), static_cast<double>(position.y),
+                     static_cast<double>(position.z), d != nullptr ? 1 : 0);
+  }
   if (d == nullptr) return;
   mFreeMoney = record->mNextRecord;
   record->mNextRecord = mActiveMoney;

@@ -464,6 +464,7 @@ void ShapeMapMgr::traceMoveStep(MoveInfo& info, float stepTime) {
       } else if (info.mWallThreshold >= (ny < 0.0f ? -ny : ny)) {
         info.mWallTriangle = &triangle;
         info.mWallNormal = normal;
+        ++mWallHits;
       }
       v -= normal * (normal.dot(v) * (e + 1.0f));
       sphere.mPosition += normal * depth;

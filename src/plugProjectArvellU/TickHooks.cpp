@@ -10,7 +10,9 @@
 
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
+#include "Game/MapMgr.h"
 #include "Game/GameStateView.h"
+#include "Game/FireVodizo.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyStateMachine.h"
@@ -460,41 +462,44 @@ void enemyMusicDigest(char* out, std::size_t size) {
   std::snprintf(out, size, " music %" PRIu32 " %" PRIu32, near, fighting);
 }
 
-// The plants that sway this tick, only on a tick with any: " TYPE:I"
-// for each, its type and its place among the live enemies of its manager.
-// (A plant has no state, and its sway leaves the enemy digest as it was.)
-bool plantSwayDigest(char* out, std::size_t size) {
-  if (size > 0) out[0] = '\0';
-  if (Game::generalEnemyMgr == nullptr || size == 0) return false;
+// A line of the trace being filled: " ..." fields appended while they fit
+// (a field that does not fit is cut), and whether any field was given.
+struct TraceLine {
+  char* out;
+  std::size_t size;
   std::size_t written = 0;
   bool any = false;
-  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
-    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
-    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
-    Iterator<Game::EnemyBase> it(mgr);
-    int index = 0;
-    for (it.first(); !it.isDone(); it.next(), ++index) {
-      auto* plant = dynamic_cast<Game::Plants::Obj*>(*it);
-      if (plant == nullptr || !plant->mIsSwaying) continue;
-      any = true;
-      if (written >= size) continue;
-      const int n2 = std::snprintf(out + written, size - written, " %d:%d", plant->getEnemyTypeID(), index);
-      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
-    }
-  }
-  return any;
-}
 
-// The enemies tuffs follow: " type:index/count/reach" for each enemy (in
-// manager order, its index within its manager) that live tuffs follow,
-// reach the farthest follower's distance over the ground in steps of 50
-// (rounded down). False with no tuff following an enemy.
-bool followDigest(char* out, std::size_t size) {
-  if (size > 0) out[0] = '\0';
+  TraceLine(char* buffer, std::size_t capacity) : out(buffer), size(capacity) {
+    if (size > 0) out[0] = '\0';
+  }
+  template <typename... Args>
+  void add(const char* format, Args... args) {
+    any = true;
+    if (written >= size) return;
+    const int n = std::snprintf(out + written, size - written, format, args...);
+    if (n > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n));
+  }
+};
+
+// One walk over the live enemies for the lines of their own, each enemy
+// with its place among the live enemies of its manager:
+// - `swaying`: the plants that sway this tick, " TYPE:I" for each (a plant
+//   has no state, and its sway leaves the enemy digest as it was);
+// - `following`: the enemies tuffs follow, " type:index/count/reach" for
+//   each that live tuffs follow, reach the farthest follower's distance
+//   over the ground in steps of 50 (rounded down);
+// - `hurt`: the enemies below their full life, " type:index/life" for
+//   each, the life rounded down to a whole number;
+// - `foes`: every live enemy, " type:index/state/x/z/life", its position
+//   over the ground and its life rounded to whole units, so one of two of
+//   a kind can be followed;
+// - `fires`: each FireVodizo's fire, " 33:index/1" while it burns, "/0"
+//   once water has put it out.
+// A line with no field stays empty (its `any` false).
+void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt, TraceLine& foes, TraceLine& fires) {
+  if (Game::generalEnemyMgr == nullptr) return;
   Game::TuffMgr* tuffs = Game::tuffMgr;
-  if (Game::generalEnemyMgr == nullptr || tuffs == nullptr || size == 0) return false;
-  std::size_t written = 0;
-  bool any = false;
   for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
     Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
     if (mgr == nullptr || mgr->mNumObjects == 0) continue;
@@ -502,6 +507,19 @@ bool followDigest(char* out, std::size_t size) {
     int index = 0;
     for (it.first(); !it.isDone(); it.next(), ++index) {
       Game::EnemyBase* enemy = *it;
+      auto* plant = dynamic_cast<Game::Plants::Obj*>(enemy);
+      if (plant != nullptr && plant->mIsSwaying) swaying.add(" %d:%d", plant->getEnemyTypeID(), index);
+      if (enemy->mLife < enemy->mMaxLife) {
+        hurt.add(" %d:%d/%d", enemy->getEnemyTypeID(), index, static_cast<int>(std::floor(enemy->mLife)));
+      }
+      const Vector3f where = enemy->getPosition();
+      const char* state = enemy->mCurrentState != nullptr ? enemy->mCurrentState->mName : "-";
+      foes.add(" %d:%d/%s/%ld/%ld/%ld", enemy->getEnemyTypeID(), index, state, std::lround(where.x), std::lround(where.z),
+               std::lround(enemy->mLife));
+      if (auto* fire = dynamic_cast<Game::FireVodizo::Obj*>(enemy)) {
+        fires.add(" %d:%d/%d", fire->getEnemyTypeID(), index, fire->mBurning ? 1 : 0);
+      }
+      if (tuffs == nullptr) continue;
       int count = 0;
       float reach = 0.0f;
       const Vector3f at = enemy->getPosition();
@@ -513,13 +531,37 @@ bool followDigest(char* out, std::size_t size) {
         reach = std::max(reach, std::sqrt(dx * dx + dz * dz));
         ++count;
       }
-      if (count == 0) continue;
-      any = true;
-      if (written >= size) continue;
-      const int n2 = std::snprintf(out + written, size - written, " %d:%d/%d/%d", enemy->getEnemyTypeID(), index,
-                                   count, static_cast<int>(reach / 50.0f) * 50);
-      if (n2 > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n2));
+      if (count > 0) {
+        following.add(" %d:%d/%d/%d", enemy->getEnemyTypeID(), index, count, static_cast<int>(reach / 50.0f) * 50);
+      }
     }
+  }
+}
+
+// The walls met since the last tick: " ground N" the wall contacts of the
+// ground map's moves (read and cleared here), and " pellet CODE/COUNT" for
+// each carried pellet whose wall counter runs. False with neither.
+bool wallDigest(char* out, std::size_t size) {
+  if (size == 0) return false;
+  out[0] = '\0';
+  std::size_t written = 0;
+  auto put = [&](int n) {
+    if (n > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n));
+  };
+  bool any = false;
+  if (Game::mapMgr != nullptr && Game::mapMgr->mWallHits > 0) {
+    put(std::snprintf(out, size, " ground %u", Game::mapMgr->mWallHits));
+    Game::mapMgr->mWallHits = 0;
+    any = true;
+  }
+  if (Game::pelletMgr != nullptr) {
+    Game::pelletMgr->forEach([&](Game::Pellet& pellet) {
+      if (!pellet.isAlive() || pellet.mWallCounter <= 0 || written >= size - 1) return;
+      put(std::snprintf(out + written, size - written, " pellet %x/%d",
+                        static_cast<unsigned>(Game::makeIndexCode(pellet.mListKind, pellet.mConfigIndex)),
+                        static_cast<int>(pellet.mWallCounter)));
+      any = true;
+    });
   }
   return any;
 }
@@ -653,14 +695,30 @@ void t2_tick_checksum() {
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
                    tuffHash, grown, drink, work, captains, cursors, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
                    stats, enemies, versus);
-  // The swaying plants on a line of their own.
+  // The swaying plants and the tuffs following enemies on lines of their
+  // own.
   char swaying[512];
-  if (plantSwayDigest(swaying, sizeof swaying)) {
-    qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
-  }
-  // The tuffs following enemies on a line of their own.
   char following[512];
-  if (followDigest(following, sizeof following)) {
-    qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
+  TraceLine swayLine(swaying, sizeof swaying);
+  TraceLine followLine(following, sizeof following);
+  char hurting[512];
+  TraceLine hurtLine(hurting, sizeof hurting);
+  char foes[2048];
+  TraceLine foeLine(foes, sizeof foes);
+  char fires[256];
+  TraceLine fireLine(fires, sizeof fires);
+  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine);
+  if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  // Each enemy's place, state, position and life, and whether each
+  // FireVodizo burns, on lines of their own.
+  if (foeLine.any) qstl::os::report("foe tick %" PRIu32 "%s\n", qstl::harness::current_tick(), foes);
+  if (fireLine.any) qstl::os::report("fire tick %" PRIu32 "%s\n", qstl::harness::current_tick(), fires);
+  if (followLine.any) qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
+  // The enemies hurt, on a line of their own.
+  if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
+  // The walls met on a line of their own.
+  char walls[512];
+  if (wallDigest(walls, sizeof walls)) {
+    qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
   }
 }

@@ -3,6 +3,7 @@
 #include "Game/Tuff.h"
 #include "Game/Radar.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "Game/AIConstants.h"
@@ -27,6 +28,8 @@
 #include "Game/UpdateMgr.h"
 #include "TSM/Tuff.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -615,7 +618,14 @@ void Tuff::playVoice(int id, int kind) {
   if (kind < 0 || kind > 7) {
     mSoundObject->startSound(static_cast<std::uint32_t>(id), kVoiceGate, 0);
   } else {
-    mSoundObject->startSpacedSound(static_cast<std::uint32_t>(id), kind, kVoiceGate, 0);
+    const bool sounded =
+        mSoundObject->startSpacedSound(static_cast<std::uint32_t>(id), kind, kVoiceGate, 0) != nullptr;
+    // The tick trace tells each spaced voice: its sound, its guard kind, the
+    // tuff's slot and whether the guard let it sound.
+    if (qstl::harness::tick_trace()) {
+      qstl::os::report("spaced tick %" PRIu32 " %d kind %d tuff %d %d\n", qstl::harness::current_tick(), id, kind,
+                       mMgrIndex, sounded ? 1 : 0);
+    }
   }
 }
 

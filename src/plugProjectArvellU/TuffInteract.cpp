@@ -326,6 +326,12 @@ bool InteractBury::actTuff(Tuff* tuff) {
 
 bool InteractSuikomi_Test::actTuff(Tuff* tuff) {
   if (ignores(tuff)) return false;
+  // Already on its way in or inside this enemy: a second suck-in would
+  // start it over and its digestion with it, so an enemy that keeps
+  // sucking would never digest what it holds.
+  if (tuff->getStateID() == TUFF_Suikomi && static_cast<TuffSuikomiState*>(tuff->mCurrentState)->mEnemy == mCreature) {
+    return false;
+  }
   recordKiller(tuff, mCreature);
   SuikomiStateArg arg(mCreature, mStickPart, mInsidePart);
   tuff->mFsm->transit(tuff, TUFF_Suikomi, &arg);

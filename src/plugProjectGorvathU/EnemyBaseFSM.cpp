@@ -2,6 +2,8 @@
 // Earthquake and Fit.
 #include "Game/EnemyBaseFSM.h"
 
+#include <cinttypes>
+
 #include "Game/CellPyramid.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyFunc.h"
@@ -13,6 +15,8 @@
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyGeneral.h"
 #include "musl_math.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -65,6 +69,16 @@ bool triggered(EnemyBase* enemy, Trigger kind) {
   return false;
 }
 
+// The tick trace tells a drop birth's wait and its drop: "drop tick T
+// EVENT TYPE at X Y Z", the enemy's place then.
+void traceDrop(EnemyBase* enemy, const char* event) {
+  if (!qstl::harness::tick_trace()) return;
+  const Vector3f at = enemy->getPosition();
+  qstl::os::report("drop tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", qstl::harness::current_tick(), event,
+                   enemy->getEnemyTypeID(), static_cast<double>(at.x), static_cast<double>(at.y),
+                   static_cast<double>(at.z));
+}
+
 class DropState : public State {
  public:
   DropState(int id, const char* name, Trigger trigger) : State(id, name), mTrigger(trigger) {}
@@ -82,9 +96,13 @@ class DropState : public State {
     enemy->setPosition(position, false);
     enemy->updateCell();
     enemy->doStartWaitingBirthTypeDrop();
+    traceDrop(enemy, "wait");
   }
   void update(EnemyBase* enemy) override {
-    if (triggered(enemy, mTrigger)) transit(enemy, EnemyLifecycle::kAppear, nullptr);
+    if (triggered(enemy, mTrigger)) {
+      traceDrop(enemy, "drop");
+      transit(enemy, EnemyLifecycle::kAppear, nullptr);
+    }
   }
   void cleanup(EnemyBase* enemy) override { enemy->doFinishWaitingBirthTypeDrop(); }
   // Drop waits neither animate, nor enter, nor move.
@@ -223,6 +241,20 @@ class StoneState : public LivingState {
   }
 };
 
+// The tick trace tells an enemy's quake and its stun: "stun tick T EVENT
+// TYPE" and, where the stars come, their place.
+void traceStun(EnemyBase* enemy, const char* event, const Vector3f* at = nullptr) {
+  if (!qstl::harness::tick_trace()) return;
+  if (at == nullptr) {
+    qstl::os::report("stun tick %" PRIu32 " %s %d\n", qstl::harness::current_tick(), event,
+                     enemy->getEnemyTypeID());
+    return;
+  }
+  qstl::os::report("stun tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", qstl::harness::current_tick(), event,
+                   enemy->getEnemyTypeID(), static_cast<double>(at->x), static_cast<double>(at->y),
+                   static_cast<double>(at->z));
+}
+
 class EarthquakeState : public LivingState {
  public:
   EarthquakeState() : LivingState(EnemyLifecycle::kEarthquake, "Earthquake") {}
@@ -232,6 +264,7 @@ class EarthquakeState : public LivingState {
     enemy->stopMotion();
     enemy->onEarthquakeStart(arg != nullptr ? *static_cast<float*>(arg) : 0.0f);
     mFrames = 0;
+    traceStun(enemy, "quake");
   }
   void updateHook(EnemyBase* enemy) override {
     if (enemy->mLife <= 0.0f && enemy->onFloor()) {
@@ -278,7 +311,8 @@ class FitState : public LivingState {
     mFollow = enemy->getFitEffectPos();
     mStars.mPosition = mFollow;
     efx::ArgEnemyType stars(enemy->getPosition(), enemy->getEnemyTypeID(), enemy->mScaleFactor);
-    mStars.create(&stars);
+    const bool shown = mStars.create(&stars);
+    traceStun(enemy, shown ? "stars" : "stars unmade", mStars.mPosition);
   }
   void updateHook(EnemyBase* enemy) override {
     if (enemy->mLife <= 0.0f) transit(enemy, EnemyLifecycle::kLiving, nullptr);
@@ -307,6 +341,7 @@ class FitState : public LivingState {
     enemy->resumeMotion();
     enemy->onFitEnd();
     mStars.fade();
+    traceStun(enemy, "stars gone");
   }
 
   // The stun stars and the point they follow.

@@ -702,7 +702,9 @@ TEST_F(OnyonTest, AWakingSeedWithNoneFreeEmptiesBothDrawBufferSetsAndTakesTheFar
       sprout->setPosition(Vector3f(100.0f + static_cast<float>(sprouts.size()), 0.0f, -50.0f), false);
       sprouts.push_back(sprout);
     }
-    if (row.full) ASSERT_EQ(seeds_->birth(), nullptr);
+    if (row.full) {
+      ASSERT_EQ(seeds_->birth(), nullptr);
+    }
     // The farthest sprout, 500 away.
     if (row.full) sprouts[3]->setPosition(Vector3f(600.0f, 0.0f, -50.0f), false);
     for (Sys::DrawBuffers* set : {&opaque, &translucent}) {

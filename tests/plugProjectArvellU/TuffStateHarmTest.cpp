@@ -372,6 +372,39 @@ TEST_F(TuffStateHarmTest, ASuckedInTuffFliesSlidesIsDigestedAndShrinksOrIsBlownO
   EXPECT_EQ(panics.only(), "not teki (tufflet)!");
 }
 
+// An enemy that keeps sucking (a floating bag sucks every Tufflet below it,
+// those it holds too) digests what it holds: a Tufflet on its way in or
+// inside refuses that enemy's suck-in, and its digestion runs on; another
+// enemy's suck-in still takes it.
+TEST_F(TuffStateHarmTest, ATuffInsideAnEnemyRefusesItsSuckInAndIsDigestedOnTime) {
+  CollPart inside;
+  inside.mCentre = Vector3f(0.0f, 40.0f, 200.0f);
+  inside.mRadius = 10.0f;
+  Tuff* tuff = born(Tuff::kBlue);
+  InteractSuikomi_Test suck(enemy_.get(), nullptr, &inside);
+  ASSERT_TRUE(tuff->stimulate(suck));
+  auto& state = *static_cast<TuffSuikomiState*>(tuff->mCurrentState);
+  tuff->mFsm->exec(tuff);
+  EXPECT_FALSE(tuff->stimulate(suck)) << "on its way in";
+  tuff->setPosition(Vector3f(0.0f, 30.0f, 198.0f), false);
+  tuff->mFsm->exec(tuff);
+  ASSERT_EQ(state.mPhase, 2);
+  for (int i = 0; i < 60; ++i) tuff->mFsm->exec(tuff);
+  const float timer = state.mTimer;
+  EXPECT_FALSE(tuff->stimulate(suck)) << "inside";
+  EXPECT_EQ(state.mPhase, 2);
+  EXPECT_FLOAT_EQ(state.mTimer, timer) << "its digestion runs on";
+  EXPECT_EQ(tuff->mConfinementPart, &inside);
+
+  Probe::Obj other;
+  other.setAlive(true);
+  other.mLife = 10.0f;
+  InteractSuikomi_Test another(&other, nullptr, &inside);
+  EXPECT_TRUE(tuff->stimulate(another));
+  EXPECT_EQ(state.mEnemy, &other);
+  EXPECT_EQ(state.mPhase, 0);
+}
+
 // Sucked in by a tube: the tuff flies to the tube's start, sticks to it,
 // slides along its axis at 350 and is swallowed at its end.
 TEST_F(TuffStateHarmTest, ASuckedInTuffSlidesAlongATubeAtThreeHundredFifty) {

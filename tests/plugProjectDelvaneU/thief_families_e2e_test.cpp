@@ -16,6 +16,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -65,6 +66,65 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "809e58cf73b2128b x1236") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor with both thieves on the fixed spots (type 6): seed 1
+// lays the small one's nest by the row of pellets the floor starts with,
+// the large one's by captain 0's start.
+constexpr const char* kFixedThiefCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nPanModoki 1 6\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
+
+// The line of tick `tick` ("" with none).
+std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+  for (const std::string& line : lines) {
+    if (test_support::trace_tick(line) == tick) return line;
+  }
+  return {};
+}
+
+// The pellets a world line counts (-1 without the field).
+int pelletCount(const std::string& line) {
+  int count = -1;
+  test_support::read_trace_field(line, " pellets ", &count);
+  return count;
+}
+
+// Captain 0 stands at his start with his squad.
+TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedThiefCaveInfo);
+  writeDisc(builder);
+  const RecordedRun recording =
+      recordPadRun(test_support::throw_script(1, 800, {}), "thief-families-steal.iso", "thief-family-steal-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 750u) << tail(recorded.out);
+
+  // The small thief (38) comes up at its nest, walks to a pellet within
+  // its reach, takes it in its mouth (stick) and drags it home (back),
+  // sinks into its nest with it (carryend, hide) and comes up again for
+  // the next, three times in the run; each pellet it hides leaves the
+  // floor (7 at the start, 6 from 78, 5 from 191, 4 from 548).
+  const std::vector<std::string> thief = test_support::enemy_state_trace(lines, "38");
+  const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
+  ASSERT_GE(thief.size(), 3 * round.size());
+  for (std::size_t i = 0; i < 3 * round.size(); ++i) EXPECT_EQ(thief[i], round[i % round.size()]) << i;
+  EXPECT_EQ(pelletCount(lines.front()), 7);
+  EXPECT_EQ(pelletCount(lineAt(lines, 77)), 7);
+  EXPECT_EQ(pelletCount(lineAt(lines, 78)), 6);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 78), "38"), "hide");
+  EXPECT_EQ(pelletCount(lineAt(lines, 191)), 5);
+  EXPECT_EQ(pelletCount(lineAt(lines, 548)), 4);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 548), "38"), "hide");
+  // The large thief (40) takes only pellets of five carriers or more,
+  // which this floor lacks: it walks its route the whole run.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "80009eaf3e0adb4d x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

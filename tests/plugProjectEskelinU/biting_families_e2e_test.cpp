@@ -1,10 +1,12 @@
 // The vents, the frogs, the Ujinko, the Tobi, the Sarai, the Catfish, the
 // ElecBug and the Tadpole through the real program: on the synthetic boot
 // disc with the families' files, a versus stage whose cave info names
-// three of them on the fixed spots (type 6, one a room, by the captains'
-// starts) lets the cave generator place them on the generated floor. A
-// pad script lets go the squad captain 0 takes up at his start and walks
-// him about the floor; the free tufflets go for what is near them. The
+// two or three of them on the fixed spots (type 6, one a room, by the
+// captains' starts) lets the cave generator place them on the generated
+// floor. A pad script lets go the squad captain 0 takes up at his start
+// and walks him about the floor, the free tufflets going for what is near
+// them, or has him throw his squad at the enemy by his start; the hurt
+// enemies are on "hurt tick" lines of their own. The
 // world digest carries the enemies' count, hash and states: every digest
 // line is the same in two runs and in the replay of a recorded run, and
 // the same as the golden.
@@ -19,6 +21,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -31,6 +34,32 @@ std::string caveInfo(int most, int count, const char* families) {
   return "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 " + std::to_string(most) +
          "\r\n{f005} 4 6\r\n{f008} -1 units.txt\r\n{_eof}\r\n" + std::to_string(count) + "\r\n" + families +
          "0\r\n0\r\n";
+}
+
+// The boot disc with the families' files, `folder`'s family reading `parms`
+// as its "enemyParm.txt", and `info` as the caves' "caveinfo.txt".
+test_support::DiscImageBuilder parmsDiscBuilder(const std::string& info, const char* folder, const char* parms) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms(folder, parms)) {
+    builder.add_file(path, std::move(bytes));
+  }
+  builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
+  return builder;
+}
+
+// The frogs' block with a life of 30 (not 60) that does not heal (fp31 0,
+// not 1% a frame): two thrown tufflets' landings (15 each) kill one.
+constexpr const char* kFrailFrogParms =
+    "_eof\nfp00 4 30.0\nfp20 4 70.0\nfp21 4 15.0\nfp24 4 10.0\nfp31 4 0.0\n_eof\nfp01 4 1.5\nfp02 4 400.0\n"
+    "fp03 4 0.2\n_eof\n";
+
+// Captain 0's pad script for an enemy 63 away at (+20, +60) from his start:
+// he stands while his start tufflets join him, turns his cursor onto it
+// from tick 20 (a half push left and up) and throws a tufflet at it with A
+// every `every` ticks.
+std::vector<std::uint8_t> throwAtNearScript(std::uint32_t seed, unsigned every, unsigned ticks) {
+  return test_support::throw_script(seed, ticks, {{ticks - 20, -10, 30, every}}, 20);
 }
 
 class BitingFamilyRun : public test_support::GameRunTest {
@@ -49,6 +78,24 @@ class BitingFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    return worldLines(recorded.out);
+  }
+
+  // A recorded run of `script` on the disc of `builder`, its status and
+  // problem lines checked; its world lines, and its hurt lines into `hurt`.
+  std::vector<std::string> play(test_support::DiscImageBuilder& builder, const std::vector<std::uint8_t>& script,
+                                const char* disc, const char* pads, RecordedRun& recording,
+                                std::vector<std::string>& hurt) {
+    writeDisc(builder);
+    recording = recordPadRun(script, disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    std::size_t at = 0;
+    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = recorded.out.substr(at, end - at);
+      if (line.rfind("hurt tick ", 0) == 0) hurt.push_back(line);
+    }
     return worldLines(recorded.out);
   }
 
@@ -116,8 +163,8 @@ TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInT
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7: the fire vent stands by captain 0's start, the two posts of the
-// electric gate and the Frog farther off.
+// Seed 7: the two posts of the electric gate stand by captain 0's start,
+// the fire vent by captain 1's and the Frog farther off.
 TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines = walk(caveInfo(3, 3, "Hiba 1 6\r\nElecHiba 1 6\r\nFrog 1 6\r\n"), 7, 300,
@@ -139,8 +186,9 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   ASSERT_GE(gate.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(gate.begin(), gate.begin() + 3),
             (std::vector<std::string>{"wait", "sign", "attack"}));
-  // The ten tufflets let go go for the vent and strike at it (brain
-  // action 5) while it blows; they are red, which fire does not burn:
+  // The ten tufflets let go go for the gate beside them and strike at it
+  // (brain action 5) while the vent blows by captain 1 (in versus play the
+  // gate counts their strikes instead of taking damage); they are red, and
   // none dies up to the blow's end. (Captain 0 walks off the floor's edge
   // just after it, and seven of the tufflets in formation die as he falls.)
   unsigned blowEnds = 0, struckWhileBlowing = 0;
@@ -236,6 +284,153 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "a66828204bd89daf x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Captain 0 throws his squad at a frog by his start, on discs whose frogs
+// have a life of 30 and do not heal: seed 23 lays the Frog (17) out 63 from
+// him, seed 13 the MaroFrog (18).
+TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    const char* folder;
+    std::uint32_t seed;
+    const char* type;
+    const char* disc;
+    const char* pads;
+    unsigned dead;
+    const char* golden;
+  };
+  for (const Kind& kind : {Kind{"Frog", 23, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
+                                "ee21b200e3a805d5 x596"},
+                           Kind{"MaroFrog", 13, "18", "biting-families-marofrog.iso",
+                                "biting-family-pads-marofrog.qsnl", 393, "25c715c7ce0d88d1 x596"}}) {
+    SCOPED_TRACE(kind.folder);
+    test_support::DiscImageBuilder builder =
+        parmsDiscBuilder(caveInfo(2, 2, "Frog 1 6\r\nMaroFrog 1 6\r\n"), kind.folder, kFrailFrogParms);
+    RecordedRun recording;
+    std::vector<std::string> hurt;
+    const std::vector<std::string> lines =
+        play(builder, throwAtNearScript(kind.seed, 7, 600), kind.disc, kind.pads, recording, hurt);
+    ASSERT_GE(lines.size(), 590u);
+
+    // It sees the captain, turns, leaps at him (jump) and comes down on
+    // the squad (fall, attack): the landing throws him (flick) and crushes
+    // a tufflet, lost before the frog is hurt at all; it leaps again.
+    const std::vector<std::string> frog = test_support::enemy_state_trace(lines, kind.type);
+    EXPECT_EQ(frog, (std::vector<std::string>{"wait", "turn", "jump", "jumpwait", "fall", "attack", "wait", "turn",
+                                              "wait", "jump", "jumpwait", "fall", "attack", "wait", "turn", "dead"}));
+    bool flicked = false;
+    for (const std::string& line : lines) {
+      const std::size_t at = line.find(" navi 0 ");
+      int state = -1;
+      if (at != std::string::npos) std::sscanf(line.c_str() + at, " navi 0 %*s %*s %*s %*s %*d %d", &state);
+      flicked = flicked || (state == 12 && test_support::enemy_state_on(line, kind.type) == "jump");
+    }
+    EXPECT_TRUE(flicked) << "the leap throws the captain";
+    ASSERT_FALSE(hurt.empty());
+    const unsigned firstHurt = test_support::trace_tick(hurt.front());
+    std::string state;
+    const unsigned crushed = firstDeath(lines, kind.type, &state);
+    EXPECT_NE(crushed, 0u);
+    EXPECT_LT(crushed, firstHurt);
+    // The thrown tufflets land on it: its life 30 down by 15 on the first
+    // landing and to 0 on the second, and it dies (dead) at once.
+    EXPECT_EQ(hurt.front(), "hurt tick " + std::to_string(firstHurt) + " " + kind.type + ":0/15");
+    unsigned zero = 0;
+    for (const std::string& line : hurt) {
+      if (zero == 0 && line.find(std::string(" ") + kind.type + ":0/0") != std::string::npos) {
+        zero = test_support::trace_tick(line);
+      }
+    }
+    EXPECT_NE(zero, 0u);
+    unsigned dead = 0;
+    for (const std::string& line : lines) {
+      if (dead == 0 && test_support::enemy_state_on(line, kind.type) == "dead") dead = test_support::trace_tick(line);
+    }
+    EXPECT_EQ(dead, kind.dead);
+    EXPECT_LE(zero, dead);
+    // It leaves its carcass (a pellet of kind 1) 10 ticks after it dies;
+    // the squad carries it off, and the frog is gone from the floor.
+    unsigned carcass = 0;
+    for (const std::string& line : lines) {
+      if (carcass == 0 && line.find(" pellets 8 p1ffffff/") != std::string::npos) {
+        carcass = test_support::trace_tick(line);
+      }
+    }
+    EXPECT_EQ(carcass, dead + 10);
+    EXPECT_NE(lines.back().find(" pellets 7 p3"), std::string::npos) << lines.back();
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), kind.type), 0);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+// Captain 0 throws his squad at a vent by his start: seed 23 lays the fire
+// vent (20) out 63 from him, seed 13 the gas vent (21). His tufflets are
+// red, which fire does not burn and gas does.
+TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesThemAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    std::uint32_t seed;
+    const char* type;
+    const char* disc;
+    const char* pads;
+    std::vector<std::string> states;
+    std::vector<std::string> lives;
+    const char* golden;
+  };
+  const Kind kinds[] = {
+      // Four landings of 15 take its life of 60: it breaks (dead) and
+      // stays on the floor, broken; none of the red squad is lost.
+      {23, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
+       {"wait", "attack", "wait", "dead"},
+       {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
+       "5860a8e0d0dc4ef2 x396"},
+      // Its gas gasses the squad it is thrown at: nine are lost from tick
+      // 177 on, one lands on it (45 of its 60 left), and the last one at
+      // 363, which ends the match before it breaks.
+      {13, "21", "biting-families-gas-vent.iso", "biting-family-pads-gas-vent.qsnl",
+       {"wait", "attack", "wait", "attack", "wait"}, {"235 21:0/45"}, "8ee239cb6650be37 x361"},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.type);
+    test_support::DiscImageBuilder builder =
+        test_support::enemy_family_disc_builder(caveInfo(2, 2, "Hiba 1 6\r\nGasHiba 1 6\r\n"));
+    RecordedRun recording;
+    std::vector<std::string> hurt;
+    const std::vector<std::string> lines =
+        play(builder, throwAtNearScript(kind.seed, 5, 400), kind.disc, kind.pads, recording, hurt);
+    ASSERT_GE(lines.size(), 350u);
+    EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
+    std::vector<std::string> lives;
+    for (const std::string& line : hurt) {
+      const std::string life = line.substr(std::string("hurt tick ").size());
+      if (lives.empty() || lives.back().substr(lives.back().find(' ')) != life.substr(life.find(' '))) {
+        lives.push_back(life);
+      }
+    }
+    EXPECT_EQ(lives, kind.lives);
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), kind.type), 1);
+    if (std::string(kind.type) == "20") {
+      EXPECT_EQ(deaths(lines.back()), 0);
+      EXPECT_EQ(test_support::enemy_state_on(lines.back(), "20"), "dead");
+    } else {
+      std::string state;
+      EXPECT_EQ(firstDeath(lines, kind.type, &state), 177u);
+      EXPECT_EQ(deaths(lines.back()), 10);
+      for (const std::string& line : lines) {
+        if (test_support::trace_tick(line) < 363) {
+          EXPECT_GT(test_support::trace_tuffs(line), 10) << line;
+        }
+      }
+      EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
+      EXPECT_EQ(test_support::trace_tick(lines.back()), 365u) << "the match ends with the squad";
+    }
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // which lie by the captains' starts (and, on a second floor, the SnakeWhole
 // on a "teki A" spot), lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start and
-// walks him about the floor; captain 1 stands at his start. The world
+// walks him about the floor, or walks him with it to the snake; captain 1
+// stands at his start. The world
 // digest carries the enemies' states and the captains' life and state:
 // every digest line is the same in two runs and in the replay of a
 // recorded run, and the same as the golden.
@@ -19,6 +20,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -137,14 +139,34 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor with the snake out with the OniKurage over captain
-// 1's start and the SnakeWhole on captain 0's way.
-TEST_F(FloaterBossFamilyRun, TheSnakeStrikesACaptainAndTheOniKurageSnatchesTheOtherAlikeInTwoRunsAndInTheReplay) {
-  RecordedRun recording;
-  const std::vector<std::string> lines = walk(kSnakeCaveInfo, 7, 1400, "floater-boss-families-snake-7.iso",
-                                              "floater-boss-family-pads-snake-7.qsnl", recording);
-  if (HasFailure()) return;
-  ASSERT_GE(lines.size(), 1300u);
+// Seed 7 lays the floor with the snake out with the Kurage by captain 0's
+// start, the OniKurage over captain 1's and the SnakeWhole 850 to the +x
+// side of captain 0. Captain 0 stands while his start tufflets join him,
+// then walks his squad straight to the snake (the stick full left and a
+// little up from tick 40 to 200) and stands there.
+std::vector<std::uint8_t> snakeWalkScript() {
+  return test_support::throw_script(7, 700, {{160, -100, 17}});
+}
+
+// The tufflets lost since the floor began (the last of the stats' death
+// counts).
+int deaths(const std::string& line) {
+  int count = -1;
+  const std::size_t at = line.find(" stats ");
+  if (at != std::string::npos) std::sscanf(line.c_str() + at, " stats b%*d/%*d/%*d d%*d/%*d/%*d/%d", &count);
+  return count;
+}
+
+TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageSnatchesAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kSnakeCaveInfo);
+  writeDisc(builder);
+  const RecordedRun recording =
+      recordPadRun(snakeWalkScript(), "floater-boss-families-snake-7.iso", "floater-boss-family-pads-snake-7.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 690u);
 
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 4 ", 0), 0u) << first;
@@ -159,28 +181,56 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesACaptainAndTheOniKurageSnatchesTheOt
   const std::string* held = firstIn(lines, 1, kHeld);
   ASSERT_NE(held, nullptr);
   EXPECT_NE(held->find(" 72:attack"), std::string::npos) << *held;
-  // The Kurage goes at once for the start tufflets below it and sucks
-  // (attack).
-  const std::vector<std::string> kurage = test_support::enemy_state_trace(lines, "57");
-  ASSERT_GE(kurage.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(kurage.begin(), kurage.begin() + 2), (std::vector<std::string>{"wait", "attack"}));
-  // The snake surfaces as captain 0 passes and strikes him: he is hurt
-  // (damaged, his life 100 down to 90) while it strikes; it waits, dives
-  // and is underground again.
+
+  // The snake surfaces as captain 0 comes, crawls at the squad, strikes
+  // and eats: the tufflets it takes die while it eats (two at tick 239,
+  // two more at 323). It strikes captain 0 too: he is hurt (damaged), his
+  // life 100 down to 90 at tick 310 while it strikes, and down to 60 by
+  // tick 640.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "70"),
-            (std::vector<std::string>{"stay", "appear1", "attack", "wait", "disappear", "stay"}));
-  EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, kDamaged, kWalk}));
+            (std::vector<std::string>{"stay", "appear1", "walk", "attack", "eat", "attack", "walk", "attack", "eat",
+                                      "attack"}));
+  std::vector<unsigned> eaten;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (deaths(lines[i]) > deaths(lines[i - 1]) && test_support::enemy_state_on(lines[i], "70") == "eat") {
+      eaten.push_back(test_support::trace_tick(lines[i]));
+    }
+  }
+  EXPECT_EQ(eaten, (std::vector<unsigned>{239, 323}));
   const std::string* hurt = firstIn(lines, 0, kDamaged);
   ASSERT_NE(hurt, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*hurt), 310u);
   EXPECT_NE(hurt->find(" 70:attack"), std::string::npos) << "struck by the snake: " << *hurt;
   EXPECT_EQ(captain(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
-  EXPECT_EQ(captain(lines.back(), 0).life, "42b40000");
+  EXPECT_EQ(captain(lines.back(), 0).life, "42700000");
+
+  // The Kurage goes at once for the start tufflets below it and sucks
+  // (attack), again each time its suction ends with tufflets below it, the
+  // ones it holds among them; those it took in are digested after their
+  // 16 s inside, five from tick 528 to 562 while the snake strikes and does
+  // not eat. Holding none and with none below it, it waits (635).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack", "wait"}));
+  std::vector<unsigned> digested;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const unsigned tick = test_support::trace_tick(lines[i]);
+    if (deaths(lines[i]) <= deaths(lines[i - 1]) || tick < 500 || tick > 600) continue;
+    EXPECT_EQ(test_support::enemy_state_on(lines[i], "57"), "attack") << lines[i];
+    EXPECT_EQ(test_support::enemy_state_on(lines[i], "70"), "attack") << lines[i];
+    for (int d = deaths(lines[i - 1]); d < deaths(lines[i]); ++d) digested.push_back(tick);
+  }
+  EXPECT_EQ(digested, (std::vector<unsigned>{528, 538, 554, 558, 562}));
+  for (const std::string& line : lines) {
+    if (test_support::trace_tick(line) == 635) {
+      EXPECT_EQ(test_support::enemy_state_on(line, "57"), "wait") << line;
+    }
+  }
   // The Damagumo, whom nobody comes near on this floor, stays hidden.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
 
-  // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9fefc11da2fd655e x1396") << "the golden digests";
+  // Self-generated: the run's digests as this simulation gave them once a
+  // tufflet inside an enemy no longer took its suction again.
+  EXPECT_EQ(foldedLines(lines), "40490e0b69544f03 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/disc_image_builder.h"
@@ -18,6 +21,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -79,6 +83,262 @@ TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndI
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "9962ce19e00a1b1a x2396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor with the fixed Kabuto and both MiniHoudai kinds on the
+// fixed spots (type 6), which seed 9 lays by captain 0's start: the fixed
+// MiniHoudai 63 ahead of him, the fixed Kabuto 400 and the walking
+// MiniHoudai 740 on.
+constexpr const char* kFixedGunCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nFkabuto 1 6\r\nMiniHoudai 1 6\r\nFminiHoudai 1 6\r\n0\r\n0\r\n";
+
+// The fixed kinds' blocks for a short fight: life 10 that does not come
+// back (base fp31 0), their sight as on the families' disc.
+constexpr const char* kShortFightHoudaiParms =
+    "_eof\nfp00 4 10.0\nfp12 4 300.0\nfp14 4 300.0\nfp31 4 0.0\n_eof\nfp11 4 30.0\nfp12 4 10.0\n_eof\n";
+constexpr const char* kShortFightKabutoParms = "_eof\nfp00 4 10.0\nfp12 4 250.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Captain 0's life on a world line (-1 without him).
+float captainLife(const std::string& line) {
+  const std::size_t at = line.find(" navi 0 ");
+  unsigned bits = 0;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " navi 0 %*x %*x %*x %x", &bits) != 1) return -1.0f;
+  float life = 0.0f;
+  std::memcpy(&life, &bits, sizeof life);
+  return life;
+}
+
+// Captain 0 keeps his squad, faces the fixed MiniHoudai ahead of him and
+// throws a tufflet at it every 20 ticks for 200 ticks; then walks 40
+// ticks on toward the fixed Kabuto's hole and throws again every 20.
+TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThrownTuffletsKillAMiniHoudai) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms(
+           {{"FminiHoudai", kShortFightHoudaiParms}, {"Fkabuto", kShortFightKabutoParms}})) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedGunCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(9, 1000, {{4, 0, -100}, {200, 0, 0, 20}, {40, -27, -100}, {600, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-fight.iso", "gun-family-fight-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 950u) << tail(recorded.out);
+  auto has = [](const std::vector<std::string>& trace, const char* state) {
+    return std::find(trace.begin(), trace.end(), state) != trace.end();
+  };
+
+  // The fixed MiniHoudai (97) turns to the squad and fires at it from tick
+  // 35 on; the thrown tufflets hurt it from 121 (its life 6) and kill it
+  // at 176; its carcass (a pellet of the enemies' list) lies on the floor
+  // from 186 to the end of the run.
+  const std::string first = test_support::trace_enemies(lines.front());
+  for (const char* type : {"96", "78", "97"}) EXPECT_EQ(test_support::enemy_count(first, type), 1) << type << first;
+  const std::vector<std::string> fixedGun = test_support::enemy_state_trace(lines, "97");
+  EXPECT_EQ(fixedGun, (std::vector<std::string>{"turnpath", "turn", "attack", "dead"}));
+  std::vector<std::string> hurt;
+  std::size_t at = 0;
+  for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = recorded.out.substr(at, end - at);
+    if (line.rfind("hurt tick ", 0) == 0) hurt.push_back(line);
+  }
+  ASSERT_FALSE(hurt.empty());
+  EXPECT_EQ(hurt.front(), "hurt tick 121 97:0/6");
+  unsigned gunDead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (gunDead == 0 && test_support::enemy_state_on(line, "97") == "dead") gunDead = test_support::trace_tick(line);
+    if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(gunDead, 176u);
+  EXPECT_EQ(carcass, 186u);
+  EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
+
+  // The fixed Kabuto (96) lies buried until the captain comes within its
+  // sight (282), surfaces, waits, turns and spits stones at the squad: the
+  // rolling stones (74) come and go on the floor.
+  const std::vector<std::string> kabuto = test_support::enemy_state_trace(lines, "96");
+  ASSERT_GE(kabuto.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(kabuto.begin(), kabuto.begin() + 4),
+            (std::vector<std::string>{"fixstay", "fixappear", "fixwait", "fixattack"}));
+  EXPECT_TRUE(has(kabuto, "fixturn"));
+  int stones = 0;
+  for (const std::string& line : lines) stones = std::max(stones, test_support::enemy_count(test_support::trace_enemies(line), "74"));
+  EXPECT_GE(stones, 2);
+
+  // One of its stones rolls into captain 0 at 592 and takes 10 of his
+  // life, the first blow he takes in the run.
+  unsigned hit = 0;
+  for (const std::string& line : lines) {
+    if (captainLife(line) < 100.0f) {
+      hit = test_support::trace_tick(line);
+      EXPECT_EQ(captainLife(line), 90.0f) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "96"), "fixattack") << line;
+      EXPECT_GE(test_support::enemy_count(test_support::trace_enemies(line), "74"), 1) << line;
+      break;
+    }
+  }
+  EXPECT_EQ(hit, 592u);
+
+  // The walking MiniHoudai (78) patrols, sees the company, walks at it and
+  // fires.
+  const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
+  ASSERT_GE(gun.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(gun.begin(), gun.begin() + 2), (std::vector<std::string>{"turnpath", "walkpath"}));
+  EXPECT_TRUE(has(gun, "walk"));
+  EXPECT_TRUE(has(gun, "attack"));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "4785e4f0b41baab6 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Captain 0 keeps his squad and throws at the fixed MiniHoudai ahead of
+// him as above; once it is dead he walks 50 ticks on toward the fixed
+// Kabuto's hole, which brings him to face it from 100, where his throws
+// land, and throws a tufflet every 20 ticks. Its body has no part a
+// tufflet clings to: the tufflets that land by it attack it on foot.
+TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms(
+           {{"FminiHoudai", kShortFightHoudaiParms}, {"Fkabuto", kShortFightKabutoParms}})) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedGunCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(9, 1000, {{4, 0, -100}, {200, 0, 0, 20}, {50, 25, -100}, {600, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-kabuto.iso", "gun-family-kabuto-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 950u) << tail(recorded.out);
+
+  // The fixed Kabuto (96) surfaces and spits at the squad; a tufflet that
+  // lands by it at 424 strikes it at 427 and its blow of 15 takes all of
+  // its 10 life at once (its first hurt line says 0); it dies the next
+  // tick and its carcass lies on the floor from 438.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "96"),
+            (std::vector<std::string>{"fixstay", "fixappear", "fixattack", "dead"}));
+  std::string firstHurt;
+  std::size_t at = 0;
+  for (std::size_t end; firstHurt.empty() && (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = recorded.out.substr(at, end - at);
+    if (line.rfind("hurt tick ", 0) == 0 && line.find(" 96:") != std::string::npos) firstHurt = line;
+  }
+  EXPECT_EQ(firstHurt, "hurt tick 427 96:0/0");
+  unsigned dead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (dead == 0 && test_support::enemy_state_on(line, "96") == "dead") dead = test_support::trace_tick(line);
+    if (dead != 0 && carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(dead, 428u);
+  EXPECT_EQ(carcass, 438u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a0021bceb19c3c56 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor with the Miulin and the female Ujinko on the fixed spots:
+// seed 3 lays the Miulin 63 from captain 0's start.
+constexpr const char* kFixedMiulinCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiulin 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
+
+// Captain 0 keeps his squad, faces the Miulin and throws a tufflet toward
+// it every 20 ticks.
+TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedMiulinCaveInfo);
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads = test_support::throw_script(3, 600, {{4, 0, 100}, {800, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-miulin.iso", "gun-family-miulin-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 550u) << tail(recorded.out);
+
+  // The Miulin (54) waits until the squad is in its sight, turns to it and
+  // stamps (attackstart, attackind, attackend), turns and walks after the
+  // company, and stamps again.
+  const std::vector<std::string> miulin = test_support::enemy_state_trace(lines, "54");
+  ASSERT_GE(miulin.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(miulin.begin(), miulin.begin() + 8),
+            (std::vector<std::string>{"wait", "turn", "attackstart", "attackind", "attackend", "turn", "walk",
+                                      "attackstart"}));
+  // The first stamp lands at 110: two tufflets are buried (20 to 18 on the
+  // floor) and captain 0 loses 5 of his life.
+  unsigned stamped = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) < 20) {
+      stamped = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), 18) << line;
+      EXPECT_EQ(captainLife(line), 95.0f) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "54"), "attackind") << line;
+      break;
+    }
+  }
+  EXPECT_EQ(stamped, 110u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "fe0a11fb33e782a2 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 1 lays the female Ujinko buried 63 from captain 0's start, looking
+// away from him. He walks 30 ticks past it into its sight, turns back and
+// throws a tufflet toward it every 20 ticks.
+TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKillsItAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  // Life 10 that does not come back.
+  for (auto& [path, bytes] :
+       test_support::enemy_family_files_with_parms("UjiA", "_eof\nfp00 4 10.0\nfp31 4 0.0\n_eof\n_eof\n")) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedMiulinCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(1, 400, {{30, -100, 0}, {2, 100, 0}, {800, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-ujinko.iso", "gun-family-ujinko-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 350u) << tail(recorded.out);
+
+  // The Ujinko (12) lies buried until the captain is in its sight, comes
+  // up (57) and goes after him (move); a thrown tufflet's blow takes all
+  // its life at once at 192 (its first hurt line says 0), it dies the next
+  // tick and leaves its carcass from 203.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "12"), (std::vector<std::string>{"stay", "appear", "move", "dead"}));
+  unsigned dead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (dead == 0 && test_support::enemy_state_on(line, "12") == "dead") dead = test_support::trace_tick(line);
+    if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(dead, 193u);
+  EXPECT_EQ(carcass, 203u);
+  const std::size_t hurt = recorded.out.find("hurt tick ");
+  ASSERT_NE(hurt, std::string::npos);
+  EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 192 12:0/0");
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "cfc15eee17cef4d2 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -22,6 +22,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -46,6 +47,12 @@ constexpr const char* kNearCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n7\r\nWtank 1 6\r\nEgg 1 6\r\nRuzoze 1 6\r\nRock 10 1\r\nBomb 20 0\r\n"
     "Stone 10 8\r\nTanpopo 10 0\r\n0\r\n0\r\n";
+
+// A floor of six rooms whose fixed spots take the Ruzoze and a falling
+// Rock.
+constexpr const char* kRockCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nRuzoze 1 6\r\nRock 1 6\r\n0\r\n0\r\n";
 
 class HazardFamilyRun : public test_support::GameRunTest {
  protected:
@@ -221,6 +228,61 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "9027fb3098f300ec x1296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 13 lays the rock floor out with the falling Rock's spot 63 from
+// captain 0's start (20 to the +x side, 60 to +z). He stands while his
+// start tufflets join him and the Rock shows up above its spot, then walks
+// his squad under it (the stick full up and a little right, ticks 20 to
+// 33) and stands there as it falls.
+TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kRockCaveInfo);
+  writeDisc(builder);
+  const std::vector<std::uint8_t> script =
+      test_support::throw_script(13, 300, {{13, -32, 100}}, 20);
+  const RecordedRun recording = recordPadRun(script, "hazard-families-rock.iso", "hazard-family-pads-rock.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 290u);
+
+  // The Rock waits unseen, shows up above its spot as the captain is near
+  // (appear), falls at 36 and breaks on the floor (dead) at 56, and is
+  // gone; the Ruzoze stays hidden.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "19"),
+            (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "19").back(), "");
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "9"), (std::vector<std::string>{"appear"}));
+  // It lands on the captain: he is crushed (pressed, state 14) and loses
+  // 10 of his life at 55, as it breaks; a tufflet crushed under it with
+  // him is lost at 102. Nothing is lost before.
+  struct Navi {
+    unsigned life = 0;
+    int state = -1;
+  };
+  const auto navi0 = [](const std::string& line) {
+    Navi n;
+    const std::size_t at = line.find(" navi 0 ");
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, " navi 0 %*s %*s %*s %x %*d %d", &n.life, &n.state);
+    return n;
+  };
+  unsigned pressed = 0;
+  unsigned lost = 0;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (pressed == 0 && navi0(line).state == 14) pressed = tick;
+    if (lost == 0 && test_support::trace_tuffs(line) < 20) lost = tick;
+  }
+  EXPECT_EQ(pressed, 55u);
+  EXPECT_EQ(lost, 102u);
+  EXPECT_EQ(navi0(lines.front()).life, 0x42c80000u);
+  EXPECT_EQ(navi0(lines.back()).life, 0x42b40000u) << "90 of 100";
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "985855dd3540b423 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

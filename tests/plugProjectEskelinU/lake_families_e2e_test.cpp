@@ -4,8 +4,10 @@
 // generator place them on the generated floor. One floor holds the
 // LeafVodizo, the Fuefuki and the KumaVodizo; another the Houdai, the
 // BombSarai and the Fuefuki, on one disc with the Houdai's calm time
-// shortened. A pad script lets go the squad captain 0 takes
-// up at his start and walks him about the floor. The world digest carries
+// shortened, and on a third the KumaVodizo and the Damagumo, on one disc
+// with the KumaVodizo's life cut to 12. A pad script lets go the squad
+// captain 0 takes up at his start and walks him about the floor, or has
+// him throw it at the KumaVodizo. The world digest carries
 // the enemies' count, hash and states, and the tufflets following an enemy
 // are on "follow tick" lines of their own: every digest line is the same
 // in two runs and in the replay of a recorded run, and the same as the
@@ -22,6 +24,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -41,6 +44,18 @@ constexpr const char* kGunCaveInfo =
 
 // The Houdai's block of the family table with a calm time (fp26) of 2 s.
 constexpr const char* kQuickHoudaiParms = "_eof\nfp00 4 1000.0\nfp11 4 100.0\nfp26 4 2.0\n_eof\n_eof\n";
+
+// A floor of six rooms whose fixed spots take the Damagumo and the
+// KumaVodizo.
+constexpr const char* kKumaCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nDamagumo 1 6\r\nKumaVodizo 1 6\r\n0\r\n0\r\n";
+
+// The KumaVodizo's block with a life of 12 (not 800) that does not heal
+// (fp31 0, not 1% a frame), so the strikes of the tufflets thrown at it
+// kill it within the run.
+constexpr const char* kFrailKumaParms =
+    "_eof\nfp00 4 12.0\nfp31 4 0.0\n_eof\nfp01 4 250.0\nfp11 4 20.0\nfp12 4 5.0\n_eof\n";
 
 class LakeFamilyRun : public test_support::GameRunTest {
  protected:
@@ -311,6 +326,62 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "065c43ae21210bed x160") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 13 lays the floor out with the KumaVodizo by captain 0's start. He
+// stands while his start tufflets join him, turns his cursor onto it from
+// tick 20 (a half push left and up) and throws a tufflet at it with A every
+// 5 ticks; on this disc its life is 12 and it does not heal.
+TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("KumaVodizo", kFrailKumaParms)) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kKumaCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(13, 700, {{680, -10, 30, 5}}, 20),
+                                             "lake-families-kuma.iso", "lake-family-pads-kuma.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 690u);
+  std::vector<int> lives;
+  std::size_t at = 0;
+  for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = recorded.out.substr(at, end - at);
+    int life = -1;
+    if (std::sscanf(line.c_str(), "hurt tick %*u 35:0/%d", &life) == 1 && (lives.empty() || lives.back() != life)) {
+      lives.push_back(life);
+    }
+  }
+
+  // It turns to the squad, bites (attack), shakes off the tufflets on it
+  // (flick) and bites again; the strikes of the tufflets that land on it
+  // take its life down a point or two at a time, never up, to 0, and it
+  // dies (dead) at tick 342.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "35"),
+            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "walk", "turn", "attack", "flick", "turn",
+                                      "walk", "attack", "dead"}));
+  EXPECT_EQ(lives, (std::vector<int>{10, 9, 7, 6, 4, 3, 1, 0}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 342), "35"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 341), "35"), "attack");
+  // Its carcass (a pellet of kind 1) lies on the floor from 20 ticks after
+  // its death; the squad carries it off (by tick 438), and the KumaVodizo
+  // is gone. The Damagumo stays hidden.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const bool carcass = line.find(" pellets 8 p1ffffff/") != std::string::npos;
+    EXPECT_EQ(carcass, tick >= 362 && tick < 438) << line;
+  }
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "35"), 0);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "457b1fd7a59d556a x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

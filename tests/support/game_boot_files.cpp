@@ -762,7 +762,8 @@ const std::vector<EnemyFamily>& enemy_families() {
        "_eof\nfp00 4 100.0\n_eof\nfp01 4 90.0\n_eof\n",
        "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       // The Demon: the Sarai's joints, motions and flight, hunting captains
-      // within 300 of it.
+      // within 300 of it. Its mouths hang 14 under its body, so a dive that
+      // passes over a captain's head brings them to him.
       {"Demon",
        {"root", "bodyjnt", "rkamujnt", "lkamujnt"},
        "12\nwait dw.bck 0 0 9 1 -1\nmove dm.bck 0 0 9 1 -1\nattack da.bck 10 2 25 3 40 4 -1\n"
@@ -772,7 +773,12 @@ const std::vector<EnemyFamily>& enemy_families() {
        {10, 10, 45, 10, 12, 10, 15, 10, 10, 10, 10, 10},
        nullptr,
        "_eof\nfp00 4 100.0\nfp12 4 300.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n",
-       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
+       "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n",
+       nullptr,
+       false,
+       false,
+       nullptr,
+       {{0.0f, 0.0f, 0.0f}, {0.0f, 10.0f, 0.0f}, {3.0f, -14.0f, 0.0f}, {-3.0f, -14.0f, 0.0f}}},
       // The Kurage: floating 90 over the floor; its suction starts at key 2
       // of the looping suck, the flicks throw at keys 2 and 3, the dying
       // motions throw off at key 2 and burst at key 3. A body and the
@@ -977,7 +983,7 @@ const std::vector<EnemyFamily>& enemy_families() {
        "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 0.0 0.0 0 0\n",
        "fuusen_model.btk",
        false,
-       true,
+       false,
        "fuusen_model.brk"},
       // The Queen's Babies: a bite at key 2 (frame 5) that kills what the
       // mouth holds at key 3; life 20, one body sphere.
@@ -1072,18 +1078,35 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
   return archive.build();
 }
 
-// The shared parameter archive; the family in folder `folder` (if any)
-// takes `parms` as its "enemyParm.txt".
-std::vector<uint8_t> enemy_parms(std::string_view folder = {}, std::string_view parms = {}) {
+// The shared parameter archive; each family named in `own` takes the text
+// beside it as its "enemyParm.txt", each family of `colls` its text there
+// as its "enemyColl.txt".
+std::vector<uint8_t> enemy_parms(const std::vector<std::pair<std::string_view, std::string_view>>& own,
+                                 const std::vector<std::pair<std::string, std::string>>& colls = {}) {
   RarcWriter archive("enemyParms");
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
-    if (!folder.empty() && folder == family.folder) {
-      archive.add(lower(family.folder) + "/enemyparm.txt", text(parms));
+    const std::string_view* parms = nullptr;
+    for (const auto& [folder, text] : own) {
+      if (folder == family.folder) parms = &text;
+    }
+    if (parms != nullptr) {
+      archive.add(lower(family.folder) + "/enemyparm.txt", text(*parms));
     } else if (family.parms != nullptr) {
       archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
     }
-    if (family.coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(family.coll));
+    const char* coll = family.coll;
+    for (const auto& [name, own] : colls) {
+      if (name == family.folder) coll = own.c_str();
+    }
+    if (coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(coll));
+  }
+  // A kind without files of its own there (the electric runner) reads
+  // them from its folder when it has one.
+  for (const auto& [folder, parms] : own) {
+    bool known = false;
+    for (const EnemyFamily& family : enemy_families()) known = known || folder == family.folder;
+    if (!known) archive.add(lower(std::string(folder)) + "/enemyparm.txt", text(parms));
   }
   return archive.build();
 }
@@ -1378,11 +1401,33 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms) {
+  return enemy_family_files_with(folder, parms, {});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms) {
+  return enemy_family_files_with(parms, {});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_colls(
+    const std::vector<std::pair<std::string, std::string>>& colls) {
+  return enemy_family_files_with({}, {}, colls);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    std::string_view folder, std::string_view parms, const std::vector<std::pair<std::string, std::string>>& colls) {
+  if (folder.empty()) return enemy_family_files_with(std::vector<std::pair<std::string_view, std::string_view>>{}, colls);
+  return enemy_family_files_with({{folder, parms}}, colls);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms,
+    const std::vector<std::pair<std::string, std::string>>& colls) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The Jigumo's lair is read from auxiliary memory only.
   files.emplace_back("/enemy/enemyResList.txt",
                      text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
-  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(folder, parms));
+  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms(parms, colls));
   for (const EnemyFamily& family : enemy_families()) {
     if (family.bootDisc) continue;
     const std::string folder = std::string("/enemy/data/") + family.folder;

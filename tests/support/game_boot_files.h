@@ -94,6 +94,23 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files();
 // as its "enemyParm.txt".
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(std::string_view folder,
                                                                                       std::string_view parms);
+// The same with each family of the (folder, parms) pairs reading its parms
+// as its "enemyParm.txt" (a folder of no family on the disc, such as a kind
+// that shares another's files, gets its own parms file there).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_parms(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms);
+// The same with each family of `colls` (folder, text) reading its text as
+// its "enemyColl.txt" (a part whose attribute starts with 's' takes the
+// tufflets thrown at it).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with_colls(
+    const std::vector<std::pair<std::string, std::string>>& colls);
+// Both at once: `folder`'s parms (none with an empty folder), or each of
+// the pairs', and the collision texts of `colls`.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    std::string_view folder, std::string_view parms, const std::vector<std::pair<std::string, std::string>>& colls);
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files_with(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms,
+    const std::vector<std::pair<std::string, std::string>>& colls);
 
 // A picture file of `width` x `height` 8-bit intensity pixels, all `fill`,
 // with its 32-byte header.

@@ -70,4 +70,35 @@ inline int enemy_count(const std::string& enemies, const std::string& type) {
   return n;
 }
 
+// One enemy on a "foe tick" line (" type:place/state/x/z/life"): `foe`
+// names it as "type:place" ("24:0"); false when the line does not list it.
+struct FoeOn {
+  std::string state;
+  int x = 0;
+  int z = 0;
+  int life = 0;
+};
+inline bool foe_on(const std::string& line, const std::string& foe, FoeOn* out) {
+  const std::string key = " " + foe + "/";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return false;
+  const std::size_t from = at + key.size();
+  const std::size_t slash = line.find('/', from);
+  if (slash == std::string::npos) return false;
+  out->state = line.substr(from, slash - from);
+  return std::sscanf(line.c_str() + slash, "/%d/%d/%d", &out->x, &out->z, &out->life) == 3;
+}
+
+// The states of one enemy ("type:place") on a run's "foe tick" lines, each
+// change once.
+inline std::vector<std::string> foe_state_trace(const std::vector<std::string>& foes, const std::string& foe) {
+  std::vector<std::string> trace;
+  FoeOn on;
+  for (const std::string& line : foes) {
+    if (!foe_on(line, foe, &on)) continue;
+    if (trace.empty() || trace.back() != on.state) trace.push_back(on.state);
+  }
+  return trace;
+}
+
 }  // namespace test_support

@@ -92,7 +92,8 @@ std::string unit_list_text(const std::vector<MapUnitSpec>& units) {
 }
 
 DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::string& list,
-                         const std::map<std::string, std::vector<uint8_t>>& grids) {
+                         const std::map<std::string, std::vector<uint8_t>>& grids,
+                         const std::map<std::string, std::string>& waters) {
   DiscFiles files;
   for (const MapUnitSpec& u : units) {
     const std::string folder = "/user/Jossi/mapunits/arc/" + u.name;
@@ -112,6 +113,8 @@ DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::strin
     const auto grid = grids.find(u.name);
     texts.add("grid.bin", grid != grids.end() ? grid->second : flat_floor_grid(-hx, -hz, hx, hz, 0.0f));
     texts.add("route.txt", bytes_of(route_text(route)));
+    const auto water = waters.find(u.name);
+    if (water != waters.end()) texts.add("waterbox.txt", bytes_of(water->second));
     if (!u.spawns.empty()) {
       std::string layout = std::to_string(u.spawns.size()) + "\r\n";
       for (const MapSpawnSpec& p : u.spawns) {

@@ -101,9 +101,11 @@ const std::vector<MapUnitSpec>& synthetic_map_units();
 // Each unit's "/user/Jossi/mapunits/arc/<name>/arc.szs" (its model) and
 // "texts.szs" (grid.bin, route.txt, layout.txt), then the unit list
 // "/user/Jossi/mapunits/units/<list>". A unit named in `grids` gets that
-// grid.bin in place of its flat floor.
+// grid.bin in place of its flat floor; one named in `waters` that
+// "waterbox.txt" (waterbox_text) among its texts.
 DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::string& list = "units.txt",
-                         const std::map<std::string, std::vector<uint8_t>>& grids = {});
+                         const std::map<std::string, std::vector<uint8_t>>& grids = {},
+                         const std::map<std::string, std::string>& waters = {});
 // The unit list's text: one entry (format 0) per unit, its doors and links.
 std::string unit_list_text(const std::vector<MapUnitSpec>& units);
 // A grid.bin of one cell holding the two triangles of the flat floor

@@ -1,0 +1,375 @@
+// The burrowers, the big walker and the Ruzoze kinds through the real
+// program: on the synthetic boot disc with the families' files, a versus
+// stage whose cave info puts them on the fixed spots, which lie by the
+// captains' starts, lets the cave generator place them on the generated
+// floor. One floor holds the SnakeCrow, the BigFoot and the Fart; another
+// the Ruzozemushi, the Wealthy and the Fart; a third the Armor, the
+// Imomushi and the FireVodizo. Pad scripts stand the captains
+// at their starts or throw their tufflets at the enemy by them with A. The
+// world digest carries the enemies' count, hash and states, and each
+// enemy's place, state, position and life are on "foe tick" lines of their
+// own: every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::FoeOn;
+using test_support::ProcessResult;
+
+// One floor of six rooms whose fixed spots (type 6, weight 1 a member)
+// take the SnakeCrow, the BigFoot and the Fart.
+constexpr const char* kSnakeCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nSnakeCrow 1 6\r\nBigFoot 1 6\r\nFart 1 6\r\n0\r\n0\r\n";
+
+// The same floor with the Ruzozemushi, the Wealthy and the Fart on them.
+constexpr const char* kRuzozeCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nRuzoze 1 6\r\nWealthy 1 6\r\nFart 1 6\r\n0\r\n0\r\n";
+
+// A pad held over [from, to): the stick, and `buttons` (the high byte
+// first, as the pad sends them) for the first `held` ticks of every
+// `every` (every tick with `every` 0).
+struct Hold {
+  int pad;
+  unsigned from;
+  unsigned to;
+  int x;
+  int y;
+  std::uint16_t buttons = 0;
+  unsigned every = 0;
+  unsigned held = 0;
+};
+
+// A versus run's pad script (the first stage, both captains) of `ticks`
+// records from `seed`.
+std::vector<std::uint8_t> padScript(std::uint32_t seed, unsigned ticks, const std::vector<Hold>& holds) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    for (const Hold& h : holds) {
+      if (t < h.from || t >= h.to) continue;
+      std::uint8_t* pad = record.data() + 12 * h.pad;
+      pad[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.x));
+      pad[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.y));
+      if (h.buttons != 0 && (h.every == 0 || (t - h.from) % h.every < h.held)) {
+        pad[0] |= static_cast<std::uint8_t>(h.buttons >> 8);
+        pad[1] |= static_cast<std::uint8_t>(h.buttons & 0xFF);
+      }
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// Throws at an enemy the stick (x, y) points at from where the captain
+// stands: every 7 ticks from `from` on, the stick for one tick (he turns
+// to it) and A two ticks later (he throws a tufflet of his squad at the
+// cursor before him, or punches with none at his side).
+void throwAt(std::vector<Hold>& holds, int pad, unsigned from, unsigned to, int x, int y) {
+  for (unsigned t = from; t + 4 <= to; t += 7) {
+    holds.push_back({pad, t, t + 1, x, y});
+    holds.push_back({pad, t + 2, t + 4, 0, 0, 0x0001});
+  }
+}
+
+// A captain's fields on a world line.
+struct Captain {
+  int state = -1;
+  std::string life;
+};
+Captain captainOn(const std::string& line, int index) {
+  Captain c;
+  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
+  if (at == std::string::npos) return c;
+  std::istringstream in(line.substr(at + 8));
+  std::string x, y, z;
+  int alive = 0;
+  in >> x >> y >> z >> c.life >> alive >> c.state;
+  return c;
+}
+
+// The same floor with the Armor, the Imomushi and the FireVodizo on them.
+constexpr const char* kArmorCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nArmor 1 6\r\nImomushi 1 6\r\nFireVodizo 1 6\r\n0\r\n0\r\n";
+
+class BurrowerFamilyRun : public test_support::GameRunTest {
+ protected:
+  BurrowerFamilyRun() : GameRunTest("burrower-families-e2e") {}
+  void SetUp() override {}
+
+  // A recorded run of `script` on a disc whose caves hold `caveInfo`, its
+  // status and problem lines checked; its world lines, and its foe lines
+  // into `foes`.
+  std::vector<std::string> runScript(const char* caveInfo, const std::vector<std::uint8_t>& script, const char* disc,
+                                     const char* pads, RecordedRun& recording, std::vector<std::string>& foes) {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
+    writeDisc(builder);
+    recording = recordPadRun(script, disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    std::size_t at = 0;
+    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = recorded.out.substr(at, end - at);
+      if (line.rfind("foe tick ", 0) == 0) foes.push_back(line);
+    }
+    return worldLines(recorded.out);
+  }
+
+  // The line of tick `tick` ("" with none).
+  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+    for (const std::string& line : lines) {
+      if (test_support::trace_tick(line) == tick) return line;
+    }
+    return {};
+  }
+  static bool has(const std::vector<std::string>& trace, const char* state) {
+    for (const std::string& s : trace) {
+      if (s == state) return true;
+    }
+    return false;
+  }
+  // The lives `foe` has on the foe lines, each change once.
+  static std::vector<int> lives(const std::vector<std::string>& foes, const std::string& foe) {
+    std::vector<int> out;
+    FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, foe, &on) && (out.empty() || out.back() != on.life)) out.push_back(on.life);
+    }
+    return out;
+  }
+};
+
+// Seed 7 lays the floor out with the SnakeCrow under captain 1's start and
+// the BigFoot by captain 0's; the Fart is far from both. Each captain
+// throws at the enemy by him.
+TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRunsAndInTheReplay) {
+  std::vector<Hold> holds;
+  throwAt(holds, 0, 40, 900, 95, 32);
+  throwAt(holds, 1, 30, 900, 100, -7);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines = runScript(kSnakeCaveInfo, padScript(7, 900, holds), "burrower-families-snake.iso",
+                                                   "burrower-families-snake-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 500u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  ASSERT_FALSE(foes.empty());
+  EXPECT_NE(foes.front().find(" 34:0/stay/"), std::string::npos) << foes.front();
+  EXPECT_NE(foes.front().find(" 69:0/stay/"), std::string::npos) << foes.front();
+  EXPECT_NE(foes.front().find(" 11:0/appear/"), std::string::npos) << foes.front();
+
+  // The SnakeCrow (34) surfaces by captain 1's squad (appear1), strikes
+  // (attack) and swallows (eat), turning on the spot where it came up,
+  // again and again; it waits, dives (disappear), stays hidden and
+  // surfaces again by what is left of the squad. The tufflets it takes are
+  // the first lost, while it strikes or swallows, none before; and a strike
+  // catches captain 1 himself (damaged, 13), 10 of his life, and later
+  // another.
+  const std::vector<std::string> snake = test_support::foe_state_trace(foes, "34:0");
+  ASSERT_GE(snake.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(snake.begin(), snake.begin() + 4),
+            (std::vector<std::string>{"stay", "appear1", "attack", "eat"}));
+  EXPECT_TRUE(has(snake, "wait"));
+  EXPECT_TRUE(has(snake, "disappear"));
+  unsigned disappear = 0;
+  for (std::size_t i = 1; i < snake.size(); ++i) {
+    if (snake[i - 1] == "disappear") {
+      EXPECT_EQ(snake[i], "stay");
+      EXPECT_EQ(i + 1 < snake.size() ? snake[i + 1] : std::string(), "appear1");
+      ++disappear;
+    }
+  }
+  EXPECT_GE(disappear, 1u);
+  FoeOn surfaced;
+  FoeOn on;
+  bool seen = false;
+  for (const std::string& line : foes) {
+    if (!test_support::foe_on(line, "34:0", &on) || on.state == "stay" || on.state == "appear1") continue;
+    if (!seen) surfaced = on;
+    seen = true;
+    if (on.state == "disappear") break;
+    EXPECT_EQ(on.x, surfaced.x) << "it stays where it came up: " << line;
+    EXPECT_EQ(on.z, surfaced.z) << line;
+  }
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    firstLoss = test_support::trace_tick(line);
+    const std::string state = test_support::enemy_state_on(line, "34");
+    EXPECT_TRUE(state == "attack" || state == "eat") << line;
+    break;
+  }
+  EXPECT_GT(firstLoss, 0u);
+  bool struck = false;
+  std::vector<std::string> captainLives;
+  for (const std::string& line : lines) {
+    const Captain c = captainOn(line, 1);
+    if (c.state == 13 && !struck) {
+      struck = true;
+      const std::string state = test_support::enemy_state_on(line, "34");
+      EXPECT_TRUE(state == "attack" || state == "eat") << line;
+    }
+    if (captainLives.empty() || captainLives.back() != c.life) captainLives.push_back(c.life);
+  }
+  EXPECT_TRUE(struck);
+  // The last of captain 1's squad lost ends the match before the script.
+  EXPECT_LT(lines.size(), 600u);
+  EXPECT_EQ(captainLives, (std::vector<std::string>{"42c80000", "42b40000", "42a00000"}));
+  // The BigFoot (69) lands from its stay, waits 5 s and walks; the Fart
+  // (11), far from both captains, stays in the ground.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay", "land", "wait", "walk"}));
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 185), "69"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 186), "69"), "walk");
+  EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "1c51f01f6fde5289 x524") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11 lays the floor out with the Fart by captain 0's start; both
+// captains stand.
+TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines = runScript(kSnakeCaveInfo, padScript(11, 300, {}), "burrower-families-fart.iso",
+                                                   "burrower-families-fart-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 100u);
+
+  // It comes out (appear) among captain 0's squad and starts to run
+  // (move) at tick 6, farting behind it; it waits and runs again. Its gas
+  // poisons the ten tufflets standing there: they leave their captain's
+  // squad at once (none of the digest's work counts them from the fart
+  // on, while captain 1's ten stay in his) and die of it from tick 117,
+  // the last at 124, which ends the match.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear", "move", "wait", "move"}));
+  const std::string move = lineAt(foes, 6);
+  EXPECT_NE(move.find(" 11:0/move/"), std::string::npos) << move;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const int tuffs = test_support::trace_tuffs(line);
+    if (tick < 117) {
+      EXPECT_EQ(tuffs, 20) << line;
+    }
+    if (tick >= 30 && tick < 117) {
+      EXPECT_NE(line.find(" work 0=10 navi "), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 124)), 10);
+  EXPECT_LE(test_support::trace_tick(lines.back()), 130u);
+  // The SnakeCrow and the BigFoot, far from both, stay in hiding.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"), (std::vector<std::string>{"stay"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "8b7c3afc9e55d950 x122") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the Ruzozemushi under captain 1's start
+// and the Wealthy under captain 0's; each captain throws at the one by
+// him.
+TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlikeInTwoRunsAndInTheReplay) {
+  std::vector<Hold> holds;
+  throwAt(holds, 0, 20, 600, 95, 32);
+  throwAt(holds, 1, 20, 600, 91, 42);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, padScript(7, 600, holds),
+                                                   "burrower-families-ruzoze.iso", "burrower-families-ruzoze-pads.qsnl",
+                                                   recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 550u);
+
+  // Both come out at once (appear) and run (move) and stop (wait) by turns
+  // across the floor. The tufflets thrown at them stick and attack (the
+  // work digest's attacks, 14 at once), but a Ruzoze is hurt by nothing
+  // but a press while it is turned to stone: their life stays 100.
+  for (const char* foe : {"9:0", "10:0"}) {
+    const std::vector<std::string> trace = test_support::foe_state_trace(foes, foe);
+    ASSERT_GE(trace.size(), 4u) << foe;
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
+              (std::vector<std::string>{"appear", "move", "wait", "move"}))
+        << foe;
+    EXPECT_EQ(lives(foes, foe), (std::vector<int>{100})) << foe;
+  }
+  int mostAttacking = 0;
+  for (const std::string& line : lines) {
+    int attacking = 0;
+    test_support::read_trace_field(line, " 5=", &attacking);
+    if (attacking > mostAttacking) mostAttacking = attacking;
+  }
+  EXPECT_EQ(mostAttacking, 14);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20) << "nothing they do hurts a tufflet";
+  EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "33fe4c93adc6a030 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the Armor under captain 1's start and the
+// Imomushi under captain 0's; each captain throws at the one by him.
+TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRunsAndInTheReplay) {
+  std::vector<Hold> holds;
+  throwAt(holds, 0, 40, 440, 95, 32);
+  throwAt(holds, 1, 40, 440, 95, 32);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines = runScript(kArmorCaveInfo, padScript(7, 440, holds),
+                                                   "burrower-families-armor.iso", "burrower-families-armor-pads.qsnl",
+                                                   recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 430u);
+
+  // Captain 1 and his squad stand behind the buried Armor (15), out of its
+  // sight; the first tufflets he throws land before it, and at tick 79 it
+  // surfaces (appear). It walks at the nearest (move) and bites (attack2)
+  // five times, each a miss (fail) as the tufflets scatter, then, nothing
+  // in its sight, walks home (gohome) from tick 409.
+  const std::vector<std::string> armor = test_support::foe_state_trace(foes, "15:0");
+  const std::vector<std::string> expected = {"stay", "appear", "move",    "attack2", "fail", "move",
+                                             "attack2", "fail", "move",   "attack2", "fail", "move",
+                                             "attack2", "fail", "move",   "attack2", "fail", "move",
+                                             "gohome"};
+  EXPECT_EQ(armor, expected);
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 78), "15"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 79), "15"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 409), "15"), "gohome");
+  // The Imomushi (65) stays hidden, no fruit plant on the floor; the
+  // FireVodizo (33), far from both captains, sleeps.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "65:0"), (std::vector<std::string>{"stay"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "db560cf52a182f25 x436") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace

@@ -1,0 +1,625 @@
+// The treasure runners and the Queen through the real program: on the
+// synthetic boot disc with the families' files, a versus stage whose cave
+// info puts them on the fixed spots, which lie by the captains' starts,
+// lets the cave generator place them on the generated floor. One floor
+// holds the fire and electric runners and the bomb runner, another the
+// Queen, the bomb runner and the Hanachirashi; the Queen's Babies are born
+// on it; on one disc the Queen's body takes the tufflets thrown at it. A
+// pad script walks captain 0 about the floor or throws his squad at the
+// Queen. The world digest carries the enemies' count, hash and states, the
+// captains' life and state and the pellets: every digest line is the same in two runs and in
+// the replay of a recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms whose fixed spots (type 6, weight 1 a member)
+// take the fire runner, the bomb runner and the electric runner.
+constexpr const char* kRunnerCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nFireOtakara 1 6\r\nBombOtakara 1 6\r\nElecOtakara 1 6\r\n0\r\n0\r\n";
+
+// The same floor with the Queen, the bomb runner and the Hanachirashi.
+constexpr const char* kQueenCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nQueen 1 6\r\nBombOtakara 1 6\r\nHanachirashi 1 6\r\n0\r\n0\r\n";
+
+// The Queen's block of the family table with life 200 that never
+// recovers (fp31 0, not 1% a frame) and births 10 s apart (fp02; the
+// default disc's are 1 s).
+constexpr const char* kSlowQueenParms =
+    "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\nfp01 4 3.0\nfp02 4 10.0\n_eof\n";
+
+// The runners' block of the family table with life 50 that never recovers
+// (fp31 0) and a shake-off at the second hit.
+constexpr const char* kShakyRunnerParms =
+    "_eof\nfp00 4 50.0\nfp09 4 200.0\nfp12 4 200.0\nfp31 4 0.0\nip01 4 1\nip03 4 1\nip05 4 1\nip07 4 1\n_eof\n"
+    "fp01 4 100.0\n_eof\n";
+
+// The runners' floor with the electric runner by captain 0's start.
+constexpr const char* kElecCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nElecOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
+
+// The Hanachirashi's collision text as the families' disc has it, and
+// with its body taking the tufflets thrown at it.
+constexpr const char* kHanaColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body ____ 0.0 0.0 0.0 0 0\n";
+constexpr const char* kStickyHanaColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body s___ 0.0 0.0 0.0 0 0\n";
+// The Hanachirashi's block with life 40 that never recovers.
+constexpr const char* kFrailHanaParms = "_eof\nfp00 4 40.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// The runners' floor with the Hanachirashi by captain 0's start.
+constexpr const char* kHanaCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nHanachirashi 1 6\r\nFireOtakara 1 6\r\nElecOtakara 1 6\r\n0\r\n0\r\n";
+
+// A stretch of captain 0's pad: from tick `from` up to `to` the stick at
+// (x, y) (right is -x, up +z).
+struct Leg {
+  unsigned from, to;
+  int x, y;
+};
+
+// A versus run's pad script (the first stage, both captains) from `seed`,
+// `ticks` long, with captain 0's stick held along `legs`.
+std::vector<std::uint8_t> leg_script(std::uint32_t seed, unsigned ticks, const std::vector<Leg>& legs) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    for (const Leg& leg : legs) {
+      if (t < leg.from || t >= leg.to) continue;
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.x));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.y));
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// A captain's fields on a world line: his position over the ground, his
+// life (float bits) and state.
+struct Captain {
+  float x = 0.0f, z = 0.0f;
+  std::string life;
+  int state = -1;
+};
+
+float floatOf(const char* bits) {
+  const std::uint32_t u = static_cast<std::uint32_t>(std::strtoul(bits, nullptr, 16));
+  float f = 0.0f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+class RunnerQueenFamilyRun : public test_support::GameRunTest {
+ protected:
+  RunnerQueenFamilyRun() : GameRunTest("runner-queen-families-e2e") {}
+  void SetUp() override {}
+
+  // A recorded run of `script` on a disc whose caves hold `caveInfo`, its
+  // status and problem lines checked; its world lines.
+  std::vector<std::string> play(const char* caveInfo, const std::vector<std::uint8_t>& script, const char* disc,
+                                const char* pads, RecordedRun& recording) {
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
+    writeDisc(builder);
+    recording = recordPadRun(script, disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    return worldLines(recorded.out);
+  }
+
+  // The families' disc with `caveInfo` as the caves' cave info, on which
+  // the Queen's body and the runners' take the tufflets thrown at them.
+  static test_support::DiscImageBuilder stickyDisc(const std::string& caveInfo, const char* folder = "Queen",
+                                                   const char* parms = kSlowQueenParms,
+                                                   const char* hanaColl = kHanaColl) {
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with(
+             folder, parms,
+             {{"Queen", "1 60.0 root ____ 0.0 30.0 0.0 0 0\n0 50.0 bod1 s___ 0.0 30.0 0.0 0 0\n"},
+              {"Otakara", "1 20.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 body s___ 0.0 0.0 0.0 0 0\n"},
+              {"Hanachirashi", hanaColl}})) {
+      builder.add_file(path, std::move(bytes));
+    }
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
+    return builder;
+  }
+
+  static Captain captain(const std::string& line, int index) {
+    Captain c;
+    const std::string key = " navi " + std::to_string(index) + " ";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return c;
+    char x[16] = "", z[16] = "", life[16] = "";
+    int alive = 0;
+    std::sscanf(line.c_str() + at + key.size(), "%15s %*s %15s %15s %d %d", x, z, life, &alive, &c.state);
+    c.x = floatOf(x);
+    c.z = floatOf(z);
+    c.life = life;
+    return c;
+  }
+  // The states of every enemy of `type` on a line, in manager order.
+  static std::vector<std::string> statesOf(const std::string& line, const std::string& type) {
+    std::vector<std::string> states;
+    const std::string enemies = test_support::trace_enemies(line);
+    const std::string key = " " + type + ":";
+    for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) {
+      const std::size_t from = at + key.size();
+      const std::size_t end = enemies.find(' ', from);
+      states.push_back(enemies.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    }
+    return states;
+  }
+  // The first line at or after tick `from` on which some enemy of `type`
+  // is in `state`, or null.
+  static const std::string* firstWith(const std::vector<std::string>& lines, const std::string& type,
+                                      const std::string& state, unsigned from = 0) {
+    for (const std::string& line : lines) {
+      if (test_support::trace_tick(line) < from) continue;
+      for (const std::string& s : statesOf(line, type)) {
+        if (s == state) return &line;
+      }
+    }
+    return nullptr;
+  }
+  // A pellet's fields on a line by its code ("p3000000"): its position
+  // over the ground; false without it.
+  static bool pellet(const std::string& line, const std::string& code, float& x, float& z) {
+    const std::size_t at = line.find(" " + code + "/");
+    if (at == std::string::npos) return false;
+    char bx[16] = "", bz[16] = "";
+    if (std::sscanf(line.c_str() + at + code.size() + 2, "%8[0-9a-f]/%*8[0-9a-f]/%8[0-9a-f]", bx, bz) != 2) return false;
+    x = floatOf(bx);
+    z = floatOf(bz);
+    return true;
+  }
+};
+
+// The captain's states on the world line.
+constexpr int kWalk = 0;
+constexpr int kFlick = 12;
+constexpr int kDamaged = 13;
+constexpr int kPressed = 14;
+constexpr int kKokeDamage = 16;
+
+// Seed 7 lays the floor out with the fire runner by captain 0's start,
+// beside his side's marble, and the bomb runner a way off, facing away from
+// him. He walks straight into the bomb runner and stands.
+TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlowsUpTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines = play(kRunnerCaveInfo, leg_script(7, 400, {{40, 125, 84, -54}}),
+                                              "runner-families.iso", "runner-family-pads.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 250u);
+
+  // On the floor from the first world tick: the bomb runner (93) waits
+  // with its bomb (36) on its back, the fire (59) and electric (62)
+  // runners wait.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 4 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 36:wait 59:wait 62:wait 93:bombturn"), std::string::npos) << first;
+
+  // The fire runner runs to captain 0's marble, picks it up (take) and runs
+  // off with it (itemmove), then stands and turns away from him as he
+  // comes (itemwait, itemturn): the marble leaves its place at his start
+  // as it is taken and is carried off, nobody carrying it but the runner.
+  const std::vector<std::string> fire = test_support::enemy_state_trace(lines, "59");
+  ASSERT_GE(fire.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(fire.begin(), fire.begin() + 5),
+            (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemturn"}));
+  float x0 = 0.0f, z0 = 0.0f;
+  ASSERT_TRUE(pellet(lines.front(), "p3000000", x0, z0)) << lines.front();
+  EXPECT_EQ(x0, 1740.0f);
+  EXPECT_EQ(z0, 1300.0f);
+  for (const std::string& line : lines) {
+    float x = 0.0f, z = 0.0f;
+    ASSERT_TRUE(pellet(line, "p3000000", x, z)) << line;
+    if (test_support::enemy_state_on(line, "59") == "itemwait") {
+      EXPECT_GT((x - x0) * (x - x0) + (z - z0) * (z - z0), 20.0f * 20.0f) << "carried off: " << line;
+    }
+  }
+  EXPECT_NE(lines.back().find(" p3000000/"), std::string::npos);
+  // The electric runner, far from everyone, only waits.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "62"), (std::vector<std::string>{"wait"}));
+
+  // Captain 0 bumps into the bomb runner from behind: it turns to him
+  // (bombdrop) and runs at him (bombflick), in turn; after 1.5 s of that
+  // its bomb is lit (bomb) and counts down, and blows up at tick 275. The
+  // bomb gone, the runner is gone with it on the same tick; the blast
+  // throws captain 0 (flick) and takes all ten of his tufflets within 15
+  // ticks, and with them his side of the match, which ends there.
+  const std::vector<std::string> bomber = test_support::enemy_state_trace(lines, "93");
+  ASSERT_GE(bomber.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(bomber.begin(), bomber.begin() + 4),
+            (std::vector<std::string>{"bombturn", "bombdrop", "bombflick", "bombdrop"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "36"), (std::vector<std::string>{"wait", "bomb"}));
+  const std::string* lit = nullptr;
+  unsigned blast = 0;
+  for (const std::string& line : lines) {
+    const std::string enemies = test_support::trace_enemies(line);
+    if (lit == nullptr && enemies.find(" 36:bomb") != std::string::npos) lit = &line;
+    if (lit != nullptr && blast == 0 && test_support::enemy_count(enemies, "36") == 0) {
+      blast = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::enemy_count(enemies, "93"), 0) << line;
+      EXPECT_EQ(captain(line, 0).state, kFlick) << line;
+    }
+  }
+  ASSERT_NE(lit, nullptr);
+  const std::string bomberLit = test_support::enemy_state_on(*lit, "93");
+  EXPECT_TRUE(bomberLit == "bombflick" || bomberLit == "bombdrop") << *lit;
+  EXPECT_GE(test_support::trace_tick(*lit), 170u);
+  EXPECT_EQ(blast, 275u);
+  for (const std::string& line : lines) {
+    if (test_support::trace_tick(line) <= blast) {
+      EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    }
+  }
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
+  EXPECT_LE(test_support::trace_tick(lines.back()), blast + 20);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "f13feb55cd856674 x287") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the Queen by captain 0's start and the
+// Hanachirashi a way off. Captain 0 lets his squad go and walks about the
+// floor.
+TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeatenAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines = play(kQueenCaveInfo, test_support::floor_walk_script(7, 1200),
+                                              "queen-families.iso", "queen-family-pads.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1150u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 4 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 55:wait 30:wait 36:wait 93:bombturn"), std::string::npos) << first;
+
+  // The Queen (30) waits and gives birth (born) in turn, a second apart,
+  // and in each birth one Baby (31) comes out of it, first in its own born
+  // state (it may take a beaten Baby's place in the manager); nothing
+  // else is born.
+  const std::vector<std::string> queen = test_support::enemy_state_trace(lines, "30");
+  ASSERT_GE(queen.size(), 10u);
+  for (std::size_t i = 0; i < queen.size(); ++i) {
+    EXPECT_EQ(queen[i], i % 2 == 0 ? "wait" : "born") << i;
+  }
+  int babies = 0;
+  int births = 0;
+  int deaths = 0;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> now = statesOf(line, "31");
+    const int count = static_cast<int>(now.size());
+    if (count > babies) {
+      EXPECT_EQ(count, babies + 1) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "30"), "born") << line;
+      bool newborn = false;
+      for (const std::string& state : now) newborn = newborn || state == "born";
+      EXPECT_TRUE(newborn) << line;
+      ++births;
+    }
+    if (count < babies) ++deaths;
+    babies = count;
+  }
+  EXPECT_EQ(births, deaths + babies);
+  EXPECT_GE(births, 15);
+
+  // The Babies walk at what they see (move) and bite (attack). Their bites
+  // land: the first tufflet is lost while a Baby bites, and captain 0 is
+  // hurt (damaged, his life 100 down to 90) while one bites him.
+  const std::string* biting = firstWith(lines, "31", "attack");
+  ASSERT_NE(biting, nullptr);
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    EXPECT_EQ(test_support::trace_tuffs(line), 19) << line;
+    bool bites = false;
+    for (const std::string& s : statesOf(line, "31")) bites = bites || s == "attack";
+    EXPECT_TRUE(bites) << "a tufflet lost to a Baby's bite: " << line;
+    break;
+  }
+  const std::string* hurt = nullptr;
+  for (const std::string& line : lines) {
+    if (captain(line, 0).state == kDamaged) {
+      hurt = &line;
+      break;
+    }
+  }
+  ASSERT_NE(hurt, nullptr);
+  EXPECT_EQ(captain(lines.front(), 0).life, "42c80000");
+  EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
+  bool bitten = false;
+  for (const std::string& s : statesOf(*hurt, "31")) bitten = bitten || s == "attack";
+  EXPECT_TRUE(bitten) << *hurt;
+
+  // The squad he let go fights the Babies: one is beaten (dead) at tick
+  // 382 and is gone the next tick, leaving no carcass and, this time, no
+  // honey.
+  const std::string* dead = firstWith(lines, "31", "dead");
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*dead), 382u);
+  EXPECT_GE(deaths, 1);
+  for (const std::string& line : lines) EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+
+  // The Hanachirashi (55) waits and moves a little; the bomb runner, whom
+  // nobody comes near, waits with its bomb.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "55"), (std::vector<std::string>{"wait", "move", "wait"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "93"), (std::vector<std::string>{"bombturn"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "3c60c2f8a714d604 x1196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The captain's pad for the throws: from tick `pull` to `side` the cursor
+// is pulled from 50 in front of him (+z) to behind him, and for two ticks
+// more to his left, onto the enemy by his start; then A every 30 ticks
+// from tick `first` (the throw takes two presses' time), ten throws in all.
+std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks, unsigned pull, unsigned side,
+                                       unsigned first) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= pull && t < side) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-30));
+    if (t >= side && t < side + 2) record[2] = 30;
+    if (t >= first && t < first + 298 && (t - first) % 30 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// disc her body takes the tufflets thrown at it, she has life 100 that
+// never recovers, shakes them off after three hits, rolls within 100 of
+// home and gives birth 10 s apart. Captain 0 throws his ten tufflets at her
+// and stands.
+TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndIsBeatenAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 1000, 36, 47, 55), "queen-roll.iso", "queen-roll-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 950u);
+
+  // The tufflets thrown at her stick (damage) and at the third hit she
+  // shakes them off (flick) and rolls (rolling) about her home until her
+  // roll time is over, and waits again; at 10 s she gives birth and the Baby walks
+  // at the squad; struck by the tufflets that jump at her again (damage),
+  // she falls (dead) and is gone at the end of her death.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "30"),
+            (std::vector<std::string>{"wait", "damage", "flick", "rolling", "wait", "born", "wait", "damage", "dead"}));
+  // Her roll lands: it presses captain 0, standing at his start, twice
+  // (state 14, his life 100 down to 90 and to 80), and crushes a tufflet at
+  // tick 290, each while she rolls and nothing else attacks (no Baby yet).
+  unsigned firstLoss = 0;
+  int presses = 0;
+  int was = kWalk;
+  for (const std::string& line : lines) {
+    const Captain c = captain(line, 0);
+    if (c.state == kPressed && was != kPressed) {
+      ++presses;
+      EXPECT_EQ(test_support::enemy_state_on(line, "30"), "rolling") << line;
+      EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "31"), 0) << line;
+      EXPECT_EQ(c.life, presses == 1 ? "42b40000" : "42a00000") << line;
+    }
+    was = c.state;
+    if (firstLoss == 0 && test_support::trace_tuffs(line) < 20) {
+      firstLoss = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), 19) << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "30"), "rolling") << line;
+      EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "31"), 0) << line;
+    }
+  }
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(firstLoss, 290u);
+  EXPECT_EQ(captain(lines.back(), 0).life, "42a00000");
+  // Her first Baby is born at tick 440 or later, and bites tufflets.
+  const std::string* born = firstWith(lines, "31", "born");
+  ASSERT_NE(born, nullptr);
+  EXPECT_GE(test_support::trace_tick(*born), 440u);
+  EXPECT_NE(firstWith(lines, "31", "attack"), nullptr);
+  // Dead from tick 740, she leaves her carcass (a pellet of the carcass
+  // list, "p1...") on the floor by her home while she dies, and is gone
+  // at 917.
+  const std::string* dead = firstWith(lines, "30", "dead");
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*dead), 740u);
+  const std::string* carcass = nullptr;
+  for (const std::string& line : lines) {
+    if (line.find(" p1") != std::string::npos) {
+      carcass = &line;
+      break;
+    }
+  }
+  ASSERT_NE(carcass, nullptr);
+  EXPECT_EQ(test_support::enemy_state_on(*carcass, "30"), "dead") << *carcass;
+  unsigned gone = 0;
+  for (const std::string& line : lines) {
+    if (gone == 0 && test_support::trace_tick(line) > 740 &&
+        test_support::enemy_count(test_support::trace_enemies(line), "30") == 0) {
+      gone = test_support::trace_tick(line);
+    }
+  }
+  EXPECT_EQ(gone, 917u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "7a7dde6842567fe2 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the electric runner by captain 0's
+// start, beside his side's marble. On this disc the runner's body takes the
+// tufflets thrown at it, and it has life 50 that never recovers and shakes
+// them off at the second hit. Captain 0 throws his ten tufflets at it and
+// stands.
+TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakesTheSquadAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kElecCaveInfo, "ElecOtakara", kShakyRunnerParms);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "elec-runner.iso", "elec-runner-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 400u);
+
+  // It takes the marble and carries it off; the tufflets thrown at it
+  // stick and their hits use up the marble's treasure life, so it drops the
+  // marble (itemdrop, tick 315) and runs and turns empty-handed; struck
+  // again it discharges (flick, from tick 405): the ten tufflets on and
+  // about it are lost at tick 424, while it discharges, and with them
+  // captain 0's side of the match, which ends there.
+  const std::vector<std::string> elec = test_support::enemy_state_trace(lines, "62");
+  EXPECT_EQ(elec, (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
+                                            "turn", "wait", "flick", "move"}));
+  const std::string* drop = firstWith(lines, "62", "itemdrop");
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*drop), 315u);
+  const std::string* flick = firstWith(lines, "62", "flick");
+  ASSERT_NE(flick, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*flick), 405u);
+  unsigned loss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    loss = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::trace_tuffs(line), 10) << line;
+    EXPECT_EQ(test_support::enemy_state_on(line, "62"), "flick") << line;
+    break;
+  }
+  EXPECT_EQ(loss, 424u);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
+  EXPECT_LE(test_support::trace_tick(lines.back()), loss + 20);
+  // The marble lies on the floor again after the drop, away from its
+  // place at captain 0's start.
+  float x = 0.0f, z = 0.0f;
+  ASSERT_TRUE(pellet(lines.back(), "p3000000", x, z)) << lines.back();
+  EXPECT_GT((x - 1740.0f) * (x - 1740.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "91f679e2782115b0 x422") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 lays the floor out with the Hanachirashi by captain 0's start.
+// He stands there with his squad.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      play(kHanaCaveInfo, leg_script(7, 520, {}), "hana-blow.iso", "hana-blow-pads.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 500u);
+
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  EXPECT_NE(first.find(" 55:wait 59:wait 62:wait"), std::string::npos) << first;
+  // It floats up, waits and wanders (move) in turn, sees the squad, closes
+  // in (chase) and blows (attack); the blow lands, and it laughs (laugh),
+  // and blows again.
+  const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "55");
+  ASSERT_GE(hana.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 12),
+            (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "chase", "attack", "laugh", "wait",
+                                      "chase", "attack"}));
+  // Its first blow throws captain 0 (flick) at tick 385; the second at him
+  // where he fell knocks him down hurt (koke damage, his life 100 down to
+  // 90) and blows three of his tufflets out of his squad (free), all of
+  // which had followed him (formation) from tick 30 until then.
+  const std::string* thrown = nullptr;
+  const std::string* hurt = nullptr;
+  for (const std::string& line : lines) {
+    if (thrown == nullptr && captain(line, 0).state == kFlick) thrown = &line;
+    if (hurt == nullptr && captain(line, 0).life != "42c80000") hurt = &line;
+  }
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*thrown), 385u);
+  EXPECT_EQ(test_support::enemy_state_on(*thrown, "55"), "attack") << *thrown;
+  ASSERT_NE(hurt, nullptr);
+  EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
+  EXPECT_EQ(captain(*hurt, 0).state, kKokeDamage) << *hurt;
+  EXPECT_NE(hurt->find(" work 0=17 1=3 "), std::string::npos) << *hurt;
+  EXPECT_EQ(test_support::enemy_state_on(*hurt, "55"), "attack") << *hurt;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tick(line) >= 385) break;
+    if (test_support::trace_tick(line) < 30) continue;
+    EXPECT_NE(line.find(" work 0=20 "), std::string::npos) << line;
+  }
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "b5e5c421a6060144 x516") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor on a disc whose Hanachirashi's body takes the tufflets
+// thrown at it, with life 40 that never recovers. Captain 0 throws his
+// tufflets at it from his start.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kHanaCaveInfo, "Hanachirashi", kFrailHanaParms, kStickyHanaColl);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 300, 40, 54, 60), "hana-beaten.iso", "hana-beaten-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 280u);
+
+  // Struck by the first tufflets that stick to it, it chases and blows
+  // at the squad, and laughs; the hits of the rest bring it down (dead) at
+  // tick 185, and it is gone at 235, leaving nothing: the pellets on the
+  // floor and the honey drops stay as they were.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "55"),
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "dead"}));
+  const std::string* dead = firstWith(lines, "55", "dead");
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*dead), 185u);
+  unsigned gone = 0;
+  for (const std::string& line : lines) {
+    if (gone == 0 && test_support::enemy_count(test_support::trace_enemies(line), "55") == 0) {
+      gone = test_support::trace_tick(line);
+    }
+    EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+  }
+  EXPECT_EQ(gone, 235u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a031bfef77e83d7d x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The tank and the carriers through the real program: on the synthetic boot
+// disc with the families' files, a versus stage whose cave info puts a
+// Tank (the fire kind), a Demon and a Mar on the fixed spots, which lie by
+// the captains' starts, lets the cave generator place them on the generated
+// floor. Pad scripts walk captain 1 with the squad he takes up at his start
+// to the Tank and throw his tufflets at it with A, and stand captain 0 by
+// the Demon or walk him at the Mar. The world digest carries the enemies'
+// count, hash and states, and each enemy's place, state, position and life
+// are on "foe tick" lines of their own: every digest line is the same in
+// two runs and in the replay of a recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::FoeOn;
+using test_support::ProcessResult;
+
+// One floor of six rooms whose fixed spots (type 6, weight 1 a member)
+// take the Tank, the Demon and the Mar.
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nTank 1 6\r\nDemon 1 6\r\nMar 1 6\r\n0\r\n0\r\n";
+
+// The Tank's block of the family table with a life (fp00) of 40, not 100,
+// and no life recovery (fp31, 1% a frame by default), so that one squad's
+// throws kill it before its flame has burnt them all; its flame as on the
+// other discs (150 long, 20 either side).
+constexpr const char* kTankParms = "_eof\nfp00 4 40.0\nfp20 4 150.0\nfp22 4 20.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// A pad held over [from, to): the stick, and `buttons` (the high byte
+// first, as the pad sends them) for the first `held` ticks of every
+// `every` (every tick with `every` 0).
+struct Hold {
+  int pad;
+  unsigned from;
+  unsigned to;
+  int x;
+  int y;
+  std::uint16_t buttons = 0;
+  unsigned every = 0;
+  unsigned held = 0;
+};
+
+// A versus run's pad script (the first stage, both captains) of `ticks`
+// records from `seed`.
+std::vector<std::uint8_t> padScript(std::uint32_t seed, unsigned ticks, const std::vector<Hold>& holds) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    for (const Hold& h : holds) {
+      if (t < h.from || t >= h.to) continue;
+      std::uint8_t* pad = record.data() + 12 * h.pad;
+      pad[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.x));
+      pad[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.y));
+      if (h.buttons != 0 && (h.every == 0 || (t - h.from) % h.every < h.held)) {
+        pad[0] |= static_cast<std::uint8_t>(h.buttons >> 8);
+        pad[1] |= static_cast<std::uint8_t>(h.buttons & 0xFF);
+      }
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// Throws at an enemy the stick (x, y) points at from where the captain
+// stands: every 7 ticks from `from` on, the stick for one tick (he turns
+// to it) and A two ticks later (he throws a tufflet of his squad at the
+// cursor before him, or punches with none at his side).
+void throwAt(std::vector<Hold>& holds, int pad, unsigned from, unsigned to, int x, int y) {
+  for (unsigned t = from; t + 4 <= to; t += 7) {
+    holds.push_back({pad, t, t + 1, x, y});
+    holds.push_back({pad, t + 2, t + 4, 0, 0, 0x0001});
+  }
+}
+
+// A captain's fields on a world line.
+struct Captain {
+  int state = -1;
+  std::string life;
+};
+Captain captainOn(const std::string& line, int index) {
+  Captain c;
+  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
+  if (at == std::string::npos) return c;
+  std::istringstream in(line.substr(at + 8));
+  std::string x, y, z;
+  int alive = 0;
+  in >> x >> y >> z >> c.life >> alive >> c.state;
+  return c;
+}
+
+class WalkerFamilyRun : public test_support::GameRunTest {
+ protected:
+  WalkerFamilyRun() : GameRunTest("walker-families-e2e") {}
+  void SetUp() override {
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Tank", kTankParms)) {
+      builder.add_file(path, std::move(bytes));
+    }
+    const std::string_view info(kCaveInfo);
+    builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
+    writeDisc(builder);
+  }
+
+  // A recorded run of `script`, its status and problem lines checked; its
+  // world lines, and its foe lines into `foes`.
+  std::vector<std::string> runScript(const std::vector<std::uint8_t>& script, const char* disc, const char* pads,
+                                     RecordedRun& recording, std::vector<std::string>& foes) {
+    recording = recordPadRun(script, disc, pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    std::size_t at = 0;
+    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = recorded.out.substr(at, end - at);
+      if (line.rfind("foe tick ", 0) == 0) foes.push_back(line);
+    }
+    return worldLines(recorded.out);
+  }
+
+  // The line of tick `tick` ("" with none).
+  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
+    for (const std::string& line : lines) {
+      if (test_support::trace_tick(line) == tick) return line;
+    }
+    return {};
+  }
+  // The first tick on which `foe` is in `state` (0 with none).
+  static unsigned firstIn(const std::vector<std::string>& foes, const std::string& foe, const char* state) {
+    FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, foe, &on) && on.state == state) return test_support::trace_tick(line);
+    }
+    return 0;
+  }
+  static bool has(const std::vector<std::string>& trace, const char* state) {
+    for (const std::string& s : trace) {
+      if (s == state) return true;
+    }
+    return false;
+  }
+};
+
+// Seed 1 lays the floor out with the Demon by captain 0's start and the
+// Tank 400 ahead of captain 1's. Captain 0 stands; captain 1 walks his
+// squad at the Tank and throws.
+TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDiesAlikeInTwoRunsAndInTheReplay) {
+  std::vector<Hold> holds = {{1, 10, 40, 5, -100}};
+  throwAt(holds, 1, 42, 900, 5, -100);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines =
+      runScript(padScript(1, 900, holds), "walker-families-demon-tank.iso", "walker-families-demon-tank-pads.qsnl",
+                recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 850u);
+
+  // On the floor from the first world tick: the Tank (24) waiting, the
+  // Demon (32) flying about, the Mar (29) waiting.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
+  ASSERT_FALSE(foes.empty());
+  EXPECT_NE(foes.front().find(" 24:0/wait/"), std::string::npos) << foes.front();
+  EXPECT_NE(foes.front().find(" 32:0/move/"), std::string::npos) << foes.front();
+  EXPECT_NE(foes.front().find(" 29:0/wait/"), std::string::npos) << foes.front();
+
+  // The Demon sees captain 0 standing by it, dives at him (attack) and
+  // takes him in its mouths: from tick 51 he is held (state 17), carried
+  // off (catchfly) and let fall (fallmeck): he falls (15), lies hurt (16)
+  // and the fall takes 10 of his life. It hunts him again, three times in
+  // the run, each fall 10 more.
+  const std::vector<std::string> demon = test_support::foe_state_trace(foes, "32:0");
+  ASSERT_GE(demon.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(demon.begin(), demon.begin() + 4),
+            (std::vector<std::string>{"move", "attack", "catchfly", "fallmeck"}));
+  EXPECT_FALSE(has(demon, "fail")) << "every dive takes the captain";
+  std::vector<std::pair<int, std::string>> captain0;
+  for (const std::string& line : lines) {
+    const Captain c = captainOn(line, 0);
+    if (captain0.empty() || captain0.back() != std::make_pair(c.state, c.life)) captain0.emplace_back(c.state, c.life);
+  }
+  ASSERT_GE(captain0.size(), 6u);
+  using Step = std::pair<int, std::string>;
+  const std::vector<Step> carried = {{0, "42c80000"},  {17, "42c80000"}, {15, "42c80000"},
+                                     {16, "42c80000"}, {16, "42b40000"}, {0, "42b40000"}};
+  EXPECT_EQ(std::vector<Step>(captain0.begin(), captain0.begin() + 6), carried);
+  EXPECT_EQ(captainOn(lineAt(lines, 51), 0).state, 17);
+  FoeOn on;
+  ASSERT_TRUE(test_support::foe_on(foes[0], "32:0", &on));
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (captainOn(line, 0).state != 17) continue;
+    // While he is held, the Demon takes him, carries him or lets him fall.
+    std::string foeLine;
+    for (const std::string& f : foes) {
+      if (test_support::trace_tick(f) == tick) foeLine = f;
+    }
+    ASSERT_TRUE(test_support::foe_on(foeLine, "32:0", &on)) << foeLine;
+    EXPECT_TRUE(on.state == "attack" || on.state == "catchfly" || on.state == "fallmeck") << foeLine;
+  }
+  EXPECT_EQ(captainOn(lines.back(), 0).life, "428c0000") << "three falls of 10";
+
+  // The Tank turns to captain 1's squad coming at it (chaseturn) and
+  // breathes fire (attack): his tufflets burn, the first lost at tick 251
+  // while it breathes, none before. His throws and punches take its life
+  // of 40 by 15 and 7.5; it dies at tick 341 (dead), and its carcass is
+  // left where it fell, a pellet of the carcass kind on the floor from then.
+  const std::vector<std::string> tank = test_support::foe_state_trace(foes, "24:0");
+  ASSERT_GE(tank.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(tank.begin(), tank.begin() + 5),
+            (std::vector<std::string>{"wait", "moveturn", "chaseturn", "attack", "chaseturn"}));
+  EXPECT_EQ(tank.back(), "dead");
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    firstLoss = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
+    break;
+  }
+  EXPECT_EQ(firstLoss, 251u);
+  std::vector<int> tankLives;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "24:0", &on) && (tankLives.empty() || tankLives.back() != on.life)) {
+      tankLives.push_back(on.life);
+    }
+  }
+  EXPECT_EQ(tankLives, (std::vector<int>{40, 25, 10, 0}));
+  const unsigned death = firstIn(foes, "24:0", "dead");
+  EXPECT_EQ(death, 341u);
+  ASSERT_TRUE(test_support::foe_on(foes.back(), "24:0", &on)) << "the carcass stays: " << foes.back();
+  EXPECT_EQ(on.state, "dead");
+  // Its carcass (a pellet of kind 1) is on the floor 10 ticks after it
+  // dies, none before.
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (line.find(" p1ffffff/") == std::string::npos) continue;
+    carcass = test_support::trace_tick(line);
+    break;
+  }
+  EXPECT_EQ(carcass, death + 10);
+  // The Mar, 400 from captain 0 and 800 from captain 1, only waits and moves.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "wait"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "92da03c582f7d92a x896") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 11 lays the floor out with the Mar by captain 0's start and the
+// Tank 400 ahead of captain 1's. Captain 0 stands and throws at the Mar;
+// captain 1 walks at the Tank and throws.
+TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
+  std::vector<Hold> holds = {{1, 10, 30, 100, 5}};
+  throwAt(holds, 1, 32, 800, 100, 5);
+  throwAt(holds, 0, 40, 800, 95, 33);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines = runScript(padScript(11, 800, holds), "walker-families-mar.iso",
+                                                   "walker-families-mar-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 750u);
+
+  // The Mar sees captain 0's squad by it, flies at it (chase) and blows
+  // (attack), again and again. Its wind, ten times stronger on its axis,
+  // throws captain 0 (flick, 12) and he lies hurt (16): it takes 10 of his
+  // life each time, from 100 to 90 and 80.
+  const std::vector<std::string> mar = test_support::foe_state_trace(foes, "29:0");
+  ASSERT_GE(mar.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(mar.begin(), mar.begin() + 5),
+            (std::vector<std::string>{"wait", "chase", "attack", "wait", "chase"}));
+  bool thrown = false;
+  std::vector<std::string> lives;
+  for (const std::string& line : lines) {
+    const Captain c = captainOn(line, 0);
+    if (c.state == 12 && !thrown) {
+      thrown = true;
+      EXPECT_EQ(test_support::enemy_state_on(line, "29"), "attack") << line;
+    }
+    if (lives.empty() || lives.back() != c.life) lives.push_back(c.life);
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(lives, (std::vector<std::string>{"42c80000", "42b40000", "42a00000"}));
+  // The Tank dies under captain 1's throws here too.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ee87229f1e8ddd7f x796") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The stun stars over an enemy a purple tufflet's dive shakes, through the
+// real program: the challenge floor of the enemy families' disc (seed 7
+// puts the one enemy some 490 units behind captain 0's start, to his
+// right) with ten purple leaves, and a Kovodizo that sees only what
+// touches it (so it waits on its spot), lives long (1,000), is stunned by
+// every quake it stands in (fp37 1) for 2 s (fp38). Captain 0 whistles
+// the ten, walks toward the Kovodizo, turns to it so that his cursor lies
+// on it and throws a purple tufflet every second. A run with the tick
+// trace prints "stun tick T quake TYPE" where a quake reaches an enemy on
+// the floor, "stun tick T stars TYPE at X Y Z" where its stun starts and
+// its stars are made, and "stun tick T stars gone TYPE" where they go.
+// The disc's particle file holds the stars (657) beside the boot disc's
+// effects. On the same floor a Kovodizo born by a drop waits hidden above
+// its spot ("drop tick T wait TYPE at X Y Z") and drops when the captain
+// comes by ("drop tick T drop ..."). The digests have a golden, and the
+// digests and the stun and drop lines are the same in a second run and in
+// the replay of the recorded run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/game_particle_files.h"
+#include "support/process.h"
+#include "support/qpa_writer.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of four rooms: one Kovodizo and one pellet plant on "teki A"
+// spots and one red Vodizo on a "teki B" spot, each fixed (weight 10).
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nKovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+// The Kovodizo's parameters: life 1,000 (fp00), a sight of 1 (fp12), a
+// bite within 90 (fp22) at any angle (fp23) for 1 (fp24), no life
+// recovery (fp31), stunned by every quake (fp37) for 2 s (fp38).
+constexpr const char* kStunnedKovodizo =
+    "_eof\nfp00 4 1000.0\nfp12 4 1.0\nfp22 4 90.0\nfp23 4 180.0\nfp24 4 1.0\nfp31 4 0.0\nfp37 4 1.0\nfp38 4 2.0\n_eof\n"
+    "fp03 4 60.0\n_eof\n";
+// The course with ten purple leaves, 300 s.
+constexpr const char* kPurpleStages =
+    "1\r\n1 caveinfo.txt 0 0 0 0 0 0 0 0 0 10 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
+
+// The game's particle file with the stun stars more: the boot disc's
+// effects and the stars (657).
+std::vector<std::uint8_t> starredParticleFile() {
+  auto resource = [](std::uint16_t id, std::uint32_t userWord, float rate, std::int16_t life) {
+    test_support::QpaEmitter e;
+    e.user_word = userWord;
+    e.rate = rate;
+    e.lifetime = life;
+    e.max_frame = 0;
+    e.vel_omni = 1.0f;
+    test_support::QpaShape shape;
+    shape.size_x = 8.0f;
+    shape.size_y = 8.0f;
+    return test_support::QpaResource{id, {test_support::qpa_emitter(e), test_support::qpa_base_shape(shape)}};
+  };
+  return test_support::qpa_container({resource(82, 0x22, 2.0f, 20), resource(83, 0x22, 1.0f, 15),
+                                      resource(355, 0x10, 2.0f, 10),
+                                      resource(test_support::kDrawnParticleId, 0x04, 4.0f, 40),
+                                      resource(657, 0x22, 1.0f, 20)});
+}
+
+class QuakeStunRun : public test_support::GameRunTest {
+ protected:
+  explicit QuakeStunRun(const char* scratch = "quake-stun-e2e", const char* caveInfo = kCaveInfo)
+      : GameRunTest(scratch), caveInfo_(caveInfo) {}
+  void SetUp() override {
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
+    const std::string particlesPath = "/user/Bostrin/effect/game.qpc";
+    test_support::DiscImageBuilder builder =
+        test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", stagesPath, particlesPath});
+    builder.add_file(particlesPath, starredParticleFile());
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo)) {
+      builder.add_file(path, std::move(bytes));
+    }
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo_.begin(), caveInfo_.end()));
+    const std::string stages = kPurpleStages;
+    builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
+    writeDisc(builder);
+  }
+  static constexpr unsigned kTicks = 600;
+  // The challenge's pad: B held over [100, 115) whistles the ten purple
+  // leaves about the captain; the stick forward and to the right over
+  // [140, 228) walks him toward the Kovodizo and a touch of the stick
+  // back over [228, 232) turns him to it; then A every 30 ticks from 253
+  // to 469 throws a purple tufflet at his cursor.
+  static std::vector<std::uint8_t> padScript() {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 100 && t < 115) record[1] = 0x02;  // B
+      if (t >= 140 && t < 228) {
+        record[2] = 70;
+        record[3] = static_cast<std::uint8_t>(-70);
+      }
+      if (t >= 228 && t < 232) {
+        record[2] = static_cast<std::uint8_t>(-70);
+        record[3] = static_cast<std::uint8_t>(-80);
+      }
+      if (t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  // The lines of a run's output that start with `prefix`, in order.
+  static std::vector<std::string> linesOf(const std::string& out, const char* prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::string caveInfo_;
+};
+
+TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "quake-stun.iso", "quake-stun-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // The dive that lands by the Kovodizo (type 1) shakes it; 5 ticks on,
+  // back on the floor, it is stunned and the stars come over it. The
+  // next dive's quake takes the stars off while it shakes it again, and
+  // they come back with the stun going on; they go when the stun's 2 s
+  // (61 ticks under the stars) are up.
+  const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
+  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 474 quake 1", "stun tick 479 stars 1 at 398.6 10.7 297.3",
+                                            "stun tick 504 stars gone 1", "stun tick 504 quake 1",
+                                            "stun tick 509 stars 1 at 400.0 14.1 298.6",
+                                            "stun tick 545 stars gone 1"}));
+  // The Kovodizo waits on its spot until the dives; then shaken off its
+  // feet by them, it turns and waits again after the stun.
+  const std::vector<std::string> kovodizo = test_support::enemy_state_trace(lines, "1");
+  EXPECT_EQ(kovodizo, (std::vector<std::string>{"wait", "Flick", "turn", "wait"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "313d22531526d21f x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(linesOf(again.out, "stun tick "), stun) << log;
+  }
+}
+
+// The same floor with the Kovodizo born by a drop ("$" before its name):
+// it waits hidden 300 above its spot until a captain or a tufflet comes
+// within its private distance, then drops.
+constexpr const char* kDropCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n$Kovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+
+class DropWaitRun : public QuakeStunRun {
+ protected:
+  DropWaitRun() : QuakeStunRun("drop-wait-e2e", kDropCaveInfo) {}
+};
+
+TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "drop-wait.iso", "drop-wait-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // Born hidden 300 above the floor, 50 off its spot, it waits there and
+  // drops at the tick the captain's walk toward it ends; landed, it is
+  // shaken and stunned by the dives as the placed one is.
+  const std::vector<std::string> drop = linesOf(recorded.out, "drop tick ");
+  EXPECT_EQ(drop, (std::vector<std::string>{"drop tick 3 wait 1 at 383.7 300.0 342.8",
+                                            "drop tick 232 drop 1 at 383.7 300.0 342.8"}));
+  const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
+  ASSERT_GE(stun.size(), 2u);
+  EXPECT_EQ(stun[0], "stun tick 354 quake 1");
+  EXPECT_EQ(stun[1], "stun tick 358 stars 1 at 387.5 10.7 346.0") << "on the floor";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a2b7b9b6b0125233 x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(linesOf(again.out, "drop tick "), drop) << log;
+    EXPECT_EQ(linesOf(again.out, "stun tick "), stun) << log;
+  }
+}
+
+}  // namespace
