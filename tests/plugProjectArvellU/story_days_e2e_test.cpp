@@ -1,16 +1,18 @@
 // Two story days through the real program, each ended at time-up and
 // shown on its result pages, whose save prompt writes the day onto the
-// card. The run starts from a card whose first file holds a story saved on
-// the world map after its first day (written by the game's own card
-// manager in a child of this suite), on a disc whose day lasts a minute:
+// card. Each day's run starts from a card whose first file holds a story
+// saved on the world map after the day before (written by the game's own
+// card manager in a child of this suite), on a disc whose day lasts a minute:
 // "Ngame", the first file, the map's entry question into course 0, the
 // course's load and its day; the clock runs to the day's end, the result
 // cut scene (none on this disc: it ends as it starts) leads to the pages
 // (the title, the items, the tufflet increase, the mail), and A every 20
 // ticks turns them, answers the save prompt (the body goes onto the card)
 // and chooses the course on the map again, whose load brings the next day.
-// Two processes print the same trace, and (with QUISTAL_WINDOW_RUNS set,
-// in a test of its own) a run in a wide window the same up to the next day.
+// Every process prints the same trace, which each day's goldens keep (its
+// digests, and the whole trace); with QUISTAL_WINDOW_RUNS set, in a test
+// of its own, a run in a wide window traces as the golden up to the next
+// day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,10 +127,13 @@ class StoryDaysRun : public testing::Test {
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
   std::filesystem::path image() const { return data() / "MemoryCardA.USA.raw"; }
 
-  // The card with the saved story, written by a child of this suite.
-  void writeSave() {
+  // The card with the story saved after day `savedDay` (the counter's),
+  // written by a child of this suite.
+  void writeSave(std::uint32_t savedDay = kSavedDay) {
     test_support::write_save_in_child("StoryDaySaveWriter.WritesTheSecondDayOnTheMap",
-                                      {{"QUISTAL_STORY_DAY_SAVE", data().string()}}, "story-day-save-written");
+                                      {{"QUISTAL_STORY_DAY_SAVE", data().string()},
+                                       {"QUISTAL_STORY_DAY_SAVE_DAY", std::to_string(savedDay)}},
+                                      "story-day-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(image(), savedCard_, std::filesystem::copy_options::overwrite_existing);
   }
@@ -185,6 +190,12 @@ class StoryDaysRun : public testing::Test {
   struct ToTheNextDay {
     std::vector<std::pair<unsigned, std::uint16_t>> presses;
     unsigned day = 0, timeUp = 0, nextDay = 0;
+    // The last run, up to `ticks` with the presses before they were cut
+    // at the next day: its lines and its trace.
+    std::vector<std::pair<unsigned, std::uint16_t>> allPresses;
+    unsigned ticks = 0;
+    std::vector<Line> lines;
+    std::vector<std::string> trace;
   };
   std::optional<ToTheNextDay> runToTheNextDay() {
     ToTheNextDay out;
@@ -198,7 +209,9 @@ class StoryDaysRun : public testing::Test {
             presses, dayTick)) {
       return missed("the day on course 0");
     }
-    const std::vector<Line> played = run(presses, dayTick + 1500);
+    // A day's second lasts 15 ticks; its pages come some 200 ticks after
+    // its time-up.
+    const std::vector<Line> played = run(presses, dayTick + 15 * daySeconds() + 600);
     const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, dayTick);
     if (timeUp == nullptr) return missed("the first day's time-up");
     const Line* pages = first(played, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp->tick);
@@ -207,12 +220,101 @@ class StoryDaysRun : public testing::Test {
     const std::vector<Line> next = run(presses, pages->tick + 1200);
     const Line* nextDay = first(next, [](const Line& l) { return l.story == kDayState; }, pages->tick);
     if (nextDay == nullptr) return missed("the next day");
+    out.allPresses = presses;
+    out.ticks = pages->tick + 1200;
+    out.lines = next;
+    out.trace = trace_;
     presses.erase(std::remove_if(presses.begin(), presses.end(), [&](const auto& p) { return p.first > nextDay->tick; }),
                   presses.end());
     out.day = dayTick;
     out.timeUp = timeUp->tick;
     out.nextDay = nextDay->tick;
     return out;
+  }
+  // From the card saved after day `savedDay`: the day runs to its time-up,
+  // its result shows its pages in their order and its save prompt writes
+  // the story's slot anew in the other place on the card (the old one
+  // marked, the counter one up, the next day shown); the map's course
+  // loads the next day. The clock runs to the evening, where the HUD shows
+  // its hurry-up banner and counts the day's end down. The run's digests
+  // fold to `golden`, its whole trace to `traceGolden`.
+  void expectADayToTheNext(std::uint32_t savedDay, const char* golden, const char* traceGolden) {
+    writeSave(savedDay);
+    if (HasFatalFailure()) return;
+    const std::vector<SavedSlot> slots = savedSlots(readAll(savedCard_));
+    ASSERT_EQ(slots.size(), 1u) << "the saved story on the card";
+    ASSERT_TRUE(slots[0].body);
+    // The day each save shows: the one after the day it ends.
+    EXPECT_EQ(slots[0].day, savedDay + 1);
+
+    const std::optional<ToTheNextDay> toNext = runToTheNextDay();
+    ASSERT_TRUE(toNext.has_value());
+    const std::vector<SavedSlot> after = savedSlots(readAll(image()));
+    const std::vector<Line>& lines = toNext->lines;
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(test_support::folded_world(toNext->trace), golden) << "the golden digests";
+
+    // The states in their order, each change once from the day on.
+    std::vector<int> states;
+    for (const Line& l : lines) {
+      if (l.tick >= toNext->day && (states.empty() || states.back() != l.story)) states.push_back(l.story);
+    }
+    EXPECT_EQ(states, (std::vector<int>{kDayState, kDayEndState, kResultState, kMapState, kLoadState, kDayState}));
+    // The result's pages in their order, and the save prompt run to its
+    // end (states 1 to 7 and closed) before the result closes.
+    std::vector<int> shown, save;
+    for (const Line& l : lines) {
+      if (l.tick < toNext->timeUp) continue;
+      if (l.story != kResultState && l.story != kDayEndState) break;
+      if (l.scene2d >= kItemsPage && (shown.empty() || shown.back() != l.scene2d)) shown.push_back(l.scene2d);
+      if (l.save >= 0 && (save.empty() || save.back() != l.save)) save.push_back(l.save);
+    }
+    shown.resize(std::min<std::size_t>(shown.size(), 4));
+    EXPECT_EQ(shown, (std::vector<int>{kTitlePage, kItemsPage, kIncreasePage, kMailPage}));
+    // The question, yes, the card checked, the body written, done, closed.
+    EXPECT_EQ(save, (std::vector<int>{1, 3, 4, 5, 6, 7, 0}));
+    EXPECT_EQ(lines.back().story, kDayState);
+    // The save wrote the story's slot anew in the other place on the card,
+    // the old one marked: one slot with its body, the counter one up.
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after[0].body);
+    EXPECT_NE(after[0].at, slots[0].at);
+    EXPECT_EQ(after[0].counter, slots[0].counter + 1);
+    EXPECT_EQ(after[0].day, savedDay + 2);
+    // The day's clock ran to the evening.
+    const std::vector<std::pair<unsigned, float>> shownHours = hours();
+    float most = 0.0f;
+    for (const auto& [tick, h] : shownHours) {
+      if (tick > toNext->day && tick < toNext->timeUp) most = std::max(most, h);
+    }
+    EXPECT_GT(most, 18.9f);
+    // The day's evening on its HUD: the hurry-up banner from the first
+    // tick after the clock passed the night warning (18.0), the day-end
+    // count from the first after the countdown's hour (18.5), counting 10
+    // down to 0 before the time-up.
+    const auto hourAt = [&](unsigned tick) {
+      float h = -1.0f;
+      for (const auto& [t, hour] : shownHours) h = t < tick ? hour : h;
+      return h;
+    };
+    const unsigned from = toNext->day, to = toNext->timeUp;
+    const Line* banner = first(lines, [to](const Line& l) { return l.hurry == 1 && l.tick < to; }, from);
+    ASSERT_NE(banner, nullptr) << "the hurry-up";
+    EXPECT_GE(hourAt(banner->tick), 18.0f) << banner->tick;
+    EXPECT_LT(hourAt(banner->tick - 1), 18.0f) << banner->tick;
+    const Line* count = first(lines, [to](const Line& l) { return l.count >= 0 && l.tick < to; }, from);
+    ASSERT_NE(count, nullptr) << "the day-end count";
+    EXPECT_GE(hourAt(count->tick), 18.5f) << count->tick;
+    EXPECT_LT(hourAt(count->tick - 1), 18.5f) << count->tick;
+    std::vector<int> digits;
+    for (const Line& l : lines) {
+      if (l.tick < from || l.tick >= to || l.count < 0) continue;
+      if (digits.empty() || digits.back() != l.count) digits.push_back(l.count);
+    }
+    EXPECT_EQ(digits, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    // Self-generated too: the whole trace, its tick lines and world lines,
+    // which every process gives alike.
+    EXPECT_EQ(test_support::folded_lines(toNext->trace), traceGolden) << "the golden trace";
   }
   static std::optional<ToTheNextDay> missed(const char* step) {
     ADD_FAILURE() << step;
@@ -227,103 +329,11 @@ class StoryDaysRun : public testing::Test {
   std::string lastLog_;
 };
 
-TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTheCard) {
-  writeSave();
-  if (HasFatalFailure()) return;
-  const std::vector<std::uint8_t> saved = readAll(savedCard_);
-  const std::vector<SavedSlot> slots = savedSlots(saved);
-  ASSERT_EQ(slots.size(), 1u) << "the saved story on the card";
-  ASSERT_TRUE(slots[0].body);
-
-  const std::optional<ToTheNextDay> toNext = runToTheNextDay();
-  ASSERT_TRUE(toNext.has_value());
-  std::vector<std::pair<unsigned, std::uint16_t>> presses = toNext->presses;
-  const std::vector<std::uint8_t> afterFirst = readAll(image());
-  const std::vector<Line> played2 = run(presses, toNext->nextDay + 1500);
-  const Line* timeUp2 = first(played2, [](const Line& l) { return l.story == kDayEndState; }, toNext->nextDay);
-  ASSERT_NE(timeUp2, nullptr) << "the second day's time-up";
-  const Line* pages2 = first(played2, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp2->tick);
-  ASSERT_NE(pages2, nullptr) << "the second day's title page";
-  aEvery20(presses, pages2->tick + 20, pages2->tick + 1200);
-  const unsigned ticks = pages2->tick + 1200;
-  const std::vector<Line> lines = run(presses, ticks);
-  const std::vector<std::string> trace = trace_;
-  const std::vector<std::pair<unsigned, float>> shownHours = hours();
-
-  // The states in their order, each change once from the first day on.
-  std::vector<int> states;
-  for (const Line& l : lines) {
-    if (l.tick >= toNext->day && (states.empty() || states.back() != l.story)) states.push_back(l.story);
-  }
-  EXPECT_EQ(states, (std::vector<int>{kDayState, kDayEndState, kResultState, kMapState, kLoadState, kDayState,
-                                      kDayEndState, kResultState, kMapState, kLoadState, kDayState}));
-  // Each result's pages in their order, and the save prompt run to its
-  // end (states 1 to 7 and closed) before the result closes.
-  for (const unsigned from : {toNext->timeUp, timeUp2->tick}) {
-    std::vector<int> shown, save;
-    for (const Line& l : lines) {
-      if (l.tick < from) continue;
-      if (l.story != kResultState && l.story != kDayEndState) break;
-      if (l.scene2d >= kItemsPage && (shown.empty() || shown.back() != l.scene2d)) shown.push_back(l.scene2d);
-      if (l.save >= 0 && (save.empty() || save.back() != l.save)) save.push_back(l.save);
-    }
-    shown.resize(std::min<std::size_t>(shown.size(), 4));
-    EXPECT_EQ(shown, (std::vector<int>{kTitlePage, kItemsPage, kIncreasePage, kMailPage})) << from;
-    // The question, yes, the card checked, the body written, done, closed.
-    EXPECT_EQ(save, (std::vector<int>{1, 3, 4, 5, 6, 7, 0})) << from;
-  }
-  EXPECT_EQ(lines.back().story, kDayState);
-  // Each day's save wrote the story's slot anew in the other place on the
-  // card, the old one marked: one slot with its body, the counter one up.
-  const std::vector<std::uint8_t> afterSecond = readAll(image());
-  const std::vector<SavedSlot> first = savedSlots(afterFirst), second = savedSlots(afterSecond);
-  ASSERT_EQ(first.size(), 1u);
-  ASSERT_EQ(second.size(), 1u);
-  EXPECT_TRUE(first[0].body);
-  EXPECT_TRUE(second[0].body);
-  EXPECT_NE(first[0].at, slots[0].at);
-  EXPECT_EQ(second[0].at, slots[0].at);
-  EXPECT_EQ(first[0].counter, slots[0].counter + 1);
-  EXPECT_EQ(second[0].counter, slots[0].counter + 2);
-  // The day each save shows: the one after the day it ends.
-  EXPECT_EQ(slots[0].day, kSavedDay + 1);
-  EXPECT_EQ(first[0].day, kSavedDay + 2);
-  EXPECT_EQ(second[0].day, kSavedDay + 3);
-  // Both days' clocks ran to the evening.
-  float firstMost = 0.0f, secondMost = 0.0f;
-  for (const auto& [tick, h] : shownHours) {
-    if (tick > toNext->day && tick < toNext->timeUp) firstMost = std::max(firstMost, h);
-    if (tick > toNext->nextDay && tick < timeUp2->tick) secondMost = std::max(secondMost, h);
-  }
-  EXPECT_GT(firstMost, 18.9f);
-  EXPECT_GT(secondMost, 18.9f);
-  // Each day's evening on its HUD: the hurry-up banner from the first
-  // tick after the clock passed the night warning (18.0), the day-end
-  // count from the first after the countdown's hour (18.5), counting 10
-  // down to 0 before the time-up.
-  const auto hourAt = [&](unsigned tick) {
-    float h = -1.0f;
-    for (const auto& [t, hour] : shownHours) h = t < tick ? hour : h;
-    return h;
-  };
-  for (const auto& [from, to] : {std::pair{toNext->day, toNext->timeUp}, std::pair{toNext->nextDay, timeUp2->tick}}) {
-    const Line* banner = StoryDaysRun::first(lines, [to = to](const Line& l) { return l.hurry == 1 && l.tick < to; }, from);
-    ASSERT_NE(banner, nullptr) << "the hurry-up of the day from " << from;
-    EXPECT_GE(hourAt(banner->tick), 18.0f) << banner->tick;
-    EXPECT_LT(hourAt(banner->tick - 1), 18.0f) << banner->tick;
-    const Line* count = StoryDaysRun::first(lines, [to = to](const Line& l) { return l.count >= 0 && l.tick < to; }, from);
-    ASSERT_NE(count, nullptr) << "the day-end count of the day from " << from;
-    EXPECT_GE(hourAt(count->tick), 18.5f) << count->tick;
-    EXPECT_LT(hourAt(count->tick - 1), 18.5f) << count->tick;
-    std::vector<int> digits;
-    for (const Line& l : lines) {
-      if (l.tick < from || l.tick >= to || l.count < 0) continue;
-      if (digits.empty() || digits.back() != l.count) digits.push_back(l.count);
-    }
-    EXPECT_EQ(digits, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0})) << from;
-  }
-  run(presses, ticks);
-  EXPECT_EQ(trace_, trace) << "a second run";
+// Each of the two days: from the card saved after the day before (the
+// first from the card's first day, the second from one saved a day later),
+// the day to its time-up, its pages, the save and the next day's load.
+TEST_F(StoryDaysRun, TheFirstDayEndsAtTimeUpThroughItsResultPagesAndTheSaveOntoTheCard) {
+  expectADayToTheNext(kSavedDay, "7bbe6e537f7039b6 x2800", "69c0af8087c7e18f x6153");
   // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("story-days.iso"), keep);
@@ -331,9 +341,14 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-days-card.raw"), keep);
 }
 
+TEST_F(StoryDaysRun, TheNextDayEndsAtTimeUpThroughItsResultPagesAndTheSaveOntoTheCardToo) {
+  expectADayToTheNext(kSavedDay + 1, "7bbe6e537f7039b6 x2800", "69c0af8087c7e18f x6153");
+}
+
 // In a 1280x540 window (the picture widened to it) the first day ends and
 // the next day loads tick for tick as without one: the window's size and
-// the widescreen picture leave the world alone. A window's run draws every
+// the widescreen picture leave the world alone (the golden trace of the
+// same run without a window). A window's run draws every
 // frame (on the processor: some minutes on a busy machine), so its disc's
 // day lasts 15 seconds, it runs only to the next day, and only when
 // QUISTAL_WINDOW_RUNS asks for it (scripts/test does). A suite named
@@ -353,8 +368,8 @@ TEST_F(StoryDaysWindowRun, TheFirstDayEndsAndTheNextLoadsTickForTickAsWithoutAWi
   const std::optional<ToTheNextDay> toNext = runToTheNextDay();
   ASSERT_TRUE(toNext.has_value());
   const unsigned ticks = toNext->nextDay + 5;
-  run(toNext->presses, ticks);
-  const std::vector<std::string> headless = trace_;
+  lastLog_ = (scratch_.path() / "window.qsnl").string();
+  test_support::write_press_log(lastLog_, toNext->presses, ticks);
   std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
   const std::optional<std::vector<std::string>> windowed = test_support::run_traced_in_window(
       QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path(),
@@ -371,14 +386,15 @@ TEST_F(StoryDaysWindowRun, TheFirstDayEndsAndTheNextLoadsTickForTickAsWithoutAWi
     }
     return out;
   };
-  const std::vector<std::string> expected = upToNextDay(headless);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(upToNextDay(*windowed), expected) << "a wide window";
+  // Self-generated: the headless run's trace (its tick lines and world
+  // lines) up to the next day as this simulation first gave it.
+  EXPECT_EQ(test_support::folded_lines(upToNextDay(*windowed)), "81b785927ff7f6cc x3389") << "a wide window";
 }
 
 // The card the runs start from (only when asked for, by the tests above):
 // the game's lists from the run's disc, a new save file, and player 1 saved
-// on the world map after the first day, on course 0.
+// on the world map after the day QUISTAL_STORY_DAY_SAVE_DAY names (the day
+// counter's, from 0; the second by default), on course 0.
 class StoryDaySaveWriter : public system_test::SystemTest {};
 
 TEST_F(StoryDaySaveWriter, WritesTheSecondDayOnTheMap) {
@@ -390,7 +406,8 @@ TEST_F(StoryDaySaveWriter, WritesTheSecondDayOnTheMap) {
   Game::TimeMgr clock;
   Game::TimeMgr* const wasClock = Game::timeMgr;
   Game::timeMgr = &clock;
-  clock.mDayCount = kSavedDay;
+  const char* day = std::getenv("QUISTAL_STORY_DAY_SAVE_DAY");
+  clock.mDayCount = day != nullptr ? static_cast<std::uint32_t>(std::atoi(day)) : kSavedDay;
   system_test::StorySaveCard card(folder);
   ASSERT_EQ(card.error(), "");
   Game::PlayData& d = *Game::playData;

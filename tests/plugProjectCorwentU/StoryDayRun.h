@@ -133,6 +133,14 @@ class StoryDayRun : public testing::Test {
   // holding the stick at `stick_` over `walk_`: its trace lines into
   // `trace_`, its pad log `lastLog_`.
   void runTrace(const Presses& presses, unsigned ticks) {
+    writeLog(presses, ticks);
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
+  }
+
+  // The pad log of such a run, as `lastLog_`.
+  void writeLog(const Presses& presses, unsigned ticks) {
     lastLog_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
     if (walk_.second > walk_.first) {
       test_support::ReplayLogBuilder log;
@@ -147,9 +155,6 @@ class StoryDayRun : public testing::Test {
     } else {
       test_support::write_press_log(lastLog_, presses, ticks);
     }
-    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
-                               std::filesystem::copy_options::overwrite_existing);
-    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
   }
 
   // The world lines of the last run folded with their count: the golden

@@ -23,7 +23,7 @@
 // pellet alone until the captain whistles them into his squad and throws
 // one at it, which carries it into the red onyon; its seeds sprout and
 // flower, and bud and flower tufflets live through the day, alike in two
-// processes and in a wide window.
+// processes and (in a test of its own) in a wide window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -868,6 +868,34 @@ class StoryGrowthRun : public StoryTreasureRun {
  protected:
   Files discFiles() const override { return growthDiscFiles(); }
 
+  // The day's run lasts this long from the day's first tick; its "tick"
+  // and "world tick" lines fold to this (self-generated: as this
+  // simulation first gave them).
+  static constexpr unsigned kTicks = 1200;
+  static constexpr const char* kTraceGolden = "f1ff50c869c9cfb0 x3953";
+  // The captain walks from beside the ship toward the five wild tufflets
+  // by the number pellet (stick back and left), B held half a second
+  // whistles them into his squad 75 short of them, and one A throws one of
+  // them at the pellet, 145 on. He sets off a second into the day.
+  static constexpr unsigned kWalk = 60, kWhistle = 120, kThrow = 170;
+
+  // The card with the growing day's tufflets, the presses into the saved
+  // story's day (whose first tick is `day`) and the captain's walk,
+  // whistle and throw on it. False when the day never came.
+  bool playTheDay(Presses& presses, unsigned& day) {
+    writeSave(0, true);
+    if (HasFatalFailure()) return false;
+    if (!reachTheDay(presses, day)) {
+      ADD_FAILURE() << "the saved story's day on the course";
+      return false;
+    }
+    walk_ = {day + kWalk, day + kWalk + 50};
+    stick_ = {-76, -65};
+    for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, story_day::kB);
+    presses.emplace_back(day + kThrow, kA);
+    return true;
+  }
+
   // The same pad script in a window of the given size and shape on a
   // virtual display of its own: its "tick" and "world tick" lines.
   std::vector<std::string> runInWindow(unsigned ticks, const std::vector<std::string>& window) {
@@ -898,27 +926,16 @@ class StoryGrowthRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelletItsSproutsFlowerAlikeInEveryRunAndAWideWindow) {
-  writeSave(0, true);
-  if (HasFatalFailure()) return;
+TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelletItsSproutsFlowerAlikeInEveryRun) {
   Presses presses;
   unsigned day = 0;
-  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
-  // The captain walks from beside the ship toward the five wild tufflets
-  // by the number pellet (stick back and left), B held half a second
-  // whistles them into his squad 75 short of them, and one A throws one of
-  // them at the pellet, 145 on. He sets off a second into the day.
-  constexpr std::uint16_t kB = 0x0200;
-  constexpr unsigned kWalk = 60, kWhistle = 120, kThrow = 170;
-  walk_ = {day + kWalk, day + kWalk + 50};
-  stick_ = {-76, -65};
-  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, kB);
-  presses.emplace_back(day + kThrow, kA);
-  const unsigned ticks = day + 1200;
+  ASSERT_TRUE(playTheDay(presses, day));
+  const unsigned ticks = day + kTicks;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedWorld(), "2fef94291ffb11df x1703") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(trace), kTraceGolden) << "the golden trace";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   EXPECT_EQ(lines.back().story, kDayState);
@@ -1011,16 +1028,26 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // In a wide window (the picture widened to 1280 x 540) the day runs tick
-  // for tick as without one: the window's size and shape leave the world
-  // alone.
-  if (!xvfbRunner().empty()) {
-    const std::vector<std::string> windowed =
-        runInWindow(ticks, {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar",
-                            "video.aspectRatio=auto"});
-    EXPECT_EQ(windowed, trace) << "a wide window";
-  }
   keepForTraceChecks("story_growth", pads);
+}
+
+// In a wide window (the picture widened to 1280 x 540) the day runs tick
+// for tick as without one (the golden trace of the run above): the
+// window's size and shape leave the world alone. A window's run draws
+// every frame, the title's and the map's too, so it takes much longer: a
+// suite named *WindowRun has a longer time limit.
+class StoryGrowthWindowRun : public StoryGrowthRun {};
+
+TEST_F(StoryGrowthWindowRun, TheGrowingDayRunsTickForTickInAWideWindowAsWithoutOne) {
+  if (xvfbRunner().empty()) GTEST_SKIP() << "no virtual display (xvfb-run) for the window's run";
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(playTheDay(presses, day));
+  writeLog(presses, day + kTicks);
+  const std::vector<std::string> windowed =
+      runInWindow(day + kTicks, {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar",
+                                 "video.aspectRatio=auto"});
+  EXPECT_EQ(test_support::folded_lines(windowed), kTraceGolden) << "a wide window";
 }
 
 // The card the runs start from (only when asked for, by the tests above):

@@ -23,6 +23,10 @@ class ScreenWatch {
   // and it then rests; empty when `seconds` pass first.
   std::vector<Rgb> change_from(const std::vector<Rgb>& before, int seconds, size_t min_changed = 0,
                                int rest_ms = 600) const;
+  // The screen once it differs from `expected` in at most `most_changed`
+  // pixels and then rests; empty when `seconds` pass first.
+  std::vector<Rgb> shows(const std::vector<Rgb>& expected, int seconds, size_t most_changed = 0,
+                         int rest_ms = 600) const;
 
  private:
   std::string display_;

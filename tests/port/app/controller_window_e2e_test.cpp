@@ -126,12 +126,31 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
       }
       screen = std::move(now);
     };
+    // A closing window is gone once the screen shows again, pixel for
+    // pixel, what it showed before the window opened. Waiting on any change
+    // and a rest cannot tell: on a loaded host two grabs a rest apart can
+    // fall between two frames of the closing window, and the next press
+    // then goes to the window (east for the settings window, down and
+    // south to its rows) rather than to the menu, which never quits.
+    auto back_to = [&](const char* lines, const std::vector<Rgb>& shown, const char* what) {
+      if (!missed.empty()) return;
+      pad.send(lines);
+      std::vector<Rgb> now = watch.shows(shown, 60);
+      if (now.empty()) {
+        missed = what;
+        keep_screen("controller_window_missed.png", watch.grab());
+        return;
+      }
+      screen = std::move(now);
+    };
     // The start menu: Play, Multiplayer, Mods, Settings, Quit.
     for (const char* what : {"down to Multiplayer", "down to Mods", "down to Settings"}) step("dpad_down", what);
+    const std::vector<Rgb> on_settings = screen;
     step("south", "Settings opens the settings window");
     step("right_shoulder", "the Video tab");
     step("right_shoulder", "the Input tab");
     step("dpad_down", "down to Configure Controllers");
+    const std::vector<Rgb> on_configure = screen;
     step("south", "Configure Controllers opens the controller window");
     // Player 2's tab, into its device page and onto the pad's option,
     // which moves the pad from Player 1 to Player 2.
@@ -169,8 +188,12 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
     shot = screen;
     // East closes the controller window, east again the settings window;
     // down from Settings reaches Quit.
-    step("east", "east closes the controller window");
-    step("east", "east closes the settings window");
+    // The captured east's release is still due three frames after the
+    // press that wrote the file, and a loaded host's frames are slow
+    // enough for this to be read before it; a press then would find east
+    // still held and be lost. Four frames on, this press comes after it.
+    back_to("+4 press east\n+6 release east\n", on_configure, "east closes the controller window");
+    back_to("+0 press east\n+2 release east\n", on_settings, "east closes the settings window");
     step("dpad_down", "down to Quit");
     pad.tap("south");
   };

@@ -244,7 +244,9 @@ TEST_F(FirstRunTest, PlayOnTheMenuBeforeACommandLineDiscHandsOverToTheGame) {
 // drawn, yet the game ticks as in a run that draws every frame
 // (QSTL_DRAW_UNSEEN_FRAMES): the same digest tick for tick while the menu
 // is up and after Play; and the window shows that run's pixels once the
-// menu is gone (at tick 1,400, held for the screen to be read).
+// menu is gone (at tick 700, held for the screen to be read: the menu
+// hands over some 300 ticks in, and at 60 ticks a second no later than
+// 500).
 TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame) {
   const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
   const std::filesystem::path pad = home_ / "pad.txt";
@@ -254,29 +256,37 @@ TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame)
     std::vector<std::string> world;
     std::vector<test_support::Rgb> shown;
   };
+  // Each run has a display, a data folder and a runtime folder of its
+  // own, so the two run side by side and neither starts from what the
+  // other left (a remembered window size).
   auto run_behind_menu = [&](bool draw_unseen) {
     Run out;
     test_support::XvfbServer server(1280, 1024);
     EXPECT_TRUE(server.ok()) << "Xvfb did not start";
     if (!server.ok()) return out;
+    const std::filesystem::path own = home_ / (draw_unseen ? "drawn" : "unseen");
+    std::filesystem::create_directories(own / "runtime");
+    std::filesystem::permissions(own / "runtime", std::filesystem::perms::owner_all);
     ProcessOptions options = user_options();
+    options.env_set["XDG_DATA_HOME"] = (own / "data").string();
+    options.env_set["XDG_RUNTIME_DIR"] = (own / "runtime").string();
     options.env_set["DISPLAY"] = server.display();
     options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
     options.env_set["QSTL_UPDATE_MOCK"] = "uptodate";
     options.env_set["QSTL_TEST_INPUT"] = pad.string();
-    options.env_set["QSTL_HOLD_AT_TICK"] = "1400";
+    options.env_set["QSTL_HOLD_AT_TICK"] = "700";
     if (draw_unseen) options.env_set["QSTL_DRAW_UNSEEN_FRAMES"] = "1";
     options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_RESUME"};
     options.timeout_seconds = 300;
     // The held picture stays 3 s; it is read a second into them.
     options.on_error_output = [&](const std::string& err) {
-      if (out.shown.empty() && err.find("qstl: net: holding tick 1400") != std::string::npos) {
+      if (out.shown.empty() && err.find("qstl: net: holding tick 700") != std::string::npos) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         out.shown = test_support::grab_screen(server.display(), 1280, 1024);
       }
     };
     out.result = run({disc, "--cvar", "interface.presetChosen=true", "--cvar", "tools.logFps=true", "--seed=7",
-                      "--tick-trace", "--exit-after-ticks=1410"},
+                      "--tick-trace", "--exit-after-ticks=710"},
                      options);
     std::istringstream lines(out.result.out);
     for (std::string line; std::getline(lines, line);) {
@@ -284,9 +294,12 @@ TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame)
     }
     return out;
   };
-  const Run unseen = run_behind_menu(false);
+  // The two runs side by side.
+  Run unseen;
+  std::thread beside([&] { unseen = run_behind_menu(false); });
   const Run drawn = run_behind_menu(true);
-  for (const Run* r : {&unseen, &drawn}) {
+  beside.join();
+  for (const Run* r : {static_cast<const Run*>(&unseen), &drawn}) {
     EXPECT_EQ(r->result.exit_code, 0) << test_support::ending(r->result) << "\n" << r->result.err;
     // The frame-rate lines' timing line names an unknown display.
     std::string problems;
@@ -294,12 +307,14 @@ TEST_F(FirstRunTest, TheGameBehindTheMenuTicksAndDrawsAsARunThatDrawsEveryFrame)
       if (line.rfind("qstl: display unknown, ", 0) != 0) problems += line + "\n";
     }
     EXPECT_EQ(problems, "");
-    EXPECT_NE(r->result.err.find("qstl: start menu: done at "), std::string::npos) << "Play did not launch";
+    const std::size_t done = r->result.err.find("qstl: start menu: done at ");
+    EXPECT_NE(done, std::string::npos) << "Play did not launch";
+    EXPECT_LT(done, r->result.err.find("qstl: net: holding tick 700")) << "the menu was still up at the hold";
   }
   // The menu did hide the game: whole seconds of ticks with no frame shown.
   static const std::regex kHidden(R"(qstl: \d+ fps \(ticks [1-9]\d+, shown 0,)");
   EXPECT_TRUE(std::regex_search(unseen.result.err, kHidden)) << unseen.result.err;
-  ASSERT_GT(drawn.world.size(), 1400u);
+  ASSERT_GT(drawn.world.size(), 700u);
   EXPECT_EQ(unseen.world, drawn.world) << "the game's ticks behind the menu";
   ASSERT_FALSE(drawn.shown.empty()) << "no held picture to read";
   EXPECT_GT(test_support::drawn_pixels(drawn.shown), 50'000u) << "the game's picture did not show";
