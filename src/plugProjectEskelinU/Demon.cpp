@@ -62,9 +62,11 @@ int Obj::catchTarget() {
       slot->getPosition(at);
       const Vector3f d = navi->getPosition() - at;
       if (!(slot->mRadius > musl_sqrtf(d.x * d.x + d.y * d.y + d.z * d.z))) continue;
-      // A captain who does not take the mouth stays free and is no catch.
+      // Each captain offered a mouth counts, whether he takes it or not
+      // (one who refuses stays free, and the dive fails by his state).
       InteractSarai snatch(this, 1.0f, slot);
-      if (navi->stimulate(snatch)) ++caught;
+      navi->stimulate(snatch);
+      ++caught;
       break;
     }
   }

@@ -147,13 +147,13 @@ TEST_F(DemonTest, TheFirstFreeCaptainInViewWinsInTheManagersOrder) {
   EXPECT_EQ(panics_.onlyWhere(), "");
 }
 
-TEST_F(DemonTest, ACaptainWhoRefusesItsMouthStaysFreeIsNoCatchAndItDivesAgain) {
+TEST_F(DemonTest, ACaptainWhoRefusesItsMouthStaysFreeCountsAsATriedCatchAndItDivesAgain) {
   Demon::Obj* d = demon();
   ASSERT_NE(d, nullptr) << panics_.only();
   Game::Navi* navi = captain(0, mouthAt(d, 0));
-  // Out of play the captain does not take the mouth.
+  // Out of play the captain does not take the mouth: the catch was tried.
   Game::gameSystem->resetFlag(Game::GameSystem::kPlayActive);
-  EXPECT_EQ(d->catchTarget(), 0);
+  EXPECT_EQ(d->catchTarget(), 1);
   EXPECT_EQ(navi->mStickTarget, nullptr);
   EXPECT_EQ(d->getMouthSlots()->getSlot(0)->mStuckCreature, nullptr);
   // Its dive ends as a failed one and it hunts the captain again.
