@@ -22,6 +22,9 @@
 namespace qstl::audio {
 namespace {
 
+// The output stream's rate: 16-bit stereo at 32 kHz.
+constexpr int kOutputRate = 32000;
+
 float clamp_gain(float g) { return std::clamp(g, 0.0f, 1.0f); }
 
 struct StepState {
@@ -83,7 +86,7 @@ class StreamSink final : public OutputSink {
 void open_stream(Output& o) {
   quiet_backend_logs();
   SDL_InitSubSystem(SDL_INIT_AUDIO);
-  const SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, 32000};
+  const SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, kOutputRate};
   SDL_AudioStream* stream =
       SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
   if (stream == nullptr) {
@@ -116,12 +119,14 @@ void push_thread_main() {
     const std::uint32_t count = o.start_count;
     dma.unlock();
     PushResult result;
+    std::chrono::microseconds full_wait{0};
     {
       std::lock_guard stream_lock(o.stream_mutex);
       if (o.destroyed || o.stream == nullptr) return;
       StreamSink sink(o.stream);
       const auto now = std::chrono::steady_clock::now();
       result = push_block(state, sink, block, length, count, now);
+      if (result == PushResult::kQueueFull) full_wait = queue_full_wait(sink.queued_bytes(), length, kOutputRate);
       if (result == PushResult::kPushed && o.stats && now - state.last_stats > std::chrono::seconds(1)) {
         std::fprintf(stderr,
                      "qstl audio: dma irqs %d, dsp frames %d, mails %d (queued %d pending %d), "
@@ -134,7 +139,8 @@ void push_thread_main() {
       }
     }
     if (result == PushResult::kQueueFull) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Until the stream has room again, not a poll every millisecond.
+      std::this_thread::sleep_for(full_wait);
       dma.lock();
       continue;
     }

@@ -1,6 +1,7 @@
 // The push thread's per-block work: channel exchange, the raw dump and
 // the rule for when a push raises the DMA interrupt; and how many blocks
 // a headless run's retrace makes due.
+#include <algorithm>
 #include <cstring>
 
 #include "qstl/audio/output.h"
@@ -82,6 +83,12 @@ PushResult push_block(PushState& state, OutputSink& sink, const void* block,
     state.raise(dma_interrupt_handler, nullptr);
   }
   return PushResult::kPushed;
+}
+
+std::chrono::microseconds queue_full_wait(int queued, std::uint32_t length, int rate) {
+  const std::int64_t excess = std::int64_t{queued} - 2 * std::int64_t{length};
+  const std::int64_t us = rate > 0 ? excess * 1'000'000 / (std::int64_t{rate} * 4) : 0;
+  return std::chrono::microseconds(std::clamp<std::int64_t>(us, 1000, 20'000));
 }
 
 }  // namespace qstl::audio

@@ -385,7 +385,8 @@ bool start_menu_hides_game_frame() {
   // the picture costs more than the game's own tick.
   const std::int64_t now = qstl::frame::now_ns();
   if (g_still_picture_menu == g_start_menu && g_still_picture_input == qstl::ui::input_events_seen() &&
-      !qstl::ui::picture_in_motion() && now - g_still_picture_checked_ns < kStillPictureCheckNs) {
+      !qstl::ui::picture_in_motion() && now >= g_still_picture_checked_ns &&
+      now - g_still_picture_checked_ns < kStillPictureCheckNs) {
     return true;
   }
   const bool still = !qstl::ui::picture_changed();
@@ -420,7 +421,11 @@ void soft_reset(bool to_start_menu) {
 namespace testing {
 void set_ui_up(bool up) { g_ui_up = up; }
 void reset_prelaunch_done() { g_prelaunch_done = false; }
-void set_start_menu(qstl::ui::Prelaunch* menu) { g_start_menu = menu; }
+void set_start_menu(qstl::ui::Prelaunch* menu) {
+  g_start_menu = menu;
+  // A menu made where an earlier one was is not the one found still.
+  g_still_picture_menu = nullptr;
+}
 }  // namespace testing
 
 }  // namespace qstl::launcher

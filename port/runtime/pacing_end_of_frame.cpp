@@ -244,6 +244,7 @@ void end_of_frame() {
   qstl::os::leave_for_host_work();
   bool shown = false;
   bool hold_present = false;
+  bool hidden_by_menu = false;
   if (s.frame_open) {
     bool h = true;
     if (headless) {
@@ -262,6 +263,7 @@ void end_of_frame() {
     const bool menu_hides =
         !headless && !s.screen_event && qstl::launcher::start_menu_hides_game_frame();
     if (menu_hides) h = false;
+    hidden_by_menu = menu_hides;
     bool present = h;
     if (active) {
       if (hold_tick_reached()) {
@@ -341,10 +343,17 @@ void end_of_frame() {
   }
   s.hold_deferred = false;
 
-  if (active && !free_run && !headless && s.lockstep_wait_pending &&
-      (late_sample_us() > 0 || qstl::harness::online_match_running())) {
+  // Input is sampled late so that a shown frame answers it sooner; behind a
+  // covering start menu nobody sees the game's answer, and the wait for the
+  // retrace that releases the tick is enough.
+  const bool online = qstl::harness::online_match_running();
+  if (active && !free_run && !headless && s.lockstep_wait_pending && (late_sample_us() > 0 || online)) {
     s.lockstep_wait_pending = false;
-    detail::lockstep_wait(n);
+    if (hidden_by_menu && !online) {
+      frame_runtime().pump_events();
+    } else {
+      detail::lockstep_wait(n);
+    }
   }
 }
 

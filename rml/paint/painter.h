@@ -24,7 +24,11 @@ class ElementText;
 
 namespace paint {
 
+// The largest glyph an atlas page takes, and the side of a page made for
+// one; pages for the usual glyphs are smaller, as the UI's picture is
+// painted, compared and uploaded whole every time it is built.
 constexpr int kAtlasSize = 1024;
+constexpr int kAtlasPageSize = 512;
 
 // Glyph bitmaps packed on shelves into atlas pages.
 class GlyphAtlas {

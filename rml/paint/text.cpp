@@ -25,7 +25,7 @@ const GlyphAtlas::Slot& GlyphAtlas::get(const FontKey& key, int face, uint32_t g
     Texture& t = list_.textures[static_cast<size_t>(slot.page)];
     for (int y = 0; y < bm.height; ++y) {
       for (int x = 0; x < bm.width; ++x) {
-        size_t o = (static_cast<size_t>(slot.y + y) * kAtlasSize + static_cast<size_t>(slot.x + x)) * 4;
+        size_t o = (static_cast<size_t>(slot.y + y) * static_cast<size_t>(t.width) + static_cast<size_t>(slot.x + x)) * 4;
         t.rgba[o] = t.rgba[o + 1] = t.rgba[o + 2] = 255;
         t.rgba[o + 3] = bm.alpha[static_cast<size_t>(y) * static_cast<size_t>(bm.width) + static_cast<size_t>(x)];
       }
@@ -39,15 +39,16 @@ const GlyphAtlas::Slot& GlyphAtlas::get(const FontKey& key, int face, uint32_t g
 }
 
 void GlyphAtlas::place(int w, int h, Slot& slot) {
-  if (page_ < 0 || shelf_x_ + w + 1 > kAtlasSize) {
+  const int side = page_ < 0 ? 0 : list_.textures[static_cast<size_t>(page_)].width;
+  if (page_ < 0 || shelf_x_ + w + 1 > side) {
     shelf_y_ += shelf_h_ + 1;
     shelf_x_ = 0;
     shelf_h_ = 0;
   }
-  if (page_ < 0 || shelf_y_ + h + 1 > kAtlasSize) {
+  if (page_ < 0 || shelf_y_ + h + 1 > side || w + 1 > side) {
     Texture t;
-    t.width = t.height = kAtlasSize;
-    t.rgba.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    t.width = t.height = w < kAtlasPageSize && h < kAtlasPageSize ? kAtlasPageSize : kAtlasSize;
+    t.rgba.assign(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4, 0);
     list_.textures.push_back(std::move(t));
     page_ = static_cast<int>(list_.textures.size()) - 1;
     shelf_x_ = shelf_y_ = shelf_h_ = 0;
@@ -82,10 +83,11 @@ void Painter::paint_text(ElementText& t, float opacity, const Scissor& scissor) 
       const float spaced = cv.letter_spacing * static_cast<float>(characters);
       float gx = std::round(f.x + g.x + spaced) + static_cast<float>(s.left);
       float gy = baseline - g.y_offset - static_cast<float>(s.top);
-      float inv = 1.0f / static_cast<float>(kAtlasSize);
+      const Texture& page = list_.textures[static_cast<size_t>(s.page)];
+      const float inv_w = 1.0f / static_cast<float>(page.width), inv_h = 1.0f / static_cast<float>(page.height);
       quad(gx, gy, static_cast<float>(s.width), static_cast<float>(s.height), colour, scissor, s.page,
-           static_cast<float>(s.x) * inv, static_cast<float>(s.y) * inv, static_cast<float>(s.x + s.width) * inv,
-           static_cast<float>(s.y + s.height) * inv);
+           static_cast<float>(s.x) * inv_w, static_cast<float>(s.y) * inv_h, static_cast<float>(s.x + s.width) * inv_w,
+           static_cast<float>(s.y + s.height) * inv_h);
     }
   }
 }

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -69,6 +71,10 @@ struct FreeTypeFontEngine::Impl {
   std::vector<Face> faces;
   int fallback = -1;
   std::unordered_map<std::string, float> width_cache;
+  // Rendered glyphs by face, weight, size and glyph (null: none renders):
+  // a UI picture is painted anew whenever it is compared, with the same
+  // glyphs each time.
+  std::map<std::tuple<int, int, float, uint32_t>, std::optional<GlyphBitmap>> glyph_cache;
 
   ~Impl() {
     for (Face& f : faces) {
@@ -271,6 +277,20 @@ float FreeTypeFontEngine::measure(const FontKey& key, std::string_view text) {
 }
 
 bool FreeTypeFontEngine::render_glyph(const FontKey& key, int face, uint32_t glyph, GlyphBitmap& out) {
+  auto cache_key = std::make_tuple(face, key.weight, key.size, glyph);
+  if (auto it = impl_->glyph_cache.find(cache_key); it != impl_->glyph_cache.end()) {
+    if (!it->second) return false;
+    out = *it->second;
+    return true;
+  }
+  if (impl_->glyph_cache.size() > 8192) impl_->glyph_cache.clear();
+  std::optional<GlyphBitmap>& cached = impl_->glyph_cache[cache_key];
+  if (!render_glyph_uncached(key, face, glyph, out)) return false;
+  cached = out;
+  return true;
+}
+
+bool FreeTypeFontEngine::render_glyph_uncached(const FontKey& key, int face, uint32_t glyph, GlyphBitmap& out) {
   Impl::Instance* inst = impl_->instance(face, key.weight, key.size);
   if (inst == nullptr) return false;
   if (FT_Load_Glyph(inst->face, glyph, FT_LOAD_RENDER) != 0) return false;

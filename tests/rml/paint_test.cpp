@@ -101,6 +101,37 @@ TEST(RmlPaint, TextInkLandsInsideItsBox) {
   EXPECT_FALSE(Rml::write_png(img, "/nonexistent-folder/x.png"));
 }
 
+// Glyphs share atlas pages of 512 pixels a side; one too big for such a
+// page gets a page of 1024 and draws as the small ones do.
+TEST(RmlPaint, SmallAndHugeGlyphsInkTheirBoxes) {
+  Rml::FreeTypeFontEngine fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.LoadFace(kFontDir + "/Nunito-VF.woff2", "Nunito", true, &error)) << error;
+  Rml::Context context("sizes", 1000, 1000);
+  context.SetFontEngine(&fonts);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; background: #000; color: #fff; font-family: Nunito; }"
+      "p { display: block; position: absolute; left: 0; margin: 0; }"
+      "#small { top: 0; font-size: 24px; } #huge { top: 40px; font-size: 800px; line-height: 900px; }"
+      "</style></head><body><p id=\"small\">Ready</p><p id=\"huge\">H</p></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, &fonts, list);
+  std::vector<int> sides;
+  for (const Rml::Texture& t : list.textures) sides.push_back(t.width);
+  EXPECT_EQ(sides, (std::vector<int>{512, 1024}));
+  Rml::Image img = Rml::rasterize(list, 1000, 1000);
+  int small_ink = 0, huge_ink = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.pixel(x, y).red > 128) (y < 40 ? small_ink : huge_ink) += 1;
+    }
+  }
+  EXPECT_GT(small_ink, 100);
+  // The H's two stems and bar, each hundreds of pixels long.
+  EXPECT_GT(huge_ink, 50000);
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -72,7 +73,7 @@ std::optional<Rml::ImageSize> image_size_of(const std::string& source) {
 
 // The pixels of a PNG picture of the resources, through libpng's
 // simplified reader; pictures past 4096 pixels a side are refused.
-std::optional<Rml::Context::ImagePixels> image_pixels_of(const std::string& source) {
+std::optional<Rml::Context::ImagePixels> decode_image(const std::string& source) {
   std::optional<std::string> data = read_resource(source);
   if (!data) return std::nullopt;
   png_image image{};
@@ -92,6 +93,15 @@ std::optional<Rml::Context::ImagePixels> image_pixels_of(const std::string& sour
     return std::nullopt;
   }
   return pixels;
+}
+
+// The resources do not change while the program runs, and a picture is
+// painted anew whenever the UI's picture is compared: each is decoded once.
+std::optional<Rml::Context::ImagePixels> image_pixels_of(const std::string& source) {
+  static auto* decoded = new std::map<std::string, std::optional<Rml::Context::ImagePixels>>();
+  auto it = decoded->find(source);
+  if (it == decoded->end()) it = decoded->emplace(source, decode_image(source)).first;
+  return it->second;
 }
 
 struct FontFile {

@@ -294,7 +294,15 @@ bool Prelaunch::hides_game() const {
   Rml::ElementDocument* doc = document();
   const Rml::Context* ctx = context();
   if (doc == nullptr || ctx == nullptr || phase_ != kIdle) return false;
-  Rml::Element* backdrop = doc->QuerySelector("prelaunch-background");
+  // Asked at every game frame behind the menu: the backdrop is looked up
+  // only when the one found last is no longer in the document.
+  Rml::Element* backdrop = backdrop_.get();
+  const Rml::Element* top = backdrop;
+  while (top != nullptr && top->GetParentNode() != nullptr) top = top->GetParentNode();
+  if (top != doc) {
+    backdrop = doc->QuerySelector("prelaunch-background");
+    backdrop_ = backdrop != nullptr ? backdrop->GetObserverPtr() : Rml::ObserverPtr<Rml::Element>();
+  }
   if (backdrop == nullptr || !backdrop->IsVisible()) return false;
   const Rml::LayoutBox& box = backdrop->GetBox();
   if (!box.laid_out || box.x > 0 || box.y > 0 || box.x + box.width < static_cast<float>(ctx->GetWidth()) ||

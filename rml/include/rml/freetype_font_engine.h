@@ -57,6 +57,7 @@ class FreeTypeFontEngine : public FontEngine {
   std::pair<float, float> weight_range(int face) const;
 
  private:
+  bool render_glyph_uncached(const FontKey& key, int face, uint32_t glyph, GlyphBitmap& out);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

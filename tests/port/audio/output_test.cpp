@@ -157,6 +157,28 @@ TEST(AudioPush, PacesOnTheStreamQueue) {
   EXPECT_EQ(sink.last_bytes, 6);
 }
 
+// A full queue is looked at again once it has played down to two blocks,
+// not at every millisecond: the wait is the time its excess plays for.
+TEST(AudioPush, AFullQueueWaitsUntilItHasPlayedDownToTwoBlocks) {
+  const struct {
+    int queued;
+    std::uint32_t length;
+    int rate;
+    long long wait_us;
+  } cases[] = {
+      {2 * 2240 + 2240, 2240, 32000, 17500},  // a block above: 560 frames at 32 kHz
+      {2 * 2240 + 640, 2240, 32000, 5000},
+      {2 * 2240 + 640, 2240, 48000, 3333},
+      {2 * 2240 + 4, 2240, 32000, 1000},       // one frame: at least 1 ms
+      {2 * 2240 + 64000, 2240, 32000, 20000},  // half a second: at most 20 ms
+      {4096, 2240, 0, 1000},                   // no rate
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(queue_full_wait(c.queued, c.length, c.rate).count(), c.wait_us)
+        << c.queued << " bytes queued, blocks of " << c.length << " at " << c.rate << " Hz";
+  }
+}
+
 // A headless run's retrace makes rate x 1001 / 60000 frames due and a
 // block is due once all its frames are: per tick of two retraces, the DMA
 // interrupts follow the output rate with an exact carry.

@@ -16,6 +16,7 @@
 #include "port/runtime/pacing_fakes.h"
 #include "port/ui/start_menu_fixture.h"
 #include "qstl/os/retrace.h"
+#include "qstl/os/sync.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/pacing.h"
 
@@ -119,6 +120,40 @@ TEST_F(StartMenuOverGame, AStillMenuIsComparedAtMostEveryQuarterSecond) {
   frame();
   key(SDLK_DOWN);
   EXPECT_TRUE(game_frames(1).front()) << "a key's change is shown at once";
+}
+
+// A shown frame samples the input as late as it can, just before the
+// retrace that releases the next tick; the game behind a covering menu has
+// no frame shown and goes straight to that retrace's wait.
+TEST_F(StartMenuOverGame, TheHiddenGameDoesNotWaitToSampleInputLate) {
+  qstl::os::MessageQueue queue{};
+  void* slots[8] = {};
+  qstl::os::init_message_queue(&queue, slots, 8);
+  // A tick released by a retrace, then its frame's end: how far the clock
+  // moved in the end.
+  auto ticked_frame = [&] {
+    const auto retrace = static_cast<std::int32_t>(qstl::os::get_retrace_count());
+    EXPECT_TRUE(qstl::os::send_message(&queue, reinterpret_cast<void*>(static_cast<std::uintptr_t>(retrace)), 0));
+    std::int32_t target = retrace;
+    clock_.now = qstl::os::retrace_time(static_cast<std::uint32_t>(retrace));
+    qstl::frame::set_pacing_active(true);
+    EXPECT_TRUE(qstl::frame::wait_for_tick(&queue, &target, 1));
+    qstl::frame::set_frame_open(true);
+    qstl::frame::set_pacing_active(true);
+    const std::int64_t before = clock_.now;
+    qstl::frame::end_of_frame();
+    return clock_.now - before;
+  };
+  ASSERT_TRUE(menu_->hides_game());
+  game_frames(2);  // the window's first picture; still from here
+  const int unseen = runtime_.unseen;
+  EXPECT_EQ(ticked_frame(), 0);
+  EXPECT_EQ(runtime_.unseen, unseen + 1) << "the frame was one the menu hid";
+
+  menu_->start_launch();
+  frame();
+  ASSERT_FALSE(menu_->hides_game());
+  EXPECT_GT(ticked_frame(), 10'000'000) << "a seen frame waits to sample late";
 }
 
 // Whatever lets the game be seen shows every frame of it: a backdrop that

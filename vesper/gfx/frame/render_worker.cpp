@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <deque>
 #include <thread>
 
@@ -29,9 +32,13 @@ struct WorkItem {
 // The queue's mutex guards items and stopped.
 struct Queue {
   std::mutex mutex;
-  std::condition_variable not_empty, not_full;
+  // The worker waits on not_empty until an item, a stop item or its stop
+  // token comes, never on a timer: an idle worker costs nothing.
+  std::condition_variable_any not_empty;
+  std::condition_variable not_full;
   std::deque<WorkItem> items;
   bool stopped = false;
+  uint64_t empty_wakes = 0;
 
   bool push(WorkItem&& item) {
     std::unique_lock lock(mutex);
@@ -47,15 +54,18 @@ struct Queue {
     }
   }
 
-  // Waits up to 1 ms; nothing when empty. `closed`: stopped and empty.
-  bool pop(WorkItem& out, bool& closed) {
+  // Waits for an item; nothing when stopped or asked to stop first.
+  // `closed`: stopped and empty.
+  bool pop(WorkItem& out, bool& closed, std::stop_token token) {
     std::unique_lock lock(mutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     if (items.empty() && !stopped) {
-      not_empty.wait_until(lock, deadline, [&] { return !items.empty() || stopped; });
+      not_empty.wait(lock, token, [&] { return !items.empty() || stopped; });
     }
     closed = stopped && items.empty();
-    if (items.empty()) return false;
+    if (items.empty()) {
+      ++empty_wakes;
+      return false;
+    }
     out = std::move(items.front());
     items.pop_front();
     lock.unlock();
@@ -112,7 +122,7 @@ void loop(std::stop_token token) {
   for (;;) {
     WorkItem item;
     bool closed = false;
-    if (w.queue.pop(item, closed)) {
+    if (w.queue.pop(item, closed, token)) {
       const bool stop_item = item.kind == ItemKind::stop;
       run_item(item);
       item = WorkItem{};
@@ -211,6 +221,11 @@ void wait_idle() {
 
 bool is_worker_thread() { return worker().id.load() == std::this_thread::get_id(); }
 bool is_idle() { return worker().pending.load() == 0; }
+uint64_t empty_wakes() {
+  Queue& q = worker().queue;
+  std::lock_guard lock(q.mutex);
+  return q.empty_wakes;
+}
 uint64_t pending() { return worker().pending.load(); }
 
 }  // namespace render_worker

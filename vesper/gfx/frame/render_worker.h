@@ -44,6 +44,9 @@ bool is_worker_thread();
 bool is_idle();
 // Items queued or running.
 uint64_t pending();
+// How often the worker woke to find nothing queued (only a stop should
+// wake it so).
+uint64_t empty_wakes();
 
 }  // namespace render_worker
 

@@ -146,4 +146,9 @@ PushResult push_block(PushState& state, OutputSink& sink, const void* block,
                       std::uint32_t length, std::uint32_t count,
                       std::chrono::steady_clock::time_point now);
 
+// How long the push waits after finding `queued` bytes in a stream of
+// 16-bit stereo at `rate` Hz too many for a block of `length`: until the
+// stream has played down to two blocks, at least 1 ms and at most 20 ms.
+std::chrono::microseconds queue_full_wait(int queued, std::uint32_t length, int rate);
+
 }  // namespace qstl::audio

@@ -164,6 +164,9 @@ class Prelaunch : public Document {
   bool scene_ready_ = false;
   bool scene_swap_shown_ = false;
   int phase_ = kIdle;
+  // The backdrop hides_game last found, looked up again once it has left
+  // the document.
+  mutable Rml::ObserverPtr<Rml::Element> backdrop_;
   bool launch_off_ = false;
   bool navy_ = false;
   bool skipped_ = false;

@@ -169,6 +169,19 @@ TEST_F(FrameTest, WorkerRunsInOrderInlineFromJobsAndWaitIdleFromAJobReturns) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// An idle worker sleeps until work comes: it does not wake on a timer to
+// look at an empty queue.
+TEST_F(FrameTest, AnIdleWorkerDoesNotWake) {
+  render_worker::wait_idle();
+  const uint64_t before = render_worker::empty_wakes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(render_worker::empty_wakes(), before);
+  int ran = 0;
+  render_worker::enqueue_task([&] { ++ran; });
+  render_worker::wait_idle();
+  EXPECT_EQ(ran, 1) << "work still wakes it";
+}
+
 TEST_F(FrameTest, WorkerStoppedRunsOnTheCallerAndRestartsFresh) {
   render_worker::stop();
   std::thread::id ran_on;
