@@ -12,18 +12,15 @@
 // recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/pad_holds.h"
 #include "support/process.h"
-#include "support/replay_log_builder.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -41,73 +38,6 @@ constexpr const char* kSnakeCaveInfo =
 constexpr const char* kRuzozeCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nRuzoze 1 6\r\nWealthy 1 6\r\nFart 1 6\r\n0\r\n0\r\n";
-
-// A pad held over [from, to): the stick, and `buttons` (the high byte
-// first, as the pad sends them) for the first `held` ticks of every
-// `every` (every tick with `every` 0).
-struct Hold {
-  int pad;
-  unsigned from;
-  unsigned to;
-  int x;
-  int y;
-  std::uint16_t buttons = 0;
-  unsigned every = 0;
-  unsigned held = 0;
-};
-
-// A versus run's pad script (the first stage, both captains) of `ticks`
-// records from `seed`.
-std::vector<std::uint8_t> padScript(std::uint32_t seed, unsigned ticks, const std::vector<Hold>& holds) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    for (const Hold& h : holds) {
-      if (t < h.from || t >= h.to) continue;
-      std::uint8_t* pad = record.data() + 12 * h.pad;
-      pad[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.x));
-      pad[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.y));
-      if (h.buttons != 0 && (h.every == 0 || (t - h.from) % h.every < h.held)) {
-        pad[0] |= static_cast<std::uint8_t>(h.buttons >> 8);
-        pad[1] |= static_cast<std::uint8_t>(h.buttons & 0xFF);
-      }
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
-
-// Throws at an enemy the stick (x, y) points at from where the captain
-// stands: every 7 ticks from `from` on, the stick for one tick (he turns
-// to it) and A two ticks later (he throws a tufflet of his squad at the
-// cursor before him, or punches with none at his side).
-void throwAt(std::vector<Hold>& holds, int pad, unsigned from, unsigned to, int x, int y) {
-  for (unsigned t = from; t + 4 <= to; t += 7) {
-    holds.push_back({pad, t, t + 1, x, y});
-    holds.push_back({pad, t + 2, t + 4, 0, 0, 0x0001});
-  }
-}
-
-// A captain's fields on a world line.
-struct Captain {
-  int state = -1;
-  std::string life;
-};
-Captain captainOn(const std::string& line, int index) {
-  Captain c;
-  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
-  if (at == std::string::npos) return c;
-  std::istringstream in(line.substr(at + 8));
-  std::string x, y, z;
-  int alive = 0;
-  in >> x >> y >> z >> c.life >> alive >> c.state;
-  return c;
-}
 
 // The same floor with the Armor, the Imomushi and the FireVodizo on them.
 constexpr const char* kArmorCaveInfo =
@@ -166,13 +96,14 @@ class BurrowerFamilyRun : public test_support::GameRunTest {
 // the BigFoot by captain 0's; the Fart is far from both. Each captain
 // throws at the enemy by him.
 TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds;
-  throwAt(holds, 0, 40, 900, 95, 32);
-  throwAt(holds, 1, 30, 900, 100, -7);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 40, 900, 95, 32);
+  test_support::add_throws_at(holds, 1, 30, 900, 100, -7);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kSnakeCaveInfo, padScript(7, 900, holds), "burrower-families-snake.iso",
-                                                   "burrower-families-snake-pads.qsnl", recording, foes);
+  const std::vector<std::string> lines =
+      runScript(kSnakeCaveInfo, test_support::pad_hold_script(7, 900, holds), "burrower-families-snake.iso",
+                "burrower-families-snake-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 500u);
 
@@ -228,7 +159,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   bool struck = false;
   std::vector<std::string> captainLives;
   for (const std::string& line : lines) {
-    const Captain c = captainOn(line, 1);
+    const test_support::CaptainOn c = test_support::captain_on(line, 1);
     if (c.state == 13 && !struck) {
       struck = true;
       const std::string state = test_support::enemy_state_on(line, "34");
@@ -257,8 +188,9 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
 TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kSnakeCaveInfo, padScript(11, 300, {}), "burrower-families-fart.iso",
-                                                   "burrower-families-fart-pads.qsnl", recording, foes);
+  const std::vector<std::string> lines =
+      runScript(kSnakeCaveInfo, test_support::pad_hold_script(11, 300, {}), "burrower-families-fart.iso",
+                "burrower-families-fart-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 100u);
 
@@ -296,12 +228,12 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
 // and the Wealthy under captain 0's; each captain throws at the one by
 // him.
 TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds;
-  throwAt(holds, 0, 20, 600, 95, 32);
-  throwAt(holds, 1, 20, 600, 91, 42);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 20, 600, 95, 32);
+  test_support::add_throws_at(holds, 1, 20, 600, 91, 42);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, padScript(7, 600, holds),
+  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, test_support::pad_hold_script(7, 600, holds),
                                                    "burrower-families-ruzoze.iso", "burrower-families-ruzoze-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -337,12 +269,12 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
 // Seed 7 lays the floor out with the Armor under captain 1's start and the
 // Imomushi under captain 0's; each captain throws at the one by him.
 TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds;
-  throwAt(holds, 0, 40, 440, 95, 32);
-  throwAt(holds, 1, 40, 440, 95, 32);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 40, 440, 95, 32);
+  test_support::add_throws_at(holds, 1, 40, 440, 95, 32);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kArmorCaveInfo, padScript(7, 440, holds),
+  const std::vector<std::string> lines = runScript(kArmorCaveInfo, test_support::pad_hold_script(7, 440, holds),
                                                    "burrower-families-armor.iso", "burrower-families-armor-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,23 @@ inline std::vector<std::string> foe_state_trace(const std::vector<std::string>& 
     if (trace.empty() || trace.back() != on.state) trace.push_back(on.state);
   }
   return trace;
+}
+
+// A captain's state and life on a world line (" navi I X Y Z LIFE ALIVE
+// STATE"); a line without captain `index` gives state -1 and no life.
+struct CaptainOn {
+  int state = -1;
+  std::string life;
+};
+inline CaptainOn captain_on(const std::string& line, int index) {
+  CaptainOn c;
+  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
+  if (at == std::string::npos) return c;
+  std::istringstream in(line.substr(at + 8));
+  std::string x, y, z;
+  int alive = 0;
+  in >> x >> y >> z >> c.life >> alive >> c.state;
+  return c;
 }
 
 }  // namespace test_support
