@@ -56,6 +56,21 @@ inline unsigned trace_tick(const std::string& line) {
   return tick;
 }
 
+// The line of tick `tick` among `lines` ("" with none).
+inline std::string trace_line_at(const std::vector<std::string>& lines, unsigned tick) {
+  for (const std::string& line : lines) {
+    if (trace_tick(line) == tick) return line;
+  }
+  return {};
+}
+
+// The tufflets' work of a world line, " work A=N ..." up to the captains
+// ("" without the field).
+inline std::string trace_work(const std::string& line) {
+  const std::size_t at = line.find(" work");
+  return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
+}
+
 // The tufflets a world line counts (-1 on a line without the field).
 inline int trace_tuffs(const std::string& line) {
   int count = -1;
