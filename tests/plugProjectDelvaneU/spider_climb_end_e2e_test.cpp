@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_line_at;
 
 class SpiderClimbEndRun : public test_support::GameRunTest {
  protected:
@@ -36,15 +36,6 @@ class SpiderClimbEndRun : public test_support::GameRunTest {
   }
   static constexpr unsigned kTicks = 420;
 };
-
-// The world line of tick `tick`, or empty.
-std::string worldLineAt(const std::vector<std::string>& lines, unsigned tick) {
-  for (const std::string& line : lines) {
-    unsigned t = 0;
-    if (std::sscanf(line.c_str(), "world tick %u", &t) == 1 && t == tick) return line;
-  }
-  return "";
-}
 
 TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInTwoRunsAndTheReplay) {
   const RecordedRun recording =
@@ -60,9 +51,9 @@ TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInT
   EXPECT_EQ(spider, (std::vector<std::string>{"spider tick 5 climb 1.000 -0.000 0.000 up 0.800 0.600 0.000",
                                               "spider tick 177 climb end",
                                               "spider tick 198 climb 1.000 -0.000 0.000 up 0.800 0.600 0.000"}));
-  EXPECT_EQ(test_support::enemy_state_on(worldLineAt(lines, 170), "63"), "search");
-  EXPECT_EQ(test_support::enemy_state_on(worldLineAt(lines, 177), "63"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(worldLineAt(lines, 198), "63"), "hide");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 170), "63"), "search");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 177), "63"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 198), "63"), "hide");
   const std::vector<std::string> jigumo = test_support::enemy_state_trace(lines, "63");
   const std::vector<std::string> offTheWall = {"attack", "miss", "return", "hide", "appear"};
   EXPECT_NE(std::search(jigumo.begin(), jigumo.end(), offTheWall.begin(), offTheWall.end()), jigumo.end());

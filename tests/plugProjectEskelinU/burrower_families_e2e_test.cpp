@@ -27,6 +27,7 @@ namespace {
 
 using test_support::FoeOn;
 using test_support::ProcessResult;
+using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
 // take the SnakeCrow, the BigFoot and the Fart.
@@ -68,13 +69,6 @@ class BurrowerFamilyRun : public test_support::GameRunTest {
     return worldLines(recorded.out);
   }
 
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
   static bool has(const std::vector<std::string>& trace, const char* state) {
     for (const std::string& s : trace) {
       if (s == state) return true;
@@ -174,8 +168,8 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   // The BigFoot (69) lands from its stay, waits 5 s and walks; the Fart
   // (11), far from both captains, stays in the ground.
   EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay", "land", "wait", "walk"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 185), "69"), "wait");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 186), "69"), "walk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 185), "69"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 186), "69"), "walk");
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
@@ -201,7 +195,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   // on, while captain 1's ten stay in his) and die of it from tick 117,
   // the last at 124, which ends the match.
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear", "move", "wait", "move"}));
-  const std::string move = lineAt(foes, 6);
+  const std::string move = trace_line_at(foes, 6);
   EXPECT_NE(move.find(" 11:0/move/"), std::string::npos) << move;
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
@@ -213,7 +207,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
       EXPECT_NE(line.find(" work 0=10 navi "), std::string::npos) << line;
     }
   }
-  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 124)), 10);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 124)), 10);
   EXPECT_LE(test_support::trace_tick(lines.back()), 130u);
   // The SnakeCrow and the BigFoot, far from both, stay in hiding.
   EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"), (std::vector<std::string>{"stay"}));
@@ -291,9 +285,9 @@ TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRuns
                                              "attack2", "fail", "move",   "attack2", "fail", "move",
                                              "gohome"};
   EXPECT_EQ(armor, expected);
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 78), "15"), "stay");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 79), "15"), "appear");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 409), "15"), "gohome");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 78), "15"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 79), "15"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 409), "15"), "gohome");
   // The Imomushi (65) stays hidden, no fruit plant on the floor; the
   // FireVodizo (33), far from both captains, sleeps.
   EXPECT_EQ(test_support::foe_state_trace(foes, "65:0"), (std::vector<std::string>{"stay"}));

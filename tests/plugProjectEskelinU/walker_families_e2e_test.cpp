@@ -27,6 +27,7 @@ namespace {
 
 using test_support::FoeOn;
 using test_support::ProcessResult;
+using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
 // take the Tank, the Demon and the Mar.
@@ -70,13 +71,6 @@ class WalkerFamilyRun : public test_support::GameRunTest {
     return worldLines(recorded.out);
   }
 
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
   // The first tick on which `foe` is in `state` (0 with none).
   static unsigned firstIn(const std::vector<std::string>& foes, const std::string& foe, const char* state) {
     FoeOn on;
@@ -136,7 +130,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   const std::vector<Step> carried = {{0, "42c80000"},  {17, "42c80000"}, {15, "42c80000"},
                                      {16, "42c80000"}, {16, "42b40000"}, {0, "42b40000"}};
   EXPECT_EQ(std::vector<Step>(captain0.begin(), captain0.begin() + 6), carried);
-  EXPECT_EQ(test_support::captain_on(lineAt(lines, 51), 0).state, 17);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 51), 0).state, 17);
   FoeOn on;
   ASSERT_TRUE(test_support::foe_on(foes[0], "32:0", &on));
   for (const std::string& line : lines) {
