@@ -27,6 +27,7 @@ namespace {
 
 using test_support::FoeOn;
 using test_support::ProcessResult;
+using test_support::trace_has;
 using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
@@ -61,20 +62,10 @@ class BurrowerFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-    std::size_t at = 0;
-    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = recorded.out.substr(at, end - at);
-      if (line.rfind("foe tick ", 0) == 0) foes.push_back(line);
-    }
+    foes = test_support::trace_lines(recorded.out, "foe tick ");
     return worldLines(recorded.out);
   }
 
-  static bool has(const std::vector<std::string>& trace, const char* state) {
-    for (const std::string& s : trace) {
-      if (s == state) return true;
-    }
-    return false;
-  }
   // The lives `foe` has on the foe lines, each change once.
   static std::vector<int> lives(const std::vector<std::string>& foes, const std::string& foe) {
     std::vector<int> out;
@@ -119,8 +110,8 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   ASSERT_GE(snake.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(snake.begin(), snake.begin() + 4),
             (std::vector<std::string>{"stay", "appear1", "attack", "eat"}));
-  EXPECT_TRUE(has(snake, "wait"));
-  EXPECT_TRUE(has(snake, "disappear"));
+  EXPECT_TRUE(trace_has(snake, "wait"));
+  EXPECT_TRUE(trace_has(snake, "disappear"));
   unsigned disappear = 0;
   for (std::size_t i = 1; i < snake.size(); ++i) {
     if (snake[i - 1] == "disappear") {

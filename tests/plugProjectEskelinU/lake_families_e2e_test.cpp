@@ -30,6 +30,7 @@
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_has;
 using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
@@ -85,20 +86,8 @@ class LakeFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-    std::size_t at = 0;
-    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = recorded.out.substr(at, end - at);
-      if (line.rfind("follow tick ", 0) == 0) follows.push_back(line);
-    }
+    follows = test_support::trace_lines(recorded.out, "follow tick ");
     return worldLines(recorded.out);
-  }
-
-  // Whether `trace` holds `state`.
-  static bool has(const std::vector<std::string>& trace, const char* state) {
-    for (const std::string& s : trace) {
-      if (s == state) return true;
-    }
-    return false;
   }
 };
 
@@ -143,8 +132,8 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   ASSERT_GE(leaf.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(leaf.begin(), leaf.begin() + 3),
             (std::vector<std::string>{"turnpath", "turn", "attack"}));
-  EXPECT_TRUE(has(leaf, "flick"));
-  EXPECT_TRUE(has(leaf, "walk"));
+  EXPECT_TRUE(trace_has(leaf, "flick"));
+  EXPECT_TRUE(trace_has(leaf, "walk"));
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
     if (test_support::trace_tuffs(line) < 30) {
@@ -166,8 +155,8 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   ASSERT_GE(kuma.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(kuma.begin(), kuma.begin() + 4),
             (std::vector<std::string>{"turnpath", "walkpath", "walk", "turn"}));
-  EXPECT_TRUE(has(kuma, "attack"));
-  EXPECT_TRUE(has(kuma, "flick"));
+  EXPECT_TRUE(trace_has(kuma, "attack"));
+  EXPECT_TRUE(trace_has(kuma, "flick"));
   EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 1023)), 14);
   // The Fuefuki lands, whistles, waits, turns and walks.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");

@@ -27,6 +27,7 @@ namespace {
 
 using test_support::FoeOn;
 using test_support::ProcessResult;
+using test_support::trace_has;
 using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
@@ -63,11 +64,7 @@ class WalkerFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-    std::size_t at = 0;
-    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = recorded.out.substr(at, end - at);
-      if (line.rfind("foe tick ", 0) == 0) foes.push_back(line);
-    }
+    foes = test_support::trace_lines(recorded.out, "foe tick ");
     return worldLines(recorded.out);
   }
 
@@ -78,12 +75,6 @@ class WalkerFamilyRun : public test_support::GameRunTest {
       if (test_support::foe_on(line, foe, &on) && on.state == state) return test_support::trace_tick(line);
     }
     return 0;
-  }
-  static bool has(const std::vector<std::string>& trace, const char* state) {
-    for (const std::string& s : trace) {
-      if (s == state) return true;
-    }
-    return false;
   }
 };
 
@@ -119,7 +110,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   ASSERT_GE(demon.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(demon.begin(), demon.begin() + 4),
             (std::vector<std::string>{"move", "attack", "catchfly", "fallmeck"}));
-  EXPECT_FALSE(has(demon, "fail")) << "every dive takes the captain";
+  EXPECT_FALSE(trace_has(demon, "fail")) << "every dive takes the captain";
   std::vector<std::pair<int, std::string>> captain0;
   for (const std::string& line : lines) {
     const test_support::CaptainOn c = test_support::captain_on(line, 0);

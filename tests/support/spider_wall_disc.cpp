@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <sstream>
 #include <utility>
 
 #include "support/game_run.h"
@@ -37,13 +36,6 @@ DiscImageBuilder spider_wall_disc_builder() {
   return builder;
 }
 
-std::vector<std::string> spider_lines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("spider tick ", 0) == 0) lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<std::string> spider_lines(const std::string& out) { return trace_lines(out, "spider tick "); }
 
 }  // namespace test_support

@@ -117,6 +117,14 @@ inline std::vector<std::string> foe_state_trace(const std::vector<std::string>& 
   return trace;
 }
 
+// Whether a state trace (enemy_state_trace, foe_state_trace) holds `state`.
+inline bool trace_has(const std::vector<std::string>& trace, const char* state) {
+  for (const std::string& s : trace) {
+    if (s == state) return true;
+  }
+  return false;
+}
+
 // A captain's state and life on a world line (" navi I X Y Z LIFE ALIVE
 // STATE"); a line without captain `index` gives state -1 and no life.
 struct CaptainOn {
