@@ -157,6 +157,33 @@ class StoryDayRun : public testing::Test {
     }
   }
 
+  // What a replayed run printed: its world lines and, in order, its lines
+  // that start with the prefix asked for.
+  struct ReplayedDay {
+    std::vector<std::string> world, lines;
+  };
+  // A run of the pad log `log` from the saved card, `ticks` long, recording
+  // its own log into `record` when given; its exit status and problem
+  // lines are checked (a failure is recorded and the output still read).
+  ReplayedDay replayDay(const std::string& log, unsigned ticks, const std::string& prefix,
+                        const std::string& record = "") {
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+                                     "--exit-after-ticks=" + std::to_string(ticks)};
+    if (!record.empty()) args.push_back("--record=" + record);
+    const test_support::ProcessResult r = test_support::run_game(QUISTAL_EXE, disc_, args, scratch_.path());
+    EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << test_support::text_tail(r.err);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    ReplayedDay run;
+    run.world = test_support::world_lines(r.out);
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) run.lines.push_back(line);
+    }
+    return run;
+  }
+
   // The world lines of the last run folded with their count: the golden
   // its digests are kept as.
   std::string foldedWorld() const {

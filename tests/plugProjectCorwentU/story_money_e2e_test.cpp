@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ namespace {
 
 using story_day::Files;
 using story_day::Presses;
-using test_support::ProcessResult;
 
 class StoryMoneyRun : public story_day::StoryDayRun {
  protected:
@@ -36,27 +34,9 @@ class StoryMoneyRun : public story_day::StoryDayRun {
     return files;
   }
 
-  struct Run {
-    std::vector<std::string> world, money;
-  };
-  // A run of the pad log `log` from the saved card, recording its own log
-  // into `record` when given.
-  Run runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
-    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
-                                     "--exit-after-ticks=" + std::to_string(ticks)};
-    if (!record.empty()) args.push_back("--record=" + record);
-    const ProcessResult r = test_support::run_game(QUISTAL_EXE, disc_, args, scratch_.path());
-    EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << test_support::text_tail(r.err);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-    Run run;
-    run.world = test_support::world_lines(r.out);
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("money tick ", 0) == 0) run.money.push_back(line);
-    }
-    return run;
+  // A replayed run of `log` with its "money tick" lines.
+  ReplayedDay runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
+    return replayDay(log, ticks, "money tick ", record);
   }
 };
 
@@ -71,7 +51,7 @@ TEST_F(StoryMoneyRun, TheCrownTakenInAtTheShipWithoutItsSceneShowsItsMoneyAlikeI
   const std::string pads = lastLog_;
   keepForTraceChecks("story_money", pads);
   const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  const Run recorded = runOf(pads, ticks, record);
+  const ReplayedDay recorded = runOf(pads, ticks, record);
   ASSERT_GE(recorded.world.size(), 900u);
 
   // Dug out, carried home and sucked in, the crown is gone from the world;
@@ -85,15 +65,15 @@ TEST_F(StoryMoneyRun, TheCrownTakenInAtTheShipWithoutItsSceneShowsItsMoneyAlikeI
     if (seen != 0 && gone == 0 && w.find(" pellets 0 ") != std::string::npos) gone = t;
   }
   ASSERT_NE(gone, 0u) << "the crown never taken in";
-  EXPECT_EQ(recorded.money, std::vector<std::string>{"money tick 1373 30 at 0.0 117.0 20.0 shown 1"});
+  EXPECT_EQ(recorded.lines, std::vector<std::string>{"money tick 1373 30 at 0.0 117.0 20.0 shown 1"});
   EXPECT_LT(gone, 1373u);
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(test_support::folded_lines(recorded.world), "ea5a53c93bafe637 x1003") << "the golden digests";
   for (const std::string& log : {pads, record}) {
-    const Run again = runOf(log, ticks);
+    const ReplayedDay again = runOf(log, ticks);
     EXPECT_EQ(again.world, recorded.world) << log;
-    EXPECT_EQ(again.money, recorded.money) << log;
+    EXPECT_EQ(again.lines, recorded.lines) << log;
   }
 }
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,6 @@ namespace {
 
 using story_day::Files;
 using story_day::Presses;
-using test_support::ProcessResult;
 
 class StorySpacedVoiceRun : public story_day::StoryDayRun {
  protected:
@@ -68,27 +66,9 @@ class StorySpacedVoiceRun : public story_day::StoryDayRun {
     return files;
   }
 
-  struct Run {
-    std::vector<std::string> world, voices;
-  };
-  // A run of the pad log `log` from the saved card, recording its own log
-  // into `record` when given.
-  Run runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
-    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
-                                     "--exit-after-ticks=" + std::to_string(ticks)};
-    if (!record.empty()) args.push_back("--record=" + record);
-    const ProcessResult r = test_support::run_game(QUISTAL_EXE, disc_, args, scratch_.path());
-    EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << test_support::text_tail(r.err);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-    Run run;
-    run.world = test_support::world_lines(r.out);
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("spaced tick ", 0) == 0) run.voices.push_back(line);
-    }
-    return run;
+  // A replayed run of `log` with its "spaced tick" lines.
+  ReplayedDay runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
+    return replayDay(log, ticks, "spaced tick ", record);
   }
 };
 
@@ -108,13 +88,13 @@ TEST_F(StorySpacedVoiceRun, TheTuffletsGoingIntoTheWaterCryWithTheirGuardAlikeIn
   const std::string pads = lastLog_;
   keepForTraceChecks("story_spaced_voice", pads);
   const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  const Run recorded = runOf(pads, ticks, record);
+  const ReplayedDay recorded = runOf(pads, ticks, record);
   ASSERT_GE(recorded.world.size(), 800u);
 
   // The five wild ones, born in the water as the day starts, cry as they
   // go in, before the day's sound scene plays, so none sounds; two of the
   // squad that follow the captain into the water cry there and sound.
-  EXPECT_EQ(recorded.voices, (std::vector<std::string>{
+  EXPECT_EQ(recorded.lines, (std::vector<std::string>{
                                  "spaced tick 1015 10257 kind 6 tuff 0 0", "spaced tick 1015 10257 kind 6 tuff 1 0",
                                  "spaced tick 1015 10257 kind 6 tuff 2 0", "spaced tick 1015 10257 kind 6 tuff 3 0",
                                  "spaced tick 1015 10257 kind 6 tuff 4 0", "spaced tick 1269 10257 kind 6 tuff 6 1",
@@ -123,9 +103,9 @@ TEST_F(StorySpacedVoiceRun, TheTuffletsGoingIntoTheWaterCryWithTheirGuardAlikeIn
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(test_support::folded_lines(recorded.world), "48f74f209b4d534e x903") << "the golden digests";
   for (const std::string& log : {pads, record}) {
-    const Run again = runOf(log, ticks);
+    const ReplayedDay again = runOf(log, ticks);
     EXPECT_EQ(again.world, recorded.world) << log;
-    EXPECT_EQ(again.voices, recorded.voices) << log;
+    EXPECT_EQ(again.lines, recorded.lines) << log;
   }
 }
 

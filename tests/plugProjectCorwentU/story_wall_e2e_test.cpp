@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +30,6 @@ namespace {
 
 using story_day::Files;
 using story_day::Presses;
-using test_support::ProcessResult;
 
 // The course's floor as the treasure day has it, and a wall facing -x at
 // x = 154 over z [-100, 100]: the crown (radius 8) dug out at x 150 and
@@ -61,27 +59,9 @@ class StoryWallRun : public story_day::StoryDayRun {
     return files;
   }
 
-  struct Run {
-    std::vector<std::string> world, walls;
-  };
-  // A run of the pad log `log` from the saved card, recording its own log
-  // into `record` when given.
-  Run runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
-    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
-                                     "--exit-after-ticks=" + std::to_string(ticks)};
-    if (!record.empty()) args.push_back("--record=" + record);
-    const ProcessResult r = test_support::run_game(QUISTAL_EXE, disc_, args, scratch_.path());
-    EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << test_support::text_tail(r.err);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-    Run run;
-    run.world = test_support::world_lines(r.out);
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("wall tick ", 0) == 0) run.walls.push_back(line);
-    }
-    return run;
+  // A replayed run of `log` with its "wall tick" lines.
+  ReplayedDay runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
+    return replayDay(log, ticks, "wall tick ", record);
   }
 };
 
@@ -116,7 +96,7 @@ TEST_F(StoryWallRun, TheCrownCarriedAlongAWallCountsItAndStillReachesTheShip) {
   const std::string pads = lastLog_;
   keepForTraceChecks("story_wall", pads);
   const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  const Run recorded = runOf(pads, ticks, record);
+  const ReplayedDay recorded = runOf(pads, ticks, record);
   ASSERT_GE(recorded.world.size(), 800u);
 
   // The tufflets digging the crown out by the wall meet it first, through
@@ -124,9 +104,9 @@ TEST_F(StoryWallRun, TheCrownCarriedAlongAWallCountsItAndStillReachesTheShip) {
   // point at x 150 while the wall holds it at x 146, counts the wall 2 a
   // tick up to 36, until its carriers turn it away toward the ship, and
   // the count falls by 1 a tick to its end.
-  ASSERT_FALSE(recorded.walls.empty()) << "no wall met";
-  EXPECT_GT(groundHits(recorded.walls.front()), 0) << recorded.walls.front();
-  const std::vector<std::pair<unsigned, int>> counts = crownCounts(recorded.walls);
+  ASSERT_FALSE(recorded.lines.empty()) << "no wall met";
+  EXPECT_GT(groundHits(recorded.lines.front()), 0) << recorded.lines.front();
+  const std::vector<std::pair<unsigned, int>> counts = crownCounts(recorded.lines);
   ASSERT_FALSE(counts.empty()) << "the crown's wall counter never ran";
   EXPECT_EQ(counts.front().second, 2);
   bool falling = false;
@@ -145,7 +125,7 @@ TEST_F(StoryWallRun, TheCrownCarriedAlongAWallCountsItAndStillReachesTheShip) {
   EXPECT_EQ(counts.back().second, 1);
   // Rubbing along the wall, the ground map counts a contact a tick at
   // least while the crown's count rises.
-  for (const std::string& line : recorded.walls) {
+  for (const std::string& line : recorded.lines) {
     unsigned tick = 0;
     std::sscanf(line.c_str(), "wall tick %u", &tick);
     if (tick >= counts.front().first && tick < counts.front().first + 18) {
@@ -159,9 +139,9 @@ TEST_F(StoryWallRun, TheCrownCarriedAlongAWallCountsItAndStillReachesTheShip) {
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(test_support::folded_lines(recorded.world), "e6eed28018bf37b3 x1403") << "the golden digests";
   for (const std::string& log : {pads, record}) {
-    const Run again = runOf(log, ticks);
+    const ReplayedDay again = runOf(log, ticks);
     EXPECT_EQ(again.world, recorded.world) << log;
-    EXPECT_EQ(again.walls, recorded.walls) << log;
+    EXPECT_EQ(again.lines, recorded.lines) << log;
   }
 }
 

@@ -12,74 +12,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
-#include "support/ground_course_files.h"
 #include "support/process.h"
+#include "support/spider_wall_disc.h"
 #include "support/tick_trace_fields.h"
-#include "support/world_writers.h"
 
 namespace {
 
 using test_support::ProcessResult;
-
-// The cave families' floor of six rooms: two UmiMushi, a ShijimiChou
-// swarm, the BlackMan and a TamagoMushi group, and the Jigumo on the fixed
-// spot (type 6, weight 1 a member).
-constexpr const char* kCaveInfo =
-    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
-    "{f008} -1 units.txt\r\n{f016} 4 5.0\r\n{_eof}\r\n5\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nBlackMan 10 1\r\n"
-    "TamagoMushi 10 0\r\nJigumo 1 6\r\n0\r\n0\r\n";
-constexpr const char* kRoomTexts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
-
-// room_a's floor (2 x 2 cells: [-170, 170]^2) and the wall x = 10 over
-// z [-40, 80], facing -x, toward the fixed spot at (-20, 20).
-std::vector<std::uint8_t> walledRoomGrid() {
-  std::vector<test_support::GridTriangle> triangles;
-  test_support::add_floor(triangles, -170.0f, -170.0f, 170.0f, 170.0f, 0.0f);
-  test_support::add_wall_facing_minus_x(triangles, 10.0f, -40.0f, 80.0f, 0.0f, 200.0f);
-  return test_support::grid_bin(triangles);
-}
+using test_support::trace_line_at;
 
 class SpiderClimbEndRun : public test_support::GameRunTest {
  protected:
   SpiderClimbEndRun() : GameRunTest("spider-climb-end-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo, {kRoomTexts});
-    const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", walledRoomGrid()}};
-    for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
-      if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
-    }
+    test_support::DiscImageBuilder builder = test_support::spider_wall_disc_builder();
     writeDisc(builder);
   }
   static constexpr unsigned kTicks = 420;
-  // The "spider tick" lines of a run's output, in order.
-  static std::vector<std::string> spiderLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("spider tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
 };
-
-// The world line of tick `tick`, or empty.
-std::string worldLineAt(const std::vector<std::string>& lines, unsigned tick) {
-  for (const std::string& line : lines) {
-    unsigned t = 0;
-    if (std::sscanf(line.c_str(), "world tick %u", &t) == 1 && t == tick) return line;
-  }
-  return "";
-}
 
 TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInTwoRunsAndTheReplay) {
   const RecordedRun recording =
@@ -91,13 +47,13 @@ TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInT
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
   // On the wall from its birth; the climb ends in the attack that takes it
   // off the wall, and a new one starts where it comes out of hiding.
-  const std::vector<std::string> spider = spiderLines(recorded.out);
+  const std::vector<std::string> spider = test_support::spider_lines(recorded.out);
   EXPECT_EQ(spider, (std::vector<std::string>{"spider tick 5 climb 1.000 -0.000 0.000 up 0.800 0.600 0.000",
                                               "spider tick 177 climb end",
                                               "spider tick 198 climb 1.000 -0.000 0.000 up 0.800 0.600 0.000"}));
-  EXPECT_EQ(test_support::enemy_state_on(worldLineAt(lines, 170), "63"), "search");
-  EXPECT_EQ(test_support::enemy_state_on(worldLineAt(lines, 177), "63"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(worldLineAt(lines, 198), "63"), "hide");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 170), "63"), "search");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 177), "63"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 198), "63"), "hide");
   const std::vector<std::string> jigumo = test_support::enemy_state_trace(lines, "63");
   const std::vector<std::string> offTheWall = {"attack", "miss", "return", "hide", "appear"};
   EXPECT_NE(std::search(jigumo.begin(), jigumo.end(), offTheWall.begin(), offTheWall.end()), jigumo.end());
@@ -108,7 +64,7 @@ TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInT
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
     EXPECT_EQ(worldLines(again.out), lines) << log;
-    EXPECT_EQ(spiderLines(again.out), spider) << log;
+    EXPECT_EQ(test_support::spider_lines(again.out), spider) << log;
   }
 }
 

@@ -12,63 +12,28 @@
 // same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
-#include "support/ground_course_files.h"
 #include "support/process.h"
+#include "support/spider_wall_disc.h"
 #include "support/tick_trace_fields.h"
-#include "support/world_writers.h"
 
 namespace {
 
 using test_support::ProcessResult;
 
-// The cave families' floor of six rooms: two UmiMushi, a ShijimiChou
-// swarm, the BlackMan and a TamagoMushi group, and the Jigumo on the fixed
-// spot (type 6, weight 1 a member).
-constexpr const char* kCaveInfo =
-    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
-    "{f008} -1 units.txt\r\n{f016} 4 5.0\r\n{_eof}\r\n5\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nBlackMan 10 1\r\n"
-    "TamagoMushi 10 0\r\nJigumo 1 6\r\n0\r\n0\r\n";
-constexpr const char* kRoomTexts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
-
-// room_a's floor (2 x 2 cells: [-170, 170]^2) and the wall x = 10 over
-// z [-40, 80], facing -x, toward the fixed spot at (-20, 20).
-std::vector<std::uint8_t> walledRoomGrid() {
-  std::vector<test_support::GridTriangle> triangles;
-  test_support::add_floor(triangles, -170.0f, -170.0f, 170.0f, 170.0f, 0.0f);
-  test_support::add_wall_facing_minus_x(triangles, 10.0f, -40.0f, 80.0f, 0.0f, 200.0f);
-  return test_support::grid_bin(triangles);
-}
-
 class SpiderWallRun : public test_support::GameRunTest {
  protected:
   SpiderWallRun() : GameRunTest("spider-wall-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo, {kRoomTexts});
-    const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", walledRoomGrid()}};
-    for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
-      if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
-    }
+    test_support::DiscImageBuilder builder = test_support::spider_wall_disc_builder();
     writeDisc(builder);
   }
   static constexpr unsigned kTicks = 600;
-  // The "spider tick" lines of a run's output, in order.
-  static std::vector<std::string> spiderLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("spider tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
 };
 
 TEST_F(SpiderWallRun, TheSpiderByTheWallClimbsItAlikeInTwoRunsAndTheReplay) {
@@ -84,7 +49,7 @@ TEST_F(SpiderWallRun, TheSpiderByTheWallClimbsItAlikeInTwoRunsAndTheReplay) {
   // raised to 0.75 and made unit again, (-1, 0.75, 0) / 1.25; it stays on
   // the wall while it waits, searches and snaps at the tuffs that come by
   // its nest (no end).
-  const std::vector<std::string> spider = spiderLines(recorded.out);
+  const std::vector<std::string> spider = test_support::spider_lines(recorded.out);
   EXPECT_EQ(spider, std::vector<std::string>{"spider tick 5 climb -1.000 0.000 0.000 up -0.800 0.600 0.000"});
   const std::vector<std::string> jigumo = test_support::enemy_state_trace(lines, "63");
   ASSERT_GE(jigumo.size(), 4u);
@@ -97,7 +62,7 @@ TEST_F(SpiderWallRun, TheSpiderByTheWallClimbsItAlikeInTwoRunsAndTheReplay) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
     EXPECT_EQ(worldLines(again.out), lines) << log;
-    EXPECT_EQ(spiderLines(again.out), spider) << log;
+    EXPECT_EQ(test_support::spider_lines(again.out), spider) << log;
   }
 }
 

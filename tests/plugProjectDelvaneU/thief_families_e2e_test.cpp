@@ -22,6 +22,7 @@
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_line_at;
 
 // One floor of six rooms: both thieves on "teki A" spots (type 0), each
 // fixed (weight 10 a member placed).
@@ -76,14 +77,6 @@ constexpr const char* kFixedThiefCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nPanModoki 1 6\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
 
-// The line of tick `tick` ("" with none).
-std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-  for (const std::string& line : lines) {
-    if (test_support::trace_tick(line) == tick) return line;
-  }
-  return {};
-}
-
 // The pellets a world line counts (-1 without the field).
 int pelletCount(const std::string& line) {
   int count = -1;
@@ -113,12 +106,12 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   ASSERT_GE(thief.size(), 3 * round.size());
   for (std::size_t i = 0; i < 3 * round.size(); ++i) EXPECT_EQ(thief[i], round[i % round.size()]) << i;
   EXPECT_EQ(pelletCount(lines.front()), 7);
-  EXPECT_EQ(pelletCount(lineAt(lines, 77)), 7);
-  EXPECT_EQ(pelletCount(lineAt(lines, 78)), 6);
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 78), "38"), "hide");
-  EXPECT_EQ(pelletCount(lineAt(lines, 191)), 5);
-  EXPECT_EQ(pelletCount(lineAt(lines, 548)), 4);
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 548), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 77)), 7);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 78)), 6);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 78), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 191)), 5);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 548)), 4);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 548), "38"), "hide");
   // The large thief (40) takes only pellets of five carriers or more,
   // which this floor lacks: it walks its route the whole run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));

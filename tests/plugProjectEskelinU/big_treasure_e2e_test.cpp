@@ -9,8 +9,6 @@
 // the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,12 +16,15 @@
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
-#include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_line_at;
+using test_support::trace_work;
+using test_support::walk_and_throw_script;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1) take the
 // BigTreasure (73).
@@ -32,25 +33,6 @@ constexpr const char* kCaveInfo =
     "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nBigTreasure 1 6\r\n0\r\n0\r\n";
 
 constexpr const char* kPelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
-
-// A pad script for captain 0 (the first stage, both captains) of `ticks`
-// records from `seed` that keeps his squad: the stick forward from tick 40
-// to 190, then A held for three ticks every 20 ticks from 200.
-std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t >= 40 && t < 190) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
-    if (t >= 200 && (t - 200) % 20 < 3) record[1] = 0x01;  // A
-    b.add_record(record);
-  }
-  return b.build();
-}
 
 class BigTreasureRun : public test_support::GameRunTest {
  protected:
@@ -70,12 +52,6 @@ class BigTreasureRun : public test_support::GameRunTest {
     writeDisc(builder);
   }
 
-  // The tufflets' work of a world line, " work A=N ..." up to the
-  // captains.
-  static std::string work(const std::string& line) {
-    const std::size_t at = line.find(" work");
-    return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
-  }
   // How many of the five treasures it wears (the treasure list's entries
   // 4 to 8, pellet codes 3000004 to 3000008) lie among a line's pellets.
   static int treasuresOn(const std::string& line) {
@@ -84,13 +60,6 @@ class BigTreasureRun : public test_support::GameRunTest {
       n += line.find(code) != std::string::npos ? 1 : 0;
     }
     return n;
-  }
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
   }
 };
 
@@ -113,11 +82,11 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   EXPECT_NE(first.find(" 73:stay"), std::string::npos) << first;
   EXPECT_EQ(test_support::enemy_state_trace(lines, "73"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 197), "73"), "stay");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 198), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 212), "73"), "itemwalk");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 337), "73"), "itemwait");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 477), "73"), "itemwalk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 197), "73"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 198), "73"), "land");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 212), "73"), "itemwalk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 337), "73"), "itemwait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 477), "73"), "itemwalk");
   // No tufflet is lost.
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
 
@@ -130,7 +99,8 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
 // BigTreasure and throws it at it.
 TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(walkAndThrowScript(9, 700), "big-treasure-squad.iso", "big-treasure-pads-squad.qsnl");
+      recordPadRun(walk_and_throw_script(9, 700, 190, 200), "big-treasure-squad.iso",
+                   "big-treasure-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -147,13 +117,13 @@ TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndI
   EXPECT_EQ(std::vector<std::string>(big.begin(), big.begin() + 8),
             (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack", "putitem",
                                       "itemwalk"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 301), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 625), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 641), "73"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 661), "73"), "putitem");
-  EXPECT_EQ(work(lineAt(lines, 306)), " work 0=20");
-  EXPECT_EQ(work(lineAt(lines, 307)), " work 0=19 5=1");
-  EXPECT_EQ(work(lineAt(lines, 684)), " work 0=10 5=10");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 625), "73"), "preattack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 641), "73"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 661), "73"), "putitem");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 684)), " work 0=10 5=10");
   // Its attack takes no tufflet, and the squad knocks none of its five
   // treasures off within the run: all five stay on it.
   for (const std::string& line : lines) {

@@ -12,24 +12,23 @@
 // recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/pad_holds.h"
 #include "support/process.h"
-#include "support/replay_log_builder.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
 
 using test_support::FoeOn;
 using test_support::ProcessResult;
+using test_support::trace_has;
+using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
 // take the SnakeCrow, the BigFoot and the Fart.
@@ -41,73 +40,6 @@ constexpr const char* kSnakeCaveInfo =
 constexpr const char* kRuzozeCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nRuzoze 1 6\r\nWealthy 1 6\r\nFart 1 6\r\n0\r\n0\r\n";
-
-// A pad held over [from, to): the stick, and `buttons` (the high byte
-// first, as the pad sends them) for the first `held` ticks of every
-// `every` (every tick with `every` 0).
-struct Hold {
-  int pad;
-  unsigned from;
-  unsigned to;
-  int x;
-  int y;
-  std::uint16_t buttons = 0;
-  unsigned every = 0;
-  unsigned held = 0;
-};
-
-// A versus run's pad script (the first stage, both captains) of `ticks`
-// records from `seed`.
-std::vector<std::uint8_t> padScript(std::uint32_t seed, unsigned ticks, const std::vector<Hold>& holds) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    for (const Hold& h : holds) {
-      if (t < h.from || t >= h.to) continue;
-      std::uint8_t* pad = record.data() + 12 * h.pad;
-      pad[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.x));
-      pad[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.y));
-      if (h.buttons != 0 && (h.every == 0 || (t - h.from) % h.every < h.held)) {
-        pad[0] |= static_cast<std::uint8_t>(h.buttons >> 8);
-        pad[1] |= static_cast<std::uint8_t>(h.buttons & 0xFF);
-      }
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
-
-// Throws at an enemy the stick (x, y) points at from where the captain
-// stands: every 7 ticks from `from` on, the stick for one tick (he turns
-// to it) and A two ticks later (he throws a tufflet of his squad at the
-// cursor before him, or punches with none at his side).
-void throwAt(std::vector<Hold>& holds, int pad, unsigned from, unsigned to, int x, int y) {
-  for (unsigned t = from; t + 4 <= to; t += 7) {
-    holds.push_back({pad, t, t + 1, x, y});
-    holds.push_back({pad, t + 2, t + 4, 0, 0, 0x0001});
-  }
-}
-
-// A captain's fields on a world line.
-struct Captain {
-  int state = -1;
-  std::string life;
-};
-Captain captainOn(const std::string& line, int index) {
-  Captain c;
-  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
-  if (at == std::string::npos) return c;
-  std::istringstream in(line.substr(at + 8));
-  std::string x, y, z;
-  int alive = 0;
-  in >> x >> y >> z >> c.life >> alive >> c.state;
-  return c;
-}
 
 // The same floor with the Armor, the Imomushi and the FireVodizo on them.
 constexpr const char* kArmorCaveInfo =
@@ -130,27 +62,10 @@ class BurrowerFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-    std::size_t at = 0;
-    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = recorded.out.substr(at, end - at);
-      if (line.rfind("foe tick ", 0) == 0) foes.push_back(line);
-    }
+    foes = test_support::trace_lines(recorded.out, "foe tick ");
     return worldLines(recorded.out);
   }
 
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
-  static bool has(const std::vector<std::string>& trace, const char* state) {
-    for (const std::string& s : trace) {
-      if (s == state) return true;
-    }
-    return false;
-  }
   // The lives `foe` has on the foe lines, each change once.
   static std::vector<int> lives(const std::vector<std::string>& foes, const std::string& foe) {
     std::vector<int> out;
@@ -166,13 +81,14 @@ class BurrowerFamilyRun : public test_support::GameRunTest {
 // the BigFoot by captain 0's; the Fart is far from both. Each captain
 // throws at the enemy by him.
 TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds;
-  throwAt(holds, 0, 40, 900, 95, 32);
-  throwAt(holds, 1, 30, 900, 100, -7);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 40, 900, 95, 32);
+  test_support::add_throws_at(holds, 1, 30, 900, 100, -7);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kSnakeCaveInfo, padScript(7, 900, holds), "burrower-families-snake.iso",
-                                                   "burrower-families-snake-pads.qsnl", recording, foes);
+  const std::vector<std::string> lines =
+      runScript(kSnakeCaveInfo, test_support::pad_hold_script(7, 900, holds), "burrower-families-snake.iso",
+                "burrower-families-snake-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 500u);
 
@@ -194,8 +110,8 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   ASSERT_GE(snake.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(snake.begin(), snake.begin() + 4),
             (std::vector<std::string>{"stay", "appear1", "attack", "eat"}));
-  EXPECT_TRUE(has(snake, "wait"));
-  EXPECT_TRUE(has(snake, "disappear"));
+  EXPECT_TRUE(trace_has(snake, "wait"));
+  EXPECT_TRUE(trace_has(snake, "disappear"));
   unsigned disappear = 0;
   for (std::size_t i = 1; i < snake.size(); ++i) {
     if (snake[i - 1] == "disappear") {
@@ -228,7 +144,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   bool struck = false;
   std::vector<std::string> captainLives;
   for (const std::string& line : lines) {
-    const Captain c = captainOn(line, 1);
+    const test_support::CaptainOn c = test_support::captain_on(line, 1);
     if (c.state == 13 && !struck) {
       struck = true;
       const std::string state = test_support::enemy_state_on(line, "34");
@@ -243,8 +159,8 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   // The BigFoot (69) lands from its stay, waits 5 s and walks; the Fart
   // (11), far from both captains, stays in the ground.
   EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay", "land", "wait", "walk"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 185), "69"), "wait");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 186), "69"), "walk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 185), "69"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 186), "69"), "walk");
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
@@ -257,8 +173,9 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
 TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kSnakeCaveInfo, padScript(11, 300, {}), "burrower-families-fart.iso",
-                                                   "burrower-families-fart-pads.qsnl", recording, foes);
+  const std::vector<std::string> lines =
+      runScript(kSnakeCaveInfo, test_support::pad_hold_script(11, 300, {}), "burrower-families-fart.iso",
+                "burrower-families-fart-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 100u);
 
@@ -269,7 +186,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   // on, while captain 1's ten stay in his) and die of it from tick 117,
   // the last at 124, which ends the match.
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear", "move", "wait", "move"}));
-  const std::string move = lineAt(foes, 6);
+  const std::string move = trace_line_at(foes, 6);
   EXPECT_NE(move.find(" 11:0/move/"), std::string::npos) << move;
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
@@ -281,7 +198,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
       EXPECT_NE(line.find(" work 0=10 navi "), std::string::npos) << line;
     }
   }
-  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 124)), 10);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 124)), 10);
   EXPECT_LE(test_support::trace_tick(lines.back()), 130u);
   // The SnakeCrow and the BigFoot, far from both, stay in hiding.
   EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"), (std::vector<std::string>{"stay"}));
@@ -296,12 +213,12 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
 // and the Wealthy under captain 0's; each captain throws at the one by
 // him.
 TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds;
-  throwAt(holds, 0, 20, 600, 95, 32);
-  throwAt(holds, 1, 20, 600, 91, 42);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 20, 600, 95, 32);
+  test_support::add_throws_at(holds, 1, 20, 600, 91, 42);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, padScript(7, 600, holds),
+  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, test_support::pad_hold_script(7, 600, holds),
                                                    "burrower-families-ruzoze.iso", "burrower-families-ruzoze-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -337,12 +254,12 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
 // Seed 7 lays the floor out with the Armor under captain 1's start and the
 // Imomushi under captain 0's; each captain throws at the one by him.
 TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds;
-  throwAt(holds, 0, 40, 440, 95, 32);
-  throwAt(holds, 1, 40, 440, 95, 32);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 40, 440, 95, 32);
+  test_support::add_throws_at(holds, 1, 40, 440, 95, 32);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kArmorCaveInfo, padScript(7, 440, holds),
+  const std::vector<std::string> lines = runScript(kArmorCaveInfo, test_support::pad_hold_script(7, 440, holds),
                                                    "burrower-families-armor.iso", "burrower-families-armor-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -359,9 +276,9 @@ TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRuns
                                              "attack2", "fail", "move",   "attack2", "fail", "move",
                                              "gohome"};
   EXPECT_EQ(armor, expected);
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 78), "15"), "stay");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 79), "15"), "appear");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 409), "15"), "gohome");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 78), "15"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 79), "15"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 409), "15"), "gohome");
   // The Imomushi (65) stays hidden, no fruit plant on the floor; the
   // FireVodizo (33), far from both captains, sleeps.
   EXPECT_EQ(test_support::foe_state_trace(foes, "65:0"), (std::vector<std::string>{"stay"}));

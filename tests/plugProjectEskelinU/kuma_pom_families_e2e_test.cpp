@@ -23,11 +23,15 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_line_at;
+using test_support::trace_work;
+using test_support::walk_and_throw_script;
 
 // One floor of six rooms with up to six enemies: the red Pom (4), the
 // Sokkuri (79) and the KumaVodizo (35) on the fixed spots (type 6, weight
@@ -37,26 +41,6 @@ constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nRedPom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 30 0\r\n"
     "0\r\n0\r\n";
-
-// A pad script for captain 0 (the first stage, both captains) of `ticks`
-// records from `seed` that keeps his squad: the stick forward from tick 40
-// to `stopAt`, then A held for three ticks every 20 ticks from `throwFrom`,
-// a throw (or a punch with nobody to hand) each time he is free for it.
-std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks, unsigned stopAt, unsigned throwFrom) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t >= 40 && t < stopAt) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
-    if (t >= throwFrom && (t - throwFrom) % 20 < 3) record[1] = 0x01;  // A
-    b.add_record(record);
-  }
-  return b.build();
-}
 
 // The same families on a floor of up to four, the cub on a fixed spot too.
 constexpr const char* kPomCaveInfo =
@@ -129,19 +113,6 @@ class KumaPomFamilyRun : public test_support::GameRunTest {
     }
     return found;
   }
-  // The tufflets' work of a world line, " work A=N ..." up to the
-  // captains.
-  static std::string work(const std::string& line) {
-    const std::size_t at = line.find(" work");
-    return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
-  }
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
 };
 
 // Seed 9 lays the floor out with the Sokkuri by captain 0's start, the
@@ -169,10 +140,10 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
   // they are all free again at 373.
   EXPECT_EQ(everyStateTrace(lines, "79"),
             (std::vector<std::string>{"stay", "appear", "moveground", "wait", "moveground", "wait", "dead", ""}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 57), "79"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 57), "79"), "appear");
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    const bool attacking = work(line).find(" 5=") != std::string::npos;
+    const bool attacking = trace_work(line).find(" 5=") != std::string::npos;
     if (tick < 600) {
       EXPECT_EQ(attacking, (tick >= 55 && tick < 95) || (tick >= 264 && tick < 373)) << line;
     }
@@ -180,10 +151,10 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
       EXPECT_NE(test_support::enemy_state_on(line, "79"), "") << line;
     }
   }
-  EXPECT_EQ(work(lineAt(lines, 348)), " work 0=10 1=2 5=8");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 371), "79"), "wait");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 372), "79"), "dead");
-  EXPECT_EQ(work(lineAt(lines, 373)), " work 0=10 1=10");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 348)), " work 0=10 1=2 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 371), "79"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 372), "79"), "dead");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 373)), " work 0=10 1=10");
   // It leaves its carcass, a pellet (kind 1) where it fell, from 382: a
   // tufflet takes it up (transport, action 4) at 426 and carries it off
   // from 459; it is gone from the floor at 483, and the Sokkuri's body at
@@ -200,7 +171,7 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
     }
     EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "79"), tick < 545 ? 1 : 0) << line;
   }
-  EXPECT_EQ(work(lineAt(lines, 426)), " work 0=10 1=9 4=1");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 426)), " work 0=10 1=9 4=1");
   // The first and the third cub walk as captain 0 passes them (147 to
   // 207), then wait again.
   EXPECT_EQ(everyStateTrace(lines, "76"),
@@ -210,8 +181,8 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
   // (swing, 184) and sways on to the end: nothing thrown into it, its
   // 30 s open not run out.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open", "swing"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 146), "4"), "open");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 184), "4"), "swing");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 146), "4"), "open");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 184), "4"), "swing");
   // The KumaVodizo patrols, turns and walks at what it sees, and bites at
   // the last.
   const std::vector<std::string> kuma = test_support::enemy_state_trace(lines, "35");
@@ -229,7 +200,7 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
 // stands there throwing.
 TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  recording = recordPadRun(walkAndThrowScript(9, 600, 170, 180), "kuma-pom-families-squad.iso",
+  recording = recordPadRun(walk_and_throw_script(9, 600, 170, 180), "kuma-pom-families-squad.iso",
                            "kuma-pom-family-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -255,8 +226,8 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
   // work digest's formation, action 0) and fight (attack, action 5): at
   // 442 he has 13 left and four fight. The bites land: his tufflets are lost at
   // 307, 337 and 442, never before 300 and each while a cub bites.
-  EXPECT_EQ(work(lineAt(lines, 286)), " work 0=20");
-  EXPECT_EQ(work(lineAt(lines, 442)), " work 0=13 5=4");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 286)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 442)), " work 0=13 5=4");
   std::vector<unsigned> losses;
   int tuffs = 20;
   for (const std::string& line : lines) {
@@ -301,10 +272,10 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
   const std::vector<std::string> pom = test_support::enemy_state_trace(lines, "4");
   EXPECT_EQ(pom, (std::vector<std::string>{"wait", "open", "swing", "close", "shot", "wait", "open", "swing", "close",
                                            "shot", "wait", "open"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 97), "4"), "swing");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 257), "4"), "close");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 267), "4"), "shot");
-  EXPECT_EQ(work(lineAt(lines, 256)), " work 0=15");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 97), "4"), "swing");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 257), "4"), "close");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 267), "4"), "shot");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 256)), " work 0=15");
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const int tuffs = test_support::trace_tuffs(line);
@@ -312,8 +283,9 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
     EXPECT_EQ(tuffs, tick < 273 ? 20 : tick < 473 ? 15 : 10) << line;
     EXPECT_EQ(sprouts, tick >= 273) << line;
   }
-  EXPECT_NE(lineAt(lines, 273).find(" sprouts 5 0dde8901 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "), std::string::npos)
-      << lineAt(lines, 273);
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 0dde8901 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
+            std::string::npos)
+      << trace_line_at(lines, 273);
   // The ten at the end are all red.
   const std::string last = lines.back();
   const std::size_t at = last.find(" sprouts 10 ");

@@ -30,6 +30,8 @@
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_has;
+using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
 // take the LeafVodizo, the Fuefuki and the KumaVodizo.
@@ -84,27 +86,8 @@ class LakeFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-    std::size_t at = 0;
-    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = recorded.out.substr(at, end - at);
-      if (line.rfind("follow tick ", 0) == 0) follows.push_back(line);
-    }
+    follows = test_support::trace_lines(recorded.out, "follow tick ");
     return worldLines(recorded.out);
-  }
-
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
-  // Whether `trace` holds `state`.
-  static bool has(const std::vector<std::string>& trace, const char* state) {
-    for (const std::string& s : trace) {
-      if (s == state) return true;
-    }
-    return false;
   }
 };
 
@@ -149,8 +132,8 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   ASSERT_GE(leaf.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(leaf.begin(), leaf.begin() + 3),
             (std::vector<std::string>{"turnpath", "turn", "attack"}));
-  EXPECT_TRUE(has(leaf, "flick"));
-  EXPECT_TRUE(has(leaf, "walk"));
+  EXPECT_TRUE(trace_has(leaf, "flick"));
+  EXPECT_TRUE(trace_has(leaf, "walk"));
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
     if (test_support::trace_tuffs(line) < 30) {
@@ -172,9 +155,9 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   ASSERT_GE(kuma.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(kuma.begin(), kuma.begin() + 4),
             (std::vector<std::string>{"turnpath", "walkpath", "walk", "turn"}));
-  EXPECT_TRUE(has(kuma, "attack"));
-  EXPECT_TRUE(has(kuma, "flick"));
-  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 1023)), 14);
+  EXPECT_TRUE(trace_has(kuma, "attack"));
+  EXPECT_TRUE(trace_has(kuma, "flick"));
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 1023)), 14);
   // The Fuefuki lands, whistles, waits, turns and walks.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
   ASSERT_GE(fuefuki.size(), 5u);
@@ -210,8 +193,8 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_EQ(std::vector<std::string>(fuefuki.begin(), fuefuki.begin() + 4),
             (std::vector<std::string>{"land", "whisle", "turn", "walk"}));
   EXPECT_EQ(std::vector<std::string>(fuefuki.end() - 2, fuefuki.end()), (std::vector<std::string>{"jump", "stay"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 20), "41"), "whisle");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 733), "41"), "jump");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 20), "41"), "whisle");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 733), "41"), "jump");
   ASSERT_FALSE(follows.empty());
   EXPECT_GE(test_support::trace_tick(follows.front()), 20u);
   bool allTen = false;
@@ -321,7 +304,7 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
     EXPECT_EQ(test_support::enemy_state_on(line, "41"), "land") << line;
   }
   EXPECT_EQ(firstLoss, 153u);
-  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 162)), 10);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 162)), 10);
   EXPECT_LT(lines.size(), 200u);
 
   // Self-generated: the run's digests as this simulation first gave them.
@@ -367,8 +350,8 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
             (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "walk", "turn", "attack", "flick", "turn",
                                       "walk", "attack", "dead"}));
   EXPECT_EQ(lives, (std::vector<int>{10, 9, 7, 6, 4, 3, 1, 0}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 342), "35"), "dead");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 341), "35"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 342), "35"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 341), "35"), "attack");
   // Its carcass (a pellet of kind 1) lies on the floor from 20 ticks after
   // its death; the squad carries it off (by tick 438), and the KumaVodizo
   // is gone. The Damagumo stays hidden.

@@ -22,11 +22,15 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
 
 using test_support::ProcessResult;
+using test_support::trace_line_at;
+using test_support::trace_work;
+using test_support::walk_and_throw_script;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
 // take the Hana (84), the DangoMushi (94) and the Qurione (16), which
@@ -55,25 +59,6 @@ std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks)
       record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-50));
     }
     if (t >= 64 && (t - 64) % 20 < 3) record[1] = 0x01;  // A
-    b.add_record(record);
-  }
-  return b.build();
-}
-
-// A pad script for captain 0 (the first stage, both captains) of `ticks`
-// records from `seed` that keeps his squad: the stick forward from tick 40
-// to `stopAt`, then A held for three ticks every 20 ticks from `throwFrom`.
-std::vector<std::uint8_t> walkAndThrowScript(std::uint32_t seed, unsigned ticks, unsigned stopAt, unsigned throwFrom) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t >= 40 && t < stopAt) record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
-    if (t >= throwFrom && (t - throwFrom) % 20 < 3) record[1] = 0x01;  // A
     b.add_record(record);
   }
   return b.build();
@@ -118,19 +103,6 @@ class SleeperFamilyRun : public test_support::GameRunTest {
     if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%*x %*x %*x %*x %*d %d", &state);
     return state;
   }
-  // The tufflets' work of a world line, " work A=N ..." up to the
-  // captains.
-  static std::string work(const std::string& line) {
-    const std::size_t at = line.find(" work");
-    return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
-  }
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
 };
 
 // Seed 9 lays the floor out with the Hana asleep on captain 0's way and
@@ -154,18 +126,18 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   EXPECT_EQ(test_support::enemy_state_trace(lines, "84"),
             (std::vector<std::string>{"sleep", "turn", "Walk", "Attack", "turn", "Walk", "TurnToHome", "GoHome",
                                       "sleep"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 125), "84"), "sleep");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 125), "84"), "sleep");
   // Waking, it stomps (the key of its sleep-and-wake motion): captain 0,
   // walking (0) up to 121, is flicked away (12) at 122, the Hana still
   // in its sleep state; he is knocked over (16) at 163, while it walks,
   // and hurt (13) by the bite at 221.
-  EXPECT_EQ(captainState(lineAt(lines, 121), 0), 0);
-  EXPECT_EQ(captainState(lineAt(lines, 122), 0), 12);
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 122), "84"), "sleep");
-  EXPECT_EQ(captainState(lineAt(lines, 163), 0), 16);
-  EXPECT_EQ(captainState(lineAt(lines, 221), 0), 13);
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 126), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 421), "84"), "sleep");
+  EXPECT_EQ(captainState(trace_line_at(lines, 121), 0), 0);
+  EXPECT_EQ(captainState(trace_line_at(lines, 122), 0), 12);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 122), "84"), "sleep");
+  EXPECT_EQ(captainState(trace_line_at(lines, 163), 0), 16);
+  EXPECT_EQ(captainState(trace_line_at(lines, 221), 0), 13);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 126), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 421), "84"), "sleep");
   unsigned bitten = 0;
   for (const std::string& line : lines) {
     if (captainLife(line, 0) == 100.0f) continue;
@@ -207,9 +179,9 @@ TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRun
   // first tufflet is lost at 196 while it rolls.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
             (std::vector<std::string>{"stay", "appear", "move", "attack"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 55), "94"), "appear");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 95), "94"), "move");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 135), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 55), "94"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 95), "94"), "move");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 135), "94"), "attack");
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
     if (test_support::trace_tuffs(line) == 20) continue;
@@ -227,7 +199,7 @@ TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRun
     const int dango = test_support::enemy_count(test_support::trace_enemies(line), "94");
     EXPECT_EQ(dango, test_support::trace_tick(line) < 235 ? 1 : 0) << line;
   }
-  EXPECT_EQ(test_support::trace_tuffs(lineAt(lines, 269)), 11);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 269)), 11);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
 
   // Self-generated: the run's digests as this simulation first gave them.
@@ -252,11 +224,11 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   EXPECT_EQ(test_support::enemy_state_trace(lines, "16"),
             (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "drop",
                                       "dead"}));
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 265), "16"), "move");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 266), "16"), "drop");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 277), "16"), "dead");
-  EXPECT_EQ(captainState(lineAt(lines, 65), 0), 6);
-  EXPECT_EQ(captainState(lineAt(lines, 68), 0), 5);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 265), "16"), "move");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 266), "16"), "drop");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 277), "16"), "dead");
+  EXPECT_EQ(captainState(trace_line_at(lines, 65), 0), 6);
+  EXPECT_EQ(captainState(trace_line_at(lines, 68), 0), 5);
   // Its egg falls with it and breaks: the egg (37) is gone at 287 and its
   // nectar (one drop of colour 0) lies there from then on.
   for (const std::string& line : lines) {
@@ -282,7 +254,8 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
 // sleeping Hana and throws it at it.
 TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(walkAndThrowScript(9, 600, 90, 100), "sleeper-families-hana.iso", "sleeper-family-pads-hana.qsnl");
+      recordPadRun(walk_and_throw_script(9, 600, 90, 100), "sleeper-families-hana.iso",
+                   "sleeper-family-pads-hana.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -294,14 +267,14 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   // (turn at 164), the captain himself out of reach. It bites (Attack)
   // from 200 again and again as more of his tufflets fight it, eight at
   // 467, and shakes them off (Flick) at 504.
-  EXPECT_EQ(work(lineAt(lines, 147)), " work 0=20");
-  EXPECT_EQ(work(lineAt(lines, 148)), " work 0=19 5=1");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 163), "84"), "sleep");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 164), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 200), "84"), "Attack");
-  EXPECT_EQ(work(lineAt(lines, 467)), " work 0=12 5=8");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 503), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(lineAt(lines, 504), "84"), "Flick");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 147)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 148)), " work 0=19 5=1");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 163), "84"), "sleep");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 164), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 200), "84"), "Attack");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 467)), " work 0=12 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 503), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 504), "84"), "Flick");
   const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "84");
   ASSERT_GE(hana.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 3),

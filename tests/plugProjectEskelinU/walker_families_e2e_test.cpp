@@ -10,10 +10,7 @@
 // two runs and in the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,14 +19,16 @@
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/pad_holds.h"
 #include "support/process.h"
-#include "support/replay_log_builder.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
 
 using test_support::FoeOn;
 using test_support::ProcessResult;
+using test_support::trace_has;
+using test_support::trace_line_at;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1 a member)
 // take the Tank, the Demon and the Mar.
@@ -42,73 +41,6 @@ constexpr const char* kCaveInfo =
 // throws kill it before its flame has burnt them all; its flame as on the
 // other discs (150 long, 20 either side).
 constexpr const char* kTankParms = "_eof\nfp00 4 40.0\nfp20 4 150.0\nfp22 4 20.0\nfp31 4 0.0\n_eof\n_eof\n";
-
-// A pad held over [from, to): the stick, and `buttons` (the high byte
-// first, as the pad sends them) for the first `held` ticks of every
-// `every` (every tick with `every` 0).
-struct Hold {
-  int pad;
-  unsigned from;
-  unsigned to;
-  int x;
-  int y;
-  std::uint16_t buttons = 0;
-  unsigned every = 0;
-  unsigned held = 0;
-};
-
-// A versus run's pad script (the first stage, both captains) of `ticks`
-// records from `seed`.
-std::vector<std::uint8_t> padScript(std::uint32_t seed, unsigned ticks, const std::vector<Hold>& holds) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    for (const Hold& h : holds) {
-      if (t < h.from || t >= h.to) continue;
-      std::uint8_t* pad = record.data() + 12 * h.pad;
-      pad[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.x));
-      pad[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(h.y));
-      if (h.buttons != 0 && (h.every == 0 || (t - h.from) % h.every < h.held)) {
-        pad[0] |= static_cast<std::uint8_t>(h.buttons >> 8);
-        pad[1] |= static_cast<std::uint8_t>(h.buttons & 0xFF);
-      }
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
-
-// Throws at an enemy the stick (x, y) points at from where the captain
-// stands: every 7 ticks from `from` on, the stick for one tick (he turns
-// to it) and A two ticks later (he throws a tufflet of his squad at the
-// cursor before him, or punches with none at his side).
-void throwAt(std::vector<Hold>& holds, int pad, unsigned from, unsigned to, int x, int y) {
-  for (unsigned t = from; t + 4 <= to; t += 7) {
-    holds.push_back({pad, t, t + 1, x, y});
-    holds.push_back({pad, t + 2, t + 4, 0, 0, 0x0001});
-  }
-}
-
-// A captain's fields on a world line.
-struct Captain {
-  int state = -1;
-  std::string life;
-};
-Captain captainOn(const std::string& line, int index) {
-  Captain c;
-  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
-  if (at == std::string::npos) return c;
-  std::istringstream in(line.substr(at + 8));
-  std::string x, y, z;
-  int alive = 0;
-  in >> x >> y >> z >> c.life >> alive >> c.state;
-  return c;
-}
 
 class WalkerFamilyRun : public test_support::GameRunTest {
  protected:
@@ -132,21 +64,10 @@ class WalkerFamilyRun : public test_support::GameRunTest {
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-    std::size_t at = 0;
-    for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = recorded.out.substr(at, end - at);
-      if (line.rfind("foe tick ", 0) == 0) foes.push_back(line);
-    }
+    foes = test_support::trace_lines(recorded.out, "foe tick ");
     return worldLines(recorded.out);
   }
 
-  // The line of tick `tick` ("" with none).
-  static std::string lineAt(const std::vector<std::string>& lines, unsigned tick) {
-    for (const std::string& line : lines) {
-      if (test_support::trace_tick(line) == tick) return line;
-    }
-    return {};
-  }
   // The first tick on which `foe` is in `state` (0 with none).
   static unsigned firstIn(const std::vector<std::string>& foes, const std::string& foe, const char* state) {
     FoeOn on;
@@ -155,25 +76,19 @@ class WalkerFamilyRun : public test_support::GameRunTest {
     }
     return 0;
   }
-  static bool has(const std::vector<std::string>& trace, const char* state) {
-    for (const std::string& s : trace) {
-      if (s == state) return true;
-    }
-    return false;
-  }
 };
 
 // Seed 1 lays the floor out with the Demon by captain 0's start and the
 // Tank 400 ahead of captain 1's. Captain 0 stands; captain 1 walks his
 // squad at the Tank and throws.
 TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDiesAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds = {{1, 10, 40, 5, -100}};
-  throwAt(holds, 1, 42, 900, 5, -100);
+  std::vector<test_support::PadHold> holds = {{1, 10, 40, 5, -100}};
+  test_support::add_throws_at(holds, 1, 42, 900, 5, -100);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(padScript(1, 900, holds), "walker-families-demon-tank.iso", "walker-families-demon-tank-pads.qsnl",
-                recording, foes);
+      runScript(test_support::pad_hold_script(1, 900, holds), "walker-families-demon-tank.iso",
+                "walker-families-demon-tank-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 850u);
 
@@ -195,10 +110,10 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   ASSERT_GE(demon.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(demon.begin(), demon.begin() + 4),
             (std::vector<std::string>{"move", "attack", "catchfly", "fallmeck"}));
-  EXPECT_FALSE(has(demon, "fail")) << "every dive takes the captain";
+  EXPECT_FALSE(trace_has(demon, "fail")) << "every dive takes the captain";
   std::vector<std::pair<int, std::string>> captain0;
   for (const std::string& line : lines) {
-    const Captain c = captainOn(line, 0);
+    const test_support::CaptainOn c = test_support::captain_on(line, 0);
     if (captain0.empty() || captain0.back() != std::make_pair(c.state, c.life)) captain0.emplace_back(c.state, c.life);
   }
   ASSERT_GE(captain0.size(), 6u);
@@ -206,12 +121,12 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   const std::vector<Step> carried = {{0, "42c80000"},  {17, "42c80000"}, {15, "42c80000"},
                                      {16, "42c80000"}, {16, "42b40000"}, {0, "42b40000"}};
   EXPECT_EQ(std::vector<Step>(captain0.begin(), captain0.begin() + 6), carried);
-  EXPECT_EQ(captainOn(lineAt(lines, 51), 0).state, 17);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 51), 0).state, 17);
   FoeOn on;
   ASSERT_TRUE(test_support::foe_on(foes[0], "32:0", &on));
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    if (captainOn(line, 0).state != 17) continue;
+    if (test_support::captain_on(line, 0).state != 17) continue;
     // While he is held, the Demon takes him, carries him or lets him fall.
     std::string foeLine;
     for (const std::string& f : foes) {
@@ -220,7 +135,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     ASSERT_TRUE(test_support::foe_on(foeLine, "32:0", &on)) << foeLine;
     EXPECT_TRUE(on.state == "attack" || on.state == "catchfly" || on.state == "fallmeck") << foeLine;
   }
-  EXPECT_EQ(captainOn(lines.back(), 0).life, "428c0000") << "three falls of 10";
+  EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "428c0000") << "three falls of 10";
 
   // The Tank turns to captain 1's squad coming at it (chaseturn) and
   // breathes fire (attack): his tufflets burn, the first lost at tick 251
@@ -272,13 +187,14 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
 // Tank 400 ahead of captain 1's. Captain 0 stands and throws at the Mar;
 // captain 1 walks at the Tank and throws.
 TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
-  std::vector<Hold> holds = {{1, 10, 30, 100, 5}};
-  throwAt(holds, 1, 32, 800, 100, 5);
-  throwAt(holds, 0, 40, 800, 95, 33);
+  std::vector<test_support::PadHold> holds = {{1, 10, 30, 100, 5}};
+  test_support::add_throws_at(holds, 1, 32, 800, 100, 5);
+  test_support::add_throws_at(holds, 0, 40, 800, 95, 33);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(padScript(11, 800, holds), "walker-families-mar.iso",
-                                                   "walker-families-mar-pads.qsnl", recording, foes);
+  const std::vector<std::string> lines =
+      runScript(test_support::pad_hold_script(11, 800, holds), "walker-families-mar.iso",
+                "walker-families-mar-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 750u);
 
@@ -293,7 +209,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   bool thrown = false;
   std::vector<std::string> lives;
   for (const std::string& line : lines) {
-    const Captain c = captainOn(line, 0);
+    const test_support::CaptainOn c = test_support::captain_on(line, 0);
     if (c.state == 12 && !thrown) {
       thrown = true;
       EXPECT_EQ(test_support::enemy_state_on(line, "29"), "attack") << line;

@@ -16,11 +16,13 @@
 
 namespace test_support {
 
-std::vector<std::string> world_lines(const std::string& out) {
+std::vector<std::string> world_lines(const std::string& out) { return trace_lines(out, "world tick "); }
+
+std::vector<std::string> trace_lines(const std::string& out, std::string_view prefix) {
   std::vector<std::string> lines;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
+    if (line.starts_with(prefix)) lines.push_back(line);
   }
   return lines;
 }

@@ -26,6 +26,10 @@ namespace test_support {
 // The digest lines ("world tick N ...") of a run's standard output.
 std::vector<std::string> world_lines(const std::string& out);
 
+// The lines of a run's standard output that start with `prefix` ("foe
+// tick "), in order.
+std::vector<std::string> trace_lines(const std::string& out, std::string_view prefix);
+
 // A run's lines folded into one 64-bit hash (each with its newline) and
 // their count, "HASH xN": the golden a run's digests are kept as.
 std::string folded_lines(const std::vector<std::string>& lines);

@@ -37,4 +37,15 @@ std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks, const
   return b.build();
 }
 
+std::vector<std::uint8_t> walk_and_throw_script(std::uint32_t seed, unsigned ticks, unsigned stop_at,
+                                                unsigned throw_from) {
+  constexpr unsigned kSettle = 40;
+  const std::vector<ThrowLeg> legs = {
+      {stop_at - kSettle, 0, -100},
+      {throw_from - stop_at, 0, 0},
+      {ticks > throw_from ? ticks - throw_from : 0, 0, 0, 20},
+  };
+  return throw_script(seed, ticks, legs, kSettle);
+}
+
 }  // namespace test_support

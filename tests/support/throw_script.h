@@ -32,4 +32,13 @@ struct ThrowLeg {
 std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks, const std::vector<ThrowLeg>& legs,
                                        unsigned settle = 40);
 
+// A cave-floor run's pad script (the first stage, both captains, from
+// `seed`, `ticks` records) in which captain 0 keeps his squad: he stands
+// for 40 ticks, walks forward (the stick full up) to tick `stop_at`,
+// stands, and from `throw_from` on holds A for three ticks every 20 (a
+// throw, or a punch with nobody to hand, each time he is free for it).
+// `throw_from` is at least `stop_at`, and `stop_at` at least 40.
+std::vector<std::uint8_t> walk_and_throw_script(std::uint32_t seed, unsigned ticks, unsigned stop_at,
+                                                unsigned throw_from);
+
 }  // namespace test_support

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ inline unsigned trace_tick(const std::string& line) {
   return tick;
 }
 
+// The line of tick `tick` among `lines` ("" with none).
+inline std::string trace_line_at(const std::vector<std::string>& lines, unsigned tick) {
+  for (const std::string& line : lines) {
+    if (trace_tick(line) == tick) return line;
+  }
+  return {};
+}
+
+// The tufflets' work of a world line, " work A=N ..." up to the captains
+// ("" without the field).
+inline std::string trace_work(const std::string& line) {
+  const std::size_t at = line.find(" work");
+  return at == std::string::npos ? std::string() : line.substr(at, line.find(" navi ", at) - at);
+}
+
 // The tufflets a world line counts (-1 on a line without the field).
 inline int trace_tuffs(const std::string& line) {
   int count = -1;
@@ -99,6 +115,31 @@ inline std::vector<std::string> foe_state_trace(const std::vector<std::string>& 
     if (trace.empty() || trace.back() != on.state) trace.push_back(on.state);
   }
   return trace;
+}
+
+// Whether a state trace (enemy_state_trace, foe_state_trace) holds `state`.
+inline bool trace_has(const std::vector<std::string>& trace, const char* state) {
+  for (const std::string& s : trace) {
+    if (s == state) return true;
+  }
+  return false;
+}
+
+// A captain's state and life on a world line (" navi I X Y Z LIFE ALIVE
+// STATE"); a line without captain `index` gives state -1 and no life.
+struct CaptainOn {
+  int state = -1;
+  std::string life;
+};
+inline CaptainOn captain_on(const std::string& line, int index) {
+  CaptainOn c;
+  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
+  if (at == std::string::npos) return c;
+  std::istringstream in(line.substr(at + 8));
+  std::string x, y, z;
+  int alive = 0;
+  in >> x >> y >> z >> c.life >> alive >> c.state;
+  return c;
 }
 
 }  // namespace test_support
