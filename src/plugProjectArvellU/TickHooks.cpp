@@ -522,12 +522,11 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
       if (tuffs == nullptr) continue;
       int count = 0;
       float reach = 0.0f;
-      const Vector3f at = enemy->getPosition();
       for (int i = 0; i < tuffs->mMax; ++i) {
         if (!tuffs->isLive(i) || !tuffs->mArray[i].isFollowing(enemy)) continue;
         const Vector3f p = tuffs->mArray[i].getPosition();
-        const float dx = p.x - at.x;
-        const float dz = p.z - at.z;
+        const float dx = p.x - where.x;
+        const float dz = p.z - where.z;
         reach = std::max(reach, std::sqrt(dx * dx + dz * dz));
         ++count;
       }
@@ -540,30 +539,19 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
 
 // The walls met since the last tick: " ground N" the wall contacts of the
 // ground map's moves (read and cleared here), and " pellet CODE/COUNT" for
-// each carried pellet whose wall counter runs. False with neither.
-bool wallDigest(char* out, std::size_t size) {
-  if (size == 0) return false;
-  out[0] = '\0';
-  std::size_t written = 0;
-  auto put = [&](int n) {
-    if (n > 0) written = std::min(size - 1, written + static_cast<std::size_t>(n));
-  };
-  bool any = false;
+// each carried pellet whose wall counter runs; no field with neither.
+void wallDigest(TraceLine& walls) {
   if (Game::mapMgr != nullptr && Game::mapMgr->mWallHits > 0) {
-    put(std::snprintf(out, size, " ground %u", Game::mapMgr->mWallHits));
+    walls.add(" ground %u", Game::mapMgr->mWallHits);
     Game::mapMgr->mWallHits = 0;
-    any = true;
   }
   if (Game::pelletMgr != nullptr) {
     Game::pelletMgr->forEach([&](Game::Pellet& pellet) {
-      if (!pellet.isAlive() || pellet.mWallCounter <= 0 || written >= size - 1) return;
-      put(std::snprintf(out + written, size - written, " pellet %x/%d",
-                        static_cast<unsigned>(Game::makeIndexCode(pellet.mListKind, pellet.mConfigIndex)),
-                        static_cast<int>(pellet.mWallCounter)));
-      any = true;
+      if (!pellet.isAlive() || pellet.mWallCounter <= 0) return;
+      walls.add(" pellet %x/%d", static_cast<unsigned>(Game::makeIndexCode(pellet.mListKind, pellet.mConfigIndex)),
+                static_cast<int>(pellet.mWallCounter));
     });
   }
-  return any;
 }
 
 }  // namespace
@@ -718,7 +706,7 @@ void t2_tick_checksum() {
   if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
   // The walls met on a line of their own.
   char walls[512];
-  if (wallDigest(walls, sizeof walls)) {
-    qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
-  }
+  TraceLine wallLine(walls, sizeof walls);
+  wallDigest(wallLine);
+  if (wallLine.any) qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
 }

@@ -69,14 +69,25 @@ bool triggered(EnemyBase* enemy, Trigger kind) {
   return false;
 }
 
-// The tick trace tells a drop birth's wait and its drop: "drop tick T
-// EVENT TYPE at X Y Z", the enemy's place then.
-void traceDrop(EnemyBase* enemy, const char* event) {
+// The tick trace tells an enemy's drop and stun events: "LINE tick T
+// EVENT TYPE" and, where the event has a place, " at X Y Z" ("drop" a drop
+// birth's wait and its drop at the enemy's place; "stun" its quake, its
+// stars and where they are, and their end).
+void traceEnemyEvent(const char* line, EnemyBase* enemy, const char* event, const Vector3f* at = nullptr) {
   if (!qstl::harness::tick_trace()) return;
+  if (at == nullptr) {
+    qstl::os::report("%s tick %" PRIu32 " %s %d\n", line, qstl::harness::current_tick(), event,
+                     enemy->getEnemyTypeID());
+    return;
+  }
+  qstl::os::report("%s tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", line, qstl::harness::current_tick(), event,
+                   enemy->getEnemyTypeID(), static_cast<double>(at->x), static_cast<double>(at->y),
+                   static_cast<double>(at->z));
+}
+
+void traceDrop(EnemyBase* enemy, const char* event) {
   const Vector3f at = enemy->getPosition();
-  qstl::os::report("drop tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", qstl::harness::current_tick(), event,
-                   enemy->getEnemyTypeID(), static_cast<double>(at.x), static_cast<double>(at.y),
-                   static_cast<double>(at.z));
+  traceEnemyEvent("drop", enemy, event, &at);
 }
 
 class DropState : public State {
@@ -241,18 +252,8 @@ class StoneState : public LivingState {
   }
 };
 
-// The tick trace tells an enemy's quake and its stun: "stun tick T EVENT
-// TYPE" and, where the stars come, their place.
 void traceStun(EnemyBase* enemy, const char* event, const Vector3f* at = nullptr) {
-  if (!qstl::harness::tick_trace()) return;
-  if (at == nullptr) {
-    qstl::os::report("stun tick %" PRIu32 " %s %d\n", qstl::harness::current_tick(), event,
-                     enemy->getEnemyTypeID());
-    return;
-  }
-  qstl::os::report("stun tick %" PRIu32 " %s %d at %.1f %.1f %.1f\n", qstl::harness::current_tick(), event,
-                   enemy->getEnemyTypeID(), static_cast<double>(at->x), static_cast<double>(at->y),
-                   static_cast<double>(at->z));
+  traceEnemyEvent("stun", enemy, event, at);
 }
 
 class EarthquakeState : public LivingState {
