@@ -495,9 +495,11 @@ struct TraceLine {
 //   over the ground and its life rounded to whole units, so one of two of
 //   a kind can be followed;
 // - `fires`: each FireVodizo's fire, " 33:index/1" while it burns, "/0"
-//   once water has put it out.
+//   once water has put it out;
+// - `clinging`: " type:index/count" for each enemy live tuffs cling to.
 // A line with no field stays empty (its `any` false).
-void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt, TraceLine& foes, TraceLine& fires) {
+void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt, TraceLine& foes, TraceLine& fires,
+                      TraceLine& clinging) {
   if (Game::generalEnemyMgr == nullptr) return;
   Game::TuffMgr* tuffs = Game::tuffMgr;
   for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
@@ -521,9 +523,12 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
       }
       if (tuffs == nullptr) continue;
       int count = 0;
+      int clung = 0;
       float reach = 0.0f;
       for (int i = 0; i < tuffs->mMax; ++i) {
-        if (!tuffs->isLive(i) || !tuffs->mArray[i].isFollowing(enemy)) continue;
+        if (!tuffs->isLive(i)) continue;
+        if (tuffs->mArray[i].mStickTarget == enemy) ++clung;
+        if (!tuffs->mArray[i].isFollowing(enemy)) continue;
         const Vector3f p = tuffs->mArray[i].getPosition();
         const float dx = p.x - where.x;
         const float dz = p.z - where.z;
@@ -533,6 +538,7 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
       if (count > 0) {
         following.add(" %d:%d/%d/%d", enemy->getEnemyTypeID(), index, count, static_cast<int>(reach / 50.0f) * 50);
       }
+      if (clung > 0) clinging.add(" %d:%d/%d", enemy->getEnemyTypeID(), index, clung);
     }
   }
 }
@@ -695,7 +701,9 @@ void t2_tick_checksum() {
   TraceLine foeLine(foes, sizeof foes);
   char fires[256];
   TraceLine fireLine(fires, sizeof fires);
-  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine);
+  char clinging[512];
+  TraceLine clingLine(clinging, sizeof clinging);
+  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine);
   if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
   // Each enemy's place, state, position and life, and whether each
   // FireVodizo burns, on lines of their own.
@@ -704,6 +712,8 @@ void t2_tick_checksum() {
   if (followLine.any) qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
   // The enemies hurt, on a line of their own.
   if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
+  // The enemies tufflets cling to, on a line of their own.
+  if (clingLine.any) qstl::os::report("cling tick %" PRIu32 "%s\n", qstl::harness::current_tick(), clinging);
   // The walls met on a line of their own.
   char walls[512];
   TraceLine wallLine(walls, sizeof walls);

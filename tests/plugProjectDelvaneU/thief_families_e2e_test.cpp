@@ -121,4 +121,79 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The fixed thieves' floor with the small thief's life (30) not coming
+// back (fp31 0): the default recovery would fill it again between the
+// presses an open-loop script lands.
+constexpr const char* kPressedThiefParms = "_eof\nfp00 4 30.0\nfp14 4 300.0\nfp31 4 0.0\n_eof\nfp15 4 50.0\n_eof\n";
+
+// Captain 0 keeps his squad and walks from his start toward the small
+// thief's nest (the stick to the left and a little forward, ticks 40 to
+// 134), turns a little (3 ticks), stands while the thief comes up for its
+// third pellet, and from tick 278 throws a tufflet every 20 ticks at the
+// way it drags its loot home.
+TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("PanModoki", kPressedThiefParms)) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string info(kFixedThiefCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {140, 0, 0}, {600, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "thief-families-press.iso", "thief-family-press-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 590u) << tail(recorded.out);
+
+  // The small thief (38) hides two pellets; dragging its third home it is
+  // pressed (damage) by a tufflet that comes down on it, waits, walks back
+  // to its loot, takes it again, and so three times; the third press
+  // kills it. Only presses hurt it: its life falls by the press damage
+  // (10) at each, 30 to 20 at 365, to 10 at 445 and to 0 at 484, and
+  // never between (no hurt line before the first press, none but the
+  // press's life after it).
+  const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 2; ++i) expected.insert(expected.end(), round.begin(), round.end());
+  for (const char* state : {"appear", "walk", "stick", "back", "damage", "wait", "walk", "stick", "back", "damage",
+                            "wait", "walk", "stick", "back", "damage", "dead"}) {
+    expected.push_back(state);
+  }
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "38"), expected);
+  std::vector<std::string> lives;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+    const std::size_t at = line.find(" 38:0/");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string life = line.substr(at + 6, line.find(' ', at + 6) - at - 6);
+    if (lives.empty() || lives.back().substr(lives.back().find(':') + 1) != life) {
+      lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
+    }
+  }
+  EXPECT_EQ(lives, (std::vector<std::string>{"365:20", "445:10", "484:0"}));
+  unsigned dead = 0;
+  for (const std::string& line : lines) {
+    if (test_support::enemy_state_on(line, "38") == "dead") {
+      dead = test_support::trace_tick(line);
+      EXPECT_EQ(pelletCount(line), 5) << line;
+      break;
+    }
+  }
+  EXPECT_EQ(dead, 494u);
+  // Dying, it gives back the two pellets it hid, flung out of its nest,
+  // and leaves its carcass: 8 pellets on the floor at the end.
+  EXPECT_EQ(pelletCount(lines.back()), 8);
+  EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos) << lines.back();
+  // The large thief (40), far from the throws, walks its route the whole
+  // run.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "91acb7befe9f7b30 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 }  // namespace

@@ -297,6 +297,77 @@ TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTh
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The Miulin's files for a short fight: a body part tufflets cling to (the
+// stamp spares those), and life 30 that does not come back (fp31 0); the
+// default 80 outlasts the blows the two tufflets that reach it deal before
+// its stamps shake them off.
+constexpr const char* kClingMiulinColl =
+    "1 25.0 root ____ 0.0 15.0 0.0 0 0\n0 20.0 body s___ 0.0 20.0 0.0 0 0\n";
+constexpr const char* kShortFightMiulinParms =
+    "_eof\nfp00 4 30.0\nfp22 4 70.0\nfp31 4 0.0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n";
+
+// Captain 0 keeps his squad, steps back from the Miulin (ticks 40 to 45),
+// turns to it (ticks 46 to 51), which puts it where his throws come down,
+// and throws a tufflet every 20 ticks.
+TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] :
+       test_support::enemy_family_files_with("Miulin", kShortFightMiulinParms, {{"Miulin", kClingMiulinColl}})) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedMiulinCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(3, 400, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 20}});
+  const RecordedRun recording =
+      recordPadRun(pads, "gun-families-miulin-cling.iso", "gun-family-miulin-cling-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+
+  // The first tufflet thrown comes down on the Miulin's body and clings
+  // to it from 98, the second from 137; each blow takes 15 of its life,
+  // at 120 and at 159, and it dies (dead, 181) before its stamp or a flick
+  // shakes them off, their hold ending with its life. Its carcass lies on
+  // the floor from 191.
+  std::vector<std::string> clings;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "cling tick ")) {
+    const std::string on = line.substr(line.find(' ', 11));
+    if (clings.empty() || clings.back().substr(clings.back().find(' ')) != on) {
+      clings.push_back(std::to_string(test_support::trace_tick(line)) + on);
+    }
+  }
+  EXPECT_EQ(clings, (std::vector<std::string>{"98 54:0/1", "137 54:0/2"}));
+  std::vector<std::string> lives;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+    const std::size_t at = line.find(" 54:0/");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string life = line.substr(at + 6, line.find(' ', at + 6) - at - 6);
+    if (lives.empty() || lives.back().substr(lives.back().find(':') + 1) != life) {
+      lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
+    }
+  }
+  EXPECT_EQ(lives, (std::vector<std::string>{"120:15", "159:0"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "54"),
+            (std::vector<std::string>{"wait", "turn", "attackstart", "attackind", "attackend", "dead"}));
+  unsigned dead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (dead == 0 && test_support::enemy_state_on(line, "54") == "dead") dead = test_support::trace_tick(line);
+    if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(dead, 181u);
+  EXPECT_EQ(carcass, 191u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "50a6f04bdda33c3f x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 // Seed 1 lays the female Ujinko buried 63 from captain 0's start, looking
 // away from him. He walks 30 ticks past it into its sight, turns back and
 // throws a tufflet toward it every 20 ticks.

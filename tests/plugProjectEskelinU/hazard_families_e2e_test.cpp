@@ -13,6 +13,7 @@
 // same as the golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -283,6 +284,82 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "985855dd3540b423 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The rock floor with the Ruzoze carrying a treasure of its own, the
+// "gold_ring" the disc's treasure list holds after the versus floor's
+// marbles and flower (pellet code 3000004). Seed 3 lays its spot 120 from
+// captain 0's start.
+constexpr const char* kTreasureRuzozeCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nRuzoze_gold_ring 1 6\r\nRock 1 6\r\n0\r\n0\r\n";
+
+// Captain 0 keeps his squad, steps toward the Ruzoze (the stick back and
+// to the left, ticks 40 to 49), which turns him to it, and throws a
+// tufflet every 20 ticks.
+TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAndGoAlikeInTwoRunsAndInTheReplay) {
+  const char* const pelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder(kTreasureRuzozeCaveInfo, {pelletLists});
+  const char* const body = " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5";
+  std::string treasures = "5\n";
+  for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red", "gold_ring"}) {
+    treasures += std::string("name ") + name + body + " end\n";
+  }
+  builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  const RecordedRun recording =
+      recordPadRun(script, "hazard-families-ruzoze.iso", "hazard-family-pads-ruzoze.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 290u);
+
+  // The Ruzoze (9) comes out as the captain is near, pauses and starts a
+  // run; the first tufflet thrown lands on it at 97 and it plays its hit
+  // (press), then goes in (disappear) and is gone for good: having given
+  // its treasure it does not move to another spot of the cave. It cannot
+  // be hurt: no hurt line names it.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "9"),
+            (std::vector<std::string>{"appear", "move", "wait", "move", "press", "disappear"}));
+  EXPECT_EQ(everyStateTrace(lines, "9").back(), "");
+  unsigned pressed = 0;
+  for (const std::string& line : lines) {
+    if (test_support::enemy_state_on(line, "9") == "press") {
+      pressed = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(pressed, 97u);
+  for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+    EXPECT_EQ(line.find(" 9:"), std::string::npos) << line;
+  }
+  // At the hit's third key (103) its treasure is thrown up from its body
+  // (2058, 0, 1290), sparkling, and lands there: the only reward, no
+  // nectar.
+  const auto treasure = [](const std::string& line) {
+    const std::size_t at = line.find(" p3000004/");
+    return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+  };
+  unsigned dropped = 0;
+  for (const std::string& line : lines) {
+    if (!treasure(line).empty()) {
+      dropped = test_support::trace_tick(line);
+      EXPECT_EQ(treasure(line), "p3000004/45009ad7/00000000/44a1435e/0/5") << line;
+      break;
+    }
+  }
+  EXPECT_EQ(dropped, 103u);
+  EXPECT_EQ(treasure(lines.back()), "p3000004/45009ad7/417b72f7/44a1435e/0/0");
+  const auto nectar = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return line.find(" honey 0 ") == std::string::npos; });
+  EXPECT_EQ(nectar == lines.end() ? std::string() : *nectar, "") << "no nectar drops";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "981103a67a377893 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
