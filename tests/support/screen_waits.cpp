@@ -36,13 +36,19 @@ std::vector<Rgb> ScreenWatch::change_from(const std::vector<Rgb>& before, int se
 
 std::vector<Rgb> ScreenWatch::shows(const std::vector<Rgb>& expected, int seconds, size_t most_changed,
                                     int rest_ms) const {
+  return until(
+      seconds, [&](const std::vector<Rgb>& now) { return changed_pixels(expected, now) <= most_changed; }, rest_ms);
+}
+
+std::vector<Rgb> ScreenWatch::until(int seconds, const std::function<bool(const std::vector<Rgb>&)>& holds,
+                                    int rest_ms) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     std::vector<Rgb> now = grab();
-    if (!now.empty() && changed_pixels(expected, now) <= most_changed) {
+    if (!now.empty() && holds(now)) {
       const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
       now = rest(static_cast<int>(left.count()) + 1, rest_ms);
-      if (changed_pixels(expected, now) <= most_changed) return now;
+      if (!now.empty() && holds(now)) return now;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

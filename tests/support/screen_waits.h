@@ -2,6 +2,7 @@
 // on once the screen has answered, however slowly the machine draws.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,10 @@ class ScreenWatch {
   // The screen once it differs from `expected` in at most `most_changed`
   // pixels and then rests; empty when `seconds` pass first.
   std::vector<Rgb> shows(const std::vector<Rgb>& expected, int seconds, size_t most_changed = 0,
+                         int rest_ms = 600) const;
+  // The screen once `holds` is true of it and, after it rests, still is;
+  // empty when `seconds` pass first.
+  std::vector<Rgb> until(int seconds, const std::function<bool(const std::vector<Rgb>&)>& holds,
                          int rest_ms = 600) const;
 
  private:

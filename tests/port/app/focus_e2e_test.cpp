@@ -118,6 +118,17 @@ Band band_at(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int x0, int x
   return Band{};
 }
 
+// The band of the window's list that changed most between two screens:
+// the row that took the focus.
+Band focused_band(const std::vector<Rgb>& before, const std::vector<Rgb>& after, const WindowKind& kind) {
+  Band focused_row;
+  for (const Band& band : changed_bands(before, after, kind.list_left, kind.list_right)) {
+    if (band.top < kind.list_top || band.top + band.rows > kind.list_bottom) continue;
+    if (band.rows >= 12 && band.changed > focused_row.changed) focused_row = band;
+  }
+  return focused_row;
+}
+
 TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
   const WindowKind kinds[] = {
       // Settings is the fourth of the start menu's entries; the pointer
@@ -199,14 +210,18 @@ TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
     // intro draws no motion to wait on.
     options.env_set["QSTL_SEAMLESS_RESTART"] = "1";
     options.while_output_held = [&] {
-      std::vector<Rgb> screen = watch.rest(90, 600, 50'000);
+      // Each step waits for the screen's answer and then for a rest of
+      // 1.5 s: a loaded host may draw no frame of a transition for well
+      // over half a second, and two alike grabs would take it half done.
+      constexpr int kRestMs = 1500;
+      std::vector<Rgb> screen = watch.rest(90, kRestMs, 50'000);
       auto press = [&](unsigned long key, const std::string& what) {
         if (!missed.empty()) return;
         if (!test_support::press_key(server.display(), key, kKeyX, kKeyY)) {
           missed = what + " (no key)";
           return;
         }
-        std::vector<Rgb> now = watch.change_from(screen, 40, 0, 600);
+        std::vector<Rgb> now = watch.change_from(screen, 40, 0, kRestMs);
         if (now.empty()) {
           missed = what;
           return;
@@ -215,20 +230,35 @@ TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
       };
       for (size_t i = 0; i < kind.to_window.size(); ++i) press(kind.to_window[i], "key " + std::to_string(i + 1));
       before = screen;
-      press(kDown, "the Down key in the window");
-      after = screen;
-      // The pointer comes up from where the keys were pressed. A screen
-      // that does not answer a move is taken as it is: the checks below
-      // tell what it lacks.
-      auto answer = [&](const std::vector<Rgb>& from) {
-        std::vector<Rgb> now = watch.change_from(from, 40, 0, 600);
+      // The Down key's answer is a focused row in the list: it is waited
+      // for, not any change (the window may still be settling).
+      if (missed.empty()) {
+        if (!test_support::press_key(server.display(), kDown, kKeyX, kKeyY)) {
+          missed = "the Down key in the window (no key)";
+        } else {
+          after = watch.until(
+              60, [&](const std::vector<Rgb>& now) { return focused_band(before, now, kind).changed > 1500; },
+              kRestMs);
+          if (after.empty()) after = watch.grab();
+        }
+      }
+      // The pointer comes up from where the keys were pressed, and the row
+      // or button under it lights. A screen that does not answer a move is
+      // taken as it is: the checks below tell what it lacks.
+      auto lit = [&](const std::vector<Rgb>& from) {
+        std::vector<Rgb> now = watch.until(
+            40,
+            [&](const std::vector<Rgb>& shown) {
+              return band_at(from, shown, kind.hover_left, kind.hover_right, kind.hover_y).changed > 1500;
+            },
+            kRestMs);
         return now.empty() ? watch.grab() : now;
       };
       if (kind.hover_x > 0 && missed.empty()) {
         if (!test_support::move_pointer(server.display(), kKeyX, kKeyY, kind.hover_x, kind.hover_y)) {
           missed = "the pointer (no move)";
         } else {
-          hovered = answer(after);
+          hovered = lit(after);
         }
       }
       // The next tab, pressed where the pointer rests so that it stays
@@ -236,18 +266,18 @@ TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
       if (kind.help_left > 0 && missed.empty()) {
         if (!test_support::press_key(server.display(), kPageDown, kind.hover_x, kind.hover_y)) {
           missed = "Page Down (no key)";
-        } else if ((tab_page = watch.change_from(hovered, 40, 0, 600)).empty()) {
+        } else if ((tab_page = watch.change_from(hovered, 40, 0, kRestMs)).empty()) {
           missed = "Page Down";
         } else if (!test_support::move_pointer(server.display(), kind.hover_x, kind.hover_y, kind.hover_x + 12,
                                                kind.hover_y)) {
           missed = "the pointer on the next tab (no move)";
         } else {
-          tab_rest = watch.rest(10, 600);
+          tab_rest = watch.rest(10, kRestMs);
           if (!test_support::move_pointer(server.display(), kind.hover_x + 12, kind.hover_y, kind.hover_x + 48,
                                           kind.hover_y)) {
             missed = "the pointer's second move (no move)";
           } else {
-            tab_moved = answer(tab_rest);
+            tab_moved = lit(tab_rest);
           }
         }
       }
@@ -261,11 +291,7 @@ TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
       EXPECT_TRUE(vesper::test::write_png(artefact, *pixels, kWidth, kHeight)) << artefact;
     }
     ASSERT_EQ(missed, "") << "the screen did not answer\n" << r.err;
-    Band focused_row;
-    for (const Band& band : changed_bands(before, after, kind.list_left, kind.list_right)) {
-      if (band.top < kind.list_top || band.top + band.rows > kind.list_bottom) continue;
-      if (band.rows >= 12 && band.changed > focused_row.changed) focused_row = band;
-    }
+    const Band focused_row = focused_band(before, after, kind);
     EXPECT_GT(focused_row.changed, 1500u) << "no row of the list looks focused after Down";
     if (kind.hover_x > 0) {
       EXPECT_GT(band_at(after, hovered, kind.hover_left, kind.hover_right, kind.hover_y).changed, 1500u)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,11 +85,11 @@ TEST(PausedGame, StaysVisibleUnderTheMenuBarAndTheSettingsWindow) {
   // `from`'s band (when given), at most `seconds` on; `drawn` asks for a
   // picture that is neither the white root nor the black of a cleared
   // frame.
-  auto steady_screen = [&](int seconds, bool drawn, const std::vector<Rgb>* from) {
+  auto steady_screen = [&](int seconds, bool drawn, const std::vector<Rgb>* from, int rest_ms) {
     std::vector<Rgb> last = test_support::grab_screen(server.display(), kWidth, kHeight);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(rest_ms));
       std::vector<Rgb> now = test_support::grab_screen(server.display(), kWidth, kHeight);
       const bool same = !now.empty() && now.size() == last.size() && band_mean(now) == band_mean(last);
       last = std::move(now);
@@ -97,23 +98,49 @@ TEST(PausedGame, StaysVisibleUnderTheMenuBarAndTheSettingsWindow) {
     }
     return last;
   };
+  // The screen once `shows` holds for it and it then rests; the last grab
+  // when `seconds` pass first.
+  auto shown_screen = [&](int seconds, const std::function<bool(const std::vector<Rgb>&)>& shows) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<Rgb> now = test_support::grab_screen(server.display(), kWidth, kHeight);
+    while (!(now.size() == game.size() && shows(now)) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      now = test_support::grab_screen(server.display(), kWidth, kHeight);
+    }
+    if (!(now.size() == game.size() && shows(now))) return now;
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    std::vector<Rgb> rested = steady_screen(static_cast<int>(left.count()) + 1, false, nullptr, 300);
+    return shows(rested) ? rested : now;
+  };
   ProcessResult r;
   std::thread program([&] {
     // "--play" boots straight into the game; a preset was chosen on an
     // earlier run, so no chooser covers it.
     r = test_support::run_process({QUISTAL_EXE, disc, "--play", "--cvar", "interface.presetChosen=true"}, options);
   });
-  game = steady_screen(150, true, nullptr);
+  // The game's picture once its band has held still for a second: a
+  // loaded host may draw no new frame of a booting game for 300 ms.
+  game = steady_screen(150, true, nullptr, 1000);
+  constexpr int kBand = (kBandBottom - kBandTop) * kBandRight;
+  // The scrim lets 55 % of the picture through, the settings window's own
+  // backdrop 55 % of that again. Each step waits (a guard of 90 s against a
+  // hang) until the screen shows what the step checks, then for it to rest.
+  const auto under_bar = [&](const std::vector<Rgb>& now) {
+    return dimmed_game_pixels(game, now, 0.3, 0.6) > kBand * 9 / 10;
+  };
+  const auto under_settings = [&](const std::vector<Rgb>& now) {
+    return dimmed_game_pixels(game, now, 0.55, 0.85) > kBand * 9 / 10;
+  };
   press(kF1);
-  bar = steady_screen(20, false, &game);
+  bar = shown_screen(90, under_bar);
   // Settings is the bar's second tab.
   press(kRight);
   press(kReturn);
-  settings = steady_screen(20, false, &bar);
+  settings = shown_screen(90, under_settings);
   // Back to the bar on Resume, then round its start to its last tab,
   // Quit.
   press(kEscape);
-  steady_screen(10, false, &settings);
+  shown_screen(90, under_bar);
   press(kLeft);
   press(kReturn);
   program.join();
@@ -127,9 +154,6 @@ TEST(PausedGame, StaysVisibleUnderTheMenuBarAndTheSettingsWindow) {
   ASSERT_TRUE(pressed) << "could not press the keys";
   ASSERT_GT(test_support::drawn_pixels(game), static_cast<size_t>(kWidth * kHeight / 2))
       << "the game drew nothing\n" << test_support::text_tail(r.err);
-  constexpr int kBand = (kBandBottom - kBandTop) * kBandRight;
-  // The scrim lets 55 % of the picture through, the settings window's own
-  // backdrop 55 % of that again.
   EXPECT_GT(dimmed_game_pixels(game, bar, 0.3, 0.6), kBand * 9 / 10) << "the paused game is gone under the bar";
   EXPECT_GT(dimmed_game_pixels(game, settings, 0.55, 0.85), kBand * 9 / 10)
       << "the paused game is gone under the settings window";

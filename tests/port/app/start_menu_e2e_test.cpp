@@ -50,17 +50,18 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
   ASSERT_TRUE(server.ok()) << "Xvfb did not start";
   test_support::ScratchDir scratch("quistal-start-menu");
   ProcessOptions options = test_support::window_run_options(server, scratch.path());
-  options.timeout_seconds = 75;
+  // A guard against a hang: every step waits for the screen's answer.
+  options.timeout_seconds = 360;
   std::vector<Rgb> settled, first_down, second_down;
   size_t drawn = 0;
   bool pressed = false;
-  // Waits until the menu list looks the same on two screens 300 ms apart
-  // (its transitions have ended), at most `seconds`.
-  auto steady_screen = [&](int seconds) {
+  // Waits until the menu list looks the same on two screens `rest_ms`
+  // apart (its transitions have ended), at most `seconds`.
+  auto steady_screen = [&](int seconds, int rest_ms = 300) {
     std::vector<Rgb> last = test_support::grab_screen(server.display(), kWidth, kHeight);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(rest_ms));
       std::vector<Rgb> now = test_support::grab_screen(server.display(), kWidth, kHeight);
       const bool same = !now.empty() && menu_changes(last, now) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);
@@ -68,22 +69,39 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
     }
     return last;
   };
+  // Waits until the menu list has moved away from `before` (the focus has
+  // answered a key) and then rests; the last screen when `seconds` pass
+  // first. Two alike screens alone cannot tell a finished answer from a
+  // loaded host that has not drawn the key's frame yet.
+  auto answered_screen = [&](const std::vector<Rgb>& before, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<Rgb> now = test_support::grab_screen(server.display(), kWidth, kHeight);
+    while (menu_changes(before, now) <= 500 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      now = test_support::grab_screen(server.display(), kWidth, kHeight);
+    }
+    if (menu_changes(before, now) <= 500) return now;
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    return steady_screen(static_cast<int>(left.count()) + 1);
+  };
   auto press = [&](unsigned long key) {
     return test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20);
   };
   options.while_output_held = [&] {
-    // The menu comes up with an intro animation; wait for it to settle.
-    settled = steady_screen(60);
+    // The menu comes up with an intro animation; wait for it to settle
+    // (a loaded host may draw no frame of it for a good part of a second).
+    settled = steady_screen(90, 2000);
     drawn = drawn_pixels(settled);
     // Play is focused; Quit is the last of five entries (Play,
     // Multiplayer, Mods, Settings, Quit).
     pressed = press(kDown);
-    first_down = steady_screen(10);
+    first_down = answered_screen(settled, 60);
     pressed = pressed && press(kDown);
-    second_down = steady_screen(10);
+    second_down = answered_screen(first_down, 60);
+    std::vector<Rgb> screen = second_down;
     for (int i = 0; i < 2; ++i) {
       pressed = pressed && press(kDown);
-      steady_screen(10);
+      screen = answered_screen(screen, 60);
     }
     pressed = pressed && press(kReturn);
   };
