@@ -387,7 +387,8 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
        {"more left 3 of 3 warn 2", "more answer no", "kanketu left 3 of 3 warn 2", "kanketu answer no"},
        "02e0d24ed19bc012 x1103"},
   };
-  for (const Expected& expected : runs) {
+  // Each run on its own: a failed step ends only its run's checks.
+  const auto check = [&](const Expected& expected) {
     SCOPED_TRACE(expected.name);
     const Plan& plan = *expected.plan;
     const std::string pads = writeScript(plan.script);
@@ -447,7 +448,8 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
       EXPECT_EQ(again.world, traced.world) << log;
       EXPECT_EQ(again.menus, traced.menus) << log;
     }
-  }
+  };
+  for (const Expected& expected : runs) check(expected);
 }
 
 // The card the run starts from (only when asked for, by the run above): a
