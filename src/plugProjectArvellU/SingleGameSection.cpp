@@ -2,6 +2,7 @@
 // points, the falling tuffs, the area set-up and the sound scene.
 #include "Game/SingleGameSection.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +41,7 @@
 #include "TSM/SoundScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
+#include "cw/AnaDemo.h"
 #include "cw/DispMemberSMenu.h"
 #include "efx/efxArea.h"
 #include "cw/CourseName.h"
@@ -47,6 +49,8 @@
 #include "cw/FloorTitle.h"
 #include "hd/DispMembers.h"
 #include "qstl/bindings/game_config.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -489,6 +493,25 @@ void SingleGameSection::setLeftBehind(cw::Screen::AnaDemoRecord& record, int fol
   record.mAllLeftBehind = !someFollow && !allFollow ? 1 : 0;
 }
 
+namespace {
+
+// The tick trace tells each go-deeper and geyser prompt as it opens: how
+// many of the floor's tufflets stay behind and the warning the prompt
+// shows for its record (0 none, 1 some left behind, 2 all of them).
+void traceCaveMenu(const char* menu, int kind, const cw::Screen::AnaDemoRecord& record, int following, int onFloor) {
+  if (!qstl::harness::tick_trace()) return;
+  qstl::os::report("menu tick %" PRIu32 " %s left %d of %d warn %d\n", qstl::harness::current_tick(), menu,
+                   onFloor - following, onFloor, cw::newScreen::ObjAnaDemo::warningFor(kind, record));
+}
+
+// And the answer the section takes from it.
+void traceCaveAnswer(const char* menu, bool yes) {
+  if (!qstl::harness::tick_trace()) return;
+  qstl::os::report("menu tick %" PRIu32 " %s answer %s\n", qstl::harness::current_tick(), menu, yes ? "yes" : "no");
+}
+
+}  // namespace
+
 void SingleGameSection::markResumeInCave() {
   if (playData == nullptr) return;
   playData->mSaveFlag = 3;
@@ -540,8 +563,11 @@ void SingleGameSection::openCaveMoreMenu(BaseItem* hole) {
   if (mIsLeaving || (mMenuFlags & kCaveMoreMenu) != 0) return;
   cw::Screen::DispMemberCaveMore record;
   record.mCaveId = mCaveId;
-  setLeftBehind(record, followingTuffs(), GameStat::getMapTuffs(-1));
+  const int following = followingTuffs();
+  const int onFloor = GameStat::getMapTuffs(-1);
+  setLeftBehind(record, following, onFloor);
   if (!openMenu(kCaveMoreMenu, record)) return;
+  traceCaveMenu("more", cw::newScreen::ObjAnaDemo::kDown, record, following, onFloor);
   markResumeInCave();
   mMoreHole = hole;
   mMenuFlags |= kCaveMoreMenu;
@@ -555,8 +581,11 @@ void SingleGameSection::openKanketuMenu(BaseItem* geyser) {
   if (mIsLeaving || (mMenuFlags & kKanketuMenu) != 0) return;
   cw::Screen::DispMemberKanketuMenu record;
   record.mCaveId = mCaveId;
-  setLeftBehind(record, followingTuffs(), GameStat::getMapTuffs(-1));
+  const int following = followingTuffs();
+  const int onFloor = GameStat::getMapTuffs(-1);
+  setLeftBehind(record, following, onFloor);
   if (!openMenu(kKanketuMenu, record)) return;
+  traceCaveMenu("kanketu", cw::newScreen::ObjAnaDemo::kExit, record, following, onFloor);
   markResumeInCave();
   mGeyser = geyser;
   mMenuFlags |= kKanketuMenu;
@@ -603,6 +632,7 @@ bool SingleGameSection::pollCaveMenus() {
       case kAnswerNo:
         lift(true, "more-no");
         mMenuFlags &= ~kCaveMoreMenu;
+        traceCaveAnswer("more", false);
         break;
       case kAnswerYes:
         if (playData != nullptr && naviMgr != nullptr) {
@@ -612,6 +642,7 @@ bool SingleGameSection::pollCaveMenus() {
         }
         lift(true, "more-yes");
         mMenuFlags &= ~kCaveMoreMenu;
+        traceCaveAnswer("more", true);
         onNextFloorChosen(mMoreHole);
         return true;
       default: break;
@@ -623,10 +654,12 @@ bool SingleGameSection::pollCaveMenus() {
       case kAnswerNo:
         lift(true, "kank-no");
         mMenuFlags &= ~kKanketuMenu;
+        traceCaveAnswer("kanketu", false);
         break;
       case kAnswerYes:
         lift(true, "kank-yes");
         mMenuFlags &= ~kKanketuMenu;
+        traceCaveAnswer("kanketu", true);
         onGeyserChosen(mGeyser);
         return true;
       default: break;

@@ -560,6 +560,24 @@ void wallDigest(TraceLine& walls) {
   }
 }
 
+// A floor's ways out: " hole X/Z" for each exit hole and " geyser X/Z"
+// for each geyser, their places over the ground in whole units; no field
+// on a floor without them.
+void exitDigest(TraceLine& exits) {
+  if (Game::ItemHole::mgr != nullptr) {
+    Game::ItemHole::mgr->forEach([&](Game::ItemHole::Item& h) {
+      const Vector3f p = h.getPosition();
+      exits.add(" hole %ld/%ld", std::lround(p.x), std::lround(p.z));
+    });
+  }
+  if (Game::ItemBigFountain::mgr != nullptr) {
+    Game::ItemBigFountain::mgr->forEach([&](Game::ItemBigFountain::Item& g) {
+      const Vector3f p = g.getPosition();
+      exits.add(" geyser %ld/%ld", std::lround(p.x), std::lround(p.z));
+    });
+  }
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -719,4 +737,9 @@ void t2_tick_checksum() {
   TraceLine wallLine(walls, sizeof walls);
   wallDigest(wallLine);
   if (wallLine.any) qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
+  // The floor's ways out on a line of their own.
+  char exits[256];
+  TraceLine exitLine(exits, sizeof exits);
+  exitDigest(exitLine);
+  if (exitLine.any) qstl::os::report("exit tick %" PRIu32 "%s\n", qstl::harness::current_tick(), exits);
 }

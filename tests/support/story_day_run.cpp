@@ -24,21 +24,30 @@ std::vector<StoryMenuLine> story_menu_lines(const std::vector<std::string>& trac
   });
 }
 
-bool reach_story_day(const std::function<std::vector<std::string>(const StoryPresses&, unsigned)>& run,
-                     StoryPresses& presses, unsigned& day) {
+bool reach_story_file_choice(const std::function<std::vector<std::string>(const StoryPresses&, unsigned)>& run,
+                             StoryPresses& presses, unsigned& choosing) {
   auto lines = [&](const StoryPresses& p, unsigned ticks) { return story_menu_lines(run(p, ticks)); };
   const std::vector<StoryMenuLine> plain = lines({}, 400);
   const StoryMenuLine* prompt = first_line(plain, [](const StoryMenuLine& l) { return l.screens == kPromptScreens; });
   if (prompt == nullptr) return false;
   presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
   const std::vector<StoryMenuLine> files = lines(presses, prompt->tick + 1200);
-  const StoryMenuLine* choosing =
-      first_line(files, [](const StoryMenuLine& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  if (choosing == nullptr) return false;
-  presses.emplace_back(choosing->tick + 40, kA);
-  const std::vector<StoryMenuLine> opened = lines(presses, choosing->tick + 1000);
   const StoryMenuLine* waiting =
-      first_line(opened, [](const StoryMenuLine& l) { return l.map == kMapWaiting; }, choosing->tick);
+      first_line(files, [](const StoryMenuLine& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  if (waiting == nullptr) return false;
+  choosing = waiting->tick;
+  return true;
+}
+
+bool reach_story_day(const std::function<std::vector<std::string>(const StoryPresses&, unsigned)>& run,
+                     StoryPresses& presses, unsigned& day) {
+  auto lines = [&](const StoryPresses& p, unsigned ticks) { return story_menu_lines(run(p, ticks)); };
+  unsigned choosingTick = 0;
+  if (!reach_story_file_choice(run, presses, choosingTick)) return false;
+  presses.emplace_back(choosingTick + 40, kA);
+  const std::vector<StoryMenuLine> opened = lines(presses, choosingTick + 1000);
+  const StoryMenuLine* waiting =
+      first_line(opened, [](const StoryMenuLine& l) { return l.map == kMapWaiting; }, choosingTick);
   if (waiting == nullptr) return false;
   // A: the entry question; A again once it takes input: into the course.
   presses.emplace_back(waiting->tick + 10, kA);

@@ -32,6 +32,13 @@ using StoryPresses = std::vector<std::pair<unsigned, std::uint16_t>>;
 inline constexpr int kStoryLoadState = 2;
 inline constexpr int kStoryDayState = 3;
 
+// Fills `presses` with those that take the program from the title's prompt
+// to the file select waiting on its first file, and `choosing` with the
+// tick it waits from (A there loads the first file). False when a step
+// never came.
+bool reach_story_file_choice(const std::function<std::vector<std::string>(const StoryPresses&, unsigned)>& run,
+                             StoryPresses& presses, unsigned& choosing);
+
 // Fills `presses` with those that take the program into the saved story's
 // course and `day` with the tick its day begins; `run` gives the trace of
 // a run of the given presses and length. False when a step never came.

@@ -1,0 +1,492 @@
+// The cave prompts' warnings in program runs: a card whose first file
+// holds a story saved inside a cave ("tc01", two floors, on its first)
+// with three red tufflets along is loaded from the file select, and the
+// floor is built at once: one room of 3 x 3 cells whose start spot stands
+// 300 behind two exit spots, which take the floor's hole and its escape
+// geyser (the "exit tick" line tells where). The three tufflets fall about
+// the captain; a whistle calls them and A throws one ahead, where it stands.
+// A probe of the stick tells how it walks the captain, and two runs follow:
+// in the first, with two of the three along, A at the geyser opens its
+// prompt (10016), A answers it; the walk on to the hole, A opens the
+// go-deeper prompt (10017), up and A take the party down; in the second, X
+// at the hole lets the two go before its prompt, and the walk on to the
+// geyser opens its prompt with nobody along. The tick trace's "menu tick T
+// MENU left N of M warn W" line tells each prompt as it opens: the floor's
+// tufflets left behind, of how many, and the warning shown (1 some left
+// behind: the cursor starts on no; 2 all of them: only an acknowledgement,
+// which answers no); "menu tick T MENU answer yes|no" the answer the
+// section takes. A no keeps the floor; the yes loads the cave's last
+// floor, whose one way out is its geyser. Each run's digests have a golden
+// and are the same in a second run and in the replay of the recorded run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Game/NaviDemoCheck.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "plugProjectCorwentU/StoryDayRun.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/sound_disc.h"
+#include "support/story_day_run.h"
+#include "support/story_files.h"
+#include "support/tick_trace_fields.h"
+#include "support/title_screen_files.h"
+#include "support/world_writers.h"
+#include "sysVTU/StorySaveCard.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/T2QME/MovieWindowFiles.h"
+
+namespace {
+
+using story_day::Files;
+using story_day::Presses;
+
+constexpr std::uint16_t kUp = 0x0008, kA = 0x0100, kB = 0x0200, kX = 0x0400;
+constexpr int kCaveState = 4, kLoadState = 2, kCaveHud = 10001, kMoreMenu = 10017, kKanketuMenu = 10016;
+constexpr int kTufflets = 3;
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The room: 3 x 3 cells, one door (closed by the cap), the start spot 150
+// behind the middle and the two exit spots 150 ahead, 150 to either side.
+const std::vector<test_support::MapUnitSpec>& warningUnits() {
+  static const std::vector<test_support::MapUnitSpec> units = {
+      {"room_warn", 3, 3, 1, 100.0f, {{0, 1}},
+       {{7, 0.0f, 0.0f, -150.0f, 0.0f, 0.0f, 1, 1},
+        {4, -150.0f, 0.0f, 150.0f, 0.0f, 0.0f, 1, 1},
+        {4, 150.0f, 0.0f, 150.0f, 0.0f, 0.0f, 1, 1}}},
+      {"cap_warn", 1, 1, 0, 0.0f, {{0, 0}}, {}},
+  };
+  return units;
+}
+
+// "tc01": two floors of the one room, no enemies; the first with its
+// escape geyser beside the hole, the second (the last) with a geyser only.
+std::string caveInfo() {
+  const auto floor = [](int index, bool geyser) {
+    const std::string n = std::to_string(index);
+    return "{f000} 4 " + n + "\r\n{f001} 4 " + n + "\r\n{f002} 4 0\r\n{f005} 4 1\r\n" +
+           (geyser ? "{f007} 4 1\r\n" : "") + "{f008} -1 warnunits.txt\r\n{_eof}\r\n0\r\n0\r\n0\r\n";
+  };
+  return "{c000} 4 2\r\n{_eof}\r\n2\r\n" + floor(0, true) + floor(1, false);
+}
+
+// The course list with course 0's one cave, "tc01" with one treasure.
+std::vector<std::uint8_t> caveStageList() {
+  std::string list = test_support::story_stage_list();
+  const std::string tail = "0\n0\n0\n0\n";
+  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\ntc01 1 warncave.txt\n0\n");
+  return bytes(list);
+}
+
+Files caveWarningFiles() {
+  Files files = test_support::story_pause_files();
+  files.emplace_back("/user/Tresh/stages.txt", caveStageList());
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(caveInfo()));
+  for (auto& file : test_support::map_unit_files(warningUnits(), "warnunits.txt")) files.push_back(std::move(file));
+  files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
+  // The last floor's HUD opens with the final-floor banner and its jingle.
+  for (auto& file : test_support::title_screen_disc_files()) {
+    if (file.first == "/new_screen/eng/final_floor.szs" || file.first == "/user/Dresmer/StreamList.txt") {
+      files.push_back(std::move(file));
+    }
+  }
+  // The music lists give the synthetic caves' row (the last) a conductor
+  // for each of the two floors.
+  for (auto& file : test_support::sound_scene_files()) {
+    if (file.first.rfind("/user/Dresmer/BgmList_", 0) == 0) {
+      std::string list(file.second.begin(), file.second.end());
+      const std::string last = "1 cavesoil_00_0.cnd\n";
+      if (list.size() >= last.size() && list.compare(list.size() - last.size(), last.size(), last) == 0) {
+        list.replace(list.size() - last.size(), last.size(), "2 cavesoil_00_0.cnd cavesoil_00_0.cnd\n");
+      }
+      file.second = bytes(list);
+    }
+    files.push_back(std::move(file));
+  }
+  for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  return test_support::game_boot_files_with(std::move(files));
+}
+
+struct Point {
+  float x = 0.0f, z = 0.0f;
+};
+Point operator-(Point a, Point b) { return {a.x - b.x, a.z - b.z}; }
+float dot(Point a, Point b) { return a.x * b.x + a.z * b.z; }
+float norm(Point a) { return std::sqrt(dot(a, a)); }
+Point unit(Point a) {
+  const float l = norm(a);
+  return l > 0.0f ? Point{a.x / l, a.z / l} : a;
+}
+
+float fromBits(unsigned bits) {
+  float f = 0.0f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// One tick of a run: the story state and 2D scene, captain 0's place and
+// the world line's floor hash.
+struct Tick {
+  unsigned tick = 0;
+  int story = -1, scene = -1;
+  bool captain = false;
+  Point at;
+  std::string floor;
+};
+
+// A run's lines read back.
+struct CaveTrace {
+  std::map<unsigned, Tick> ticks;
+  std::vector<std::string> world, menus, exits;
+
+  const Tick* first(bool (*match)(const Tick&), unsigned from) const {
+    for (auto it = ticks.lower_bound(from); it != ticks.end(); ++it) {
+      if (match(it->second)) return &it->second;
+    }
+    return nullptr;
+  }
+  Point captainAt(unsigned tick) const {
+    const auto it = ticks.find(tick);
+    EXPECT_TRUE(it != ticks.end() && it->second.captain) << "no captain at tick " << tick;
+    return it != ticks.end() ? it->second.at : Point{};
+  }
+  // The place of the first `what` ("hole", "geyser") on the exit line of
+  // `tick`.
+  bool exitAt(unsigned tick, const char* what, Point& out) const {
+    for (const std::string& line : exits) {
+      if (test_support::trace_tick(line) != tick) continue;
+      const std::string key = std::string(" ") + what + " ";
+      const std::size_t at = line.find(key);
+      long x = 0, z = 0;
+      if (at == std::string::npos || std::sscanf(line.c_str() + at + key.size(), "%ld/%ld", &x, &z) != 2) return false;
+      out = {static_cast<float>(x), static_cast<float>(z)};
+      return true;
+    }
+    return false;
+  }
+};
+
+CaveTrace readRun(const std::vector<std::string>& lines) {
+  CaveTrace run;
+  for (const std::string& s : lines) {
+    unsigned tick = 0;
+    if (s.rfind("menu tick ", 0) == 0) run.menus.push_back(s);
+    if (s.rfind("exit tick ", 0) == 0) run.exits.push_back(s);
+    if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1) {
+      run.world.push_back(s);
+      Tick& t = run.ticks[tick];
+      t.tick = tick;
+      const std::size_t at = s.find(" navi 0 ");
+      unsigned x = 0, z = 0;
+      if (at != std::string::npos && std::sscanf(s.c_str() + at, " navi 0 %x %*x %x", &x, &z) == 2) {
+        t.captain = true;
+        t.at = {fromBits(x), fromBits(z)};
+      }
+      const std::size_t floor = s.find(" floor ");
+      if (floor != std::string::npos) t.floor = s.substr(floor + 7, 16);
+      continue;
+    }
+    if (std::sscanf(s.c_str(), "tick %u", &tick) != 1) continue;
+    Tick& t = run.ticks[tick];
+    t.tick = tick;
+    test_support::read_trace_field(s, " story ", &t.story);
+    test_support::read_trace_field(s, " 2d ", &t.scene);
+  }
+  return run;
+}
+
+// A pad script: player 1's presses (each held three ticks) and the stick
+// held over ranges of ticks.
+struct Script {
+  struct Walk {
+    unsigned from, to;
+    std::int8_t x, y;
+  };
+  Presses presses;
+  std::vector<Walk> walks;
+  unsigned ticks = 0;
+
+  void press(unsigned tick, std::uint16_t buttons, unsigned held = 3) {
+    for (unsigned t = 0; t < held; t += 3) presses.emplace_back(tick + t, buttons);
+  }
+};
+
+class CaveWarningRun : public story_day::StoryDayRun {
+ protected:
+  Files discFiles() const override { return caveWarningFiles(); }
+
+  void writeCaveSave() {
+    test_support::write_save_in_child("CaveWarningSaveWriter.WritesTheFirstFloorWithThreeRedTufflets",
+                                      {{"QUISTAL_CAVE_WARNING_SAVE", data().string()}}, "cave-warning-save-written");
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  }
+
+  std::string writeScript(const Script& script) {
+    test_support::ReplayLogBuilder log;
+    log.seed = 7;
+    log.flags = 1;
+    log.add_presses(script.presses, script.ticks);
+    for (const Script::Walk& w : script.walks) {
+      for (unsigned t = w.from; t < w.to && t < log.records.size(); ++t) {
+        log.records[t][2] = static_cast<std::uint8_t>(w.x);
+        log.records[t][3] = static_cast<std::uint8_t>(w.y);
+      }
+    }
+    const std::string path = (scratch_.path() / ("warn" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(path, log.build());
+    return path;
+  }
+
+  CaveTrace replay(const std::string& log, unsigned ticks, const std::string& record = "") {
+    return readRun(replayDay(log, ticks, "", record).lines);
+  }
+};
+
+// The stick (x, y) that walks the captain along `way` when forward walks
+// him along `forward` and right along `right`.
+Script::Walk walkAlong(Point way, Point forward, Point right, unsigned from, unsigned ticks) {
+  const Point u = unit(way);
+  return {from, from + ticks, static_cast<std::int8_t>(std::lround(100.0f * dot(u, right))),
+          static_cast<std::int8_t>(std::lround(100.0f * dot(u, forward)))};
+}
+
+TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehindAndTheYesGoesDown) {
+  writeCaveSave();
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned choosing = 0;
+  ASSERT_TRUE(test_support::reach_story_file_choice(
+      [this](const Presses& p, unsigned ticks) {
+        runTrace(p, ticks);
+        return trace_;
+      },
+      presses, choosing))
+      << "the file select waits on the saved file";
+
+  // The file loads into the cave's first floor; long after its HUD is up
+  // the stick forward for 15 ticks and, once he stands, left for 15 (into
+  // the room): how the stick walks the captain and how far a tick of it
+  // takes him.
+  constexpr unsigned kProbeWalk = 15, kSettle = 30;
+  Script probe;
+  probe.presses = presses;
+  probe.press(choosing + 40, kA);
+  const unsigned walk = choosing + 1500;
+  probe.walks = {{walk, walk + kProbeWalk, 0, 100}, {walk + kProbeWalk + kSettle, walk + 2 * kProbeWalk + kSettle, -100, 0}};
+  probe.ticks = walk + 2 * (kProbeWalk + kSettle);
+  const CaveTrace probed = replay(writeScript(probe), probe.ticks);
+  const Tick* cave = probed.first([](const Tick& t) { return t.story == kCaveState; }, choosing);
+  ASSERT_NE(cave, nullptr) << "the saved file resumes on the cave floor";
+  const Tick* hud = probed.first([](const Tick& t) { return t.scene == kCaveHud; }, cave->tick);
+  ASSERT_NE(hud, nullptr) << "the cave HUD";
+  ASSERT_LT(hud->tick + 120, walk) << "the floor is up before the probe's walk";
+  const Point start = probed.captainAt(walk - 1);
+  const Point ahead = probed.captainAt(walk + kProbeWalk + kSettle - 1);
+  const Point aside = probed.captainAt(probe.ticks - 1);
+  const Point forward = unit(ahead - start), right = unit(ahead - aside);
+  const float step = norm(ahead - start) / static_cast<float>(kProbeWalk);
+  ASSERT_GT(step, 1.0f) << "the captain walks";
+  EXPECT_LT(std::fabs(dot(forward, right)), 0.05f) << "forward and right cross at a right angle";
+  Point hole, geyser;
+  ASSERT_TRUE(probed.exitAt(walk - 1, "hole", hole)) << "the floor's hole";
+  ASSERT_TRUE(probed.exitAt(walk - 1, "geyser", geyser)) << "the floor's escape geyser";
+  EXPECT_GT(norm(hole - start), 200.0f);
+  EXPECT_GT(norm(geyser - start), 200.0f);
+  const auto holdFor = [&](Point from, Point to) {
+    return static_cast<unsigned>(std::lround(norm(to - from) / step));
+  };
+
+  // The two runs from the HUD: all three called and one thrown ahead,
+  // where it stands off the ways to the hole and the geyser; then in the
+  // first the prompts with two of three along, at the geyser (A on its
+  // no) and at the hole (up and A: down), and in the second X at the hole
+  // lets the two go before its prompt and the walk on to the geyser's.
+  struct Plan {
+    Script script;
+    unsigned t = 0;
+    std::vector<std::pair<unsigned, unsigned>> prompts;  // the ticks A opens each prompt and answers it
+    std::vector<std::pair<unsigned, Point>> arrivals;
+  };
+  const auto begin = [&] {
+    Plan plan;
+    plan.script.presses = presses;
+    plan.script.press(choosing + 40, kA);
+    plan.t = hud->tick + 60;
+    plan.script.press(plan.t, kB, 30);
+    plan.t += 90;
+    plan.script.press(plan.t, kA);
+    plan.t += 60;
+    return plan;
+  };
+  const auto walkTo = [&](Plan& plan, Point from, Point to) {
+    const unsigned hold = holdFor(from, to);
+    plan.script.walks.push_back(walkAlong(to - from, forward, right, plan.t, hold));
+    plan.t += hold + 40;
+    plan.arrivals.emplace_back(plan.t - 1, to);
+  };
+  // A opens the prompt, which takes input after a second; then A answers,
+  // or up and A.
+  const auto prompt = [&](Plan& plan, bool upFirst) {
+    const unsigned open = plan.t;
+    plan.script.press(plan.t, kA);
+    plan.t += 100;
+    if (upFirst) {
+      plan.script.press(plan.t, kUp);
+      plan.t += 15;
+    }
+    plan.prompts.emplace_back(open, plan.t);
+    plan.script.press(plan.t, kA);
+    plan.t += 70;
+  };
+  const auto letGo = [&](Plan& plan) {
+    plan.script.press(plan.t, kX);
+    plan.t += 60;
+  };
+  Plan some = begin();
+  walkTo(some, start, geyser);
+  prompt(some, false);
+  walkTo(some, geyser, hole);
+  prompt(some, true);
+  some.script.ticks = some.t + 600;
+  Plan all = begin();
+  walkTo(all, start, hole);
+  letGo(all);
+  prompt(all, false);
+  walkTo(all, hole, geyser);
+  prompt(all, false);
+  all.script.ticks = all.t + 60;
+
+  struct Expected {
+    Plan* plan;
+    const char* name;
+    std::vector<std::string> menus;  // each prompt's line as it opens and its answer
+    std::string golden;
+  };
+  const Expected runs[] = {
+      {&some,
+       "cave_warning_some",
+       {"kanketu left 1 of 3 warn 1", "kanketu answer no", "more left 1 of 3 warn 1", "more answer yes"},
+       "033d77f48d2e55c8 x1485"},
+      {&all,
+       "cave_warning_all",
+       {"more left 3 of 3 warn 2", "more answer no", "kanketu left 3 of 3 warn 2", "kanketu answer no"},
+       "02e0d24ed19bc012 x1103"},
+  };
+  // Each run on its own: a failed step ends only its run's checks.
+  const auto check = [&](const Expected& expected) {
+    SCOPED_TRACE(expected.name);
+    const Plan& plan = *expected.plan;
+    const std::string pads = writeScript(plan.script);
+    keepForTraceChecks(expected.name, pads);
+    const std::string record = (scratch_.path() / (std::string(expected.name) + "-recorded.qsnl")).string();
+    const CaveTrace traced = replay(pads, plan.script.ticks, record);
+    for (const auto& [tick, to] : plan.arrivals) {
+      EXPECT_LT(norm(traced.captainAt(tick) - to), 50.0f) << "the walk's end at tick " << tick;
+    }
+    // Each prompt opens on its A and tells the floor's tufflets left
+    // behind and its warning; its answer comes as it closes after the A
+    // that answers it, and the scene shown meanwhile is the prompt's.
+    std::vector<std::string> menus;
+    for (const std::string& line : traced.menus) menus.push_back(line.substr(line.find(' ', 10) + 1));
+    EXPECT_EQ(menus, expected.menus);
+    ASSERT_EQ(traced.menus.size(), 2 * plan.prompts.size());
+    for (std::size_t i = 0; i < plan.prompts.size(); ++i) {
+      const auto [open, answer] = plan.prompts[i];
+      const unsigned opened = test_support::trace_tick(traced.menus[2 * i]);
+      const unsigned answered = test_support::trace_tick(traced.menus[2 * i + 1]);
+      EXPECT_GE(opened, open);
+      EXPECT_LT(opened, open + 4) << traced.menus[2 * i];
+      EXPECT_GT(answered, answer);
+      EXPECT_LT(answered, answer + 30) << traced.menus[2 * i + 1];
+      const bool more = expected.menus[2 * i].rfind("more", 0) == 0;
+      const auto shown = traced.ticks.find(opened + 30);
+      EXPECT_EQ(shown != traced.ticks.end() ? shown->second.scene : -1, more ? kMoreMenu : kKanketuMenu);
+    }
+    // A no keeps the floor: the same floor and the cave's state to the
+    // run's end, or to the yes; the yes loads the cave's last floor, whose
+    // one way out is its geyser.
+    const std::string floor = traced.ticks.at(hud->tick).floor;
+    EXPECT_FALSE(floor.empty());
+    const bool down = expected.menus.back() == "more answer yes";
+    const unsigned kept = down ? test_support::trace_tick(traced.menus.back()) : plan.script.ticks - 1;
+    for (auto it = traced.ticks.lower_bound(hud->tick); it != traced.ticks.end() && it->first < kept; ++it) {
+      if (it->second.floor.empty()) continue;
+      ASSERT_EQ(it->second.floor, floor) << "the floor kept at tick " << it->first;
+      ASSERT_EQ(it->second.story, kCaveState) << "at tick " << it->first;
+    }
+    if (down) {
+      const Tick* load = traced.first([](const Tick& t) { return t.story == kLoadState; }, kept);
+      ASSERT_NE(load, nullptr) << "the yes loads the next floor";
+      const Tick* next = traced.first([](const Tick& t) { return t.story == kCaveState && !t.floor.empty(); }, load->tick);
+      ASSERT_NE(next, nullptr) << "the next floor";
+      EXPECT_NE(next->floor, floor);
+      const unsigned last = plan.script.ticks - 1;
+      Point exit;
+      EXPECT_TRUE(traced.exitAt(last, "geyser", exit)) << "the last floor's geyser";
+      EXPECT_FALSE(traced.exitAt(last, "hole", exit)) << "and no hole";
+    }
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(test_support::folded_lines(traced.world), expected.golden) << "the golden digests";
+    for (const std::string& log : {pads, record}) {
+      const CaveTrace again = replay(log, plan.script.ticks);
+      EXPECT_EQ(again.world, traced.world) << log;
+      EXPECT_EQ(again.menus, traced.menus) << log;
+    }
+  };
+  for (const Expected& expected : runs) check(expected);
+}
+
+// The card the run starts from (only when asked for, by the run above): a
+// new save file and player 1 saved on the first floor of course 0's cave
+// "tc01" on day 3, three red tufflets along, the first-time scenes of the
+// nests and the tufflets seen.
+class CaveWarningSaveWriter : public system_test::SystemTest {};
+
+TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithThreeRedTufflets) {
+  const char* folder = std::getenv("QUISTAL_CAVE_WARNING_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the cave warning run";
+  kit().insertDisc(caveWarningFiles());
+  system_test::begin_story_save();
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
+  Game::PlayData& d = *Game::playData;
+  d.setBootContainer(1);
+  d.setContainer(1);
+  d.setMeetTuff(1);
+  d.mContainer.getCount(1, 0) = 12;
+  for (int flag : {Game::DemoFlag::kRedNest, Game::DemoFlag::kYellowNest, Game::DemoFlag::kBlueNest, 6, 13, 14, 15, 18, 31,
+                   35}) {
+    d.setDemoFlag(flag);
+  }
+  d.mCaveSaveData.mCurrentCourse = 0;
+  d.setCave(makeFourCharId("tc01"), 0);
+  d.mCaveSaveData.mFormation.getCount(1, 0) = kTufflets;
+  d.mCaveSaveData.mTime = 9.0f;
+  // Saved on a cave floor: the story resumes there.
+  d.mSaveFlag = 3;
+  Game::TimeMgr time;
+  time.mDayCount = 2;
+  Game::timeMgr = &time;
+  ASSERT_EQ(card.savePlayer(), "");
+  Game::timeMgr = nullptr;
+  std::printf("cave-warning-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
