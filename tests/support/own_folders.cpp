@@ -3,6 +3,7 @@
 
 #include "support/scratch_dir.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,13 +41,31 @@ struct ProcessState {
 };
 
 ProcessState process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  if (!in) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     std::error_code error;
     const bool there = fs::exists("/proc/" + std::to_string(pid), error);
     return {there || error ? ProcessState::kUnknown : ProcessState::kGone, 0};
   }
-  const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read with the system's own calls: a process that ends between the open
+  // and the read makes the read fail with ESRCH, which a file stream would
+  // throw out of the sweep.
+  std::string line;
+  char buffer[512];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      line.append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    const int failure = got < 0 ? errno : 0;
+    ::close(fd);
+    if (failure == ESRCH) return {ProcessState::kGone, 0};
+    if (failure != 0) return {};
+    break;
+  }
   // "pid (name) state ppid ...": the name may hold spaces and parentheses,
   // so the fields are counted from the last ')'. The state is field 3, the
   // start time field 22.
