@@ -121,7 +121,9 @@ class CaveWaterRun : public test_support::GameRunTest {
     const std::string waterB = test_support::waterbox_text({{{-170.0f, -100.0f, -255.0f}, {0.0f, 10.0f, 255.0f}}});
     for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", {},
                                                             {{"room_a", waterA}, {"room_b", waterB}})) {
-      if (path == arc + "room_a/texts.szs" || path == arc + "room_b/texts.szs") builder.add_file(path, std::move(bytes));
+      if (path == arc + "room_a/texts.szs" || path == arc + "room_b/texts.szs") {
+        builder.add_file(path, std::move(bytes));
+      }
     }
     builder.add_file(arc + "room_a/arc.szs",
                      test_support::RarcWriter("arc").add("view.bmd", floorModel(170.0f, 170.0f, kOrange)).build());
