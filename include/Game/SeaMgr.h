@@ -136,6 +136,11 @@ class SeaMgr : public NodeObjectMgr<WaterBox>, public QKRHeapObject {
 
   Q3DModelData* mModelData = nullptr;
   Sys::MatTexAnimation* mTexAnimation = nullptr;
+  // The box models its boxes entered for drawing and the frame copies they
+  // pointed their water at, counted up until the tick trace reads and
+  // clears them.
+  std::uint32_t mEnteredBoxes = 0;
+  std::uint32_t mCopiedFrames = 0;
 
  private:
   AABBWaterBox* newBox(const Vector3f& min, const Vector3f& max);

@@ -311,7 +311,13 @@ void RoomMapMgr::doAnimation() {
 void RoomMapMgr::doEntry() {
   if (gameSystem == nullptr) return;
   gameSystem->setDrawBuffer(2);
-  if (mSeaMgr != nullptr) mSeaMgr->doEntry();
+  // The water's boxes enter their models into buffer 4, drawn after the
+  // frame copy they show; the rooms go back into buffer 2, drawn before
+  // it, so that the copy holds the floor below the water.
+  if (mSeaMgr != nullptr) {
+    mSeaMgr->doEntry();
+    gameSystem->setDrawBuffer(2);
+  }
   Iterator<MapRoom> it(&mRooms);
   for (it.first(); !it.isDone(); it.next()) (*it)->doEntry();
   if (mSkyBox != nullptr && mSkyBox->mModel != nullptr) {

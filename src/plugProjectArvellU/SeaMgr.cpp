@@ -150,6 +150,7 @@ void AABBWaterBox::doEntry() {
     if (!gameSystem->isMultiplayerMode()) showFrameCopy();
   }
   mModel->mModel->entry();
+  if (mOwner != nullptr) ++mOwner->mEnteredBoxes;
 }
 
 void AABBWaterBox::showFrameCopy() {
@@ -189,7 +190,10 @@ void AABBWaterBox::showFrameCopy() {
   const std::uint16_t texNo = material->mTevBlock->getTexNo(0);
   const std::uint8_t* entry = textures != nullptr && texNo != 0xFFFF ? textures->getImage(texNo) : nullptr;
   // The model data's texture headers are the loaded file's own bytes.
-  if (entry != nullptr) pointTextureAtCopy(const_cast<std::uint8_t*>(entry), copy->getHeader());
+  if (entry != nullptr && pointTextureAtCopy(const_cast<std::uint8_t*>(entry), copy->getHeader()) &&
+      mOwner != nullptr) {
+    ++mOwner->mCopiedFrames;
+  }
 }
 
 void AABBWaterBox::doSetView(int viewportNo) {

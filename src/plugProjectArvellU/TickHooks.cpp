@@ -38,6 +38,7 @@
 #include "Game/NaviWhistle.h"
 #include "Game/Onyon.h"
 #include "Game/Radar.h"
+#include "Game/SeaMgr.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
@@ -578,6 +579,21 @@ void exitDigest(TraceLine& exits) {
   }
 }
 
+// The map's water: " boxes N drawn D copied C", its box count, the box
+// models entered for drawing and the frame copies their water showed
+// since the last tick (read and cleared here); no field while the map
+// holds no water and none was drawn.
+void waterDigest(TraceLine& water) {
+  Game::SeaMgr* sea = Game::mapMgr != nullptr ? Game::mapMgr->mSeaMgr : nullptr;
+  if (sea == nullptr) return;
+  const int boxes = sea->getChildCount();
+  if (boxes > 0 || sea->mEnteredBoxes > 0) {
+    water.add(" boxes %d drawn %u copied %u", boxes, sea->mEnteredBoxes, sea->mCopiedFrames);
+  }
+  sea->mEnteredBoxes = 0;
+  sea->mCopiedFrames = 0;
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -742,4 +758,9 @@ void t2_tick_checksum() {
   TraceLine exitLine(exits, sizeof exits);
   exitDigest(exitLine);
   if (exitLine.any) qstl::os::report("exit tick %" PRIu32 "%s\n", qstl::harness::current_tick(), exits);
+  // The map's water boxes and their drawing on a line of their own.
+  char water[96];
+  TraceLine waterLine(water, sizeof water);
+  waterDigest(waterLine);
+  if (waterLine.any) qstl::os::report("water tick %" PRIu32 "%s\n", qstl::harness::current_tick(), water);
 }

@@ -14,10 +14,15 @@
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/Route.h"
+#include "Game/SeaMgr.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "plugProjectArvellU/CaveFloorFixture.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "sysCommonU/Camera.h"
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/DrawBuffer.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/MaterialAnim.h"
 #include "sysVTU/System.h"
@@ -413,6 +418,35 @@ TEST_F(RoomDrawTest, ARoomOutsideEveryViewportIsEnteredHiddenOnlyInTheTwoViewpor
     EXPECT_EQ(room->mEntered, c.entered) << c.mode << " " << c.seen;
   }
   EXPECT_EQ(section->mDrawBufferIndex, 0) << "rooms in buffer 2, then back to 0";
+}
+
+// The water is drawn after the frame copy it shows (buffer 4), the rooms
+// before it (buffer 2): a floor whose map holds water still enters its
+// rooms into buffer 2, so that the copy holds the floor below the water.
+TEST_F(RoomDrawTest, RoomsOfAFloorWithWaterGoIntoTheRoomsBufferNotTheWaters) {
+  section->initDrawBuffers();
+  ASSERT_NE(section->mOpaBuffers, nullptr);
+  ASSERT_NE(map->mSeaMgr, nullptr);
+  std::string text = test_support::waterbox_text({{{0.0f, -50.0f, 0.0f}, {170.0f, 10.0f, 170.0f}}});
+  RamStream stream(text.data(), static_cast<int>(text.size()));
+  stream.setTextMode();
+  map->mSeaMgr->read(stream);
+  ASSERT_EQ(map->mSeaMgr->getChildCount(), 1);
+  auto packets = [&](int index) {
+    int n = 0;
+    for (Sys::DrawBuffers* set : {section->mOpaBuffers, section->mXluBuffers}) {
+      const Q3DDrawBuffer* buffer = set->get(index)->mBuffer;
+      for (std::uint32_t i = 0; buffer != nullptr && i < buffer->mBufSize; ++i) {
+        for (const Q3DPacket* p = buffer->mBuffer[i]; p != nullptr; p = p->mNext) ++n;
+      }
+    }
+    return n;
+  };
+  map->doEntry();
+  ASSERT_EQ(map->findRoom(0)->mEntered, 1);
+  EXPECT_GT(packets(2), 0) << "the rooms";
+  EXPECT_GT(packets(4), 0) << "the water";
+  EXPECT_EQ(section->mDrawBufferIndex, 0);
 }
 
 TEST_F(RoomDrawTest, MaterialAnimatorsRunAt30OnlyWhileTheGameIsNotSoftPaused) {

@@ -20,6 +20,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
 
 namespace test_support {
 
@@ -114,12 +115,23 @@ std::vector<std::string> run_traced(const std::string& exe, const std::string& d
 // `screen_width` x `screen_height`, with `extra_args` added (e.g. "--cvar",
 // "video.windowWidth=1280"): the window, its drawing and presenting take
 // part. A window's run draws every frame, so it takes much longer. Empty
-// when no virtual display comes up (no Xvfb on the machine).
+// when no virtual display comes up (no Xvfb on the machine). With `seen`,
+// the run's whole standard output goes to `seen->out` (for the lines
+// beside the trace), and with a `hold_tick` the run holds that tick's
+// frame on the screen for three seconds (QSTL_HOLD_AT_TICK) while the
+// screen is read into `seen->held`, a second into them (left empty if the
+// run never holds).
+struct WindowRunSeen {
+  std::optional<unsigned> hold_tick;
+  std::vector<Rgb> held;
+  std::string out;
+};
 std::optional<std::vector<std::string>> run_traced_in_window(const std::string& exe, const std::string& disc,
                                                              const std::string& log, unsigned ticks,
                                                              const std::filesystem::path& data_home,
                                                              const std::vector<std::string>& extra_args,
-                                                             int screen_width = 1920, int screen_height = 1080);
+                                                             int screen_width = 1920, int screen_height = 1080,
+                                                             WindowRunSeen* seen = nullptr);
 
 // Each "tick N" line of a trace as a `Line` (whose `tick` is N), its other
 // fields filled by `read(text, line)`.

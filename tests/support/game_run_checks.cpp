@@ -2,7 +2,9 @@
 // the test on a bad status or a problem line, and the save writers run in
 // a child. Apart from game_run.cpp, as the benchmarks that write the
 // runs' discs link no test framework.
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "support/game_run.h"
 #include "support/xvfb_server.h"
@@ -45,7 +47,8 @@ std::optional<std::vector<std::string>> run_traced_in_window(const std::string& 
                                                              const std::string& log, unsigned ticks,
                                                              const std::filesystem::path& data_home,
                                                              const std::vector<std::string>& extra_args,
-                                                             int screen_width, int screen_height) {
+                                                             int screen_width, int screen_height,
+                                                             WindowRunSeen* seen) {
   XvfbServer server(screen_width, screen_height);
   if (!server.ok()) return std::nullopt;
   const std::filesystem::path runtime = data_home / "window-runtime";
@@ -62,7 +65,19 @@ std::optional<std::vector<std::string>> run_traced_in_window(const std::string& 
                      {"QSTL_ALLOW_CPU_ADAPTER", "1"}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
   options.timeout_seconds = 600;
-  return checked_trace(run_process(argv, options));
+  if (seen != nullptr && seen->hold_tick.has_value()) {
+    seen->held.clear();
+    const std::string holding = "qstl: net: holding tick " + std::to_string(*seen->hold_tick) + "\n";
+    options.env_set["QSTL_HOLD_AT_TICK"] = std::to_string(*seen->hold_tick);
+    options.on_error_output = [&, holding](const std::string& err) {
+      if (!seen->held.empty() || err.find(holding) == std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      seen->held = grab_screen(server.display(), screen_width, screen_height);
+    };
+  }
+  const ProcessResult result = run_process(argv, options);
+  if (seen != nullptr) seen->out = result.out;
+  return checked_trace(result);
 }
 
 void write_save_in_child(const std::string& writer, const std::map<std::string, std::string>& env,
