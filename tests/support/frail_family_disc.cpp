@@ -1,0 +1,40 @@
+#include "support/frail_family_disc.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+
+namespace test_support {
+
+DiscImageBuilder enemy_family_disc_builder_with_parms(
+    std::string_view cave_info, const std::vector<std::pair<std::string_view, std::string_view>>& parms) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  DiscImageBuilder builder = boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : enemy_family_files_with_parms(parms)) builder.add_file(path, std::move(bytes));
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(cave_info.begin(), cave_info.end()));
+  return builder;
+}
+
+int hurt_life(const std::string& line, const std::string& foe) {
+  const std::string key = " " + foe + "/";
+  const std::size_t at = line.find(key);
+  int life = -1;
+  if (at != std::string::npos && std::sscanf(line.c_str() + at + key.size(), "%d", &life) != 1) life = -1;
+  return life;
+}
+
+std::vector<std::pair<unsigned, int>> hurt_lives(const std::vector<std::string>& hurts, const std::string& foe) {
+  std::vector<std::pair<unsigned, int>> lives;
+  for (const std::string& line : hurts) {
+    const int life = hurt_life(line, foe);
+    if (life < 0 || (!lives.empty() && lives.back().second == life)) continue;
+    unsigned tick = 0;
+    std::sscanf(line.c_str(), "hurt tick %u", &tick);
+    lives.emplace_back(tick, life);
+  }
+  return lives;
+}
+
+}  // namespace test_support
