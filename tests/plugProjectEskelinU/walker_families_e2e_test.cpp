@@ -4,19 +4,25 @@
 // the captains' starts, lets the cave generator place them on the generated
 // floor. Pad scripts walk captain 1 with the squad he takes up at his start
 // to the Tank and throw his tufflets at it with A, and stand captain 0 by
-// the Demon or walk him at the Mar. The world digest carries the enemies'
+// the Demon or walk him at the Mar; on a disc whose Mar is frail and can
+// be clung to, a tufflet thrown at it kills it, its life on "hurt tick"
+// lines. The world digest carries the enemies'
 // count, hash and states, and each enemy's place, state, position and life
 // are on "foe tick" lines of their own: every digest line is the same in
 // two runs and in the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/pad_holds.h"
@@ -223,6 +229,72 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "ee87229f1e8ddd7f x796") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Mar's block of the family table with a life of 15, not 100, that
+// does not heal (fp31 0, 1% a frame by default), its blow as on the
+// families' disc; and its collision text with its body taking the
+// tufflets thrown at it (on the families' disc none can cling to it).
+constexpr const char* kFrailMarParms = "_eof\nfp00 4 15.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
+constexpr const char* kStickyMarColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body s___ 0.0 0.0 0.0 0 0\n";
+
+// Seed 11 again on a disc with the frail Mar that tufflets cling to:
+// captain 0 throws at it, captain 1 at the Tank, as in the run above.
+TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kCaveInfo, {{"Tank", kTankParms}, {"Mar", kFrailMarParms}}, {{"Mar", kStickyMarColl}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds = {{1, 10, 30, 100, 5}};
+  test_support::add_throws_at(holds, 1, 32, 300, 100, 5);
+  test_support::add_throws_at(holds, 0, 40, 300, 95, 33);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines =
+      runScript(test_support::pad_hold_script(11, 300, holds), "walker-families-mar-dies.iso",
+                "walker-families-mar-dies-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+  const std::vector<std::string> hurts = test_support::trace_lines(recording.result.out, "hurt tick ");
+
+  // It flies at captain 0's squad (chase) and gets ready to blow (attack);
+  // a tufflet he throws clings to it and strikes: the strike, a tufflet's
+  // 15, takes its whole life at 121, and it dies (dead) at 122, before its
+  // blow.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "chase", "attack", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "29:0"), (std::vector<std::pair<unsigned, int>>{{121, 0}}));
+  EXPECT_EQ(firstIn(foes, "29:0", "dead"), 122u);
+  FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 122), "29:0", &fell));
+  // At the end of its death motion it is gone (202), and, as its kind
+  // does, it leaves no carcass: the one carcass on the floor (a pellet of
+  // kind 1) is the Tank's, which dies at 239 under captain 1's throws,
+  // from 249 where the Tank fell, far from where the Mar died.
+  const unsigned tankDeath = firstIn(foes, "24:0", "dead");
+  EXPECT_EQ(tankDeath, 239u);
+  FoeOn tank;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tankDeath), "24:0", &tank));
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "29"), tick < 202 ? 1 : 0) << line;
+    const std::size_t carcass = line.find(" p1ffffff/");
+    EXPECT_EQ(carcass != std::string::npos, tick >= tankDeath + 10) << line;
+    if (carcass == std::string::npos) continue;
+    EXPECT_EQ(line.find(" p1ffffff/", carcass + 1), std::string::npos) << "one carcass: " << line;
+    unsigned xBits = 0;
+    unsigned zBits = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + carcass, " p1ffffff/%x/%*x/%x/", &xBits, &zBits), 2) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    std::memcpy(&x, &xBits, sizeof x);
+    std::memcpy(&z, &zBits, sizeof z);
+    EXPECT_NEAR(x, static_cast<float>(tank.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(tank.z), 1.0f) << line;
+    EXPECT_GT(std::abs(x - static_cast<float>(fell.x)), 500.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "66d2b315360f42fa x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -9,10 +9,13 @@
 namespace test_support {
 
 DiscImageBuilder enemy_family_disc_builder_with_parms(
-    std::string_view cave_info, const std::vector<std::pair<std::string_view, std::string_view>>& parms) {
+    std::string_view cave_info, const std::vector<std::pair<std::string_view, std::string_view>>& parms,
+    const std::vector<std::pair<std::string, std::string>>& colls, std::vector<std::string> skip) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
-  DiscImageBuilder builder = boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
-  for (auto& [path, bytes] : enemy_family_files_with_parms(parms)) builder.add_file(path, std::move(bytes));
+  skip.push_back(caveInfoPath);
+  skip.push_back("/enemy/enemyResList.txt");
+  DiscImageBuilder builder = boot_disc_builder(skip);
+  for (auto& [path, bytes] : enemy_family_files_with(parms, colls)) builder.add_file(path, std::move(bytes));
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(cave_info.begin(), cave_info.end()));
   return builder;
 }

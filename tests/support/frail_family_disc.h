@@ -15,9 +15,12 @@ namespace test_support {
 
 // The boot disc with the enemy families' files and `cave_info` as the
 // caves' "caveinfo.txt", each family of the (folder, parms) pairs reading
-// its parms as its "enemyParm.txt".
+// its parms as its "enemyParm.txt" and each family of `colls` (folder,
+// text) its text as its "enemyColl.txt"; `skip` names boot files left out
+// (for a test to add its own).
 DiscImageBuilder enemy_family_disc_builder_with_parms(
-    std::string_view cave_info, const std::vector<std::pair<std::string_view, std::string_view>>& parms);
+    std::string_view cave_info, const std::vector<std::pair<std::string_view, std::string_view>>& parms,
+    const std::vector<std::pair<std::string, std::string>>& colls = {}, std::vector<std::string> skip = {});
 
 // The life of `foe` ("type:place", "84:0") on a "hurt tick" line
 // (" type:place/life"); -1 when the line does not list it (at its full
