@@ -4,9 +4,9 @@
 // the captains' starts, lets the cave generator place them on the generated
 // floor. Pad scripts walk captain 1 with the squad he takes up at his start
 // to the Tank and throw his tufflets at it with A, and stand captain 0 by
-// the Demon or walk him at the Mar; on a disc whose Mar is frail and can
-// be clung to, a tufflet thrown at it kills it, its life on "hurt tick"
-// lines. The world digest carries the enemies'
+// the Demon or walk him at the Mar; on discs whose Mar or Demon is frail
+// and can be clung to, the tufflets thrown at it kill it, its life on
+// "hurt tick" lines. The world digest carries the enemies'
 // count, hash and states, and each enemy's place, state, position and life
 // are on "foe tick" lines of their own: every digest line is the same in
 // two runs and in the replay of a recorded run, and the same as the golden.
@@ -232,6 +232,20 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The x and z of the first carcass (a pellet of kind 1) on a world line
+// into `x` and `z`; false on a line without one.
+bool carcassAt(const std::string& line, float* x, float* z) {
+  const std::size_t at = line.find(" p1ffffff/");
+  unsigned xBits = 0;
+  unsigned zBits = 0;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " p1ffffff/%x/%*x/%x/", &xBits, &zBits) != 2) {
+    return false;
+  }
+  std::memcpy(x, &xBits, sizeof *x);
+  std::memcpy(z, &zBits, sizeof *z);
+  return true;
+}
+
 // The Mar's block of the family table with a life of 15, not 100, that
 // does not heal (fp31 0, 1% a frame by default), its blow as on the
 // families' disc; and its collision text with its body taking the
@@ -277,17 +291,12 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "29"), tick < 202 ? 1 : 0) << line;
-    const std::size_t carcass = line.find(" p1ffffff/");
-    EXPECT_EQ(carcass != std::string::npos, tick >= tankDeath + 10) << line;
-    if (carcass == std::string::npos) continue;
-    EXPECT_EQ(line.find(" p1ffffff/", carcass + 1), std::string::npos) << "one carcass: " << line;
-    unsigned xBits = 0;
-    unsigned zBits = 0;
-    ASSERT_EQ(std::sscanf(line.c_str() + carcass, " p1ffffff/%x/%*x/%x/", &xBits, &zBits), 2) << line;
     float x = 0.0f;
     float z = 0.0f;
-    std::memcpy(&x, &xBits, sizeof x);
-    std::memcpy(&z, &zBits, sizeof z);
+    const bool carcass = carcassAt(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= tankDeath + 10) << line;
+    if (!carcass) continue;
+    EXPECT_EQ(line.find(" p1ffffff/", line.find(" p1ffffff/") + 1), std::string::npos) << "one carcass: " << line;
     EXPECT_NEAR(x, static_cast<float>(tank.x), 1.0f) << line;
     EXPECT_NEAR(z, static_cast<float>(tank.z), 1.0f) << line;
     EXPECT_GT(std::abs(x - static_cast<float>(fell.x)), 500.0f) << line;
@@ -295,6 +304,79 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "66d2b315360f42fa x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Demon's block of the family table with a life of 20, not 100, that
+// does not heal (fp31 0, 1% a frame by default), hunting within 300 as on
+// the families' disc; and its collision text with its body taking the
+// tufflets thrown at it.
+constexpr const char* kFrailDemonParms =
+    "_eof\nfp00 4 20.0\nfp12 4 300.0\nfp31 4 0.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n";
+constexpr const char* kStickyDemonColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body s___ 0.0 10.0 0.0 0 0\n";
+
+// Seed 1 again on a disc with the frail Demon that tufflets cling to:
+// captain 0 throws his squad at it by his start; captain 1 stands.
+TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kCaveInfo, {{"Tank", kTankParms}, {"Demon", kFrailDemonParms}}, {{"Demon", kStickyDemonColl}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 20, 320, -60, 80);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines =
+      runScript(test_support::pad_hold_script(1, 320, holds), "walker-families-demon-dies.iso",
+                "walker-families-demon-dies-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 310u);
+  const std::vector<std::string> hurts = test_support::trace_lines(recording.result.out, "hurt tick ");
+
+  // It dives at captain 0 as he throws (5) and takes him (held, 17, from
+  // 48) and flies off
+  // with him (catchfly); a tufflet he threw clings to it and strikes, a
+  // tufflet's 15 (5 left at 70). Weighed down, it falls (fall, 76) and
+  // lets him go: he is flicked (12) and lies (16), his life whole, the
+  // drop of its carry never made. On the ground (damage) the strikes go
+  // on, nothing healing it in the 54 ticks between: 0 at 124; it dies
+  // (dead) at 131.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "32:0"),
+            (std::vector<std::string>{"move", "attack", "catchfly", "fall", "damage", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "32:0"), (std::vector<std::pair<unsigned, int>>{{70, 5}, {124, 0}}));
+  EXPECT_EQ(firstIn(foes, "32:0", "fall"), 76u);
+  EXPECT_EQ(firstIn(foes, "32:0", "dead"), 131u);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 47), 0).state, 5);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 48), 0).state, 17);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 75), 0).state, 17);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 76), 0).state, 12);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 84), 0).state, 16);
+  for (const std::string& line : lines) EXPECT_EQ(test_support::captain_on(line, 0).life, "42c80000") << line;
+  // Its carcass lies where it died from 141; a tufflet takes it up at 179
+  // and carries it off, and it is gone from the floor at 249. The Demon's
+  // body is gone at 311. The Tank, nobody by it, is never hurt.
+  FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 131), "32:0", &fell));
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = carcassAt(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 141 && tick < 249) << line;
+    if (carcass && tick < 179) {
+      EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+      EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+    }
+    if (carcass) {
+      const std::size_t at = line.find(" p1ffffff/");
+      const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 179 ? "/0/0" : "/1/0") << "its carriers: " << line;
+    }
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 311 ? 1 : 0) << line;
+  }
+  EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "47113ffe03154554 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
