@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -345,16 +343,11 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
   // before.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    const std::size_t carcass = line.find(" p1ffffff/");
-    EXPECT_EQ(carcass != std::string::npos, tick >= 469) << line;
-    if (carcass == std::string::npos) continue;
-    unsigned xBits = 0;
-    unsigned zBits = 0;
-    ASSERT_EQ(std::sscanf(line.c_str() + carcass, " p1ffffff/%x/%*x/%x/", &xBits, &zBits), 2) << line;
     float x = 0.0f;
     float z = 0.0f;
-    std::memcpy(&x, &xBits, sizeof x);
-    std::memcpy(&z, &zBits, sizeof z);
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 469) << line;
+    if (!carcass) continue;
     EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
     EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
   }

@@ -17,7 +17,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,14 +310,6 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
 // default), so that the tufflets fighting a cub kill it.
 constexpr const char* kFrailCubParms = "_eof\nfp00 4 30.0\nfp26 4 40.0\nfp31 4 0.0\n_eof\nfp01 4 200.0\n_eof\n";
 
-// A float of a world line's pellet field, its bits in hex.
-float floatOfBits(const std::string& bits) {
-  const std::uint32_t u = static_cast<std::uint32_t>(std::stoul(bits, nullptr, 16));
-  float f = 0.0f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
 // Seed 9 again on a disc with the frail cubs: captain 0 walks his squad to
 // the Pom, as on the families' disc, turns back toward the cubs coming
 // after him and throws there.
@@ -347,11 +338,12 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
   EXPECT_EQ(std::vector<std::string>(cub.begin(), cub.begin() + 3), (std::vector<std::string>{"wait", "walk", "attack"}));
   EXPECT_EQ(cub.back(), "dead");
   EXPECT_EQ(test_support::hurt_lives(hurts, "76:0"), (std::vector<std::pair<unsigned, int>>{{535, 15}, {594, 0}}));
+  test_support::FoeOn biting;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 594), "76:0", &biting));
+  EXPECT_EQ(biting.state, "attack");
   test_support::FoeOn fell;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 595), "76:0", &fell)) << trace_line_at(foes, 595);
   EXPECT_EQ(fell.state, "dead");
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 594), "76:0", &fell));
-  EXPECT_EQ(fell.state, "attack");
   // The other two take no strike and live on.
   for (const char* other : {"76:1", "76:2"}) {
     EXPECT_EQ(test_support::hurt_lives(hurts, other), (std::vector<std::pair<unsigned, int>>{})) << other;
@@ -362,18 +354,12 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
   // it away.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    const std::vector<std::string> carcass = pelletsOf(line, 1);
-    ASSERT_EQ(carcass.size(), tick >= 615 ? 1u : 0u) << line;
-    if (carcass.empty()) continue;
-    std::vector<std::string> field;
-    std::size_t from = 0;
-    for (std::size_t slash = carcass.front().find('/'); slash != std::string::npos;
-         from = slash + 1, slash = carcass.front().find('/', from)) {
-      field.push_back(carcass.front().substr(from, slash - from));
-    }
-    ASSERT_GE(field.size(), 4u) << carcass.front();
-    EXPECT_NEAR(floatOfBits(field[1]), static_cast<float>(fell.x), 1.0f) << line;
-    EXPECT_NEAR(floatOfBits(field[3]), static_cast<float>(fell.z), 1.0f) << line;
+    ASSERT_EQ(pelletsOf(line, 1).size(), tick >= 615 ? 1u : 0u) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    if (!test_support::carcass_at(line, &x, &z)) continue;
+    EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
   }
   test_support::FoeOn last;
   ASSERT_TRUE(test_support::foe_on(foes.back(), "76:0", &last)) << foes.back();

@@ -14,8 +14,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -232,20 +230,6 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The x and z of the first carcass (a pellet of kind 1) on a world line
-// into `x` and `z`; false on a line without one.
-bool carcassAt(const std::string& line, float* x, float* z) {
-  const std::size_t at = line.find(" p1ffffff/");
-  unsigned xBits = 0;
-  unsigned zBits = 0;
-  if (at == std::string::npos || std::sscanf(line.c_str() + at, " p1ffffff/%x/%*x/%x/", &xBits, &zBits) != 2) {
-    return false;
-  }
-  std::memcpy(x, &xBits, sizeof *x);
-  std::memcpy(z, &zBits, sizeof *z);
-  return true;
-}
-
 // The Mar's block of the family table with a life of 15, not 100, that
 // does not heal (fp31 0, 1% a frame by default), its blow as on the
 // families' disc; and its collision text with its body taking the
@@ -293,7 +277,7 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
     EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "29"), tick < 202 ? 1 : 0) << line;
     float x = 0.0f;
     float z = 0.0f;
-    const bool carcass = carcassAt(line, &x, &z);
+    const bool carcass = test_support::carcass_at(line, &x, &z);
     EXPECT_EQ(carcass, tick >= tankDeath + 10) << line;
     if (!carcass) continue;
     EXPECT_EQ(line.find(" p1ffffff/", line.find(" p1ffffff/") + 1), std::string::npos) << "one carcass: " << line;
@@ -360,7 +344,7 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
     const unsigned tick = test_support::trace_tick(line);
     float x = 0.0f;
     float z = 0.0f;
-    const bool carcass = carcassAt(line, &x, &z);
+    const bool carcass = test_support::carcass_at(line, &x, &z);
     EXPECT_EQ(carcass, tick >= 141 && tick < 249) << line;
     if (carcass && tick < 179) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;

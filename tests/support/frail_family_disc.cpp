@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
@@ -26,6 +27,20 @@ int hurt_life(const std::string& line, const std::string& foe) {
   int life = -1;
   if (at != std::string::npos && std::sscanf(line.c_str() + at + key.size(), "%d", &life) != 1) life = -1;
   return life;
+}
+
+bool carcass_at(const std::string& line, float* x, float* z) {
+  const std::size_t at = line.find(" p1ffffff/");
+  unsigned xBits = 0;
+  unsigned zBits = 0;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " p1ffffff/%x/%*x/%x/", &xBits, &zBits) != 2) {
+    return false;
+  }
+  const std::uint32_t xb = xBits;
+  const std::uint32_t zb = zBits;
+  std::memcpy(x, &xb, sizeof *x);
+  std::memcpy(z, &zb, sizeof *z);
+  return true;
 }
 
 std::vector<std::pair<unsigned, int>> hurt_lives(const std::vector<std::string>& hurts, const std::string& foe) {

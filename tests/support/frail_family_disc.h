@@ -1,7 +1,7 @@
 // The enemy families' disc with some families made frail (a lower life,
 // no healing) so that an open-loop throwing script kills them within a
-// short program run, and the reader of the "hurt tick" lines that show
-// their life falling.
+// short program run, and the readers of the "hurt tick" lines that show
+// their life falling and of the carcass each leaves.
 #pragma once
 
 #include <string>
@@ -26,6 +26,10 @@ DiscImageBuilder enemy_family_disc_builder_with_parms(
 // (" type:place/life"); -1 when the line does not list it (at its full
 // life or gone).
 int hurt_life(const std::string& line, const std::string& foe);
+
+// The place over the ground (x, z) of the first carcass (a pellet of kind
+// 1, " p1ffffff/X/Y/Z/...") on a world line; false on a line without one.
+bool carcass_at(const std::string& line, float* x, float* z);
 
 // The lives of `foe` on a run's "hurt tick" lines, each change once with
 // the tick it came on.
