@@ -5,7 +5,9 @@
 // floor. One floor holds the SnakeCrow, the BigFoot and the Fart; another
 // the Ruzozemushi, the Wealthy and the Fart; a third the Armor, the
 // Imomushi and the FireVodizo. Pad scripts stand the captains
-// at their starts or throw their tufflets at the enemy by them with A. The
+// at their starts or throw their tufflets at the enemy by them with A; on
+// a disc whose Armor is frail and can be clung to at its weak part, the
+// tufflets kill it, its life on "hurt tick" lines. The
 // world digest carries the enemies' count, hash and states, and each
 // enemy's place, state, position and life are on "foe tick" lines of their
 // own: every digest line is the same in two runs and in the replay of a
@@ -14,9 +16,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/pad_holds.h"
@@ -286,6 +290,73 @@ TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRuns
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "db560cf52a182f25 x436") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Armor's block of the family table with a life of 30, not 200, that
+// does not heal (fp31 0, 1% a frame by default); and its collision text
+// with its weak part, the only one a strike hurts, taking the tufflets
+// thrown at it (on the families' disc none can cling to it).
+constexpr const char* kFrailArmorParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_eof\n";
+constexpr const char* kStickyArmorColl =
+    "2 25.0 root ____ 0.0 10.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n0 10.0 dmg1 s___ 0.0 10.0 15.0 0 0\n";
+
+// Seed 7 again on a disc with the frail Armor whose weak part tufflets
+// cling to; each captain throws at the one by him, as in the run above.
+TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kArmorCaveInfo, {{"Armor", kFrailArmorParms}}, {{"Armor", kStickyArmorColl}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 40, 500, 95, 32);
+  test_support::add_throws_at(holds, 1, 40, 500, 95, 32);
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 500, holds), "burrower-families-armor-dies.iso",
+                                       "burrower-families-armor-dies-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  ASSERT_GE(lines.size(), 490u);
+
+  // It surfaces at the tufflets captain 1 throws (appear at 79) and bites
+  // at them (attack2, each a miss: fail) as before; those that cling to
+  // its weak part strike it, a tufflet's 15 a strike, and nothing heals it
+  // between: 15 at 177, 0 at 436. Its life gone in the middle of a bite,
+  // it finishes the bite and dies (dead) at its end, 459.
+  const std::vector<std::string> armor = test_support::foe_state_trace(foes, "15:0");
+  ASSERT_GE(armor.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(armor.begin(), armor.begin() + 5),
+            (std::vector<std::string>{"stay", "appear", "move", "attack2", "fail"}));
+  EXPECT_EQ(armor.back(), "dead");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "15:0"), (std::vector<std::pair<unsigned, int>>{{177, 15}, {436, 0}}));
+  FoeOn on;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 436), "15:0", &on));
+  EXPECT_EQ(on.state, "attack2");
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 458), "15:0", &on));
+  EXPECT_EQ(on.state, "attack2");
+  FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 459), "15:0", &fell));
+  EXPECT_EQ(fell.state, "dead");
+  // Its carcass (a pellet of kind 1) lies where it died from 469, none
+  // before.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 469) << line;
+    if (!carcass) continue;
+    EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+  }
+  // The Imomushi stays hidden and the FireVodizo sleeps, as before.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "65:0"), (std::vector<std::string>{"stay"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "daf2d69ebf28184a x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

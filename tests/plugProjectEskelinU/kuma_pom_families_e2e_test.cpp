@@ -5,7 +5,9 @@
 // starts) and three cubs on "teki A" spots lets the cave generator place
 // them on the generated floor; a smaller floor puts the cubs on the fixed
 // spots too. Pad scripts let go the squad captain 0 takes up at his start
-// and walk him about the floor, or keep it and throw it. The world digest
+// and walk him about the floor, or keep it and throw it; on a disc whose
+// cubs do not heal, the tufflets thrown among them kill one, its life on
+// "hurt tick" lines and its state on "foe tick" lines. The world digest
 // carries the enemies' count, hash and states, the floor's pellets and
 // sprouts:
 // every digest line is the same in two runs and in the replay of a
@@ -16,9 +18,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -298,6 +302,71 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "8b03dd810f0a90b5 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The cubs' block of the family table as on the families' disc (life 30,
+// following at 40 a second) but without healing (fp31 0, 1% a frame by
+// default), so that the tufflets fighting a cub kill it.
+constexpr const char* kFrailCubParms = "_eof\nfp00 4 30.0\nfp26 4 40.0\nfp31 4 0.0\n_eof\nfp01 4 200.0\n_eof\n";
+
+// Seed 9 again on a disc with the frail cubs: captain 0 walks his squad to
+// the Pom, as on the families' disc, turns back toward the cubs coming
+// after him and throws there.
+TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kCaveInfo, {{"KumaKovodizo", kFrailCubParms}});
+  writeDisc(builder);
+  RecordedRun recording =
+      recordPadRun(test_support::throw_script(9, 650, {{130, 0, -100}, {3, 0, 100}, {500, 0, 0, 20}}),
+                   "kuma-pom-families-cub-dies.iso", "kuma-pom-family-pads-cub-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  ASSERT_GE(lines.size(), 600u);
+
+  // The first cub walks after him and bites among his tufflets (attack);
+  // the tufflets thrown among the cubs fight it. Each strike takes a whole
+  // tufflet's 15 and nothing heals it in the 59 ticks between the two
+  // (healing as on the families' disc, 1% a frame, would have made it
+  // whole again): 15 at 535, 0 at 594, and it dies (dead) at 595.
+  const std::vector<std::string> cub = test_support::foe_state_trace(foes, "76:0");
+  ASSERT_GE(cub.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(cub.begin(), cub.begin() + 3), (std::vector<std::string>{"wait", "walk", "attack"}));
+  EXPECT_EQ(cub.back(), "dead");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "76:0"), (std::vector<std::pair<unsigned, int>>{{535, 15}, {594, 0}}));
+  test_support::FoeOn biting;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 594), "76:0", &biting));
+  EXPECT_EQ(biting.state, "attack");
+  test_support::FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 595), "76:0", &fell)) << trace_line_at(foes, 595);
+  EXPECT_EQ(fell.state, "dead");
+  // The other two take no strike and live on.
+  for (const char* other : {"76:1", "76:2"}) {
+    EXPECT_EQ(test_support::hurt_lives(hurts, other), (std::vector<std::pair<unsigned, int>>{})) << other;
+    EXPECT_FALSE(test_support::trace_has(test_support::foe_state_trace(foes, other), "dead")) << other;
+  }
+  // Its carcass (a pellet of kind 1) lies where it fell from 615 to the
+  // end, none before; its body stays with it (dead) while nobody takes
+  // it away.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    ASSERT_EQ(pelletsOf(line, 1).size(), tick >= 615 ? 1u : 0u) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    if (!test_support::carcass_at(line, &x, &z)) continue;
+    EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+  }
+  test_support::FoeOn last;
+  ASSERT_TRUE(test_support::foe_on(foes.back(), "76:0", &last)) << foes.back();
+  EXPECT_EQ(last.state, "dead");
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "76a6928a1386eb9d x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -4,7 +4,9 @@
 // captains' starts) lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start
 // and walks him about the floor; another keeps the squad and throws it
-// from his start. The world digest carries the enemies'
+// from his start; on a disc whose Hana has a lower life that does not
+// heal, the squad thrown at it kills it, its life on "hurt tick" lines and
+// its state on "foe tick" lines. The world digest carries the enemies'
 // count, hash and states and the captains' life: every digest line is the
 // same in two runs and in the replay of a recorded run, and the same as
 // the golden.
@@ -15,9 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -287,6 +291,69 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "e51b8c7a25ee28c5 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Hana's block of the family table with a life of 60, not 500, that
+// does not heal (fp31 0, 1% a frame by default), so that the tufflets
+// thrown at it kill it within the run; it wakes within 80 as on the
+// families' disc.
+constexpr const char* kFrailHanaParms =
+    "_eof\nfp00 4 60.0\nfp11 4 80.0\nfp31 4 0.0\n_eof\nfp01 4 40.0\nfp02 4 250.0\n_eof\n";
+
+// Seed 9 again on a disc with the frail Hana, captain 0 walking his squad
+// toward it and throwing it at it.
+TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOffAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kCaveInfo, {{"Hana", kFrailHanaParms}});
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(walk_and_throw_script(9, 760, 90, 100), "sleeper-families-hana-dies.iso",
+                                       "sleeper-family-pads-hana-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  ASSERT_GE(lines.size(), 700u);
+
+  // As on the families' disc, the first tufflet he throws fights it asleep
+  // from 148 and wakes it (turn at 164); it bites (Attack) among the
+  // tufflets that fight it, and they kill it: it dies (dead) at 436.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "84:0"),
+            (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack", "dead"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 164), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 435), "84"), "Attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 436), "84"), "dead");
+  // Asleep it takes nothing: it is first below its full life at 215, once
+  // awake. Each strike takes a quarter of a tufflet's 15 (a hit on no part
+  // of its body), and nothing heals it between them, so its life falls by
+  // 3.75 a strike, sixteen strikes from 60 to 0 at 435.
+  ASSERT_FALSE(hurts.empty());
+  EXPECT_EQ(test_support::trace_tick(hurts.front()), 215u);
+  const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "84:0");
+  ASSERT_EQ(lives.size(), 16u);
+  for (std::size_t k = 0; k < lives.size(); ++k) {
+    EXPECT_EQ(lives[k].second, static_cast<int>(60.0f - 3.75f * static_cast<float>(k + 1))) << lives[k].first;
+  }
+  EXPECT_EQ(lives.back().first, 435u);
+  // It leaves its carcass (a pellet of kind 1) where it fell, from 456; a
+  // tufflet takes it up at 496 and carries it off, and it is gone from the
+  // floor at 679. The Hana's body is gone at 741, none of the squad lost.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::size_t carcass = line.find(" p1ffffff/");
+    EXPECT_EQ(carcass != std::string::npos, tick >= 456 && tick < 679) << line;
+    if (carcass != std::string::npos) {
+      const std::string pellet = line.substr(carcass, line.find(' ', carcass + 1) - carcass);
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 496 ? "/0/0" : "/1/0") << "its carriers: " << line;
+    }
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "84"), tick < 741 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "912fc487f166439a x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

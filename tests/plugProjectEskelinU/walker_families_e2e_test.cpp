@@ -4,12 +4,15 @@
 // the captains' starts, lets the cave generator place them on the generated
 // floor. Pad scripts walk captain 1 with the squad he takes up at his start
 // to the Tank and throw his tufflets at it with A, and stand captain 0 by
-// the Demon or walk him at the Mar. The world digest carries the enemies'
+// the Demon or walk him at the Mar; on discs whose Mar or Demon is frail
+// and can be clung to, the tufflets thrown at it kill it, its life on
+// "hurt tick" lines. The world digest carries the enemies'
 // count, hash and states, and each enemy's place, state, position and life
 // are on "foe tick" lines of their own: every digest line is the same in
 // two runs and in the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/pad_holds.h"
@@ -223,6 +227,140 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "ee87229f1e8ddd7f x796") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Mar's block of the family table with a life of 15, not 100, that
+// does not heal (fp31 0, 1% a frame by default), its blow as on the
+// families' disc; and its collision text with its body taking the
+// tufflets thrown at it (on the families' disc none can cling to it).
+constexpr const char* kFrailMarParms = "_eof\nfp00 4 15.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
+constexpr const char* kStickyMarColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body s___ 0.0 0.0 0.0 0 0\n";
+
+// Seed 11 again on a disc with the frail Mar that tufflets cling to:
+// captain 0 throws at it, captain 1 at the Tank, as in the run above.
+TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kCaveInfo, {{"Tank", kTankParms}, {"Mar", kFrailMarParms}}, {{"Mar", kStickyMarColl}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds = {{1, 10, 30, 100, 5}};
+  test_support::add_throws_at(holds, 1, 32, 300, 100, 5);
+  test_support::add_throws_at(holds, 0, 40, 300, 95, 33);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines =
+      runScript(test_support::pad_hold_script(11, 300, holds), "walker-families-mar-dies.iso",
+                "walker-families-mar-dies-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+  const std::vector<std::string> hurts = test_support::trace_lines(recording.result.out, "hurt tick ");
+
+  // It flies at captain 0's squad (chase) and gets ready to blow (attack);
+  // a tufflet he throws clings to it and strikes: the strike, a tufflet's
+  // 15, takes its whole life at 121, and it dies (dead) at 122, before its
+  // blow.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "chase", "attack", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "29:0"), (std::vector<std::pair<unsigned, int>>{{121, 0}}));
+  EXPECT_EQ(firstIn(foes, "29:0", "dead"), 122u);
+  FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 122), "29:0", &fell));
+  // At the end of its death motion it is gone (202), and, as its kind
+  // does, it leaves no carcass: the one carcass on the floor (a pellet of
+  // kind 1) is the Tank's, which dies at 239 under captain 1's throws,
+  // from 249 where the Tank fell, far from where the Mar died.
+  const unsigned tankDeath = firstIn(foes, "24:0", "dead");
+  EXPECT_EQ(tankDeath, 239u);
+  FoeOn tank;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tankDeath), "24:0", &tank));
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "29"), tick < 202 ? 1 : 0) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= tankDeath + 10) << line;
+    if (!carcass) continue;
+    EXPECT_EQ(line.find(" p1ffffff/", line.find(" p1ffffff/") + 1), std::string::npos) << "one carcass: " << line;
+    EXPECT_NEAR(x, static_cast<float>(tank.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(tank.z), 1.0f) << line;
+    EXPECT_GT(std::abs(x - static_cast<float>(fell.x)), 500.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "66d2b315360f42fa x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Demon's block of the family table with a life of 20, not 100, that
+// does not heal (fp31 0, 1% a frame by default), hunting within 300 as on
+// the families' disc; and its collision text with its body taking the
+// tufflets thrown at it.
+constexpr const char* kFrailDemonParms =
+    "_eof\nfp00 4 20.0\nfp12 4 300.0\nfp31 4 0.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n";
+constexpr const char* kStickyDemonColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body s___ 0.0 10.0 0.0 0 0\n";
+
+// Seed 1 again on a disc with the frail Demon that tufflets cling to:
+// captain 0 throws his squad at it by his start; captain 1 stands.
+TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kCaveInfo, {{"Tank", kTankParms}, {"Demon", kFrailDemonParms}}, {{"Demon", kStickyDemonColl}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 20, 320, -60, 80);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines =
+      runScript(test_support::pad_hold_script(1, 320, holds), "walker-families-demon-dies.iso",
+                "walker-families-demon-dies-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 310u);
+  const std::vector<std::string> hurts = test_support::trace_lines(recording.result.out, "hurt tick ");
+
+  // It dives at captain 0 as he throws (5) and takes him (held, 17, from
+  // 48) and flies off
+  // with him (catchfly); a tufflet he threw clings to it and strikes, a
+  // tufflet's 15 (5 left at 70). Weighed down, it falls (fall, 76) and
+  // lets him go: he is flicked (12) and lies (16), his life whole, the
+  // drop of its carry never made. On the ground (damage) the strikes go
+  // on, nothing healing it in the 54 ticks between: 0 at 124; it dies
+  // (dead) at 131.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "32:0"),
+            (std::vector<std::string>{"move", "attack", "catchfly", "fall", "damage", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "32:0"), (std::vector<std::pair<unsigned, int>>{{70, 5}, {124, 0}}));
+  EXPECT_EQ(firstIn(foes, "32:0", "fall"), 76u);
+  EXPECT_EQ(firstIn(foes, "32:0", "dead"), 131u);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 47), 0).state, 5);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 48), 0).state, 17);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 75), 0).state, 17);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 76), 0).state, 12);
+  EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 84), 0).state, 16);
+  for (const std::string& line : lines) EXPECT_EQ(test_support::captain_on(line, 0).life, "42c80000") << line;
+  // Its carcass lies where it died from 141; a tufflet takes it up at 179
+  // and carries it off, and it is gone from the floor at 249. The Demon's
+  // body is gone at 311. The Tank, nobody by it, is never hurt.
+  FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 131), "32:0", &fell));
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 141 && tick < 249) << line;
+    if (carcass && tick < 179) {
+      EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+      EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+    }
+    if (carcass) {
+      const std::size_t at = line.find(" p1ffffff/");
+      const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 179 ? "/0/0" : "/1/0") << "its carriers: " << line;
+    }
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 311 ? 1 : 0) << line;
+  }
+  EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "47113ffe03154554 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
