@@ -14,6 +14,9 @@
 // The tufflet-number music: with a far-jumping Frog in the Kovodizo's place
 // and a course of ten buds, the Frog presses the captain's squad one by
 // one; the number director comes on at the first death, which leaves nine.
+// The same on a story day: ten wild tufflets on the treasure course and the
+// Frog pressing them; the day's state switches the director on at the
+// death that leaves nine.
 //
 // Each run's digests have a golden, and the digests and the music lines are
 // the same in a second run and in the replay of the recorded run.
@@ -28,13 +31,18 @@
 #include <string>
 #include <vector>
 
+#include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/audio_writers.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/ground_enemy_disc.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/sound_disc.h"
+#include "support/story_treasure_disc.h"
+#include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -311,6 +319,88 @@ TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAl
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "1938cff69cfdaa8d x716") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
+}
+
+// The tufflet-number music on a story day: the treasure course of the
+// story runs (the ship at the origin, the captain starting beside it) with
+// ten wild red tufflets 60 ahead of him and the far-jumping Frog 350
+// ahead, its ground musics the directed music above. The saved story has
+// nobody in the field. The captain whistles the ten into his squad and
+// walks some 200 toward the Frog, which jumps at them and presses one
+// after another. The day's state switches the number director on at the
+// death that leaves nine, and it stays on at the next.
+class StoryFewTuffletsMusicRun : public story_day::StoryDayRun {
+ protected:
+  story_day::Files discFiles() const override {
+    story_day::Files files = test_support::ground_enemy_course_files(
+        {{-40.0f, 350.0f, test_support::teki_object(17, 1, "{????}")},
+         {-40.0f, 60.0f, test_support::wild_tufflets_object(1, 10)}});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Frog", kFarJumpingFrog)) {
+      for (auto& [name, old] : files) {
+        if (name == path) old = bytes;
+      }
+    }
+    // Whichever ground music the course's scene plays.
+    test_support::SoundDiscChanges changes;
+    for (const char* name : {"n_tutorial.bms", "n_tutorial_1stday.bms", "forest.bms", "yakushima.bms", "last.bms"}) {
+      changes.sequences.emplace_back(name, directedCaveMusic());
+    }
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path != "/AudioRes/Seqs/Seq.arc") continue;
+      for (auto& [name, old] : files) {
+        if (name == path) old = bytes;
+      }
+    }
+    return files;
+  }
+};
+
+TEST_F(StoryFewTuffletsMusicRun, TheDayStateSwitchesTheNumberMusicOnAtTheDeathThatLeavesNineAlikeInTwoRunsAndTheReplay) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  story_day::Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  // B over the day's first second whistles the ten; the stick forward then
+  // walks the captain, and them after him, toward the Frog.
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, story_day::kB);
+  walk_ = {day + 60, day + 100};
+  const unsigned ticks = day + 650;
+  writeLog(presses, ticks);
+  const std::string pads = lastLog_;
+  keepForTraceChecks("story_few_tufflets_music", pads);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  const ReplayedDay recorded = replayDay(pads, ticks, "music tick ", record);
+  ASSERT_GE(recorded.world.size(), 1000u);
+
+  // Ten on the field from the day's start and no death until the Frog's
+  // first press, which leaves nine; the second leaves eight.
+  const std::map<unsigned, Tufflets> counts = tuffletCounts(recorded.world);
+  unsigned placed = 0, first = 0, second = 0;
+  for (const auto& [tick, t] : counts) {
+    if (placed == 0 && t.alive > 0) placed = tick;
+    if (first == 0 && t.deaths == 1) first = tick;
+    if (second == 0 && t.deaths == 2) second = tick;
+  }
+  ASSERT_NE(placed, 0u) << "the wild tufflets never stood in the field";
+  EXPECT_EQ(counts.at(placed).alive, 10);
+  ASSERT_NE(first, 0u) << "no tufflet died";
+  ASSERT_NE(second, 0u) << "no second tufflet died";
+  EXPECT_EQ(counts.at(first - 1).alive, 10);
+  EXPECT_EQ(counts.at(first - 1).deaths, 0);
+  EXPECT_EQ(counts.at(first).alive, 9);
+  EXPECT_EQ(counts.at(second).alive, 8);
+  // On at the first death's tick, once; the tempo is not touched (the
+  // captain keeps above half his life).
+  EXPECT_EQ(recorded.lines, std::vector<std::string>{"music tick " + std::to_string(first) + " number on"});
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "630390a6326cc4bc x1153") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const ReplayedDay again = replayDay(log, ticks, "music tick ");
+    EXPECT_EQ(again.world, recorded.world) << log;
+    EXPECT_EQ(again.lines, recorded.lines) << log;
+  }
 }
 
 }  // namespace
