@@ -9,6 +9,7 @@
 #include "Game/BaseItem.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameStat.h"
+#include "Game/GameStateSound.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
@@ -104,7 +105,12 @@ bool GameMessageVsGetOtakara::actVs(VsGameSection& section) {
   // The team's tension music plays while it holds exactly three. The sound
   // layer names it by the side of the nest that took the marble in (1 red,
   // 0 blue; team 0 plays red): director 3 for team 0, 4 for team 1.
-  if (TSM::isVersusScene()) TSM::switchVersusDirector(1 - mTeam, held == 3);
+  if (TSM::isVersusScene()) {
+    const TSSystem::DirectorBase* tension = TSM::getVersusDirector(mTeam == 0 ? 3 : 4);
+    const bool wasOn = tension != nullptr && tension->isOn();
+    TSM::switchVersusDirector(1 - mTeam, held == 3);
+    traceMusicSwitch("tension", tension, wasOn);
+  }
   if (held >= 4) section.mCurrentState->onBattleFinished(section, mTeam, true);
   return true;
 }

@@ -14,11 +14,18 @@
 // The tufflet-number music: with a far-jumping Frog in the Kovodizo's place
 // and a course of ten buds, the Frog presses the captain's squad one by
 // one; the number director comes on at the first death, which leaves nine.
+// The same on a story day: ten wild tufflets on the treasure course and the
+// Frog pressing them; the day's state switches the director on at the
+// death that leaves nine.
+//
+// A versus team's tension: the team's squad carries three yellow marbles
+// home, and its nest's taking in the third switches the tension on.
 //
 // Each run's digests have a golden, and the digests and the music lines are
 // the same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -26,15 +33,21 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/audio_writers.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/ground_enemy_disc.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/sound_disc.h"
+#include "support/story_treasure_disc.h"
+#include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -52,14 +65,14 @@ constexpr const char* kBitingKovodizo =
 
 // The cave music: the root binds itself to the music's root track object
 // (the tempo director's), opens children 9 and 12 (the tufflet-number
-// part) and runs its task list every tick; each child binds itself to its
-// track object and sounds a note every 12 ticks, running its task list
-// every tick.
-std::vector<std::uint8_t> directedCaveMusic() {
+// part; the versus music opens 11 and 12, the two teams' tension) and runs
+// its task list every tick; each child binds itself to its track object
+// and sounds a note every 12 ticks, running its task list every tick.
+std::vector<std::uint8_t> directedCaveMusic(std::uint8_t firstChild = 9, std::uint8_t secondChild = 12) {
   constexpr std::uint32_t kFirst = 32;
   constexpr std::uint32_t kSecond = 160;
   test_support::SeqWriter s;
-  s.userCommand(0x0E00).openTrack(9, kFirst).openTrack(12, kSecond);
+  s.userCommand(0x0E00).openTrack(firstChild, kFirst).openTrack(secondChild, kSecond);
   const auto rootLoop = static_cast<std::uint32_t>(s.size());
   s.userCommand(0x1E00).wait(1).jump(rootLoop);
   const auto child = [&s](std::uint32_t at) {
@@ -79,14 +92,40 @@ std::vector<std::uint8_t> directedCaveMusic() {
 // The low-life run: up to just after the captain's death, which ends the floor.
 constexpr unsigned kTicks = 1030;
 
+// A run of the program with its "music tick" lines.
+class MusicRun : public test_support::GameRunTest {
+ protected:
+  explicit MusicRun(const char* scratch) : GameRunTest(scratch) {}
+  // The "music tick" lines of a run's output, in order.
+  static std::vector<std::string> musicLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("music tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  // The same pad script again and the recorded log both give the digests
+  // and the music lines.
+  void expectAlikeAgainAndInReplay(const RecordedRun& recorded, const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& music) {
+    for (const std::string& log : {recorded.pads, recorded.record}) {
+      const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+      ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+      EXPECT_EQ(worldLines(again.out), lines) << log;
+      EXPECT_EQ(musicLines(again.out), music) << log;
+    }
+  }
+};
+
 // A challenge floor of the enemy families' disc with one enemy of
 // `folder` (its parameters `parms`) where the Kovodizo of the usual floor
 // stands, the cave music that binds its tracks and, when `stages` is not
 // empty, that challenge course list.
-class MusicSwitchRun : public test_support::GameRunTest {
+class MusicSwitchRun : public MusicRun {
  protected:
   MusicSwitchRun(const char* scratch, const char* folder, const char* parms, const char* stages = "")
-      : GameRunTest(scratch), folder_(folder), parms_(parms), stages_(stages) {}
+      : MusicRun(scratch), folder_(folder), parms_(parms), stages_(stages) {}
   void SetUp() override {
     const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
     const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
@@ -113,27 +152,6 @@ class MusicSwitchRun : public test_support::GameRunTest {
   // The boot disc's course: 4 blue buds, 300 s.
   static constexpr const char* kUsualStages =
       "1\r\n1 caveinfo.txt 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
-  // The "music tick" lines of a run's output, in order.
-  static std::vector<std::string> musicLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("music tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
-  // The same pad script again and the recorded log both give the digests
-  // and the music lines.
-  void expectAlikeAgainAndInReplay(const RecordedRun& recorded, const std::vector<std::string>& lines,
-                                   const std::vector<std::string>& music) {
-    for (const std::string& log : {recorded.pads, recorded.record}) {
-      const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
-      ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
-      EXPECT_EQ(worldLines(again.out), lines) << log;
-      EXPECT_EQ(musicLines(again.out), music) << log;
-    }
-  }
-
   std::string folder_, parms_, stages_;
 };
 
@@ -310,6 +328,219 @@ TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAl
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "1938cff69cfdaa8d x716") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines, music);
+}
+
+// The tufflet-number music on a story day: the treasure course of the
+// story runs (the ship at the origin, the captain starting beside it) with
+// ten wild red tufflets 60 ahead of him and the far-jumping Frog 350
+// ahead, its ground musics the directed music above. The saved story has
+// nobody in the field. The captain whistles the ten into his squad and
+// walks some 200 toward the Frog, which jumps at them and presses one
+// after another. The day's state switches the number director on at the
+// death that leaves nine, and it stays on at the next.
+class StoryFewTuffletsMusicRun : public story_day::StoryDayRun {
+ protected:
+  story_day::Files discFiles() const override {
+    story_day::Files files = test_support::ground_enemy_course_files(
+        {{-40.0f, 350.0f, test_support::teki_object(17, 1, "{????}")},
+         {-40.0f, 60.0f, test_support::wild_tufflets_object(1, 10)}});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Frog", kFarJumpingFrog)) {
+      for (auto& [name, old] : files) {
+        if (name == path) old = bytes;
+      }
+    }
+    // Whichever ground music the course's scene plays.
+    test_support::SoundDiscChanges changes;
+    for (const char* name : {"n_tutorial.bms", "n_tutorial_1stday.bms", "forest.bms", "yakushima.bms", "last.bms"}) {
+      changes.sequences.emplace_back(name, directedCaveMusic());
+    }
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path != "/AudioRes/Seqs/Seq.arc") continue;
+      for (auto& [name, old] : files) {
+        if (name == path) old = bytes;
+      }
+    }
+    return files;
+  }
+};
+
+TEST_F(StoryFewTuffletsMusicRun, TheDayStateSwitchesTheNumberMusicOnAtTheDeathThatLeavesNineAlikeInTwoRunsAndTheReplay) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  story_day::Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  // B over the day's first second whistles the ten; the stick forward then
+  // walks the captain, and them after him, toward the Frog.
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, story_day::kB);
+  walk_ = {day + 60, day + 100};
+  const unsigned ticks = day + 650;
+  writeLog(presses, ticks);
+  const std::string pads = lastLog_;
+  keepForTraceChecks("story_few_tufflets_music", pads);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  const ReplayedDay recorded = replayDay(pads, ticks, "music tick ", record);
+  ASSERT_GE(recorded.world.size(), 1000u);
+
+  // Ten on the field from the day's start and no death until the Frog's
+  // first press, which leaves nine; the second leaves eight.
+  const std::map<unsigned, Tufflets> counts = tuffletCounts(recorded.world);
+  unsigned placed = 0, first = 0, second = 0;
+  for (const auto& [tick, t] : counts) {
+    if (placed == 0 && t.alive > 0) placed = tick;
+    if (first == 0 && t.deaths == 1) first = tick;
+    if (second == 0 && t.deaths == 2) second = tick;
+  }
+  ASSERT_NE(placed, 0u) << "the wild tufflets never stood in the field";
+  EXPECT_EQ(counts.at(placed).alive, 10);
+  ASSERT_NE(first, 0u) << "no tufflet died";
+  ASSERT_NE(second, 0u) << "no second tufflet died";
+  EXPECT_EQ(counts.at(first - 1).alive, 10);
+  EXPECT_EQ(counts.at(first - 1).deaths, 0);
+  EXPECT_EQ(counts.at(first).alive, 9);
+  EXPECT_EQ(counts.at(second).alive, 8);
+  // On at the first death's tick, once; the tempo is not touched (the
+  // captain keeps above half his life).
+  EXPECT_EQ(recorded.lines, std::vector<std::string>{"music tick " + std::to_string(first) + " number on"});
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "630390a6326cc4bc x1153") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const ReplayedDay again = replayDay(log, ticks, "music tick ");
+    EXPECT_EQ(again.world, recorded.world) << log;
+    EXPECT_EQ(again.lines, recorded.lines) << log;
+  }
+}
+
+// A versus team's tension music: the boot disc's versus stage (seed 5
+// lays its floor out with captain 0 at the red nest and three of the five
+// yellow marbles, fallen off the floor, together at a way point some 270
+// to his right), its music the directed music above binding the tension
+// directors' tracks (11 and 12), the yellow marbles' configuration taking
+// 1 to 8 carriers and the tufflets looking for pellets within 150.
+// Captain 0 takes up his start tufflets, walks them to the three and
+// dismisses them there; they carry the three home one after another, and
+// the red nest's taking in the third switches team 0's tension on.
+class VersusTensionMusicRun : public MusicRun {
+ protected:
+  VersusTensionMusicRun() : MusicRun("versus-tension-music-e2e") {}
+  // Up to a little after the third is taken in.
+  static constexpr unsigned kTicks = 560;
+  void SetUp() override {
+    const std::string tuffParms = "/user/Tresh/tuff/tuffParms.txt";
+    const std::string pelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
+    test_support::DiscImageBuilder builder =
+        test_support::boot_disc_builder({"/AudioRes/Seqs/Seq.arc", tuffParms, pelletLists});
+    for (auto& [path, bytes] : test_support::pellet_carry_files()) {
+      if (path == tuffParms) builder.add_file(path, std::move(bytes));
+    }
+    // The boot disc's versus treasures, the yellow marble's configuration
+    // taking 1 to 8 carriers (the team marbles and the flower, as there,
+    // none).
+    std::string treasures = "4\n";
+    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
+      treasures += std::string("name ") + name +
+                   " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5" +
+                   (std::string(name) == "be_dama_yellow_l" ? " min 1 max 8" : "") + " end\n";
+    }
+    builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
+    test_support::SoundDiscChanges changes;
+    changes.sequences.emplace_back("battle_t.bms", directedCaveMusic(11, 12));
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path == "/AudioRes/Seqs/Seq.arc") builder.add_file(path, std::move(bytes));
+    }
+    writeDisc(builder);
+  }
+  // The versus stage's pad (both captains): captain 0 stands for 60 ticks
+  // while his start tufflets join him, walks over [60, 107) to the right
+  // and a little forward (stick -95, 32: toward +x, slightly +z), stands,
+  // and X over [140, 143) dismisses his squad.
+  static std::vector<std::uint8_t> padScript() {
+    test_support::ReplayLogBuilder b;
+    b.seed = 5;
+    b.flags = 1;
+    b.start_mode = 1;
+    b.stage = 0;
+    b.captains = 2;
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 60 && t < 107) {
+        record[2] = static_cast<std::uint8_t>(-95);
+        record[3] = 32;
+      }
+      if (t >= 140 && t < 143) record[1] = 0x04;  // X
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  // The yellow marbles each team's nest has finished taking in, from the
+  // versus field of a world line (" vs STATE ... m ... X Y Z W TAKEN
+  // STARTED ..." for each team).
+  static std::pair<int, int> yellowsTakenIn(const std::string& line) {
+    std::istringstream in(line.substr(line.find(" vs ")));
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;) fields.push_back(field);
+    if (fields.size() < 21) return {-1, -1};
+    return {std::stoi(fields[14]), std::stoi(fields[20])};
+  }
+  // The yellow marbles (treasure 2) a world line lists, and how many of
+  // them have carriers.
+  static std::pair<int, int> yellowMarbles(const std::string& line) {
+    int count = 0, carried = 0;
+    std::istringstream in(line.substr(line.find(" pellets ")));
+    for (std::string item; in >> item && item != "honey";) {
+      unsigned code = 0;
+      int carriers = 0;
+      if (std::sscanf(item.c_str(), "p%x/%*x/%*x/%*x/%d", &code, &carriers) != 2 || code != 0x3000002u) continue;
+      ++count;
+      if (carriers > 0) ++carried;
+    }
+    return {count, carried};
+  }
+};
+
+TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensionOnAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "versus-tension-music.iso", "versus-tension-music-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  EXPECT_EQ(test_support::problem_lines(recorded.out), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+
+  // Five yellow marbles, none carried, until the squad is let go; then
+  // carriers on the three, which go one by one as the nest takes them in.
+  std::vector<unsigned> gone;
+  int carriedMost = 0;
+  int previous = yellowMarbles(lines.front()).first;
+  EXPECT_EQ(previous, 5) << lines.front();
+  for (const std::string& line : lines) {
+    const auto [count, carried] = yellowMarbles(line);
+    if (test_support::trace_tick(line) < 140) {
+      EXPECT_EQ(carried, 0) << line;
+    }
+    carriedMost = std::max(carriedMost, carried);
+    if (count < previous) gone.push_back(test_support::trace_tick(line));
+    previous = count;
+  }
+  EXPECT_EQ(carriedMost, 3);
+  EXPECT_EQ(gone.size(), 3u) << "the three yellow marbles taken in";
+  // Team 0's count of yellow marbles its nest has finished taking in: 1, 2
+  // and 3 at the ends of the three suctions, team 1's none.
+  std::vector<unsigned> held;
+  for (const std::string& line : lines) {
+    const auto [red, blue] = yellowsTakenIn(line);
+    EXPECT_EQ(blue, 0) << line;
+    if (red > static_cast<int>(held.size())) held.push_back(test_support::trace_tick(line));
+  }
+  ASSERT_EQ(held.size(), 3u);
+  // Switched on once, at the third; nothing else of the music switches.
+  const std::vector<std::string> music = musicLines(recorded.out);
+  EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c267b4693b99e671 x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
