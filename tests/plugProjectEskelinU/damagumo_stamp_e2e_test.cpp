@@ -70,24 +70,11 @@ std::vector<std::uint8_t> spiderModel() {
 
 // The families' disc with the spider's model and parts above.
 test_support::DiscImageBuilder spiderDisc() {
-  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
-  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
-  for (auto& [path, bytes] : test_support::enemy_family_files_with_colls({{"Damagumo", kSpiderColl}})) {
+  auto files = test_support::enemy_family_files_with_colls({{"Damagumo", kSpiderColl}});
+  for (auto& [path, bytes] : files) {
     if (path == "/enemy/data/Damagumo/model.szs") bytes = spiderModel();
-    builder.add_file(path, std::move(bytes));
   }
-  const std::string caveInfo = kSpiderCaveInfo;
-  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
-  return builder;
-}
-
-// The tufflets lost since the floor began (the last of the stats' death
-// counts).
-int deaths(const std::string& line) {
-  int count = -1;
-  const std::size_t at = line.find(" stats ");
-  if (at != std::string::npos) std::sscanf(line.c_str() + at, " stats b%*d/%*d/%*d d%*d/%*d/%*d/%d", &count);
-  return count;
+  return test_support::enemy_family_disc_builder(kSpiderCaveInfo, std::move(files));
 }
 
 // Captain `index`'s place over the ground on a world line.
@@ -184,7 +171,9 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
   EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{440, 1}, {441, 2}, {443, 3}}));
   std::vector<unsigned> crushed;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    for (int d = deaths(lines[i - 1]); d < deaths(lines[i]); ++d) crushed.push_back(test_support::trace_tick(lines[i]));
+    for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
+      crushed.push_back(test_support::trace_tick(lines[i]));
+    }
   }
   EXPECT_EQ(crushed, (std::vector<unsigned>{486, 487, 489}));
   EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 3);

@@ -43,14 +43,8 @@ constexpr const char* kFrailLeafParms = "_eof\nfp00 4 8.0\nfp31 4 0.0\n_eof\n_eo
 
 // The families' disc with the LeafVodizo's parts and block above.
 test_support::DiscImageBuilder leafDisc() {
-  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
-  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
-  for (auto& [path, bytes] : test_support::enemy_family_files_with("LeafVodizo", kFrailLeafParms, {{"LeafVodizo", kLeafColl}})) {
-    builder.add_file(path, std::move(bytes));
-  }
-  const std::string caveInfo = kLeafCaveInfo;
-  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
-  return builder;
+  return test_support::enemy_family_disc_builder(
+      kLeafCaveInfo, test_support::enemy_family_files_with("LeafVodizo", kFrailLeafParms, {{"LeafVodizo", kLeafColl}}));
 }
 
 class LeafVodizoKillRun : public test_support::GameRunTest {

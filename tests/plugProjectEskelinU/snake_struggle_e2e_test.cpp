@@ -39,14 +39,8 @@ constexpr const char* kSnakeColl =
 
 // The families' disc with the snake's parts above.
 test_support::DiscImageBuilder snakeDisc() {
-  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
-  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
-  for (auto& [path, bytes] : test_support::enemy_family_files_with_colls({{"SnakeWhole", kSnakeColl}})) {
-    builder.add_file(path, std::move(bytes));
-  }
-  const std::string caveInfo = kSnakeCaveInfo;
-  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
-  return builder;
+  return test_support::enemy_family_disc_builder(
+      kSnakeCaveInfo, test_support::enemy_family_files_with_colls({{"SnakeWhole", kSnakeColl}}));
 }
 
 class SnakeStruggleRun : public test_support::GameRunTest {
@@ -104,14 +98,18 @@ TEST_F(SnakeStruggleRun, TheSnakeStrugglesWithATuffletOnItsHeadAlikeInTwoRunsAnd
   test_support::FoeOn snake;
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "70:0", &snake)) continue;
-    if (spells.empty() || spells.back().state != snake.state) spells.push_back({snake.state, test_support::trace_tick(line), 0});
+    if (spells.empty() || spells.back().state != snake.state) {
+      spells.push_back({snake.state, test_support::trace_tick(line), 0});
+    }
     ++spells.back().ticks;
   }
   unsigned firstStruggle = 0;
   for (std::size_t i = 0; i < spells.size(); ++i) {
     if (spells[i].state != "struggle") continue;
     if (firstStruggle == 0) firstStruggle = spells[i].from;
-    if (i + 1 < spells.size()) EXPECT_GE(spells[i].ticks, 45u) << "struggle from " << spells[i].from;
+    if (i + 1 < spells.size()) {
+      EXPECT_GE(spells[i].ticks, 45u) << "struggle from " << spells[i].from;
+    }
     for (unsigned t = spells[i].from; t < spells[i].from + spells[i].ticks; ++t) {
       EXPECT_NE(test_support::trace_line_at(stuck, t).find(" 70:0/1"), std::string::npos) << "tick " << t;
     }
