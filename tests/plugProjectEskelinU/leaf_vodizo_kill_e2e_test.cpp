@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -43,8 +44,8 @@ constexpr const char* kFrailLeafParms = "_eof\nfp00 4 8.0\nfp31 4 0.0\n_eof\n_eo
 
 // The families' disc with the LeafVodizo's parts and block above.
 test_support::DiscImageBuilder leafDisc() {
-  return test_support::enemy_family_disc_builder(
-      kLeafCaveInfo, test_support::enemy_family_files_with("LeafVodizo", kFrailLeafParms, {{"LeafVodizo", kLeafColl}}));
+  return test_support::enemy_family_disc_builder_with_parms(kLeafCaveInfo, {{"LeafVodizo", kFrailLeafParms}},
+                                                           {{"LeafVodizo", kLeafColl}});
 }
 
 class LeafVodizoKillRun : public test_support::GameRunTest {

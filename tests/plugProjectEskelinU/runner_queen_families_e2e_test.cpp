@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -501,7 +502,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1140u);
   const std::vector<std::string> hurt = test_support::trace_lines(recorded.out, "hurt tick ");
-  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "stick tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
 
   // She waits; with no birth due she falls asleep once 30 s of it (900
   // ticks) are over, at the end of her wait motion then (tick 925), and no
@@ -526,16 +527,8 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
     if (clung == 0 && line.find(" 30:0/") != std::string::npos) clung = test_support::trace_tick(line);
   }
   EXPECT_EQ(clung, 1000u);
-  std::vector<std::pair<unsigned, int>> falls;
-  int life = 100;
-  for (const std::string& line : hurt) {
-    const std::size_t at = line.find(" 30:0/");
-    if (at == std::string::npos) continue;
-    const int now = std::atoi(line.c_str() + at + 6);
-    if (now < life) falls.emplace_back(test_support::trace_tick(line), now);
-    life = now;
-  }
-  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{1022, 98}, {1052, 83}, {1082, 68}, {1112, 53}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "30:0"),
+            (std::vector<std::pair<unsigned, int>>{{1022, 98}, {1052, 83}, {1082, 68}, {1112, 53}}));
   EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 1022), "30"), "sleep");
   EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 1034), "30"), "sleep");
   EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 1035), "30"), "damage");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -39,8 +40,7 @@ constexpr const char* kSnakeColl =
 
 // The families' disc with the snake's parts above.
 test_support::DiscImageBuilder snakeDisc() {
-  return test_support::enemy_family_disc_builder(
-      kSnakeCaveInfo, test_support::enemy_family_files_with_colls({{"SnakeWhole", kSnakeColl}}));
+  return test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {}, {{"SnakeWhole", kSnakeColl}});
 }
 
 class SnakeStruggleRun : public test_support::GameRunTest {
