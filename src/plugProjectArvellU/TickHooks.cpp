@@ -763,4 +763,10 @@ void t2_tick_checksum() {
   TraceLine waterLine(water, sizeof water);
   waterDigest(waterLine);
   if (waterLine.any) qstl::os::report("water tick %" PRIu32 "%s\n", qstl::harness::current_tick(), water);
+  // The tuffs lying pressed flat, only while there are any.
+  int pressed = 0;
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Pressed) ++pressed;
+  }
+  if (pressed > 0) qstl::os::report("press tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), pressed);
 }

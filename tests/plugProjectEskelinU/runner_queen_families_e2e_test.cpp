@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -476,6 +478,64 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "7a7dde6842567fe2 x996") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Queen's block as the sticky disc's, with births 100 s apart (fp02):
+// none is due in a run of a minute.
+constexpr const char* kSleepyQueenParms =
+    "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\nfp01 4 3.0\nfp02 4 100.0\n_eof\n";
+
+// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// disc her body takes the tufflets thrown at it and no birth is due for
+// 100 s. Captain 0 stands with his squad for half a minute, and then throws
+// his ten tufflets at her.
+TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo, "Queen", kSleepyQueenParms);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 1150, 36, 47, 960), "queen-sleep.iso", "queen-sleep-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 1140u);
+  const std::vector<std::string> hurt = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+
+  // She waits; with no birth due she falls asleep once 30 s of it (900
+  // ticks) are over, at the end of her wait motion then (tick 925), and no
+  // Baby is ever born. Woken by the
+  // tufflets clinging to her she takes their blows (damage), shakes them
+  // off at the third (flick) and rolls.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "30"),
+            (std::vector<std::string>{"wait", "sleep", "damage", "flick", "rolling"}));
+  const std::string* asleep = firstWith(lines, "30", "sleep");
+  ASSERT_NE(asleep, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*asleep), 925u);
+  for (const std::string& line : lines) {
+    ASSERT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "31"), 0) << line;
+  }
+  // The first tufflet clings to her at tick 1000 while she sleeps; its blow
+  // at 1022 takes a tenth of what it takes of her awake (100 down to 98.5;
+  // the hurt line rounds down), and she sleeps on to the end of her sleep
+  // motion: she wakes at 1035 with two clinging. Awake, each blow takes 15
+  // (83, 68, 53).
+  unsigned clung = 0;
+  for (const std::string& line : stuck) {
+    if (clung == 0 && line.find(" 30:0/") != std::string::npos) clung = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(clung, 1000u);
+  EXPECT_EQ(test_support::hurt_lives(hurt, "30:0"),
+            (std::vector<std::pair<unsigned, int>>{{1022, 98}, {1052, 83}, {1082, 68}, {1112, 53}}));
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 1022), "30"), "sleep");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 1034), "30"), "sleep");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 1035), "30"), "damage");
+  EXPECT_NE(test_support::trace_line_at(stuck, 1035).find(" 30:0/2"), std::string::npos);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "8b0e94d7421759b3 x1146") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -121,6 +121,15 @@ DiscImageBuilder enemy_family_disc_builder(std::string_view cave_info, std::vect
   return builder;
 }
 
+DiscImageBuilder enemy_family_disc_builder(std::string_view cave_info,
+                                           std::vector<std::pair<std::string, std::vector<uint8_t>>> files) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  DiscImageBuilder builder = boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : files) builder.add_file(path, std::move(bytes));
+  builder.add_file(caveInfoPath, std::vector<uint8_t>(cave_info.begin(), cave_info.end()));
+  return builder;
+}
+
 void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,
                         const char* discArtifact, const char* padsArtifact) {
   write_file(pads, script);

@@ -68,6 +68,10 @@ DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip = {});
 // The boot disc with the enemy families' files and `cave_info` as the
 // caves' "caveinfo.txt"; `skip` names more boot files left out.
 DiscImageBuilder enemy_family_disc_builder(std::string_view cave_info, std::vector<std::string> skip = {});
+// The same with `files` in place of the enemy families' own (a list made by
+// enemy_family_files_with and its kin, which a test may change further).
+DiscImageBuilder enemy_family_disc_builder(std::string_view cave_info,
+                                           std::vector<std::pair<std::string, std::vector<uint8_t>>> files);
 
 // Writes the pad script to `pads` and copies the disc and the script to
 // the test artifacts under the given names.

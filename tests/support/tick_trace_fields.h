@@ -125,6 +125,15 @@ inline bool trace_has(const std::vector<std::string>& trace, const char* state) 
   return false;
 }
 
+// The tufflets lost since the floor began on a world line (the last of the
+// stats' death counts); -1 on a line without the field.
+inline int trace_deaths(const std::string& line) {
+  int count = -1;
+  const std::size_t at = line.find(" stats ");
+  if (at != std::string::npos) std::sscanf(line.c_str() + at, " stats b%*d/%*d/%*d d%*d/%*d/%*d/%d", &count);
+  return count;
+}
+
 // A captain's state and life on a world line (" navi I X Y Z LIFE ALIVE
 // STATE"); a line without captain `index` gives state -1 and no life.
 struct CaptainOn {

@@ -1,0 +1,190 @@
+// The Damagumo's stamp through the real program: on the synthetic boot disc
+// with the families' files, a versus stage whose cave info puts the
+// Damagumo alone on the fixed spots, which lie by the captains' starts, lets
+// the cave generator place it on the generated floor. On this disc the
+// spider stands as a spider does: its body high over the floor between four
+// long legs whose feet rest a hundred units out, each foot a part of its
+// body that presses what stands under it while the foot comes down, and
+// the body's bounding part takes the feet in. Captain 0 stands at his start
+// with his squad while the spider drops by him and walks among them. The
+// world digest carries the enemies' states, the tufflets, the captains'
+// life and state: every digest line is the same in two runs and in the
+// replay of a recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+#include "support/throw_script.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms with the Damagumo (56) on the fixed spots (type 6,
+// weight 1 a member).
+constexpr const char* kSpiderCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nDamagumo 1 6\r\n0\r\n0\r\n";
+
+// The spider's parts: a bounding part over the whole spider, around its
+// root a little over the floor, reaching past the feet; under it the body
+// and the four feet (front right, front left, rear right, rear left, on the
+// foot joints 6, 9, 12 and 15) that stamp.
+constexpr const char* kSpiderColl =
+    "5 180.0 root ____ 0.0 40.0 0.0 0 0\n0 40.0 body ____ 0.0 0.0 0.0 1 0\n"
+    "0 20.0 rhsp ____ 0.0 0.0 0.0 6 0\n0 20.0 lhsp ____ 0.0 0.0 0.0 9 0\n"
+    "0 20.0 rfsp ____ 0.0 0.0 0.0 12 0\n0 20.0 lfsp ____ 0.0 0.0 0.0 15 0\n";
+
+// The spider's model: the body ("kosi") 80 over the root, each leg's hip
+// beside it, the knee above and out, the foot on the floor 70 out along
+// both axes (the right side at -x, the front at +z).
+std::vector<std::uint8_t> spiderModel() {
+  test_support::Q3DModelWriter model;
+  model.joint_names = {"root",      "kosi",      "tama1",     "tama2",     "rhand1jnt", "rhand2jnt",
+                       "rhand3jnt", "lhand1jnt", "lhand2jnt", "lhand3jnt", "rfoot1jnt", "rfoot2jnt",
+                       "rfoot3jnt", "lfoot1jnt", "lfoot2jnt", "lfoot3jnt"};
+  model.joints = static_cast<std::uint16_t>(model.joint_names.size());
+  std::vector<std::array<float, 3>> joints = {{0.0f, 0.0f, 0.0f}, {0.0f, 80.0f, 0.0f}, {10.0f, 90.0f, 0.0f},
+                                              {-10.0f, 90.0f, 0.0f}};
+  for (const auto& [sx, sz] : {std::array<float, 2>{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}}) {
+    joints.push_back({20.0f * sx, 80.0f, 20.0f * sz});
+    joints.push_back({50.0f * sx, 110.0f, 50.0f * sz});
+    joints.push_back({70.0f * sx, 0.0f, 70.0f * sz});
+  }
+  model.joint_translations = joints;
+  model.material_names = {"dama_body"};
+  return test_support::RarcWriter("model").add("enemy.bmd", model.build()).build();
+}
+
+// The families' disc with the spider's model and parts above.
+test_support::DiscImageBuilder spiderDisc() {
+  auto files = test_support::enemy_family_files_with_colls({{"Damagumo", kSpiderColl}});
+  for (auto& [path, bytes] : files) {
+    if (path == "/enemy/data/Damagumo/model.szs") bytes = spiderModel();
+  }
+  return test_support::enemy_family_disc_builder(kSpiderCaveInfo, std::move(files));
+}
+
+// Captain `index`'s place over the ground on a world line.
+std::array<float, 2> captainPlace(const std::string& line, int index) {
+  const std::size_t at = line.find(" navi " + std::to_string(index) + " ");
+  std::uint32_t bits[2] = {0, 0};
+  if (at != std::string::npos) std::sscanf(line.c_str() + at + 8, "%x %*x %x", &bits[0], &bits[1]);
+  std::array<float, 2> place{};
+  std::memcpy(&place[0], &bits[0], sizeof(float));
+  std::memcpy(&place[1], &bits[1], sizeof(float));
+  return place;
+}
+
+class DamagumoStampRun : public test_support::GameRunTest {
+ protected:
+  DamagumoStampRun() : GameRunTest("damagumo-stamp-e2e") {}
+  void SetUp() override {}
+};
+
+// The captain's states on the world line.
+constexpr int kWalk = 0;
+constexpr int kPressed = 14;
+
+// Seed 15 lays the floor out with the spider 280 to the +z side of captain
+// 0's start. He stands while his start tufflets join him, walks his squad
+// towards it (the stick full down from tick 40 to 120) and stands: within
+// 100 of him the spider drops by him and walks among his squad.
+TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = spiderDisc();
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 560, {{80, 0, 100}}),
+                                             "damagumo-stamp-15.iso", "damagumo-stamp-pads-15.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  ASSERT_GE(lines.size(), 550u);
+
+  // Hidden from the first world tick; it drops as captain 0 comes, and
+  // then waits and walks in turn.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 1 ", 0), 0u) << first;
+  EXPECT_EQ(test_support::foe_state_trace(foes, "56:0"),
+            (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk"}));
+
+  // While it walks, a foot coming down on captain 0 presses him (pressed,
+  // state 14) at tick 440 and takes 10 of his life; the foot is over a
+  // hundred from the spider's body, where its legs reach. He gets up and
+  // walks again.
+  std::vector<int> states;
+  for (const std::string& line : lines) {
+    const int state = test_support::captain_on(line, 0).state;
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  EXPECT_EQ(states, (std::vector<int>{kWalk, kPressed, kWalk}));
+  const std::string* pressed = nullptr;
+  for (const std::string& line : lines) {
+    if (test_support::captain_on(line, 0).state == kPressed) {
+      pressed = &line;
+      break;
+    }
+  }
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*pressed), 440u);
+  EXPECT_EQ(test_support::captain_on(lines.front(), 0).life, "42c80000");
+  EXPECT_EQ(test_support::captain_on(*pressed, 0).life, "42b40000");
+  test_support::FoeOn spider;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 440), "56:0", &spider));
+  EXPECT_EQ(spider.state, "walk");
+  const std::array<float, 2> at = captainPlace(*pressed, 0);
+  const float dx = at[0] - static_cast<float>(spider.x);
+  const float dz = at[1] - static_cast<float>(spider.z);
+  EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f) << "pressed under a foot, not the body";
+
+  // In the same step its feet press three of his tufflets flat (one at
+  // tick 440, the second at 441, the third at 443; the "press tick" line
+  // counts them), who lie flat and die at ticks 486, 487 and 489 while the
+  // spider waits; nothing else on the floor kills a tufflet. Captain 1, far
+  // off, stands unhurt; the spider itself takes no damage.
+  std::vector<std::pair<unsigned, int>> flattened;
+  int flat = 0;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "press tick ")) {
+    int count = 0;
+    std::sscanf(line.c_str(), "press tick %*u tuffs %d", &count);
+    if (count > flat) {
+      flattened.emplace_back(test_support::trace_tick(line), count);
+      ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, test_support::trace_tick(line)), "56:0",
+                                       &spider));
+      EXPECT_EQ(spider.state, "walk") << line;
+    }
+    flat = count;
+  }
+  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{440, 1}, {441, 2}, {443, 3}}));
+  std::vector<unsigned> crushed;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
+      crushed.push_back(test_support::trace_tick(lines[i]));
+    }
+  }
+  EXPECT_EQ(crushed, (std::vector<unsigned>{486, 487, 489}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 3);
+  for (const std::string& line : lines) {
+    ASSERT_EQ(test_support::captain_on(line, 1).state, kWalk) << line;
+  }
+  EXPECT_EQ(test_support::foe_on(foes.back(), "56:0", &spider) ? spider.life : -1, 400);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "700e089a83bf3232 x556") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The SnakeWhole's struggle through the real program: on the synthetic
+// boot disc with the families' files, a versus stage whose cave info puts
+// the snake alone on the fixed spots, which lie by the captains' starts,
+// lets the cave generator place it on the generated floor. On this disc the
+// snake's head is a part the tufflets thrown at it cling to. Captain 0
+// stands by it with his squad, turns to it and throws; the snake surfaces,
+// strikes and eats, and with a tufflet on its head it struggles instead of
+// striking. The world digest carries the enemies' states, the tufflets and
+// the captains: every digest line is the same in two runs and in the
+// replay of a recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/throw_script.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of six rooms with the SnakeWhole (70) on the fixed spots (type
+// 6, weight 1 a member).
+constexpr const char* kSnakeCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nSnakeWhole 1 6\r\n0\r\n0\r\n";
+
+// The snake's parts: its body and a wide head around its root that the
+// tufflets thrown at it cling to.
+constexpr const char* kSnakeColl =
+    "2 80.0 root ____ 0.0 20.0 0.0 0 0\n0 10.0 bod1 ____ 0.0 20.0 0.0 5 0\n"
+    "0 60.0 head s___ 0.0 20.0 0.0 0 0\n";
+
+// The families' disc with the snake's parts above.
+test_support::DiscImageBuilder snakeDisc() {
+  return test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {}, {{"SnakeWhole", kSnakeColl}});
+}
+
+class SnakeStruggleRun : public test_support::GameRunTest {
+ protected:
+  SnakeStruggleRun() : GameRunTest("snake-struggle-e2e") {}
+  void SetUp() override {}
+};
+
+// The stretches of one state in a run of states, tick by tick.
+struct Spell {
+  std::string state;
+  unsigned from = 0;
+  unsigned ticks = 0;
+};
+
+// Seed 11 lays the floor out with the snake 60 to the -x side of captain
+// 0's start. He stands while his start tufflets join him, taps the stick to
+// face the snake, and throws every 20 ticks.
+TEST_F(SnakeStruggleRun, TheSnakeStrugglesWithATuffletOnItsHeadAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = snakeDisc();
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 500, {{3, 100, 0}, {300, 0, 0, 20}}),
+                                             "snake-struggle-11.iso", "snake-struggle-pads-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 490u);
+
+  // Underground from the first world tick; it surfaces by the squad,
+  // strikes and eats three times (the tufflets it caught die as it eats:
+  // 20 down to 17, 14 and 13), and then, with a tufflet clinging to its
+  // head, it struggles each time a strike would come, and strikes again
+  // after each struggle.
+  const std::string first = test_support::trace_enemies(lines.front());
+  EXPECT_EQ(first.rfind(" enemies 1 ", 0), 0u) << first;
+  EXPECT_EQ(test_support::foe_state_trace(foes, "70:0"),
+            (std::vector<std::string>{"stay", "appear1", "attack", "eat", "attack", "eat", "attack", "eat", "attack",
+                                      "struggle", "attack", "struggle", "attack", "struggle", "attack", "struggle",
+                                      "attack", "walk", "struggle"}));
+  std::vector<int> tuffs;
+  for (const std::string& line : lines) {
+    const int count = test_support::trace_tuffs(line);
+    if (tuffs.empty() || tuffs.back() != count) tuffs.push_back(count);
+  }
+  EXPECT_EQ(tuffs, (std::vector<int>{20, 17, 14, 13}));
+
+  // The struggle starts at tick 197, six ticks after a tufflet has begun to
+  // cling (the "cling tick" line); on every tick of a struggle one clings.
+  // A struggle lasts at least 1.5 s before its motion may end (45 ticks;
+  // the last one is cut off by the run's end).
+  std::vector<Spell> spells;
+  test_support::FoeOn snake;
+  for (const std::string& line : foes) {
+    if (!test_support::foe_on(line, "70:0", &snake)) continue;
+    if (spells.empty() || spells.back().state != snake.state) {
+      spells.push_back({snake.state, test_support::trace_tick(line), 0});
+    }
+    ++spells.back().ticks;
+  }
+  unsigned firstStruggle = 0;
+  for (std::size_t i = 0; i < spells.size(); ++i) {
+    if (spells[i].state != "struggle") continue;
+    if (firstStruggle == 0) firstStruggle = spells[i].from;
+    if (i + 1 < spells.size()) {
+      EXPECT_GE(spells[i].ticks, 45u) << "struggle from " << spells[i].from;
+    }
+    for (unsigned t = spells[i].from; t < spells[i].from + spells[i].ticks; ++t) {
+      EXPECT_NE(test_support::trace_line_at(stuck, t).find(" 70:0/1"), std::string::npos) << "tick " << t;
+    }
+  }
+  EXPECT_EQ(firstStruggle, 197u);
+  unsigned clingFrom = 0;
+  for (unsigned t = firstStruggle; t > 0 && !test_support::trace_line_at(stuck, t).empty(); --t) clingFrom = t;
+  EXPECT_EQ(clingFrom, 191u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "0e5acb2fc415f71e x496") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
