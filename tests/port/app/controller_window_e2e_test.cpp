@@ -113,7 +113,7 @@ TEST(ControllerWindow, ThePadOpensItFromTheSettingsGivesItselfToPlayerTwoAndBind
   std::string ports_before;
   int bound = -2;
   options.while_output_held = [&] {
-    menu = watch.rest(90, 600, 50'000);
+    menu = watch.rest(90, test_support::kSettleMs, 50'000);
     std::vector<Rgb> screen = menu;
     auto step = [&](const char* button, const char* what) {
       if (!missed.empty()) return;

@@ -210,10 +210,8 @@ TEST(FocusLook, ADownKeyDrawsTheNextRowAsFocusedInEveryKindOfWindow) {
     // intro draws no motion to wait on.
     options.env_set["QSTL_SEAMLESS_RESTART"] = "1";
     options.while_output_held = [&] {
-      // Each step waits for the screen's answer and then for a rest of
-      // 1.5 s: a loaded host may draw no frame of a transition for well
-      // over half a second, and two alike grabs would take it half done.
-      constexpr int kRestMs = 1500;
+      // Each step waits for the screen's answer and then for it to settle.
+      constexpr int kRestMs = test_support::kSettleMs;
       std::vector<Rgb> screen = watch.rest(90, kRestMs, 50'000);
       auto press = [&](unsigned long key, const std::string& what) {
         if (!missed.empty()) return;

@@ -20,6 +20,7 @@
 #include "support/live_pad.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_waits.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -91,12 +92,13 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
   size_t drawn = 0, buttons_change = 0, samples_change = 0, feedback_change = 0, back_change = 0;
   bool keys_ok = true;
   auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
-  // The screen once `region` looks the same on two grabs 300 ms apart.
+  // The screen once `region` looks the same on two grabs a settling time
+  // apart.
   auto steady = [&](int seconds, Region region) {
     std::vector<Rgb> last = grab();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(test_support::kSettleMs));
       std::vector<Rgb> now = grab();
       const bool same = !now.empty() && changes(last, now, region) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);

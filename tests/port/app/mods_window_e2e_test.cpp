@@ -72,9 +72,9 @@ TEST(ModsWindow, TheStartMenusModsEntryOpensTheListAndThePadMovesAModDown) {
   std::vector<Rgb> menu, shot;
   std::string missed;  // the first step the screen did not answer
   options.while_output_held = [&] {
-    menu = watch.rest(90, 600, 50'000);
+    menu = watch.rest(90, test_support::kSettleMs, 50'000);
     std::vector<Rgb> screen = menu;
-    auto step = [&](const char* button, const char* what, int rest_ms = 600) {
+    auto step = [&](const char* button, const char* what, int rest_ms = test_support::kSettleMs) {
       if (!missed.empty()) return;
       pad.tap(button);
       std::vector<Rgb> now = watch.change_from(screen, 40, 0, rest_ms);

@@ -75,13 +75,13 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
                        "QSTL_SERVER_URL"};
   options.timeout_seconds = 150;
   const test_support::ScreenWatch watch(server.display(), kWidth, kHeight);
-  auto steady = [&](int seconds) { return watch.rest(seconds, 300, 50'001); };
+  auto steady = [&](int seconds) { return watch.rest(seconds, test_support::kSettleMs, 50'001); };
   // Presses `key` and returns once the screen has answered it; a key it
   // does not answer clears keys_ok.
   auto press = [&](unsigned long key) {
     const std::vector<Rgb> before = watch.grab();
     run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
-    std::vector<Rgb> now = watch.change_from(before, 60, 0, 300);
+    std::vector<Rgb> now = watch.change_from(before, 60);
     if (now.empty()) run.keys_ok = false;
     return now;
   };
@@ -206,7 +206,7 @@ TEST(OnlineWindows, ThePadAndTheKeysFillTheJoinAndHostForms) {
   std::string missed;  // the first step nothing answered
   bool keys_ok = true;
   options.while_output_held = [&] {
-    menu = watch.rest(90, 600, 50'000);
+    menu = watch.rest(90, test_support::kSettleMs, 50'000);
     std::vector<Rgb> screen = menu;
     auto answered = [&](const std::string& what) {
       std::vector<Rgb> now = watch.change_from(screen, 40);

@@ -21,6 +21,7 @@
 #include "support/error_output_watch.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_waits.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -104,7 +105,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     std::vector<Rgb> last = grab();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(test_support::kSettleMs));
       std::vector<Rgb> now = grab();
       const bool same = !now.empty() && changed_pixels(last, now) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);

@@ -27,6 +27,7 @@
 #include "support/permissions.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_waits.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -77,7 +78,7 @@ class Screen {
     std::vector<Rgb> last = grab();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(test_support::kSettleMs));
       std::vector<Rgb> now = grab();
       const bool same = !now.empty() && changes(last, now, region) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);

@@ -15,6 +15,7 @@
 #include "support/artifacts.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_waits.h"
 #include "support/window_run.h"
 #include "support/xvfb_server.h"
 
@@ -57,7 +58,7 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
   bool pressed = false;
   // Waits until the menu list looks the same on two screens `rest_ms`
   // apart (its transitions have ended), at most `seconds`.
-  auto steady_screen = [&](int seconds, int rest_ms = 300) {
+  auto steady_screen = [&](int seconds, int rest_ms = test_support::kSettleMs) {
     std::vector<Rgb> last = test_support::grab_screen(server.display(), kWidth, kHeight);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {

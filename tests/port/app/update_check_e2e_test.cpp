@@ -49,7 +49,7 @@ TEST(UpdateCheck, RunsOncePerRunOnlyAfterAPresetWasChosen) {
     const test_support::ScreenWatch watch(server.display(), kWidth, kHeight);
     bool quit_answered = true;
     options.while_output_held = [&] {
-      drawn = drawn_pixels(watch.rest(25, 300, 50'000));
+      drawn = drawn_pixels(watch.rest(25, test_support::kSettleMs, 50'000));
       if (chosen) {
         // The check has run once its line shows; many frames run after it
         // while the keys go to Quit, the last of the five entries, each
@@ -58,7 +58,7 @@ TEST(UpdateCheck, RunsOncePerRunOnlyAfterAPresetWasChosen) {
         std::vector<Rgb> screen = watch.grab();
         for (unsigned long key : {kDown, kDown, kDown, kDown}) {
           test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20);
-          std::vector<Rgb> now = watch.change_from(screen, 60, 0, 300);
+          std::vector<Rgb> now = watch.change_from(screen, 60);
           if (now.empty()) quit_answered = false;
           screen = now.empty() ? watch.grab() : std::move(now);
         }
