@@ -9,12 +9,13 @@
 // touches it, so it waits on its spot in its idle motion while captain 0
 // walks to it, and the motion's events sound as it comes into view. A run
 // with the tick trace prints "anime tick T TYPE slot S id N K" for each
-// event reached: the slot the sound object's rule chose (-1 for none),
-// the sound, and whether it sounded.
+// event reached: the slot the sound object's rule chose (-1 for none or
+// a dropped event), the sound, and whether it sounded.
 //
 // On the same floor a FireVodizo stands on the Kovodizo's spot: the captain
-// throws purple tufflets at it, and each that touches its fire panics and
-// cries (sounds 10252, spaced voices of guard kind 7) as it runs about; the
+// whistles the ten purple tufflets and throws one at it every second, and
+// each that touches its fire panics and cries (sound 10252, which the
+// disc's sound table has, a spaced voice of guard kind 7) as it runs; the
 // guard keeps a gap after each cry that sounds, and a cry within it, the
 // same tufflet's or another's, is dropped ("spaced tick T ID kind 7 tuff
 // SLOT 0").
@@ -23,16 +24,15 @@
 // same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/challenge_pad.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
-#include "support/replay_log_builder.h"
 #include "support/resource_builders.h"
 #include "support/sound_disc.h"
 #include "support/tick_trace_fields.h"
@@ -48,8 +48,8 @@ std::string caveInfo(const char* first) {
                      "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n") +
          first + " 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 }
-// The Kovodizo's parameters: a sight of 1 (fp12), so that it waits on its
-// spot.
+// The Kovodizo's parameters: life 1,000 (fp00) without recovery (fp31)
+// and a sight of 1 (fp12), so that it waits on its spot.
 constexpr const char* kWaitingKovodizo = "_eof\nfp00 4 1000.0\nfp12 4 1.0\nfp31 4 0.0\n_eof\nfp03 4 60.0\n_eof\n";
 // The course with ten purple leaves, 300 s.
 constexpr const char* kPurpleStages =
@@ -127,36 +127,12 @@ class AnimeSoundRun : public test_support::GameRunTest {
     builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     writeDisc(builder);
   }
-  // The challenge's pad, `ticks` long: B held over [100, 115) whistles the
-  // ten purple leaves about the captain; the stick forward and to the
-  // right over [140, 228) walks him toward the first enemy and a touch of
-  // the stick back over [228, 232) turns him to it; with `throws`, A every
-  // 30 ticks from 253 to 469 throws a purple tufflet at his cursor.
-  static std::vector<std::uint8_t> padScript(unsigned ticks, bool throws) {
-    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
-    for (unsigned t = 0; t < ticks; ++t) {
-      std::array<std::uint8_t, 48> record{};
-      if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 228) {
-        record[2] = 70;
-        record[3] = static_cast<std::uint8_t>(-70);
-      }
-      if (t >= 228 && t < 232) {
-        record[2] = static_cast<std::uint8_t>(-70);
-        record[3] = static_cast<std::uint8_t>(-80);
-      }
-      if (throws && t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
-      b.add_record(record);
-    }
-    return b.build();
-  }
-
   std::string caveInfo_;
 };
 
 TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAlikeInTwoRunsAndTheReplay) {
   constexpr unsigned kTicks = 330;
-  const RecordedRun recording = recordPadRun(padScript(kTicks, false), "anime-sound.iso", "anime-sound-pads.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, false), "anime-sound.iso", "anime-sound-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -206,7 +182,7 @@ class PanicVoiceRun : public AnimeSoundRun {
 
 TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
   constexpr unsigned kTicks = 600;
-  const RecordedRun recording = recordPadRun(padScript(kTicks, true), "panic-voice.iso", "panic-voice-pads.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true), "panic-voice.iso", "panic-voice-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
