@@ -2,6 +2,7 @@
 // their scene check, the per-frame placement and the animation sounds.
 #include "TSM/ObjBase.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "Game/Creature.h"
@@ -14,6 +15,8 @@
 #include "TSM/SeSound.h"
 #include "TSSystem/TSCommon.h"
 #include "musl_math.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "vesper/mtx/mtx.h"
 
 namespace TSM {
@@ -190,6 +193,7 @@ void AnimeHolder::startEntry(const Vec* position, float speed, std::uint32_t sta
       }
     }
   }
+  bool sounded = false;
   if (slot >= 0 && !skip) {
     const bool loopCheck = (flags & 0x8) != 0 && static_cast<std::int32_t>(e[22]) != mLoopCount;
     const bool wrongWay = mDirection == -1 ? (flags & 0x1) != 0 : mDirection == 1 ? (flags & 0x2) != 0 : true;
@@ -198,12 +202,21 @@ void AnimeHolder::startEntry(const Vec* position, float speed, std::uint32_t sta
       if (mSlots[at] != nullptr) stopSlot(at, 0);
       startSoundInSlot(id, &mSlots[at], position, startFlags);
       if (QAISound* sound = mSlots[at]) {
+        sounded = true;
         mSlotEntry[at] = e;
         mSlotState[at] = 1;
         sound->setVolume(static_cast<float>(e[20]) / 127.0f, 0, 5);
         sound->setPitch(eventFloat(e + 12) + (speed - 1.0f) * static_cast<std::int8_t>(e[21]) * 0.03125f, 0, 5);
       }
     }
+  }
+  // The tick trace tells each animation event reached: the creature's
+  // enemy type, the slot chosen (-1 for none or a dropped event), the
+  // sound and whether it sounded.
+  if (qstl::harness::tick_trace()) {
+    Game::Creature* creature = mOwner->getCreature();
+    qstl::os::report("anime tick %" PRIu32 " %d slot %d id %" PRIu32 " %d\n", qstl::harness::current_tick(),
+                     creature != nullptr ? creature->getEnemyTypeID() : -1, skip ? -1 : slot, id, sounded ? 1 : 0);
   }
   mCurrentIndex += mDirection;
 }

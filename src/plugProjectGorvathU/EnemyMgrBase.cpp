@@ -18,6 +18,7 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
+#include "TSSystem/TSGame.h"
 #include "qstl/os/report.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -248,7 +249,11 @@ void EnemyMgrBase::killAll(CreatureKillArg* arg) {
 void EnemyMgrBase::setupAnimSounds() {
   if (!hasUsableType() || mAnimMgr == nullptr) return;
   const char* soundFolder = EnemyInfoFunc::getAnimSoundFolder(getEnemyTypeID());
-  if (soundFolder != nullptr) mAnimMgr->loadSounds(soundFolder, nullptr);
+  if (soundFolder == nullptr) return;
+  // The animations' sound tables are in the sound system's key archive,
+  // mounted at start-up.
+  TSGame::KeyArcMgr* keys = TSGame::KeyArcMgr::sInstance;
+  mAnimMgr->loadSounds(soundFolder, keys != nullptr ? keys->getArchive() : nullptr);
 }
 
 void EnemyMgrBase::setDebugParm(std::uint32_t bits) {

@@ -16,6 +16,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "TSSystem/TSGame.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
@@ -23,6 +24,8 @@
 #include "sysVTU/ShapeModel.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
+#include "sysCommonU/StreamFixtures.h"
+#include "sysVTU/ShapeAnimation.h"
 
 namespace {
 
@@ -459,6 +462,51 @@ TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) 
   mgr->setDebugParm(0x5);
   mgr->resetDebugParm(0x1);
   EXPECT_EQ(mgr->mProbeParms->mDebugWord, 0x4u);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyTest, TheAnimationsSoundTablesComeFromTheKeyArchiveByTheFamilysSoundFolder) {
+  Probe::Mgr* mgr = makeProbes(2);
+  common_test::TextReader list("3\nwalk kw.bck -1\nidle ki.bck 0 0 39 1 -1\nbite kb.bck -1\n");
+  SysShape::AnimMgr anims;
+  anims.read(list.stream());
+  mgr->mAnimMgr = &anims;
+  const auto soundOf = [&](int id) { return anims.getAnimInfo(id)->mSoundData; };
+
+  // Without the sound system's key archive no animation has sounds.
+  mgr->setupAnimSounds();
+  for (int id = 0; id < 3; ++id) EXPECT_EQ(soundOf(id), nullptr) << id;
+
+  // Type 1 reads the folder "Kovodizo"; each animation's file name with
+  // "bas" after its dot. The walk's table under another folder is not
+  // the Kovodizo's.
+  const std::vector<std::uint8_t> walk(40, 0x11);
+  const std::vector<std::uint8_t> idle(72, 0x22);
+  test_support::RarcWriter writer("key");
+  writer.add("kovodizo/kw.bas", walk);
+  writer.add("kovodizo/ki.bas", idle);
+  writer.add("vodizo/kb.bas", walk);
+  std::vector<std::uint8_t> image = writer.build();
+  auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
+  std::copy(image.begin(), image.end(), copy);
+  auto* keys = new TSGame::KeyArcMgr();
+  keys->mArchive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+  ASSERT_NE(keys->mArchive, nullptr);
+  mgr->setupAnimSounds();
+  ASSERT_NE(soundOf(0), nullptr);
+  ASSERT_NE(soundOf(1), nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(soundOf(0)),
+                                      static_cast<const std::uint8_t*>(soundOf(0)) + walk.size()),
+            walk);
+  EXPECT_EQ(anims.getAnimInfo(0)->mSoundDataSize, walk.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(soundOf(1)),
+                                      static_cast<const std::uint8_t*>(soundOf(1)) + idle.size()),
+            idle);
+  EXPECT_EQ(anims.getAnimInfo(1)->mSoundDataSize, idle.size());
+  EXPECT_EQ(soundOf(2), nullptr);
+  mgr->mAnimMgr = nullptr;
+  keys->mArchive->dismount();
+  delete keys;
   EXPECT_EQ(panics_.only(), "");
 }
 

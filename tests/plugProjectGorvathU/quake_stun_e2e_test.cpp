@@ -17,20 +17,19 @@
 // the replay of the recorded run.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/challenge_pad.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/game_particle_files.h"
 #include "support/process.h"
 #include "support/qpa_writer.h"
-#include "support/replay_log_builder.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -93,29 +92,9 @@ class QuakeStunRun : public test_support::GameRunTest {
     writeDisc(builder);
   }
   static constexpr unsigned kTicks = 600;
-  // The challenge's pad: B held over [100, 115) whistles the ten purple
-  // leaves about the captain; the stick forward and to the right over
-  // [140, 228) walks him toward the Kovodizo and a touch of the stick
-  // back over [228, 232) turns him to it; then A every 30 ticks from 253
-  // to 469 throws a purple tufflet at his cursor.
-  static std::vector<std::uint8_t> padScript() {
-    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
-    for (unsigned t = 0; t < kTicks; ++t) {
-      std::array<std::uint8_t, 48> record{};
-      if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 228) {
-        record[2] = 70;
-        record[3] = static_cast<std::uint8_t>(-70);
-      }
-      if (t >= 228 && t < 232) {
-        record[2] = static_cast<std::uint8_t>(-70);
-        record[3] = static_cast<std::uint8_t>(-80);
-      }
-      if (t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
-      b.add_record(record);
-    }
-    return b.build();
-  }
+  // Captain 0 whistles the ten purple leaves, walks to the Kovodizo, turns
+  // to it and throws a purple tufflet every second.
+  static std::vector<std::uint8_t> padScript() { return test_support::challenge_walk_to_enemy_script(kTicks, true); }
   // The lines of a run's output that start with `prefix`, in order.
   static std::vector<std::string> linesOf(const std::string& out, const char* prefix) {
     std::vector<std::string> lines;

@@ -230,6 +230,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   for (const auto& member : changes.conductors) {
     if (!isUsual(kConductors, std::size(kConductors), member.first)) conductors.add(member.first, member.second);
   }
+  RarcWriter keys("key");
+  keys.add("key.txt", text("key\n"));
+  for (const auto& [path, bytes] : changes.keys) keys.add(path, bytes);
   std::string bgmList;
   for (const char* name : kMusic) bgmList += std::string(name) + " 100\n";
   bgmList += "endoffile\n";
@@ -243,7 +246,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
       {"/AudioRes/Banks/v.aw", waveArchive()},
       {"/AudioRes/Seqs/Seq.arc", seqs.build()},
       {"/AudioRes/Conductor.arc", conductors.build()},
-      {"/AudioRes/Key.arc", RarcWriter("key").add("key.txt", text("key\n")).build()},
+      {"/AudioRes/Key.arc", keys.build()},
       {"/user/Dresmer/BgmList.txt", text(bgmList)},
       {"/user/Dresmer/StreamList.txt", text(streamList)},
   };

@@ -1,0 +1,225 @@
+// Enemy animation sounds and the tufflets' panic voices through the real
+// program, on the challenge floor of the enemy families' disc (seed 7 puts
+// the one "teki A" enemy some 490 units behind captain 0's start, to his
+// right).
+//
+// The Kovodizo's idle motion (40 frames, looping over them) has a sound
+// table in the disc's key archive, "kovodizo/ki.bas", that the family
+// manager attaches when the floor is set up. The Kovodizo sees only what
+// touches it, so it waits on its spot in its idle motion while captain 0
+// walks to it, and the motion's events sound as it comes into view. A run
+// with the tick trace prints "anime tick T TYPE slot S id N K" for each
+// event reached: the slot the sound object's rule chose (-1 for none or
+// a dropped event), the sound, and whether it sounded.
+//
+// On the same floor a FireVodizo stands on the Kovodizo's spot: the captain
+// whistles the ten purple tufflets and throws one at it every second, and
+// each that touches its fire panics and cries (sound 10252, which the
+// disc's sound table has, a spaced voice of guard kind 7) as it runs; the
+// guard keeps a gap after each cry that sounds, and a cry within it, the
+// same tufflet's or another's, is dropped ("spaced tick T ID kind 7 tuff
+// SLOT 0").
+//
+// The digests have goldens, and the digests and the new lines are the
+// same in a second run and in the replay of the recorded run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/challenge_pad.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/resource_builders.h"
+#include "support/sound_disc.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of four rooms: `first` and a pellet plant on "teki A" spots and
+// a red Vodizo on a "teki B" spot, each fixed (weight 10).
+std::string caveInfo(const char* first) {
+  return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+                     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n") +
+         first + " 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+}
+// The Kovodizo's parameters: life 1,000 (fp00) without recovery (fp31)
+// and a sight of 1 (fp12), so that it waits on its spot.
+constexpr const char* kWaitingKovodizo = "_eof\nfp00 4 1000.0\nfp12 4 1.0\nfp31 4 0.0\n_eof\nfp03 4 60.0\n_eof\n";
+// The course with ten purple leaves, 300 s.
+constexpr const char* kPurpleStages =
+    "1\r\n1 caveinfo.txt 0 0 0 0 0 0 0 0 0 10 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
+
+// Sounds of the disc's table (category 0): 1 and 3 one-shots, 7 a loop
+// that sounds until stopped; 2055 is that loop with the bit of the ids
+// that may sound again over their own sound.
+constexpr std::uint32_t kOneShot = 1;
+constexpr std::uint32_t kOtherOneShot = 3;
+constexpr std::uint32_t kLoop = 7;
+constexpr std::uint32_t kOverlappingLoop = 0x800 | 7;
+
+struct AnimEvent {
+  std::uint32_t id;
+  float start;
+  float end;
+  std::uint32_t flags;
+  std::uint8_t loop;
+};
+
+// An animation sound table: the event count, 6 bytes unread, then 32
+// bytes an event (id, start and end frames, pitch, flags, volume, pitch
+// and volume factors, loop number, pan).
+std::vector<std::uint8_t> animSoundTable(const std::vector<AnimEvent>& events) {
+  test_support::BeWriter b;
+  b.u16(static_cast<std::uint16_t>(events.size())).zeros(6);
+  for (const AnimEvent& e : events) {
+    b.u32(e.id).f32(e.start).f32(e.end).f32(1.0f).u32(e.flags);
+    b.u8(100).u8(0).u8(e.loop).u8(64).u8(0).zeros(7);
+  }
+  return b.data();
+}
+
+// The idle motion's events, by frame; each sound but the overlapping loop
+// is stopped once the motion leaves its frames. The one-shot over [2, 20)
+// takes the first free slot and the loop over [6, 39) the next. The
+// one-shot over [22, 23) sounds only in the motion's second loop (flag
+// 0x8, loop number 1), in the slot the first left at 20. The other
+// one-shot over [24, 39) takes that slot again; the loop's sound at 30,
+// while the loop still sounds in its slot, is dropped; the overlapping
+// loop at 32 takes the last free slot and at 36 its own slot again, over
+// its own sound.
+std::vector<std::uint8_t> idleSounds() {
+  return animSoundTable({{kOneShot, 2.0f, 20.0f, 0, 0},
+                         {kLoop, 6.0f, 39.0f, 0, 0},
+                         {kOneShot, 22.0f, 23.0f, 0x8, 1},
+                         {kOtherOneShot, 24.0f, 39.0f, 0, 0},
+                         {kLoop, 30.0f, 39.0f, 0, 0},
+                         {kOverlappingLoop, 32.0f, 32.0f, 0, 0},
+                         {kOverlappingLoop, 36.0f, 36.0f, 0, 0}});
+}
+
+class AnimeSoundRun : public test_support::GameRunTest {
+ protected:
+  explicit AnimeSoundRun(const char* scratch = "anime-sound-e2e", const char* first = "Kovodizo")
+      : GameRunTest(scratch), caveInfo_(caveInfo(first)) {}
+  void SetUp() override {
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
+    test_support::SoundDiscChanges changes;
+    changes.effects = {10252, 10315, 10362};
+    // Archive names are kept in lower case.
+    changes.keys = {{"kovodizo/ki.bas", idleSounds()}};
+    const auto sounds = test_support::sound_disc_files(changes);
+    std::vector<std::string> skip = {caveInfoPath, "/enemy/enemyResList.txt", stagesPath};
+    for (const auto& file : sounds) skip.push_back(file.first);
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder(skip);
+    for (const auto& [path, bytes] : sounds) builder.add_file(path, bytes);
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Kovodizo", kWaitingKovodizo)) {
+      builder.add_file(path, std::move(bytes));
+    }
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo_.begin(), caveInfo_.end()));
+    const std::string stages = kPurpleStages;
+    builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
+    writeDisc(builder);
+  }
+  std::string caveInfo_;
+};
+
+TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAlikeInTwoRunsAndTheReplay) {
+  constexpr unsigned kTicks = 330;
+  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, false), "anime-sound.iso", "anime-sound-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // The Kovodizo (type 1) waits on its spot in its idle motion all along.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
+  // Its first audible frame (tick 5) is past the first two events: both
+  // sound at once, in slots 0 and 1. Out of view until the captain comes
+  // near, it sounds again from tick 220, in the first loop of the motion
+  // (frames 22 to 36): the second loop's one-shot has slot 0 but is not
+  // played; the other one-shot takes slot 0; the loop's sound is dropped
+  // (-1) while the loop sounds in slot 1; the overlapping loop takes slot
+  // 2 and then slot 2 again over its own sound. In the second loop (from
+  // tick 240) the one-shot of that loop sounds in slot 0, and the
+  // overlapping loop, still sounding, keeps taking slot 2; in the third
+  // (from 280) that one-shot is not played again.
+  const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
+  EXPECT_EQ(anime, (std::vector<std::string>{
+                       "anime tick 5 1 slot 0 id 1 1",      "anime tick 5 1 slot 1 id 7 1",
+                       "anime tick 220 1 slot 0 id 1 0",    "anime tick 222 1 slot 0 id 3 1",
+                       "anime tick 228 1 slot -1 id 7 0",   "anime tick 230 1 slot 2 id 2055 1",
+                       "anime tick 234 1 slot 2 id 2055 1", "anime tick 240 1 slot 0 id 1 1",
+                       "anime tick 244 1 slot 1 id 7 1",    "anime tick 260 1 slot 0 id 1 1",
+                       "anime tick 262 1 slot 0 id 3 1",    "anime tick 268 1 slot -1 id 7 0",
+                       "anime tick 270 1 slot 2 id 2055 1", "anime tick 274 1 slot 2 id 2055 1",
+                       "anime tick 280 1 slot 0 id 1 1",    "anime tick 284 1 slot 1 id 7 1",
+                       "anime tick 300 1 slot 0 id 1 0",    "anime tick 302 1 slot 0 id 3 1",
+                       "anime tick 308 1 slot -1 id 7 0",   "anime tick 310 1 slot 2 id 2055 1",
+                       "anime tick 314 1 slot 2 id 2055 1", "anime tick 320 1 slot 0 id 1 1",
+                       "anime tick 324 1 slot 1 id 7 1"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ed3f3098dc97a588 x326") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "anime tick "), anime) << log;
+  }
+}
+
+class PanicVoiceRun : public AnimeSoundRun {
+ protected:
+  PanicVoiceRun() : AnimeSoundRun("panic-voice-e2e", "FireVodizo") {}
+};
+
+TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
+  constexpr unsigned kTicks = 600;
+  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true), "panic-voice.iso", "panic-voice-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // The FireVodizo (type 33) sleeps on its spot until the tufflets thrown
+  // at it wake it; then it turns to them and attacks, three times.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "33"),
+            (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack"}));
+  // The tufflets that touch its fire cry as they run about. A cry within
+  // the guard's gap after one that sounded is dropped: tufflet 5's second
+  // cry 3 ticks after its first (tick 457), tufflet 4's first one tick
+  // after tufflet 2's (555), and tufflet 9's after tufflet 7's (583).
+  const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
+  EXPECT_EQ(spaced, (std::vector<std::string>{
+                        "spaced tick 454 10252 kind 7 tuff 5 1", "spaced tick 457 10252 kind 7 tuff 5 0",
+                        "spaced tick 467 10252 kind 7 tuff 5 1", "spaced tick 474 10252 kind 7 tuff 2 0",
+                        "spaced tick 477 10252 kind 7 tuff 2 1", "spaced tick 484 10252 kind 7 tuff 2 0",
+                        "spaced tick 494 10252 kind 7 tuff 2 1", "spaced tick 502 10252 kind 7 tuff 2 1",
+                        "spaced tick 511 10252 kind 7 tuff 2 1", "spaced tick 522 10252 kind 7 tuff 2 1",
+                        "spaced tick 533 10252 kind 7 tuff 2 0", "spaced tick 542 10252 kind 7 tuff 2 1",
+                        "spaced tick 554 10252 kind 7 tuff 2 1", "spaced tick 555 10252 kind 7 tuff 4 0",
+                        "spaced tick 558 10252 kind 7 tuff 4 0", "spaced tick 564 10252 kind 7 tuff 2 1",
+                        "spaced tick 570 10252 kind 7 tuff 4 0", "spaced tick 578 10252 kind 7 tuff 7 1",
+                        "spaced tick 580 10252 kind 7 tuff 4 0", "spaced tick 581 10252 kind 7 tuff 7 0",
+                        "spaced tick 583 10252 kind 7 tuff 9 0", "spaced tick 586 10252 kind 7 tuff 9 1",
+                        "spaced tick 588 10252 kind 7 tuff 4 0", "spaced tick 591 10252 kind 7 tuff 7 0",
+                        "spaced tick 598 10252 kind 7 tuff 4 1"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "987c89ec4165d797 x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "spaced tick "), spaced) << log;
+  }
+}
+
+}  // namespace
