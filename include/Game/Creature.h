@@ -170,13 +170,15 @@ class Creature : public CellObject, public QKRHeapObject {
   // Cut-scene hooks (empty by default): an animation by number, a studio
   // animation (the model data's animation info), its jump to the last
   // frame, placement at a position facing an angle (radians), facing an
-  // angle, and studio commands of 100 and above.
+  // angle, and studio commands of 100 and above. A command reaches the
+  // creature's own command hook (movieCommand) unless a kind answers it
+  // here.
   virtual void cutSceneStartAnim(int /*animation*/) {}
   virtual void cutSceneStartStudioAnim(SysShape::AnimInfo* /*info*/) {}
   virtual void cutSceneAnimToEnd() {}
   virtual void cutScenePlace(const Vector3f& /*position*/, float /*angle*/) {}
   virtual void cutSceneFace(float /*angle*/) {}
-  virtual void cutSceneCommand(int /*id*/, MoviePlayer* /*player*/) {}
+  virtual void cutSceneCommand(int id, MoviePlayer* player) { movieCommand(id, player); }
   void setCutSceneAnimFlag(bool on) { setMovieMotion(on); }
   // Bit 0 of the flags stores the position.
   void save(Stream& stream, std::uint8_t flags);

@@ -3,6 +3,7 @@
 #include "Game/Onyon.h"
 #include "Game/Radar.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,8 @@
 #include "efx/efxBase.h"
 #include "efx/efxOnyon.h"
 #include "efx/efxTuff.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -956,6 +959,10 @@ void Onyon::giveWakingSeed() {
   if (seed == nullptr) {
     // Every plant creature on the field came from a generator and no
     // sprout stands: the waking gives no seed, and the game goes on.
+    if (qstl::harness::tick_trace()) {
+      qstl::os::report("nest tick %" PRIu32 " wake %d no seed\n", qstl::harness::current_tick(),
+                       static_cast<int>(mOnyonType));
+    }
     return;
   }
   ItemTuffhead::InitArg arg;
@@ -967,6 +974,16 @@ void Onyon::giveWakingSeed() {
   BirthMgr::inc(mOnyonType);
   seed->movie_begin(false);
   launchSeed(seed, true);
+  // The tick trace tells each waking seed: the nest's colour, where the
+  // seed starts and how it is thrown.
+  if (qstl::harness::tick_trace()) {
+    const Vector3f at = seed->getPosition();
+    const Vector3f speed = seed->getVelocity();
+    qstl::os::report("nest tick %" PRIu32 " wake %d seed at %.1f %.1f %.1f moving %.1f %.1f %.1f\n",
+                     qstl::harness::current_tick(), static_cast<int>(mOnyonType), static_cast<double>(at.x),
+                     static_cast<double>(at.y), static_cast<double>(at.z), static_cast<double>(speed.x),
+                     static_cast<double>(speed.y), static_cast<double>(speed.z));
+  }
 }
 
 void Onyon::movieCommand(int command, MoviePlayer* player) {

@@ -192,11 +192,13 @@ class ChallengeKeyRun : public test_support::GameRunTest {
   // With the geyser's appear scene on the disc: a second of frames whose
   // command 100 reaches the geyser (its "*target" actor).
   virtual bool appearScene() const { return false; }
+  // The key's money (none: the key is worth nothing).
+  virtual int keyMoney() const { return 0; }
   void SetUp() override {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    auto files = test_support::challenge_key_files();
+    auto files = test_support::challenge_key_files(keyMoney());
     for (auto& file : test_support::title_screen_disc_files()) files.push_back(std::move(file));
     for (auto& file : test_support::challenge_files()) files.push_back(std::move(file));
     files.emplace_back("/new_screen/eng/res_challenge_1p.szs", test_support::hud_archive());
@@ -257,10 +259,10 @@ class ChallengeKeyRun : public test_support::GameRunTest {
     std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.from < b.from; });
     return steps;
   }
-  static std::vector<std::uint8_t> padScript() {
+  static std::vector<std::uint8_t> padScript(unsigned ticks = kTicks) {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     const std::vector<Step> steps = script();
-    for (unsigned t = 0; t < kTicks; ++t) {
+    for (unsigned t = 0; t < ticks; ++t) {
       std::array<std::uint8_t, 48> record{};
       for (const Step& step : steps) {
         if (step.from > t) break;
@@ -441,6 +443,56 @@ class ChallengeKeySceneRun : public ChallengeKeyRun {
 TEST_F(ChallengeKeySceneRun, WithItsAppearSceneTheGeyserRisesAndTheRunGoesOnToTheResultAlike) {
   // Self-generated: the run's digests as this simulation first gave them.
   playThrough("challenge-key-scene.iso", "challenge-key-scene-pads.qsnl", "38b44610f2b418bb x2316");
+}
+
+// The same course with a key worth 20: the four buds carry it to the pod
+// as above, and the pod's taking it in (no cut scene plays) shows its money
+// once, 80 above the pod (seed 7 stands it at 935, 340 in the east room).
+// The run ends once the key is in. The tick trace's "money tick T VALUE at
+// X Y Z shown S" line tells the pop-up; the digests have a golden, and the
+// digests and the money lines are the same in a second run and in the
+// replay of the recorded run.
+class ChallengeMoneyKeyRun : public ChallengeKeyRun {
+ protected:
+  static constexpr unsigned kMoneyTicks = 780;
+  int keyMoney() const override { return 20; }
+  static std::vector<std::string> moneyLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("money tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+TEST_F(ChallengeMoneyKeyRun, TheKeyCarriedIntoThePodShowsItsMoneyAboveThePodAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recorded = recordPadRun(padScript(kMoneyTicks), "challenge-money.iso", "challenge-money-pads.qsnl");
+  const ProcessResult& r = recorded.result;
+  ASSERT_EQ(r.exit_code, 0) << tail(r.err);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+  const std::vector<KeyTick> ticks = keyTicks(r.out);
+  ASSERT_GE(ticks.size(), kMoneyTicks - 10) << tail(r.out);
+  const KeyTick* carried = firstTick(ticks, [](const KeyTick& t) { return t.keyCarriers == 4; });
+  ASSERT_NE(carried, nullptr) << "four never carried the key";
+  const KeyTick* home = firstTick(ticks, [](const KeyTick& t) { return t.world && !t.key; }, carried->tick);
+  ASSERT_NE(home, nullptr) << "the key was never taken in";
+  // One pop-up, of the key's 20, as the pod takes it in (after its suck).
+  const std::vector<std::string> money = moneyLines(r.out);
+  ASSERT_EQ(money.size(), 1u) << tail(r.out);
+  unsigned shown = 0;
+  ASSERT_EQ(std::sscanf(money[0].c_str(), "money tick %u", &shown), 1);
+  EXPECT_GE(shown, home->tick) << "shown once the key has gone in";
+  EXPECT_EQ(money[0], "money tick " + std::to_string(shown) + " 20 at 935.0 80.0 340.0 shown 1");
+  // Self-generated: the run's digests as this simulation first gave them.
+  const std::vector<std::string> lines = worldLines(r.out);
+  EXPECT_EQ(foldedLines(lines), "cee2ee3a41b41afb x776") << "the golden digests";
+  for (const std::string& log : {recorded.pads, recorded.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(moneyLines(again.out), money) << log;
+  }
 }
 
 }  // namespace

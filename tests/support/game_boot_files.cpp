@@ -1377,13 +1377,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_files(i
   return files;
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_key_files() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_key_files(int money) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The key: an equipment item with its own model, carried by one to four.
+  const std::string worth = money > 0 ? "money " + std::to_string(money) + " " : "";
   files.emplace_back("/user/Tresh/Pellet/us/pelletlist_us.szs",
                      pellet_lists_with("0\n", versus_treasure_configs(), "0\n",
                                        "1\nname key archive key.szs bmd key.bmd radius 10 p_radius 8 height 12 "
-                                       "numparticles 4 inertiascaling 0.2 friction 0.5 min 1 max 4 end\n"));
+                                       "numparticles 4 inertiascaling 0.2 friction 0.5 min 1 max 4 " +
+                                           worth + "end\n"));
   Q3DModelWriter key;
   key.joint_names = {"root"};
   key.joints = 1;

@@ -74,10 +74,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files();
 std::vector<std::pair<std::string, std::vector<uint8_t>>> buried_treasure_files(int tuffReach);
 
 // The files that give the boot disc's challenge course its key: the item
-// list's "key" (one to four carriers) with its model archive ("key.szs"
-// with "key.bmd"), and the cave information placing it on the rooms' item
-// spots. Each replaces the boot file of its path (game_boot_files_with).
-std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_key_files();
+// list's "key" (one to four carriers, worth `money` when above 0) with its
+// model archive ("key.szs" with "key.bmd"), and the cave information
+// placing it on the rooms' item spots. Each replaces the boot file of its
+// path (game_boot_files_with).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_key_files(int money = 0);
 
 // The files of a story disc with the same crown as the only treasure, one
 // fruit "fruit_a" that rots after `rotSeconds` on the ground, the same

@@ -499,6 +499,42 @@ TEST_F(QSTObjectTest, GameActorCommandsRunInOrderAndPlacementModes) {
   EXPECT_EQ(panic.only(), "DON'T USE [SRT_COMMAND_GOTO]\n");
 }
 
+// A studio command reaches the command hook of the creature's own kind:
+// the onyon's landing spot grows and shrinks, the captain's shadow goes
+// off, each from a state the command changes.
+TEST_F(QSTObjectTest, GameActorCommandsReachTheNestsAndTheCaptainsOwnCommands) {
+  disc({});
+  Game::PlayData play;
+  Game::playData = &play;
+  Game::ItemOnyon::Mgr nests;
+  Game::ItemOnyon::mgr = &nests;
+  Game::Onyon* yellow = nests.birth(Game::Onyon::kOnyon, 2);
+  ASSERT_NE(yellow, nullptr);
+  yellow->mSpotState = Game::Onyon::kSpotOn;
+  vesk_->mShadowOff = 0;
+  struct Case {
+    Game::Creature* creature;
+    std::int32_t command;
+    int (*read)(Game::Creature*);
+    int expected;
+  };
+  const auto spot = [](Game::Creature* c) { return static_cast<int>(static_cast<Game::Onyon*>(c)->mSpotState); };
+  const auto shadow = [](Game::Creature* c) { return static_cast<int>(static_cast<Game::Navi*>(c)->mShadowOff); };
+  const Case cases[] = {
+      {yellow, 101, spot, Game::Onyon::kSpotGrowing},
+      {yellow, 102, spot, Game::Onyon::kSpotShrinking},
+      {vesk_, 104, shadow, 1},
+  };
+  for (const Case& c : cases) {
+    Game::T2QST::ObjectGameActor actor("*x", &player(), c.creature);
+    actor.setAnimation(c.command);
+    actor.update();
+    EXPECT_EQ(c.read(c.creature), c.expected) << "command " << c.command;
+  }
+  Game::ItemOnyon::mgr = nullptr;
+  Game::playData = nullptr;
+}
+
 // Command 1 hands the creature the scene's own animation file (archive
 // index by the user value) as an animation with its calculator, made in
 // the player's work heap; a skipping player sends it to its end at once.
