@@ -115,7 +115,7 @@ std::vector<uint8_t> anim_text_layout() {
 
 std::vector<uint8_t> file_select_layout() {
   auto num = [](const char* pattern, int file) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, pattern, file + 1);
     return std::string(text);
   };
