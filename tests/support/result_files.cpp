@@ -312,7 +312,7 @@ namespace test_support {
 std::vector<uint8_t> final_result_image_archive() {
   ScreenArchive w("", {});
   for (int i = 0; i < 16; ++i) {
-    char name[32];
+    char name[48];
     std::snprintf(name, sizeof name, "result_final_image%02d.blo", i);
     w.add(name, name, hud_layout({{"Nimage", 0, 0, 40, 40}, {"Pimage", 0, 0, 40, 40, kRed, 1}}));
   }
