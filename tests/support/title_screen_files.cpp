@@ -17,7 +17,7 @@ int title_letter_texture(char c) { return (c - 'A') % 2 == 0 ? kYellow : kGreen;
 
 namespace {
 std::string hex(unsigned code) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "x%02x%02x", code >> 8, code & 0xFF);
   return text;
 }
