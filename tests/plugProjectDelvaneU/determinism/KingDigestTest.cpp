@@ -224,8 +224,8 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "red 1791 turn\n"
             "red 1792 attack\n"
             "punches 10\n"
-            "first panic gameSeaMgr:208 T2Assert at 0\n"
-            "last panic nest:78 T2Assert at 0\n"
+            "first panic gameSeaMgr T2Assert at 0\n"
+            "last panic nest T2Assert at 0\n"
             "effects 1 0 1 1 1 1 2 1 0\n");
   EXPECT_EQ(first.panics, 2) << "the map stand-in's sea finds no water archive, the nests' manager no lair "
                                 "archive (the Jigumo's, unused here)";

@@ -62,8 +62,10 @@ int gPanics = 0;
 std::string gFirstPanic;
 std::string gLastPanic;
 int gTick = 0;
-void countPanic(const char* file, int line, const char* message) {
-  gLastPanic = std::string(file) + ":" + std::to_string(line) + " " + message + " at " + std::to_string(gTick);
+// A panic is told by its file and message: its line moves with any edit of
+// the file above it, which is no change in how the cave runs.
+void countPanic(const char* file, int /*line*/, const char* message) {
+  gLastPanic = std::string(file) + " " + message + " at " + std::to_string(gTick);
   if (gPanics++ == 0) gFirstPanic = gLastPanic;
 }
 
