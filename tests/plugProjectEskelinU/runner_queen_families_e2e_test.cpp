@@ -593,6 +593,56 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// Seed 7 lays the floor out with the fire runner by captain 0's start,
+// beside his side's marble. On this disc the runner's body takes the
+// tufflets thrown at it, and it has life 50 that never recovers and shakes
+// them off at the second hit. Captain 0 throws his ten tufflets at it and
+// stands.
+TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoRedTuffletAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = stickyDisc(kRunnerCaveInfo, "FireOtakara", kShakyRunnerParms);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "fire-runner.iso", "fire-runner-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 400u);
+  const std::vector<std::string> hurt = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+
+  // As the electric runner on its floor, it takes the marble, drops it as
+  // the clinging tufflets use up its treasure life (itemdrop, shaking off
+  // the eight on it), and runs and turns empty-handed; the two that cling
+  // to it then bring its life from 50 to 35 and 20, and it discharges
+  // (flick, from tick 405 to 424), then goes back for the marble.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "59"),
+            (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait", "turn",
+                                      "wait", "flick", "move", "take", "itemmove", "itemturn", "itemwait"}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "59:0"), (std::vector<std::pair<unsigned, int>>{{369, 35}, {399, 20}}));
+  const std::string* flick = firstWith(lines, "59", "flick");
+  ASSERT_NE(flick, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*flick), 405u);
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 424), "59"), "flick");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 425), "59"), "move");
+  // The discharge's shake-off throws the two clinging to it off at tick
+  // 418, in the flick; nothing clings after it.
+  EXPECT_NE(test_support::trace_line_at(stuck, 417).find(" 59:0/2"), std::string::npos);
+  ASSERT_FALSE(stuck.empty());
+  EXPECT_EQ(test_support::trace_tick(stuck.back()), 417u);
+  // Its fire burns no red tufflet, where the electric runner's shock takes
+  // all ten: captain 0's squad (red) and captain 0 come through it whole.
+  for (const std::string& line : lines) {
+    ASSERT_EQ(test_support::trace_tuffs(line), 20) << line;
+    ASSERT_EQ(captain(line, 0).life, "42c80000") << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "020f5ce6c65982b9 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 // Seed 7 lays the floor out with the Hanachirashi by captain 0's start.
 // He stands there with his squad.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlikeInTwoRunsAndInTheReplay) {
