@@ -1,0 +1,345 @@
+// The Queen's rocks in a program run of the story: a card whose first
+// file holds a story saved inside the cave "l_02", on its first floor, with
+// ten red tufflets along, is loaded from the file select, and the floor is
+// built at once: one room of 3 x 3 cells whose fixed spot, 90 ahead of the
+// captain's start, takes the Queen (the families' disc, her body taking
+// the tufflets that land on it). The tufflets fall about the captain and
+// onto her, and cling; at the third hit she shakes them off and rolls, and
+// each crash against her arena's edge brings down a row of rocks ahead of
+// her home, which only this cave's Queen does: the same run in a cave of
+// another id has none. The runs' digests have goldens, and the first is
+// the same in a second run and in the replay of its recorded run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/NaviDemoCheck.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "plugProjectCorwentU/StoryDayRun.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/replay_log_builder.h"
+#include "support/sound_disc.h"
+#include "support/story_day_run.h"
+#include "support/story_files.h"
+#include "support/tick_trace_fields.h"
+#include "support/title_screen_files.h"
+#include "support/world_writers.h"
+#include "sysVTU/StorySaveCard.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/T2QME/MovieWindowFiles.h"
+
+namespace {
+
+using story_day::Files;
+using story_day::Presses;
+
+constexpr std::uint16_t kA = 0x0100, kB = 0x0200;
+constexpr int kCaveState = 4, kCaveHud = 10001;
+constexpr int kTufflets = 10;
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The room: 3 x 3 cells, one door (closed by the cap), the start spot 150
+// behind the middle, the fixed spot 90 ahead of it (the Queen facing +x)
+// and two exit spots 150 ahead, 150 to either side.
+const std::vector<test_support::MapUnitSpec>& queenUnits() {
+  static const std::vector<test_support::MapUnitSpec> units = {
+      {"room_queen", 3, 3, 1, 100.0f, {{0, 1}},
+       {{7, 0.0f, 0.0f, -150.0f, 0.0f, 0.0f, 1, 1},
+        {6, 0.0f, 0.0f, -60.0f, 90.0f, 0.0f, 1, 1},
+        {4, -150.0f, 0.0f, 150.0f, 0.0f, 0.0f, 1, 1},
+        {4, 150.0f, 0.0f, 150.0f, 0.0f, 0.0f, 1, 1}}},
+      {"cap_queen", 1, 1, 0, 0.0f, {{0, 0}}, {}},
+  };
+  return units;
+}
+
+// The cave `id`: two floors of the one room, the Queen on the first's fixed spot.
+std::string caveInfo() {
+  const auto floor = [](int index, const char* enemies) {
+    const std::string n = std::to_string(index);
+    return "{f000} 4 " + n + "\r\n{f001} 4 " + n + "\r\n{f002} 4 5\r\n{f005} 4 1\r\n{f007} 4 1\r\n" +
+           "{f008} -1 queenunits.txt\r\n{_eof}\r\n" + enemies + "0\r\n0\r\n";
+  };
+  return "{c000} 4 2\r\n{_eof}\r\n2\r\n" + floor(0, "1\r\nQueen 1 6\r\n") + floor(1, "0\r\n");
+}
+
+// The course list with course 0's one cave, `id` with one treasure.
+std::vector<std::uint8_t> caveStageList(const std::string& id) {
+  std::string list = test_support::story_stage_list();
+  const std::string tail = "0\n0\n0\n0\n";
+  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\n" + id + " 1 queencave.txt\n0\n");
+  return bytes(list);
+}
+
+// The Queen's block of the family table: life 100 that never recovers
+// (fp31 0), a shake-off at the third hit, her arena 100 about her home
+// (fp09), a roll time of 3 s and births 100 s apart (none in the run).
+constexpr const char* kQueenParms =
+    "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\n"
+    "fp01 4 3.0\nfp02 4 100.0\n_eof\n";
+
+Files queenCaveFiles(const std::string& id) {
+  Files files = test_support::story_pause_files();
+  files.emplace_back("/user/Tresh/stages.txt", caveStageList(id));
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/queencave.txt", bytes(caveInfo()));
+  for (auto& file : test_support::map_unit_files(queenUnits(), "queenunits.txt")) files.push_back(std::move(file));
+  for (auto& file : test_support::enemy_family_files_with(
+           "Queen", kQueenParms, {{"Queen", "1 60.0 root ____ 0.0 30.0 0.0 0 0\n0 50.0 bod1 s___ 0.0 30.0 0.0 0 0\n"}})) {
+    files.push_back(std::move(file));
+  }
+  files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
+  for (auto& file : test_support::title_screen_disc_files()) {
+    if (file.first == "/new_screen/eng/final_floor.szs" || file.first == "/user/Dresmer/StreamList.txt") {
+      files.push_back(std::move(file));
+    }
+  }
+  // The music lists give the synthetic caves' row (the last) a conductor
+  // for each of the two floors.
+  for (auto& file : test_support::sound_scene_files()) {
+    if (file.first.rfind("/user/Dresmer/BgmList_", 0) == 0) {
+      std::string list(file.second.begin(), file.second.end());
+      const std::string last = "1 cavesoil_00_0.cnd\n";
+      if (list.size() >= last.size() && list.compare(list.size() - last.size(), last.size(), last) == 0) {
+        list.replace(list.size() - last.size(), last.size(), "2 cavesoil_00_0.cnd cavesoil_00_0.cnd\n");
+      }
+      file.second = bytes(list);
+    }
+    files.push_back(std::move(file));
+  }
+  for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  return test_support::game_boot_files_with(std::move(files));
+}
+
+class QueenRockFallRun : public story_day::StoryDayRun {
+ protected:
+  Files discFiles() const override { return queenCaveFiles("l_02"); }
+
+  // The disc and card of the cave `id`: the disc the runs play from then
+  // on, and the card they start from.
+  void useCave(const std::string& id) {
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
+    for (const auto& [path, bytes] : queenCaveFiles(id)) builder.add_file(path, bytes);
+    disc_ = (scratch_.path() / (id + ".iso")).string();
+    test_support::write_file(disc_, builder.build());
+    std::filesystem::remove(data() / "MemoryCardA.USA.raw");
+    test_support::write_save_in_child("QueenCaveSaveWriter.WritesTheFirstFloorWithTenRedTufflets",
+                                      {{"QUISTAL_QUEEN_CAVE_SAVE", data().string()}, {"QUISTAL_QUEEN_CAVE", id}},
+                                      "queen-cave-save-written");
+    savedCard_ = scratch_.path() / (id + "-saved.raw");
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // The presses from the title that load the saved file; the tick after
+  // which the run goes on `ticks` more.
+  bool loadTheFile(Presses& presses, unsigned& choosing) {
+    if (!test_support::reach_story_file_choice(
+            [this](const Presses& p, unsigned ticks) {
+              runTrace(p, ticks);
+              return trace_;
+            },
+            presses, choosing)) {
+      return false;
+    }
+    presses.emplace_back(choosing + 40, kA);
+    return true;
+  }
+
+  // Player 1's presses, each held three ticks, `ticks` records.
+  std::string writeScript(const Presses& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder log;
+    log.seed = 7;
+    log.flags = 1;
+    log.add_presses(presses, ticks);
+    const std::string path = (scratch_.path() / ("queen" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(path, log.build());
+    return path;
+  }
+};
+
+// The rocks an enemy line holds, and in which state.
+int rocks(const std::string& line, const char* state = nullptr) {
+  const std::string enemies = test_support::trace_enemies(line);
+  const std::string key = state != nullptr ? std::string(" 19:") + state + " " : std::string(" 19:");
+  const std::string spaced = enemies + " ";
+  int n = 0;
+  for (std::size_t at = spaced.find(key); at != std::string::npos; at = spaced.find(key, at + 1)) ++n;
+  return n;
+}
+
+unsigned drawsOn(const std::string& line) {
+  unsigned draws = 0;
+  const std::size_t at = line.find(" draws ");
+  if (at != std::string::npos) std::sscanf(line.c_str() + at, " draws %u", &draws);
+  return draws;
+}
+
+// The file loads into the cave's first floor, where the ten tufflets fall
+// about the captain and onto the Queen, and cling to her; the run plays
+// on, nobody touching the pad, first in "l_02" and then on the same disc
+// and card but for the cave's id, "l_03".
+TEST_F(QueenRockFallRun, TheQueenRollingIntoHerArenasEdgeInThisCaveBringsDownRocksAlikeInTwoRunsAndInTheReplay) {
+  struct Run {
+    std::vector<std::string> world, foes;
+  };
+  std::map<std::string, Run> runs;
+  std::string fellPads, fellRecord, fellDisc;
+  std::filesystem::path fellCard;
+  unsigned fellTicks = 0;
+  for (const std::string cave : {"l_02", "l_03"}) {
+    SCOPED_TRACE(cave);
+    useCave(cave);
+    if (HasFatalFailure()) return;
+    Presses presses;
+    unsigned choosing = 0;
+    ASSERT_TRUE(loadTheFile(presses, choosing)) << "the file select waits on the saved file";
+    const unsigned ticks = choosing + 520;
+    const std::string pads = writeScript(presses, ticks);
+    const std::string record = (scratch_.path() / (cave + "-recorded.qsnl")).string();
+    const ReplayedDay traced = replayDay(pads, ticks, "foe tick ", record);
+    runs[cave] = {traced.world, traced.lines};
+    if (cave == "l_02") {
+      keepForTraceChecks("queen_rock_fall", pads);
+      fellPads = pads;
+      fellRecord = record;
+      fellDisc = disc_;
+      fellCard = savedCard_;
+      fellTicks = ticks;
+    }
+    if (HasFailure()) return;
+  }
+  const Run& fell = runs["l_02"];
+  const Run& other = runs["l_03"];
+  ASSERT_GE(fell.world.size(), 600u);
+  ASSERT_EQ(fell.world.size(), other.world.size());
+
+  // In both caves the tufflets' blows wake her (damage); at the third she
+  // shakes them off (flick) and rolls (rolling) to and fro about her home
+  // until her roll time is over, pressing the captain and tufflets in
+  // her way, and waits again.
+  for (const Run* run : {&fell, &other}) {
+    EXPECT_EQ(test_support::enemy_state_trace(run->world, "30"),
+              (std::vector<std::string>{"wait", "damage", "flick", "rolling", "wait"}));
+  }
+  // The two runs are the same up to her first crash against her arena's
+  // edge, on tick 878: in "l_02" it brings down a row of seven rocks (19),
+  // which are born waiting there; in the other cave none ever falls.
+  std::size_t split = 0;
+  while (split < fell.world.size() && fell.world[split] == other.world[split]) ++split;
+  ASSERT_LT(split, fell.world.size());
+  EXPECT_EQ(test_support::trace_tick(fell.world[split]), 878u);
+  for (const std::string& line : other.world) ASSERT_EQ(rocks(line), 0) << line;
+
+  // Each crash while she rolls brings down a row: seven rocks on the first
+  // (878), only three on the second (938), the rock manager's ten being
+  // then full, and seven again on the third (998), once the first row is
+  // gone. Each row draws seven random numbers, however many rocks are
+  // born, and each rock born one more as it starts (the draws beyond the
+  // other cave's on the tick).
+  std::vector<std::pair<unsigned, int>> rows;
+  for (std::size_t i = 1; i < fell.world.size(); ++i) {
+    const int born = rocks(fell.world[i]) - rocks(fell.world[i - 1]);
+    if (born <= 0) continue;
+    const unsigned tick = test_support::trace_tick(fell.world[i]);
+    rows.emplace_back(tick, born);
+    EXPECT_EQ(test_support::enemy_state_on(fell.world[i], "30"), "rolling") << fell.world[i];
+    const unsigned extra = (drawsOn(fell.world[i]) - drawsOn(fell.world[i - 1])) -
+                           (drawsOn(other.world[i]) - drawsOn(other.world[i - 1]));
+    EXPECT_EQ(extra, 7u + static_cast<unsigned>(born)) << fell.world[i];
+  }
+  EXPECT_EQ(rows, (std::vector<std::pair<unsigned, int>>{{878, 7}, {938, 3}, {998, 7}}));
+
+  // The first row lies 225 to 375 ahead of her home (365, 255 on her
+  // first line; she faces -z), across her facing from 150 on one side to
+  // 150 on the other, 50 apart.
+  test_support::FoeOn home;
+  ASSERT_FALSE(fell.foes.empty());
+  ASSERT_TRUE(test_support::foe_on(fell.foes.front(), "30:0", &home)) << fell.foes.front();
+  EXPECT_EQ(home.x, 365);
+  EXPECT_EQ(home.z, 255);
+  const std::string row = test_support::trace_line_at(fell.foes, 878);
+  for (int i = 0; i < 7; ++i) {
+    test_support::FoeOn rock;
+    ASSERT_TRUE(test_support::foe_on(row, "19:" + std::to_string(i), &rock)) << row;
+    EXPECT_EQ(rock.state, "wait");
+    EXPECT_EQ(rock.x, home.x + 150 - 50 * i) << row;
+    EXPECT_LE(rock.z, home.z - 225 + 1) << row;
+    EXPECT_GT(rock.z, home.z - 375 - 1) << row;
+  }
+  // The rocks show (appear), fall and break (dead) and are gone: the
+  // floor ends with the Queen alone on it.
+  const auto firstRock = [&](const char* state) {
+    for (const std::string& line : fell.world) {
+      if (rocks(line, state) > 0) return test_support::trace_tick(line);
+    }
+    return 0u;
+  };
+  EXPECT_EQ(firstRock("appear"), 887u);
+  EXPECT_EQ(firstRock("fall"), 917u);
+  EXPECT_EQ(firstRock("dead"), 937u);
+  EXPECT_EQ(rocks(fell.world.back()), 0) << fell.world.back();
+  EXPECT_EQ(test_support::enemy_state_on(fell.world.back(), "30"), "wait");
+
+  // Self-generated: the runs' digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(fell.world), "8b723639ba58d139 x608") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(other.world), "d899ef51e215aa65 x608") << "the golden digests";
+  // The "l_02" run again from its pads and from its recorded log.
+  disc_ = fellDisc;
+  savedCard_ = fellCard;
+  for (const std::string& log : {fellPads, fellRecord}) {
+    EXPECT_EQ(replayDay(log, fellTicks, "foe tick ").world, fell.world) << log;
+  }
+}
+
+// The card the run starts from (only when asked for, by the run above): a
+// new save file and player 1 saved on the first floor of course 0's cave
+// "l_02" on day 3, ten red tufflets along, the first-time scenes of the
+// nests and the tufflets seen.
+class QueenCaveSaveWriter : public system_test::SystemTest {};
+
+TEST_F(QueenCaveSaveWriter, WritesTheFirstFloorWithTenRedTufflets) {
+  const char* folder = std::getenv("QUISTAL_QUEEN_CAVE_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the Queen's cave run";
+  const char* cave = std::getenv("QUISTAL_QUEEN_CAVE");
+  ASSERT_NE(cave, nullptr);
+  kit().insertDisc(queenCaveFiles(cave));
+  system_test::begin_story_save();
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
+  Game::PlayData& d = *Game::playData;
+  d.setBootContainer(1);
+  d.setContainer(1);
+  d.setMeetTuff(1);
+  d.mContainer.getCount(1, 0) = 12;
+  for (int flag : {Game::DemoFlag::kRedNest, Game::DemoFlag::kYellowNest, Game::DemoFlag::kBlueNest, 6, 13, 14, 15, 18, 31,
+                   35}) {
+    d.setDemoFlag(flag);
+  }
+  d.mCaveSaveData.mCurrentCourse = 0;
+  char id[5] = {};
+  std::snprintf(id, sizeof id, "%s", cave);
+  d.setCave(makeFourCharId(id), 0);
+  d.mCaveSaveData.mFormation.getCount(1, 0) = kTufflets;
+  d.mCaveSaveData.mTime = 9.0f;
+  // Saved on a cave floor: the story resumes there.
+  d.mSaveFlag = 3;
+  Game::TimeMgr time;
+  time.mDayCount = 2;
+  Game::timeMgr = &time;
+  ASSERT_EQ(card.savePlayer(), "");
+  Game::timeMgr = nullptr;
+  std::printf("queen-cave-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
