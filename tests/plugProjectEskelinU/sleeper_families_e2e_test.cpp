@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,10 +25,12 @@
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/ground_course_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -354,6 +357,124 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "912fc487f166439a x756") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The two triangles of the wall from (x0, z0) to (x1, z1), y0 to y1 high,
+// facing the left of its way (the normal (z0 - z1, 0, x1 - x0), made unit).
+void addWall(std::vector<test_support::GridTriangle>& triangles, float x0, float z0, float x1, float z1, float y0,
+             float y1) {
+  triangles.push_back({{x0, y0, z0}, {x0, y1, z0}, {x1, y0, z1}});
+  triangles.push_back({{x0, y1, z0}, {x1, y1, z1}, {x1, y0, z1}});
+}
+
+// The families' disc whose "room_a" (the unit of the fixed spots) is walled
+// in: its floor [-170, 170]^2 with a wall 200 high along each side, facing
+// in, its doors shut; every other unit is flat.
+test_support::DiscImageBuilder walledRoomDisc() {
+  constexpr const char* kRoomTexts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
+  std::vector<test_support::GridTriangle> triangles;
+  test_support::add_floor(triangles, -170.0f, -170.0f, 170.0f, 170.0f, 0.0f);
+  addWall(triangles, -170.0f, -170.0f, 170.0f, -170.0f, 0.0f, 200.0f);
+  addWall(triangles, 170.0f, -170.0f, 170.0f, 170.0f, 0.0f, 200.0f);
+  addWall(triangles, 170.0f, 170.0f, -170.0f, 170.0f, 0.0f, 200.0f);
+  addWall(triangles, -170.0f, 170.0f, -170.0f, -170.0f, 0.0f, 200.0f);
+  const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", test_support::grid_bin(triangles)}};
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo, {kRoomTexts});
+  for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
+    if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
+  }
+  return builder;
+}
+
+// The rocks (type 19) a "foe tick" line lists, by their state names.
+std::vector<std::string> rockStates(const std::string& foeLine) {
+  std::vector<std::string> states;
+  for (std::size_t at = foeLine.find(" 19:"); at != std::string::npos; at = foeLine.find(" 19:", at + 1)) {
+    const std::size_t from = foeLine.find('/', at) + 1;
+    states.push_back(foeLine.substr(from, foeLine.find('/', from) - from));
+  }
+  return states;
+}
+
+// Seed 7 in the walled room: captain 0 keeps his squad, stands for 56
+// ticks and then walks forward (-z) to the wall behind his start and
+// stays pressed against it, so that the DangoMushi rolling after him
+// crashes into that wall.
+TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc();
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(test_support::throw_script(7, 600, {{544, 0, -100, 0, false}}, 56),
+                                       "sleeper-families-dango-wall.iso", "sleeper-family-pads-dango-wall.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> presses = test_support::trace_lines(recorded.out, "press tick ");
+  ASSERT_GE(lines.size(), 590u);
+
+  // The room laid turned a quarter, its wall on the low-z side at z 170;
+  // the captain stops against it at (380, 178). The DangoMushi comes up
+  // by his start (appear at 55), walks about and curls into its ball
+  // (attack at 255), rolls at him through his squad and hits the wall
+  // head-on, its ball of 60 touching it at z 230: on its back (turn) at
+  // 279, it rights itself (recover) when its 7.5 s are over, swipes its
+  // claw (flick) and waits again.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn", "recover", "flick", "wait"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 55), "94"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 255), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 278), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "recover");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 540), "94"), "flick");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 547), "94"), "wait");
+  test_support::FoeOn dango;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 279), "94:0", &dango));
+  EXPECT_EQ(dango.z, 230);
+  EXPECT_EQ(dango.life, 3000);
+  // Rolling, it presses nine of his tufflets flat from 273 to 279; they
+  // die from 319, eleven left on the floor by 325.
+  EXPECT_EQ(test_support::trace_tick(presses.front()), 273u);
+  EXPECT_EQ(trace_line_at(presses, 279), "press tick 279 tuffs 9");
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 318)), 20);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 325)), 11);
+  // The crash rains ten rocks round the captain, each born waiting unseen
+  // (wait), then showing (appear), falling (fall) and breaking (dead): none
+  // before 279, ten at it, all gone by 375.
+  std::vector<std::string> seen;
+  for (const std::string& line : foes) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::vector<std::string> rocks = rockStates(line);
+    if (tick < 279 || tick >= 375) EXPECT_TRUE(rocks.empty()) << line;
+    if (tick == 279) EXPECT_EQ(rocks, std::vector<std::string>(10, "wait")) << line;
+    for (const std::string& state : rocks) {
+      if (!test_support::trace_has(seen, state.c_str())) seen.push_back(state);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
+  // Half the field's tufflets follow him (the other ten are captain 1's):
+  // the draw gives the egg, a second Egg (37) beside the Qurione's, from
+  // 279; born as a drop it breaks on landing, gone at 310, and its nectar
+  // lies there from then on.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick >= 279 && tick < 310 ? 2 : 1) << line;
+    EXPECT_NE(line.find(tick < 310 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+  }
+  // The ball reaches the captain himself at the wall: pressed flat (his
+  // state 14) on the tick of the crash, his life falls from 100 to 90
+  // (its attack power), the only hurt he takes.
+  EXPECT_EQ(captainState(trace_line_at(lines, 278), 0), 0);
+  EXPECT_EQ(captainState(trace_line_at(lines, 279), 0), 14);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(captainLife(line, 0), test_support::trace_tick(line) < 279 ? 100.0f : 90.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "37e8596e7c237c52 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
