@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -370,8 +372,10 @@ void addWall(std::vector<test_support::GridTriangle>& triangles, float x0, float
 
 // The families' disc whose "room_a" (the unit of the fixed spots) is walled
 // in: its floor [-170, 170]^2 with a wall 200 high along each side, facing
-// in, its doors shut; every other unit is flat.
-test_support::DiscImageBuilder walledRoomDisc() {
+// in, its doors shut; every other unit is flat. Each family of `parms`
+// (folder, text) reads that text as its "enemyParm.txt".
+test_support::DiscImageBuilder walledRoomDisc(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms = {}) {
   constexpr const char* kRoomTexts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
   std::vector<test_support::GridTriangle> triangles;
   test_support::add_floor(triangles, -170.0f, -170.0f, 170.0f, 170.0f, 0.0f);
@@ -380,7 +384,8 @@ test_support::DiscImageBuilder walledRoomDisc() {
   addWall(triangles, 170.0f, 170.0f, -170.0f, 170.0f, 0.0f, 200.0f);
   addWall(triangles, -170.0f, 170.0f, -170.0f, -170.0f, 0.0f, 200.0f);
   const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", test_support::grid_bin(triangles)}};
-  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo, {kRoomTexts});
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kCaveInfo, parms, {}, {kRoomTexts});
   for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
     if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
   }
@@ -475,6 +480,70 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "37e8596e7c237c52 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The DangoMushi's block of the family table with a life of 20, not 3000,
+// that does not heal (fp31 0), so that a tufflet on its open belly kills
+// it within the run; rolling at 200 and on its back for 7.5 s as on the
+// families' disc.
+constexpr const char* kFrailDangoParms = "_eof\nfp00 4 15.0\nfp31 4 0.0\n_eof\nfp01 4 200.0\nfp10 4 7.5\n_eof\n";
+
+// The walled room with the frail DangoMushi: captain 0 walks into the wall
+// as in the crash run (to tick 300), taps the stick back (+z) for six
+// ticks to face the DangoMushi lying on its back and then throws what is
+// left of his squad at it, A every 20 ticks.
+TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc({{"DangoMushi", kFrailDangoParms}});
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(
+      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      "sleeper-families-dango-kill.iso", "sleeper-family-pads-dango-kill.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 590u);
+
+  // Up to the crash the run is the crash run's: on its back (turn) at 279,
+  // the captain pressed flat by the ball (state 14) until 360 and nine of
+  // his ten tufflets lost to it.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn", "dead"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
+  EXPECT_EQ(captainState(trace_line_at(lines, 360), 0), 14);
+  EXPECT_EQ(captainState(trace_line_at(lines, 361), 0), 0);
+  // Up again, he throws (ThrowWait 6, Throw 5 at 370) his last tufflet;
+  // it fights the DangoMushi (action 5) from 413 and clings to its open
+  // belly from 479 until the DangoMushi leaves its back at 520.
+  EXPECT_EQ(captainState(trace_line_at(lines, 370), 0), 5);
+  EXPECT_EQ(trace_work(trace_line_at(lines, 412)), " work 0=11");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
+  ASSERT_FALSE(clings.empty());
+  EXPECT_EQ(clings.front(), "cling tick 479 94:0/1");
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 519u);
+  // One strike of 15 at 501 takes its whole life: it finishes its motion
+  // on its back and dies (dead) at 520, without righting itself.
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "dead");
+  // At the end of its death it leaves its carcass (a pellet of kind 1)
+  // where it lay, from 580 on.
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, test_support::trace_tick(line) >= 580) << line;
+    if (carcass) {
+      EXPECT_EQ(std::lround(x), 358) << line;
+      EXPECT_EQ(std::lround(z), 312) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "df6134baeae56e6a x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
