@@ -461,13 +461,14 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   EXPECT_EQ(seen, (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
   // Half the field's tufflets follow him (the other ten are captain 1's):
   // the draw gives the egg, a second Egg (37) beside the Qurione's, from
-  // 279; born as a drop it breaks on landing, gone at 310, and its nectar
-  // lies there from then on.
+  // 279; born as a drop it breaks on landing, gone at 310, and what it
+  // held, one nectar (a honey drop of colour 0), lies there from then on.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::string enemies = test_support::trace_enemies(line);
     EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick >= 279 && tick < 310 ? 2 : 1) << line;
     EXPECT_NE(line.find(tick < 310 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    if (tick >= 310) EXPECT_NE(line.find(" d0/0/"), std::string::npos) << "one nectar (colour 0): " << line;
   }
   // The ball reaches the captain himself at the wall: pressed flat (his
   // state 14) on the tick of the crash, his life falls from 100 to 90
