@@ -6,10 +6,15 @@
 // and walks him about the floor; another keeps the squad and throws it
 // from his start; on a disc whose Hana has a lower life that does not
 // heal, the squad thrown at it kills it, its life on "hurt tick" lines and
-// its state on "foe tick" lines. The world digest carries the enemies'
-// count, hash and states and the captains' life: every digest line is the
-// same in two runs and in the replay of a recorded run, and the same as
-// the golden.
+// its state on "foe tick" lines. On the same floor with the fixed spots'
+// room walled in, captain 0 walks his squad into a wall and the
+// DangoMushi rolling after him crashes into it: on its back it rains
+// rocks ("foe tick" lines give their states, "press tick" lines the
+// tufflets they crush) and drops an egg; on a disc where its life is one
+// strike, a tufflet thrown onto its open belly kills it. The world digest
+// carries the enemies' count, hash and states and the captains' life:
+// every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <array>
