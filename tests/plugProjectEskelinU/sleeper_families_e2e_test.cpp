@@ -544,6 +544,7 @@ TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwo
     const unsigned tick = test_support::trace_tick(line);
     EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "37"), tick >= 280 && tick < 320 ? 2 : 1)
         << line;
+    EXPECT_NE(line.find(tick < 320 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
