@@ -6,17 +6,25 @@
 // and walks him about the floor; another keeps the squad and throws it
 // from his start; on a disc whose Hana has a lower life that does not
 // heal, the squad thrown at it kills it, its life on "hurt tick" lines and
-// its state on "foe tick" lines. The world digest carries the enemies'
-// count, hash and states and the captains' life: every digest line is the
-// same in two runs and in the replay of a recorded run, and the same as
-// the golden.
+// its state on "foe tick" lines. On the same floor with the fixed spots'
+// room walled in, captain 0 walks his squad into a wall and the
+// DangoMushi rolling after him crashes into it: on its back it rains
+// rocks ("foe tick" lines give their states, "press tick" lines the
+// tufflets they crush) and drops an egg; on a disc where its life is one
+// strike, a tufflet thrown onto its open belly kills it. The world digest
+// carries the enemies' count, hash and states and the captains' life:
+// every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,10 +32,12 @@
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/ground_course_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -354,6 +364,255 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "912fc487f166439a x756") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The two triangles of the wall from (x0, z0) to (x1, z1), y0 to y1 high,
+// facing the left of its way (the normal (z0 - z1, 0, x1 - x0), made unit).
+void addWall(std::vector<test_support::GridTriangle>& triangles, float x0, float z0, float x1, float z1, float y0,
+             float y1) {
+  triangles.push_back({{x0, y0, z0}, {x0, y1, z0}, {x1, y0, z1}});
+  triangles.push_back({{x0, y1, z0}, {x1, y1, z1}, {x1, y0, z1}});
+}
+
+// The families' disc whose "room_a" (the unit of the fixed spots) is walled
+// in: its floor [-170, 170]^2 with a wall 200 high along each side, facing
+// in, its doors shut; every other unit is flat. Each family of `parms`
+// (folder, text) reads that text as its "enemyParm.txt".
+test_support::DiscImageBuilder walledRoomDisc(
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms = {}) {
+  constexpr const char* kRoomTexts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
+  std::vector<test_support::GridTriangle> triangles;
+  test_support::add_floor(triangles, -170.0f, -170.0f, 170.0f, 170.0f, 0.0f);
+  addWall(triangles, -170.0f, -170.0f, 170.0f, -170.0f, 0.0f, 200.0f);
+  addWall(triangles, 170.0f, -170.0f, 170.0f, 170.0f, 0.0f, 200.0f);
+  addWall(triangles, 170.0f, 170.0f, -170.0f, 170.0f, 0.0f, 200.0f);
+  addWall(triangles, -170.0f, 170.0f, -170.0f, -170.0f, 0.0f, 200.0f);
+  const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", test_support::grid_bin(triangles)}};
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kCaveInfo, parms, {}, {kRoomTexts});
+  for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
+    if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
+  }
+  return builder;
+}
+
+// The rocks (type 19) a "foe tick" line lists, by their state names.
+std::vector<std::string> rockStates(const std::string& foeLine) {
+  std::vector<std::string> states;
+  for (std::size_t at = foeLine.find(" 19:"); at != std::string::npos; at = foeLine.find(" 19:", at + 1)) {
+    const std::size_t from = foeLine.find('/', at) + 1;
+    states.push_back(foeLine.substr(from, foeLine.find('/', from) - from));
+  }
+  return states;
+}
+
+// Seed 7 in the walled room: captain 0 keeps his squad, stands for 56
+// ticks and then walks forward (-z) to the wall behind his start and
+// stays pressed against it, so that the DangoMushi rolling after him
+// crashes into that wall.
+TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc();
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(test_support::throw_script(7, 600, {{544, 0, -100, 0, false}}, 56),
+                                       "sleeper-families-dango-wall.iso", "sleeper-family-pads-dango-wall.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> presses = test_support::trace_lines(recorded.out, "press tick ");
+  ASSERT_GE(lines.size(), 590u);
+
+  // The room laid turned a quarter, its wall on the low-z side at z 170;
+  // the captain stops against it at (380, 178). The DangoMushi comes up
+  // by his start (appear at 55), walks about and curls into its ball
+  // (attack at 255), rolls at him through his squad and hits the wall
+  // head-on, its ball of 60 touching it at z 230: on its back (turn) at
+  // 279, it rights itself (recover) when its 7.5 s are over, swipes its
+  // claw (flick) and waits again.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn", "recover", "flick", "wait"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 55), "94"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 255), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 278), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "recover");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 540), "94"), "flick");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 547), "94"), "wait");
+  test_support::FoeOn dango;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 279), "94:0", &dango));
+  EXPECT_EQ(dango.z, 230);
+  EXPECT_EQ(dango.life, 3000);
+  // Rolling, it presses nine of his tufflets flat from 273 to 279; they
+  // die from 319, eleven left on the floor by 325.
+  EXPECT_EQ(test_support::trace_tick(presses.front()), 273u);
+  EXPECT_EQ(trace_line_at(presses, 279), "press tick 279 tuffs 9");
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 318)), 20);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 325)), 11);
+  // The crash rains ten rocks round the captain, each born waiting unseen
+  // (wait), then showing (appear), falling (fall) and breaking (dead): none
+  // before 279, ten at it, all gone by 375.
+  std::vector<std::string> seen;
+  for (const std::string& line : foes) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::vector<std::string> rocks = rockStates(line);
+    if (tick < 279 || tick >= 375) EXPECT_TRUE(rocks.empty()) << line;
+    if (tick == 279) EXPECT_EQ(rocks, std::vector<std::string>(10, "wait")) << line;
+    for (const std::string& state : rocks) {
+      if (!test_support::trace_has(seen, state.c_str())) seen.push_back(state);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
+  // Half the field's tufflets follow him (the other ten are captain 1's):
+  // the draw gives the egg, a second Egg (37) beside the Qurione's, from
+  // 279; born as a drop it breaks on landing, gone at 310, and what it
+  // held, one nectar (a honey drop of colour 0), lies there from then on.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick >= 279 && tick < 310 ? 2 : 1) << line;
+    EXPECT_NE(line.find(tick < 310 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    if (tick >= 310) EXPECT_NE(line.find(" d0/0/"), std::string::npos) << "one nectar (colour 0): " << line;
+  }
+  // The ball reaches the captain himself at the wall: pressed flat (his
+  // state 14) on the tick of the crash, his life falls from 100 to 90
+  // (its attack power), the only hurt he takes.
+  EXPECT_EQ(captainState(trace_line_at(lines, 278), 0), 0);
+  EXPECT_EQ(captainState(trace_line_at(lines, 279), 0), 14);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(captainLife(line, 0), test_support::trace_tick(line) < 279 ? 100.0f : 90.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "37e8596e7c237c52 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 in the walled room again: captain 0 walks into the wall as in
+// the crash run but from tick 260 slips aside along it (the stick to the
+// left for 20 ticks), so that the ball rolling after him misses him and
+// his squad and hits the wall; then he walks out into the room (forward
+// and to the right for 40 ticks), his squad under the rocks it rains.
+TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc();
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(
+      test_support::throw_script(7, 420, {{204, 0, -100, 0, false}, {20, -100, 0, 0, false}, {40, 100, 100, 0, false}},
+                                 56),
+      "sleeper-families-dango-rocks.iso", "sleeper-family-pads-dango-rocks.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> presses = test_support::trace_lines(recorded.out, "press tick ");
+  ASSERT_GE(lines.size(), 410u);
+
+  // It rolls (attack) and crashes into the wall at 280, at z 230 as in the
+  // crash run, and lies on its back (turn) to the end of the run.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 280), "94"), "turn");
+  test_support::FoeOn dango;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 280), "94:0", &dango));
+  EXPECT_EQ(dango.z, 230);
+  // The ball flattens nobody: the first tufflet pressed is at 362, while
+  // the DangoMushi lies on its back and three of its rocks still fall;
+  // the rock at (404, 300), by the captain then at (376, 314) with his
+  // squad, breaks on it at 363 with its life whole (a crush, not a hit on
+  // an enemy). The tufflet dies at 408, the only one lost.
+  ASSERT_FALSE(presses.empty());
+  EXPECT_EQ(presses.front(), "press tick 362 tuffs 1");
+  EXPECT_EQ(rockStates(trace_line_at(foes, 362)),
+            (std::vector<std::string>{"dead", "dead", "fall", "dead", "fall", "fall"}));
+  test_support::FoeOn rock;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 362), "19:5", &rock));
+  EXPECT_EQ(rock.state, "fall");
+  EXPECT_EQ(rock.x, 404);
+  EXPECT_EQ(rock.z, 300);
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 363), "19:5", &rock));
+  EXPECT_EQ(rock.state, "dead");
+  EXPECT_EQ(rock.life, 100);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < 408 ? 20 : 19) << line;
+    EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
+  }
+  // Its egg falls here too (born at 280, broken at 320 into a nectar).
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "37"), tick >= 280 && tick < 320 ? 2 : 1)
+        << line;
+    EXPECT_NE(line.find(tick < 320 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "5e8f737042016826 x416") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The DangoMushi's block of the family table with a life of 20, not 3000,
+// that does not heal (fp31 0), so that a tufflet on its open belly kills
+// it within the run; rolling at 200 and on its back for 7.5 s as on the
+// families' disc.
+constexpr const char* kFrailDangoParms = "_eof\nfp00 4 15.0\nfp31 4 0.0\n_eof\nfp01 4 200.0\nfp10 4 7.5\n_eof\n";
+
+// The walled room with the frail DangoMushi: captain 0 walks into the wall
+// as in the crash run (to tick 300), taps the stick back (+z) for six
+// ticks to face the DangoMushi lying on its back and then throws what is
+// left of his squad at it, A every 20 ticks.
+TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc({{"DangoMushi", kFrailDangoParms}});
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(
+      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      "sleeper-families-dango-kill.iso", "sleeper-family-pads-dango-kill.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 590u);
+
+  // Up to the crash the run is the crash run's: on its back (turn) at 279,
+  // the captain pressed flat by the ball (state 14) until 360 and nine of
+  // his ten tufflets lost to it.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn", "dead"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
+  EXPECT_EQ(captainState(trace_line_at(lines, 360), 0), 14);
+  EXPECT_EQ(captainState(trace_line_at(lines, 361), 0), 0);
+  // Up again, he throws (ThrowWait 6, Throw 5 at 370) his last tufflet;
+  // it fights the DangoMushi (action 5) from 413 and clings to its open
+  // belly from 479 until the DangoMushi leaves its back at 520.
+  EXPECT_EQ(captainState(trace_line_at(lines, 370), 0), 5);
+  EXPECT_EQ(trace_work(trace_line_at(lines, 412)), " work 0=11");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
+  ASSERT_FALSE(clings.empty());
+  EXPECT_EQ(clings.front(), "cling tick 479 94:0/1");
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 519u);
+  // One strike of 15 at 501 takes its whole life: it finishes its motion
+  // on its back and dies (dead) at 520, without righting itself.
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "dead");
+  // At the end of its death it leaves its carcass (a pellet of kind 1)
+  // where it lay, from 580 on.
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, test_support::trace_tick(line) >= 580) << line;
+    if (carcass) {
+      EXPECT_EQ(std::lround(x), 358) << line;
+      EXPECT_EQ(std::lround(z), 312) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "df6134baeae56e6a x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
