@@ -103,7 +103,7 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b8fd8688887aecb1 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "911731b91b9c2d39 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -122,21 +122,21 @@ TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndI
   // He stands before it from 190 and throws from 200; it comes up (land)
   // at 301, walks with its treasures and stops; his tufflets fight it one
   // after another (the work digest's attack, action 5), all ten at 684.
-  // Beset, it gets ready (preattack, 625), attacks (641) and sets its
-  // treasures down again (putitem, 661), then walks on.
+  // Beset, it gets ready (preattack, 625) and attacks (640): its fire runs
+  // from 643 to the end of the run.
   const std::vector<std::string> big = test_support::enemy_state_trace(lines, "73");
-  ASSERT_GE(big.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(big.begin(), big.begin() + 8),
-            (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack", "putitem",
-                                      "itemwalk"}));
+  EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 625), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 641), "73"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 661), "73"), "putitem");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 640), "73"), "attack");
+  const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
+  ASSERT_FALSE(attacks.empty());
+  EXPECT_EQ(test_support::trace_tick(attacks.front()), 643u);
+  EXPECT_NE(attacks.back().find(" 73:0/fire/"), std::string::npos) << attacks.back();
   EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
   EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
   EXPECT_EQ(trace_work(trace_line_at(lines, 684)), " work 0=10 5=10");
-  // Its attack takes no tufflet, and the squad knocks none of its five
+  // Its fire takes no (red) tufflet, and the squad knocks none of its five
   // treasures off within the run: all five stay on it.
   for (const std::string& line : lines) {
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
@@ -144,7 +144,7 @@ TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "10b5224082e19aed x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "cf20ffe3feb8e9ab x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -225,7 +225,7 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e48d8c016fb5a0dd x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "575097bb3d488970 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
