@@ -12,6 +12,7 @@
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/GameStateView.h"
+#include "Game/BigTreasure.h"
 #include "Game/FireVodizo.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
@@ -497,10 +498,14 @@ struct TraceLine {
 //   a kind can be followed;
 // - `fires`: each FireVodizo's fire, " 33:index/1" while it burns, "/0"
 //   once water has put it out;
-// - `clinging`: " type:index/count" for each enemy live tuffs cling to.
+// - `clinging`: " type:index/count" for each enemy live tuffs cling to;
+// - `attacks`: each BigTreasure whose element attack runs or whose shots
+//   are still in flight, " 73:index/ATTACK/N/E/F/G/W": the attack running
+//   ("elec", "fire", "gas", "water", "-" once stopped), the nodes in
+//   flight and the captains and tuffs hit so far by each element.
 // A line with no field stays empty (its `any` false).
 void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt, TraceLine& foes, TraceLine& fires,
-                      TraceLine& clinging) {
+                      TraceLine& clinging, TraceLine& attacks) {
   if (Game::generalEnemyMgr == nullptr) return;
   Game::TuffMgr* tuffs = Game::tuffMgr;
   for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
@@ -521,6 +526,20 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
                std::lround(enemy->mLife));
       if (auto* fire = dynamic_cast<Game::FireVodizo::Obj*>(enemy)) {
         fires.add(" %d:%d/%d", fire->getEnemyTypeID(), index, fire->mBurning ? 1 : 0);
+      }
+      if (auto* boss = dynamic_cast<Game::BigTreasure::Obj*>(enemy); boss != nullptr && boss->mAttackMgr != nullptr) {
+        Game::BigTreasure::AttackMgr& a = *boss->mAttackMgr;
+        const int flying = a.mFireActiveList.getChildCount() + a.mGasActiveList.getChildCount() +
+                           a.mWaterActiveList.getChildCount() + a.mElecActiveList.getChildCount();
+        const char* running = a.mElecActive    ? "elec"
+                              : a.mFireActive  ? "fire"
+                              : a.mGasActive   ? "gas"
+                              : a.mWaterActive ? "water"
+                                               : "-";
+        if (running[0] != '-' || flying > 0) {
+          attacks.add(" %d:%d/%s/%d/%d/%d/%d/%d", boss->getEnemyTypeID(), index, running, flying, a.mHits[0], a.mHits[1],
+                      a.mHits[2], a.mHits[3]);
+        }
       }
       if (tuffs == nullptr) continue;
       int count = 0;
@@ -737,7 +756,9 @@ void t2_tick_checksum() {
   TraceLine fireLine(fires, sizeof fires);
   char clinging[512];
   TraceLine clingLine(clinging, sizeof clinging);
-  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine);
+  char attacking[256];
+  TraceLine attackLine(attacking, sizeof attacking);
+  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine, attackLine);
   if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
   // Each enemy's place, state, position and life, and whether each
   // FireVodizo burns, on lines of their own.
@@ -748,6 +769,8 @@ void t2_tick_checksum() {
   if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
   // The enemies tufflets cling to, on a line of their own.
   if (clingLine.any) qstl::os::report("cling tick %" PRIu32 "%s\n", qstl::harness::current_tick(), clinging);
+  // The BigTreasure's element attacks on a line of their own.
+  if (attackLine.any) qstl::os::report("attack tick %" PRIu32 "%s\n", qstl::harness::current_tick(), attacking);
   // The walls met on a line of their own.
   char walls[512];
   TraceLine wallLine(walls, sizeof walls);
@@ -769,4 +792,24 @@ void t2_tick_checksum() {
     if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Pressed) ++pressed;
   }
   if (pressed > 0) qstl::os::report("press tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), pressed);
+  // The tuffs an element has struck, only while there are any: panicking
+  // in fire, water or gas, and dying of a shock.
+  int harmed[4] = {};
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+    const int state = tuff.getStateID();
+    if (state == Game::TUFF_DenkiDying) {
+      ++harmed[3];
+    } else if (state == Game::TUFF_Panic) {
+      const int kind = static_cast<Game::TuffPanicState*>(tuff.mCurrentState)->mKind;
+      if (kind == Game::PanicStateArg::kFire) ++harmed[0];
+      if (kind == Game::PanicStateArg::kWater) ++harmed[1];
+      if (kind == Game::PanicStateArg::kGas) ++harmed[2];
+    }
+  }
+  if (harmed[0] + harmed[1] + harmed[2] + harmed[3] > 0) {
+    qstl::os::report("panic tick %" PRIu32 " fire %d water %d gas %d shock %d\n", qstl::harness::current_tick(),
+                     harmed[0], harmed[1], harmed[2], harmed[3]);
+  }
 }
