@@ -16,7 +16,10 @@
 // behind: the cursor starts on no; 2 all of them: only an acknowledgement,
 // which answers no); "menu tick T MENU answer yes|no" the answer the
 // section takes. A no keeps the floor; the yes loads the cave's last
-// floor, whose one way out is its geyser. Each run's digests have a golden
+// floor, whose one way out is its geyser. On the same floor with water
+// over the room but about the start spot, a tufflet thrown into the water
+// drowns, and the cave's state switches the tufflet-number music on at
+// that death ("music tick T number on"). Each run's digests have a golden
 // and are the same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@
 #include "Game/TimeMgr.h"
 #include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/game_boot_files.h"
+#include "support/directed_music.h"
 #include "support/game_run.h"
 #include "support/pause_menu_files.h"
 #include "support/process.h"
@@ -92,11 +96,25 @@ std::vector<std::uint8_t> caveStageList() {
   return bytes(list);
 }
 
-Files caveWarningFiles() {
+// The room's water for the drowning run: the whole room but a dry square
+// 120 across about the start spot, its surface at 10.
+std::map<std::string, std::string> roomWater() {
+  const std::string boxes = test_support::waterbox_text({{{-255.0f, -100.0f, -255.0f}, {-60.0f, 10.0f, 255.0f}},
+                                                         {{60.0f, -100.0f, -255.0f}, {255.0f, 10.0f, 255.0f}},
+                                                         {{-60.0f, -100.0f, -90.0f}, {60.0f, 10.0f, 255.0f}},
+                                                         {{-60.0f, -100.0f, -255.0f}, {60.0f, 10.0f, -210.0f}}});
+  return {{"room_warn", boxes}};
+}
+
+// With `water` the room holds roomWater().
+Files caveWarningFiles(bool water = false) {
   Files files = test_support::story_pause_files();
   files.emplace_back("/user/Tresh/stages.txt", caveStageList());
   files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(caveInfo()));
-  for (auto& file : test_support::map_unit_files(warningUnits(), "warnunits.txt")) files.push_back(std::move(file));
+  for (auto& file : test_support::map_unit_files(warningUnits(), "warnunits.txt", {},
+                                                 water ? roomWater() : std::map<std::string, std::string>{})) {
+    files.push_back(std::move(file));
+  }
   files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
   // The last floor's HUD opens with the final-floor banner and its jingle.
   for (auto& file : test_support::title_screen_disc_files()) {
@@ -118,6 +136,19 @@ Files caveWarningFiles() {
     files.push_back(std::move(file));
   }
   for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  // The cave's musics bind the directors' tracks.
+  if (water) {
+    test_support::SoundDiscChanges changes;
+    for (const char* name : {"caveconc.bms", "caverelax.bms", "cavesoil.bms"}) {
+      changes.sequences.emplace_back(name, test_support::directed_cave_music());
+    }
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path == "/AudioRes/Seqs/Seq.arc") files.emplace_back(path, std::move(bytes));
+    }
+  }
+  // A drowning tufflet's struggle (motion 38) loops over its frames 5 to
+  // 35, once for each of its struggles, before it goes under.
+  if (water) files.emplace_back("/user/Arvell/tuff/texts.szs", test_support::tuff_texts_with_keys({{38, "5 0 35 1"}}));
   return test_support::game_boot_files_with(std::move(files));
 }
 
@@ -151,7 +182,7 @@ struct Tick {
 // A run's lines read back.
 struct CaveTrace {
   std::map<unsigned, Tick> ticks;
-  std::vector<std::string> world, menus, exits;
+  std::vector<std::string> world, menus, exits, music;
 
   const Tick* first(bool (*match)(const Tick&), unsigned from) const {
     for (auto it = ticks.lower_bound(from); it != ticks.end(); ++it) {
@@ -186,6 +217,7 @@ CaveTrace readRun(const std::vector<std::string>& lines) {
     unsigned tick = 0;
     if (s.rfind("menu tick ", 0) == 0) run.menus.push_back(s);
     if (s.rfind("exit tick ", 0) == 0) run.exits.push_back(s);
+    if (s.rfind("music tick ", 0) == 0) run.music.push_back(s);
     if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1) {
       run.world.push_back(s);
       Tick& t = run.ticks[tick];
@@ -450,6 +482,81 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
     }
   };
   for (const Expected& expected : runs) check(expected);
+}
+
+// The same floor with water over the room but for a dry square about the
+// start spot: the three tufflets fall about the captain in the dry, the
+// whistle calls them and A throws one ahead, into the water, where it
+// drowns. The cave's state switches the tufflet-number music on at that
+// death, which leaves two (at most nine) on the floor; the two along stay
+// dry and nothing else switches the music.
+class CaveDrowningMusicRun : public CaveWarningRun {
+ protected:
+  Files discFiles() const override { return caveWarningFiles(true); }
+};
+
+TEST_F(CaveDrowningMusicRun, TheCaveStateSwitchesTheNumberMusicOnAtTheDrowningAlikeInTwoRunsAndTheReplay) {
+  writeCaveSave();
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned choosing = 0;
+  ASSERT_TRUE(test_support::reach_story_file_choice(
+      [this](const Presses& p, unsigned ticks) {
+        runTrace(p, ticks);
+        return trace_;
+      },
+      presses, choosing))
+      << "the file select waits on the saved file";
+  // The file loads into the floor; well after its HUD is up B calls the
+  // three and A throws one.
+  Script script;
+  script.presses = presses;
+  script.press(choosing + 40, kA);
+  const unsigned whistle = choosing + 1400, thrown = whistle + 90;
+  script.press(whistle, kB, 30);
+  script.press(thrown, kA);
+  script.ticks = thrown + 450;
+  const std::string pads = writeScript(script);
+  keepForTraceChecks("cave_drowning_music", pads);
+  const std::string record = (scratch_.path() / "cave_drowning_music-recorded.qsnl").string();
+  const CaveTrace traced = replay(pads, script.ticks, record);
+  const Tick* cave = traced.first([](const Tick& t) { return t.story == kCaveState; }, choosing);
+  ASSERT_NE(cave, nullptr) << "the saved file resumes on the cave floor";
+  const Tick* hud = traced.first([](const Tick& t) { return t.scene == kCaveHud; }, cave->tick);
+  ASSERT_NE(hud, nullptr) << "the cave HUD";
+  ASSERT_LE(hud->tick + 60, whistle) << "the floor is up before the whistle";
+
+  // Three on the floor and no death until the thrown one drowns, after
+  // the throw; then two, to the end.
+  unsigned death = 0;
+  for (const std::string& line : traced.world) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick < hud->tick) continue;
+    const int deaths = test_support::trace_deaths(line);
+    if (death == 0 && deaths >= 1) death = tick;
+    if (death == 0) {
+      ASSERT_EQ(deaths, 0) << line;
+      ASSERT_EQ(test_support::trace_tuffs(line), kTufflets) << line;
+    } else {
+      ASSERT_EQ(deaths, 1) << line;
+      ASSERT_EQ(test_support::trace_tuffs(line), kTufflets - 1) << line;
+    }
+  }
+  ASSERT_NE(death, 0u) << "no tufflet drowned";
+  EXPECT_GT(death, thrown);
+  EXPECT_EQ(traced.ticks.at(death).story, kCaveState);
+  EXPECT_EQ(traced.ticks.at(script.ticks - 1).story, kCaveState) << "the floor kept to the end";
+  EXPECT_EQ(traced.menus, std::vector<std::string>{});
+  // On at the death's tick, once.
+  EXPECT_EQ(traced.music, std::vector<std::string>{"music tick " + std::to_string(death) + " number on"});
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(traced.world), "5505156c13b42270 x2028") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const CaveTrace again = replay(log, script.ticks);
+    EXPECT_EQ(again.world, traced.world) << log;
+    EXPECT_EQ(again.music, traced.music) << log;
+  }
 }
 
 // The card the run starts from (only when asked for, by the run above): a
