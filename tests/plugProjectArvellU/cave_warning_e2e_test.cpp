@@ -18,7 +18,9 @@
 // section takes. A no keeps the floor; the yes loads the cave's last
 // floor, whose one way out is its geyser. A third run walks all three
 // along: neither prompt warns (warn 0), each with its cursor on yes, so B
-// answers the geyser's no and A the hole's yes. On the same floor with water
+// answers the geyser's no and A the hole's yes. With the cave result's
+// screens on the disc, the geyser's yes with all three along leaves the
+// cave through its result to the ground. On the same floor with water
 // over the room but about the start spot, a tufflet thrown into the water
 // drowns, and the cave's state switches the tufflet-number music on at
 // that death ("music tick T number on"). Each run's digests have a golden
@@ -45,6 +47,7 @@
 #include "support/pause_menu_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/result_files.h"
 #include "support/sound_disc.h"
 #include "support/story_day_run.h"
 #include "support/story_files.h"
@@ -108,8 +111,9 @@ std::map<std::string, std::string> roomWater() {
   return {{"room_warn", boxes}};
 }
 
-// With `water` the room holds roomWater().
-Files caveWarningFiles(bool water = false) {
+// With `water` the room holds roomWater(); with `results` the disc holds
+// the cave result's screens.
+Files caveWarningFiles(bool water = false, bool results = false) {
   Files files = test_support::story_pause_files();
   files.emplace_back("/user/Tresh/stages.txt", caveStageList());
   files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(caveInfo()));
@@ -138,6 +142,7 @@ Files caveWarningFiles(bool water = false) {
     files.push_back(std::move(file));
   }
   for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  if (results) files.emplace_back("/new_screen/eng/result_doukutu.szs", test_support::result_archive());
   // The cave's musics bind the directors' tracks.
   if (water) {
     test_support::SoundDiscChanges changes;
@@ -527,6 +532,77 @@ TEST_F(CaveWarningRun, WithEveryTuffletAlongNeitherPromptWarnsAndItsCursorStarts
                 "cave_warning_none",
                 {"kanketu left 0 of 3 warn 0", "kanketu answer no", "more left 0 of 3 warn 0", "more answer yes"},
                 "e173f5a1ac738264 x1470"});
+}
+
+// The disc with the cave result's screens: the geyser's yes leaves the
+// cave. With all three along the geyser's prompt warns of nobody and A
+// answers its yes; the cave's state gives way to the cave result, whose
+// tally A skips and whose save prompt A runs through, and the load brings
+// the story back to the ground, its HUD up. The floor's ways out stand on
+// the exit line to the yes and on no line after it (the ground has none).
+class CaveLeavingRun : public CaveWarningRun {
+ protected:
+  Files discFiles() const override { return caveWarningFiles(false, true); }
+};
+
+TEST_F(CaveLeavingRun, TheGeysersYesLeavesThroughTheCaveResultToTheGroundAlikeInTwoRunsAndTheReplay) {
+  constexpr int kCaveResultState = 8, kCaveResult = 20000, kGroundHud = 10000;
+  Floor floor;
+  probeFloor(floor);
+  if (HasFatalFailure()) return;
+  Plan leave = begin(floor, false);
+  leave.walkTo(floor, floor.start, floor.geyser);
+  leave.prompt(false);
+  for (unsigned t = leave.t; t < leave.t + 240; t += 20) leave.script.press(t, kA);
+  leave.script.ticks = leave.t + 400;
+  const std::string pads = writeScript(leave.script);
+  keepForTraceChecks("cave_leaving", pads);
+  const std::string record = (scratch_.path() / "cave_leaving-recorded.qsnl").string();
+  const CaveTrace traced = replay(pads, leave.script.ticks, record);
+  for (const auto& [tick, to] : leave.arrivals) {
+    EXPECT_LT(norm(traced.captainAt(tick) - to), 50.0f) << "the walk's end at tick " << tick;
+  }
+  ASSERT_EQ(traced.menus.size(), 2u);
+  EXPECT_EQ(traced.menus[0].substr(traced.menus[0].find(' ', 10) + 1), "kanketu left 0 of 3 warn 0");
+  EXPECT_EQ(traced.menus[1].substr(traced.menus[1].find(' ', 10) + 1), "kanketu answer yes");
+  const unsigned yes = test_support::trace_tick(traced.menus[1]);
+  EXPECT_GT(yes, leave.prompts[0].second);
+  EXPECT_LT(yes, leave.prompts[0].second + 30);
+
+  // From the yes: the cave, its result on screen, the load and the ground
+  // with its HUD, each once, the ground to the run's end.
+  std::vector<std::pair<int, int>> states;
+  for (auto it = traced.ticks.lower_bound(yes); it != traced.ticks.end(); ++it) {
+    const std::pair<int, int> state{it->second.story, it->second.scene};
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{kCaveState, kKanketuMenu},
+                                                      {kCaveResultState, 0},
+                                                      {kCaveResultState, kCaveResult},
+                                                      {kLoadState, 0},
+                                                      {test_support::kStoryDayState, 0},
+                                                      {test_support::kStoryDayState, kGroundHud}}));
+  // The hole and the geyser on the exit line every tick of the floor up to
+  // the yes, and no exit line after it.
+  ASSERT_FALSE(traced.exits.empty());
+  EXPECT_EQ(traced.exits.back(), "exit tick " + std::to_string(yes) + " hole 575/405 geyser 575/105");
+  for (const std::string& line : traced.exits) {
+    if (test_support::trace_tick(line) < floor.hud) continue;
+    EXPECT_NE(line.find(" hole "), std::string::npos) << line;
+    EXPECT_NE(line.find(" geyser "), std::string::npos) << line;
+  }
+  const Tick* ground = traced.first([](const Tick& t) { return t.scene == kGroundHud; }, yes);
+  ASSERT_NE(ground, nullptr);
+  EXPECT_LT(ground->tick + 100, leave.script.ticks) << "the ground stands a while";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(traced.world), "319799b71e51f430 x874") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const CaveTrace again = replay(log, leave.script.ticks);
+    EXPECT_EQ(again.world, traced.world) << log;
+    EXPECT_EQ(again.menus, traced.menus) << log;
+    EXPECT_EQ(again.exits, traced.exits) << log;
+  }
 }
 
 // The same floor with water over the room but for a dry square about the
