@@ -18,7 +18,8 @@
 // disc's sound table has, a spaced voice of guard kind 7) as it runs; the
 // guard keeps a gap after each cry that sounds, and a cry within it, the
 // same tufflet's or another's, is dropped ("spaced tick T ID kind 7 tuff
-// SLOT 0").
+// SLOT 0"). A Wtank on the spot soaks them with its water breath: they cry
+// the water cry (10315) under the same guard and drown when it runs out.
 //
 // The digests have goldens, and the digests and the new lines are the
 // same in a second run and in the replay of the recorded run.
@@ -214,6 +215,61 @@ TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRuns
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "987c89ec4165d797 x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "spaced tick "), spaced) << log;
+  }
+}
+
+// The same with a Wtank on the spot: the tufflets its water breath soaks
+// panic and cry the water cry (10315, of guard kind 7 too) as they run, and
+// those the captain leaves soaked drown when their panic runs out.
+class WaterCryRun : public AnimeSoundRun {
+ protected:
+  WaterCryRun() : AnimeSoundRun("water-cry-e2e", "Wtank") {}
+};
+
+TEST_F(WaterCryRun, TheSoakedTuffletsWaterCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
+  constexpr unsigned kTicks = 600;
+  const RecordedRun recording =
+      recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true), "water-cry.iso", "water-cry-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // The Wtank (type 25) waits on its spot until the thrown tufflets come
+  // by; then it turns to them and breathes water, twice.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack"}));
+  // Two soaked tufflets cry as they run; a cry within the guard's gap
+  // after one that sounded, the same tufflet's or the other's, is dropped.
+  const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
+  EXPECT_EQ(spaced, (std::vector<std::string>{
+                        "spaced tick 335 10315 kind 7 tuff 6 1", "spaced tick 336 10315 kind 7 tuff 4 0",
+                        "spaced tick 338 10315 kind 7 tuff 6 0", "spaced tick 339 10315 kind 7 tuff 4 0",
+                        "spaced tick 347 10315 kind 7 tuff 4 1", "spaced tick 350 10315 kind 7 tuff 6 0",
+                        "spaced tick 356 10315 kind 7 tuff 4 0", "spaced tick 357 10315 kind 7 tuff 6 0",
+                        "spaced tick 366 10315 kind 7 tuff 4 1", "spaced tick 367 10315 kind 7 tuff 6 0",
+                        "spaced tick 374 10315 kind 7 tuff 6 0", "spaced tick 376 10315 kind 7 tuff 4 0",
+                        "spaced tick 383 10315 kind 7 tuff 6 1", "spaced tick 385 10315 kind 7 tuff 4 0",
+                        "spaced tick 390 10315 kind 7 tuff 6 0", "spaced tick 397 10315 kind 7 tuff 4 1",
+                        "spaced tick 401 10315 kind 7 tuff 6 0", "spaced tick 407 10315 kind 7 tuff 4 0",
+                        "spaced tick 410 10315 kind 7 tuff 6 1", "spaced tick 417 10315 kind 7 tuff 4 0",
+                        "spaced tick 422 10315 kind 7 tuff 6 1", "spaced tick 424 10315 kind 7 tuff 4 0",
+                        "spaced tick 429 10315 kind 7 tuff 6 0"}));
+  // Both drown after their last cry: no death before it, two at the end.
+  unsigned firstDeath = 0;
+  for (const std::string& line : lines) {
+    if (firstDeath == 0 && test_support::trace_deaths(line) > 0) firstDeath = test_support::trace_tick(line);
+  }
+  EXPECT_GT(firstDeath, 429u);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 2);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "913f5eb6870a276a x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

@@ -206,14 +206,19 @@ std::vector<uint8_t> tuff_archive_with(bool cursor) {
 
 std::vector<uint8_t> tuff_archive() { return tuff_archive_with(false); }
 
+}  // namespace
+
 // The captains' texts: the walking bodies' animation list and the
 // captain's collision, one sphere 5 above the body's root joint (a part
 // on joint -1 would stay at the world origin; archive names are stored in lower case;
 // the kit looks them up without case).
-std::vector<uint8_t> tuff_texts() {
+std::vector<uint8_t> tuff_texts_with_keys(const std::map<int, std::string>& changed) {
   std::string list = std::to_string(kMotions) + "\n";
   for (int id = 0; id < kMotions; ++id) {
-    const std::string keys = id == kDrinkMotion ? "10 0 20 1" : std::to_string(motion_frames(id) / 2) + " 2";
+    const auto change = changed.find(id);
+    const std::string keys = change != changed.end() ? change->second
+                             : id == kDrinkMotion    ? "10 0 20 1"
+                                                     : std::to_string(motion_frames(id) / 2) + " 2";
     list += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + keys + " -1\n";
   }
   return RarcWriter("texts")
@@ -221,6 +226,10 @@ std::vector<uint8_t> tuff_texts() {
       .add("navicoll.txt", text("0 8.5 vesk ____ 0 5 0 0 0\n"))
       .build();
 }
+
+namespace {
+
+std::vector<uint8_t> tuff_texts() { return tuff_texts_with_keys({}); }
 
 std::vector<uint8_t> nestFile(const std::string& path) {
   for (auto& [name, bytes] : nest_files({"onyon", "pod", "ufo"})) {
