@@ -10,7 +10,9 @@
 // world digest carries the enemies' count, hash and states, and the
 // swaying plants are on "plant tick" lines of their own: every digest line
 // is the same in two runs and in the replay of a recorded run, and the
-// same as the golden.
+// same as the golden. Floors of one Ruzoze kind each (the Ruzozemushi, the
+// Wealthy, the Fart) show what a thrown tufflet landing on it makes it
+// drop, and the Fart's gas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -360,6 +363,160 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "981103a67a377893 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The rock floor with one Ruzoze kind on the spot 120 from captain 0's
+// start, carrying nothing: `kind` is its cave-info name ("Ruzoze" the
+// Ruzozemushi).
+std::string plainRuzozeKindCaveInfo(const char* kind) {
+  return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+                     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\n") +
+         kind + " 1 6\r\nRock 1 6\r\n0\r\n0\r\n";
+}
+
+// The Fart's parameters with its gas let out 160 behind it (its attack
+// range 200 where the disc's is 75): it comes out beside captain 0's start
+// and farts as it first runs, and the disc's gas would lie on his squad
+// there (the next run shows it).
+constexpr const char* kFarGasFartParms =
+    "_eof\nfp06 4 60.0\nfp12 4 150.0\nfp20 4 200.0\nfp22 4 30.0\n_eof\nfp40 4 0.8\n_eof\n";
+
+// The live honey drops of a world line: their number and each one's
+// colour ("3 0 0 0").
+std::string honeyDrops(const std::string& line) {
+  const std::size_t at = line.find(" honey ");
+  int count = 0;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " honey %d", &count) != 1) return "";
+  std::string drops = std::to_string(count);
+  const std::size_t end = line.find(" radar ", at);
+  for (std::size_t d = line.find(" d", at); d != std::string::npos && d < end; d = line.find(" d", d + 1)) {
+    int slot = 0;
+    int colour = 0;
+    if (std::sscanf(line.c_str() + d, " d%d/%d/", &slot, &colour) == 2) drops += " " + std::to_string(colour);
+  }
+  return drops;
+}
+
+// Captain 0 keeps his squad, steps toward the Ruzoze kind on its spot (the
+// stick back and to the left, ticks 40 to 49), which turns him to it, and
+// throws a tufflet every 20 ticks, as for the Ruzozemushi carrying a
+// treasure above; each kind here carries none.
+TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAndGoesOnAlikeInTwoRunsAndInTheReplay) {
+  struct PressedKind {
+    const char* name;
+    const char* type;
+    const char* parms;
+    std::vector<std::string> states;
+    std::string drops;
+    const char* golden;
+  };
+  // On a cave floor the Ruzozemushi's first hit gives one yellow drop and
+  // the Wealthy's and the Fart's three (never number pellets: that is the
+  // Ruzozemushi's and the Wealthy's reward above ground).
+  const std::vector<PressedKind> kinds = {
+      {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"}, "1 0",
+       "4d4fb84154053a5b x296"},
+      {"Wealthy", "10", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait", "move"},
+       "3 0 0 0", "7b307ea6189d0b87 x296"},
+      {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"},
+       "3 0 0 0", "c6d691a886f3a2e3 x296"},
+  };
+  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  for (const PressedKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string caveInfo = plainRuzozeKindCaveInfo(kind.name);
+    test_support::DiscImageBuilder builder =
+        kind.parms != nullptr ? test_support::enemy_family_disc_builder_with_parms(caveInfo, {{kind.name, kind.parms}})
+                              : test_support::enemy_family_disc_builder(caveInfo);
+    writeDisc(builder);
+    const RecordedRun recording =
+        recordPadRun(script, "hazard-families-ruzoze-kind.iso", "hazard-family-pads-ruzoze-kind.qsnl");
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    ASSERT_GE(lines.size(), 290u);
+
+    // It comes out as the captain is near and runs and pauses; the
+    // tufflet thrown at 90 lands on it at 97 and it plays its hit (press),
+    // then runs on, for a first hit does not end its time out.
+    EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
+    unsigned pressed = 0;
+    for (const std::string& line : lines) {
+      if (test_support::enemy_state_on(line, kind.type) == "press") {
+        pressed = test_support::trace_tick(line);
+        break;
+      }
+    }
+    EXPECT_EQ(pressed, 97u);
+    for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+      EXPECT_EQ(line.find(" " + std::string(kind.type) + ":"), std::string::npos) << line;
+    }
+    // At the hit's third key (103) its drops are thrown from its body, and
+    // nothing else: the floor's seven pellets stay seven.
+    unsigned dropped = 0;
+    for (const std::string& line : lines) {
+      if (honeyDrops(line) != "0") {
+        dropped = test_support::trace_tick(line);
+        EXPECT_EQ(honeyDrops(line), kind.drops) << line;
+        break;
+      }
+    }
+    EXPECT_EQ(dropped, 103u);
+    int pellets = 0;
+    test_support::read_trace_field(lines.back(), " pellets ", &pellets);
+    EXPECT_EQ(pellets, 7);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+// The same walk and throws with the Fart at the disc's parameters: its gas
+// lies 60 behind it, 30 about.
+TEST_F(HazardFamilyRun, TheFartsFirstGasKillsTheSquadAtTheCaptainsStartAndEndsTheRoundAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfo = plainRuzozeKindCaveInfo("Fart");
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
+  writeDisc(builder);
+  const std::vector<std::uint8_t> script = test_support::throw_script(3, 200, {{10, -70, 100}, {600, 0, 0, 20}});
+  const RecordedRun recording =
+      recordPadRun(script, "hazard-families-fart-gas.iso", "hazard-family-pads-fart-gas.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 120u);
+
+  // The Fart (11) comes out as the captain is near and farts as it first
+  // runs, at 6: the gas catches the ten tufflets about captain 0 (slots 10
+  // to 19), each crying out as it panics in it (the gas panic's voice).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "11").at(1), "move");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 6), "11"), "move");
+  std::vector<std::string> panics;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "spaced tick ")) {
+    int slot = -1;
+    if (std::sscanf(line.c_str(), "spaced tick 6 10362 kind 7 tuff %d", &slot) == 1) {
+      panics.push_back(std::to_string(slot));
+    }
+  }
+  EXPECT_EQ(panics, (std::vector<std::string>{"19", "18", "17", "16", "15", "14", "13", "12", "11", "10"}));
+  // They die of it one after another from 117 to 125; with none of his
+  // team's tufflets left the round is decided and the floor stops at 127,
+  // long before the script's end.
+  std::vector<std::pair<unsigned, int>> counts;
+  for (const std::string& line : lines) {
+    const int tuffs = test_support::trace_tuffs(line);
+    if (counts.empty() || counts.back().second != tuffs) counts.emplace_back(test_support::trace_tick(line), tuffs);
+  }
+  const std::vector<std::pair<unsigned, int>> dying = {{5, 20},   {117, 19}, {118, 18}, {119, 16}, {120, 15},
+                                                       {121, 14}, {123, 13}, {124, 12}, {125, 10}};
+  EXPECT_EQ(counts, dying);
+  EXPECT_EQ(test_support::trace_tick(lines.back()), 127u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "2214bbc6ea5e6985 x123") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
