@@ -12,7 +12,7 @@
 // is the same in two runs and in the replay of a recorded run, and the
 // same as the golden. Floors of one Ruzoze kind each (the Ruzozemushi, the
 // Wealthy, the Fart) show what a thrown tufflet landing on it makes it
-// drop, and the Fart's gas.
+// drop, and the Fart turned to stone falling to the tufflets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,7 +379,7 @@ std::string plainRuzozeKindCaveInfo(const char* kind) {
 // The Fart's parameters with its gas let out 160 behind it (its attack
 // range 200 where the disc's is 75): it comes out beside captain 0's start
 // and farts as it first runs, and the disc's gas would lie on his squad
-// there (the next run shows it).
+// there and kill it, ending the round, as it does in the burrowers' runs.
 constexpr const char* kFarGasFartParms =
     "_eof\nfp06 4 60.0\nfp12 4 150.0\nfp20 4 200.0\nfp22 4 30.0\n_eof\nfp40 4 0.8\n_eof\n";
 
@@ -473,52 +473,6 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
     EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
     expectAlikeAgainAndInReplay(recording, lines);
   }
-}
-
-// The same walk and throws with the Fart at the disc's parameters: its gas
-// lies 60 behind it, 30 about.
-TEST_F(HazardFamilyRun, TheFartsFirstGasKillsTheSquadAtTheCaptainsStartAndEndsTheRoundAlikeInTwoRunsAndInTheReplay) {
-  const std::string caveInfo = plainRuzozeKindCaveInfo("Fart");
-  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(caveInfo);
-  writeDisc(builder);
-  const std::vector<std::uint8_t> script = test_support::throw_script(3, 200, {{10, -70, 100}, {600, 0, 0, 20}});
-  const RecordedRun recording =
-      recordPadRun(script, "hazard-families-fart-gas.iso", "hazard-family-pads-fart-gas.qsnl");
-  const ProcessResult& recorded = recording.result;
-  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
-  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-  const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 120u);
-
-  // The Fart (11) comes out as the captain is near and farts as it first
-  // runs, at 6: the gas catches the ten tufflets about captain 0 (slots 10
-  // to 19), each crying out as it panics in it (the gas panic's voice).
-  EXPECT_EQ(test_support::enemy_state_trace(lines, "11").at(1), "move");
-  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 6), "11"), "move");
-  std::vector<std::string> panics;
-  for (const std::string& line : test_support::trace_lines(recorded.out, "spaced tick ")) {
-    int slot = -1;
-    if (std::sscanf(line.c_str(), "spaced tick 6 10362 kind 7 tuff %d", &slot) == 1) {
-      panics.push_back(std::to_string(slot));
-    }
-  }
-  EXPECT_EQ(panics, (std::vector<std::string>{"19", "18", "17", "16", "15", "14", "13", "12", "11", "10"}));
-  // They die of it one after another from 117 to 125; with none of his
-  // team's tufflets left the round is decided and the floor stops at 127,
-  // long before the script's end.
-  std::vector<std::pair<unsigned, int>> counts;
-  for (const std::string& line : lines) {
-    const int tuffs = test_support::trace_tuffs(line);
-    if (counts.empty() || counts.back().second != tuffs) counts.emplace_back(test_support::trace_tick(line), tuffs);
-  }
-  const std::vector<std::pair<unsigned, int>> dying = {{5, 20},   {117, 19}, {118, 18}, {119, 16}, {120, 15},
-                                                       {121, 14}, {123, 13}, {124, 12}, {125, 10}};
-  EXPECT_EQ(counts, dying);
-  EXPECT_EQ(test_support::trace_tick(lines.back()), 127u);
-
-  // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2214bbc6ea5e6985 x123") << "the golden digests";
-  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // The Fart with its gas far behind it, made frail for a short run: a life
