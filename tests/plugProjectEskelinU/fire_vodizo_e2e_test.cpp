@@ -11,6 +11,7 @@
 // his thrown squad.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
