@@ -8,7 +8,7 @@
 // at their starts or throw their tufflets at the enemy by them with A; on
 // a disc whose Armor is frail and can be clung to at its weak part, the
 // tufflets kill it, its life on "hurt tick" lines, and so a frail BigFoot
-// whose feet they cling to. The
+// whose feet they cling to and a frail SnakeCrow turned to stone. The
 // world digest carries the enemies' count, hash and states, and each
 // enemy's place, state, position and life are on "foe tick" lines of their
 // own: every digest line is the same in two runs and in the replay of a
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -423,6 +424,77 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "ed5f6026f8cebc8a x223") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The SnakeCrow made frail: a life of 1 where the disc's is 200, no
+// healing (fp31 0) and a stone that lasts 30 s (fp35): turned to stone it
+// takes a quarter of a blow, and a blow from the ground (no part of it
+// struck) a tenth, 15 x 0.25 x 0.1 a tufflet's.
+constexpr const char* kFrailSnakeParms = "_eof\nfp00 4 1.0\nfp31 4 0.0\nfp35 4 30.0\n_eof\n_eof\n";
+
+// Seed 7 again, with the SnakeCrow under captain 1's start: he faces it
+// (the stick for tick 49), sprays his bitter spray at it as it strikes (the
+// pad's up, 50 to 52) and from 90 on throws his squad at it as in the
+// SnakeCrow's run above; captain 0 stands.
+TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {{"SnakeCrow", kFrailSnakeParms}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds = {{1, 49, 50, 100, -7}, {1, 50, 53, 0, 0, 0x0800}};
+  test_support::add_throws_at(holds, 1, 90, 300, 100, -7);
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 300, holds), "burrower-families-crow-stone.iso",
+                                       "burrower-families-crow-stone-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  ASSERT_GE(lines.size(), 290u);
+
+  // The SnakeCrow (34) surfaces by captain 1's squad (appear1) and
+  // strikes (attack); the captain sprays at 51 (his spray state, 7; his
+  // bitter sprays 1 to 0) and it turns to stone in its strike, which it
+  // never finishes: it swallows nothing, all twenty tufflets stay.
+  const auto captain = [](const std::string& line) {
+    const std::size_t at = line.find(" navi 1 ");
+    int state = -1;
+    int bitter = -1;
+    if (at != std::string::npos) {
+      std::sscanf(line.c_str() + at, " navi 1 %*s %*s %*s %*s %*d %d %*d %d", &state, &bitter);
+    }
+    return std::make_pair(state, bitter);
+  };
+  EXPECT_EQ(captain(trace_line_at(lines, 50)), std::make_pair(0, 1));
+  EXPECT_EQ(captain(trace_line_at(lines, 51)), std::make_pair(7, 0));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"), (std::vector<std::string>{"stay", "appear1", "attack"}));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+  // The thrown tufflets strike it from the ground: its life falls below 1
+  // at 169, and at 290 the stone breaks with it (no dead state, gone at
+  // once). It leaves five yellow drops and no carcass.
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0"),
+            (std::vector<std::pair<unsigned, int>>{{169, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 289), "34"), "attack");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 290)), "34"), 0);
+  const auto honey = [](const std::string& line) {
+    const std::size_t at = line.find(" honey ");
+    return at == std::string::npos ? std::string() : line.substr(at, line.find(" radar ", at) - at);
+  };
+  EXPECT_EQ(honey(trace_line_at(lines, 289)), " honey 0 811c9dc5");
+  const std::string drops = honey(trace_line_at(lines, 290));
+  const std::size_t each = drops.find(" d");
+  EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/0/0 d3/0/0 d4/0/0")
+      << drops;
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ad7c72ee8124e3bc x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
