@@ -639,6 +639,21 @@ void jetDigest(TraceLine& jets) {
   }
 }
 
+// The bridges with a built stage: " TYPE:I/S/D" for each, its place in
+// its manager, its built stages and the damage its front stage has taken
+// from the enemies eating it, in whole units (the stage falls once it
+// reaches the stage's strength). No field while no bridge has a stage.
+void bridgeDigest(TraceLine& bridges) {
+  if (Game::ItemBridge::mgr == nullptr) return;
+  int index = 0;
+  Game::ItemBridge::mgr->forEach([&](Game::ItemBridge::Item& b) {
+    if (b.mStage > 0 && b.mStageLife != nullptr) {
+      bridges.add(" %d:%d/%d/%ld", b.mObjectTypeID, index, b.mStage, std::lround(b.mStageLife[b.mStage - 1]));
+    }
+    ++index;
+  });
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -813,6 +828,12 @@ void t2_tick_checksum() {
   TraceLine jetLine(jets, sizeof jets);
   jetDigest(jetLine);
   if (jetLine.any) qstl::os::report("jet tick %" PRIu32 "%s\n", qstl::harness::current_tick(), jets);
+  // The bridges' built stages and their front's damage on a line of their
+  // own.
+  char bridges[256];
+  TraceLine bridgeLine(bridges, sizeof bridges);
+  bridgeDigest(bridgeLine);
+  if (bridgeLine.any) qstl::os::report("bridge tick %" PRIu32 "%s\n", qstl::harness::current_tick(), bridges);
   // The tuffs lying pressed flat, only while there are any.
   int pressed = 0;
   for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
