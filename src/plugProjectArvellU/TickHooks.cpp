@@ -40,6 +40,7 @@
 #include "Game/Onyon.h"
 #include "Game/Radar.h"
 #include "Game/SeaMgr.h"
+#include "Game/Tank.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
@@ -56,6 +57,7 @@
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "qstl/session/state_checksum.h"
+#include "sysCommonU/SysMath.h"
 
 namespace {
 
@@ -613,6 +615,64 @@ void waterDigest(TraceLine& water) {
   sea->mCopiedFrames = 0;
 }
 
+// The breathing tanks' jets: for each tank whose jet is out,
+// " TYPE:I/X/Z/F/R/C", its place in its manager, its mouth over the ground
+// and its face direction in whole units and degrees, the jet's reach for
+// the hit test in whole units and 1 when a wall or floor has cut it (0
+// while it may still grow); then " t:K/A/S" for each live tuff in the
+// jet's path at full length (within the hit half-width across and up,
+// ahead of the mouth closer than the full range): its index, its distance
+// along the jet in whole units and its state id. No field while no jet is
+// out.
+void jetDigest(TraceLine& jets) {
+  if (Game::generalEnemyMgr == nullptr) return;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      auto* tank = dynamic_cast<Game::Tank::Obj*>(*it);
+      if (tank == nullptr || !tank->mIsBreathing) continue;
+      const Game::EnemyParmsBase::Parms& g = tank->parms()->mGeneral;
+      const float range = g.mAttackRange();
+      const float width = g.mAttackHitRange();
+      const bool cut = tank->mBreathLimit < 1.0f;
+      const float reach = range * tank->mBreathRatio + (cut ? 2.5f : 0.0f);
+      const Vector3f mouth = tank->mMouthPosition;
+      const float f = tank->mFaceDir;
+      jets.add(" %d:%d/%ld/%ld/%ld/%ld/%d", tank->getEnemyTypeID(), index, std::lround(mouth.x), std::lround(mouth.z),
+               std::lround(f * 180.0f / 3.14159265f), std::lround(reach), cut ? 1 : 0);
+      const float s = sinByTable(f);
+      const float c = cosByTable(f);
+      Game::TuffMgr* tuffs = Game::tuffMgr;
+      for (int i = 0; tuffs != nullptr && i < tuffs->mMax; ++i) {
+        if (!tuffs->isLive(i)) continue;
+        const Vector3f p = tuffs->mArray[i].getPosition() - mouth;
+        const float along = p.x * s + p.z * c;
+        const float across = p.z * s - p.x * c;
+        if (std::fabs(p.y) >= width || std::fabs(across) >= width || along <= 0.0f || along >= range) continue;
+        jets.add(" t:%d/%ld/%d", i, std::lround(along), tuffs->mArray[i].getStateID());
+      }
+    }
+  }
+}
+
+// The bridges with a built stage: " TYPE:I/S/D" for each, its place in
+// its manager, its built stages and the damage its front stage has taken
+// from the enemies eating it, in whole units (the stage falls once it
+// reaches the stage's strength). No field while no bridge has a stage.
+void bridgeDigest(TraceLine& bridges) {
+  if (Game::ItemBridge::mgr == nullptr) return;
+  int index = 0;
+  Game::ItemBridge::mgr->forEach([&](Game::ItemBridge::Item& b) {
+    if (b.mStage > 0 && b.mStageLife != nullptr) {
+      bridges.add(" %d:%d/%d/%ld", b.mObjectTypeID, index, b.mStage, std::lround(b.mStageLife[b.mStage - 1]));
+    }
+    ++index;
+  });
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -786,6 +846,17 @@ void t2_tick_checksum() {
   TraceLine waterLine(water, sizeof water);
   waterDigest(waterLine);
   if (waterLine.any) qstl::os::report("water tick %" PRIu32 "%s\n", qstl::harness::current_tick(), water);
+  // The tanks' jets and the tuffs in their way on a line of their own.
+  char jets[1024];
+  TraceLine jetLine(jets, sizeof jets);
+  jetDigest(jetLine);
+  if (jetLine.any) qstl::os::report("jet tick %" PRIu32 "%s\n", qstl::harness::current_tick(), jets);
+  // The bridges' built stages and their front's damage on a line of their
+  // own.
+  char bridges[256];
+  TraceLine bridgeLine(bridges, sizeof bridges);
+  bridgeDigest(bridgeLine);
+  if (bridgeLine.any) qstl::os::report("bridge tick %" PRIu32 "%s\n", qstl::harness::current_tick(), bridges);
   // The tuffs lying pressed flat, only while there are any.
   int pressed = 0;
   for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {

@@ -27,6 +27,7 @@
 #include "support/pad_holds.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/tank_wall_disc.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
@@ -551,6 +552,79 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "79f5d575d92d31dd x236") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The near floor with the Wtank's mouth on its model and a wall standing
+// across room_a ahead of the fixed spot, between the Wtank and the start
+// captain 0 lets his squad go at: 135 long, 60 high and 4 thick, facing
+// the Wtank. Seed 11 lays the floor out as for the drowning run.
+TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::tank_wall_disc_builder(kNearCaveInfo, {-93.6f, -43.5f, 41.0f, -4.9f, 60.0f});
+  writeDisc(builder);
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(11, 120, "hazard-families-jet-wall.iso", "hazard-family-pads-jet-wall.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 110u);
+
+  // The squad let go by the Wtank goes for it; it turns to them and
+  // breathes (attack) from tick 32 to 66. Its jet, 150 long when free,
+  // grows by 10 a tick and meets the wall 22 ahead of its mouth on its
+  // second tick: from then on it stays 10 long, 12.5 for the hit test,
+  // for the rest of the attack.
+  const std::vector<test_support::JetTick> jets = test_support::jet_ticks(recording.result.out, 25);
+  std::vector<test_support::JetTick> attack;
+  for (const test_support::JetTick& jet : jets) {
+    if (!attack.empty() && jet.tick != attack.back().tick + 1) break;
+    attack.push_back(jet);
+  }
+  ASSERT_EQ(attack.size(), 35u);
+  EXPECT_EQ(attack.front().tick, 32u);
+  EXPECT_EQ(attack[0].reach, 0);
+  EXPECT_FALSE(attack[0].cut);
+  EXPECT_EQ(attack[1].reach, 10);
+  EXPECT_FALSE(attack[1].cut);
+  for (std::size_t i = 2; i < attack.size(); ++i) {
+    EXPECT_EQ(attack[i].reach, 13) << "tick " << attack[i].tick;
+    EXPECT_TRUE(attack[i].cut) << "tick " << attack[i].tick;
+  }
+  // The tufflets that come before the wall and within the jet's reach
+  // panic in the water (state 21) from the tick after; those in its path
+  // behind the wall, which the jet's full length would reach, stay on
+  // their feet (state 0) through the whole attack.
+  std::vector<int> hit;
+  std::vector<int> dry;
+  for (std::size_t i = 0; i < attack.size(); ++i) {
+    for (const test_support::JetTuff& tuff : attack[i].tuffs) {
+      const bool before = tuff.along < attack[i].reach;
+      if (before && std::find(hit.begin(), hit.end(), tuff.index) == hit.end()) {
+        hit.push_back(tuff.index);
+        for (std::size_t k = i + 1; k < attack.size(); ++k) {
+          for (const test_support::JetTuff& later : attack[k].tuffs) {
+            if (later.index != tuff.index) continue;
+            EXPECT_EQ(later.state, 21) << "tuff " << tuff.index << " tick " << attack[k].tick;
+          }
+        }
+      }
+    }
+  }
+  for (const test_support::JetTick& jet : attack) {
+    for (const test_support::JetTuff& tuff : jet.tuffs) {
+      if (std::find(hit.begin(), hit.end(), tuff.index) != hit.end()) continue;
+      EXPECT_EQ(tuff.state, 0) << "tuff " << tuff.index << " behind the wall, tick " << jet.tick;
+      EXPECT_GT(tuff.along, 25) << "tuff " << tuff.index << " tick " << jet.tick;
+      if (std::find(dry.begin(), dry.end(), tuff.index) == dry.end()) dry.push_back(tuff.index);
+    }
+  }
+  std::sort(hit.begin(), hit.end());
+  std::sort(dry.begin(), dry.end());
+  EXPECT_EQ(hit, (std::vector<int>{13, 14, 15, 18}));
+  EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 16, 19}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "456a641319e27afb x116") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
