@@ -70,6 +70,8 @@ constexpr const char* kFrailHanaParms = "_eof\nfp00 4 40.0\nfp22 4 150.0\nfp31 4
 constexpr const char* kFallingHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\nip01 4 2\n_eof\n";
 // And with life 70.
 constexpr const char* kGroundedHanaParms = "_eof\nfp00 4 70.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\nip01 4 2\n_eof\n";
+// With life 100 and the family's own fall count (10).
+constexpr const char* kSturdyHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // The runners' floor with the Hanachirashi by captain 0's start.
 constexpr const char* kHanaCaveInfo =
@@ -860,6 +862,61 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "e74235efe9675ddb x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same with life 100 at the family's own fall count (10): the four
+// tufflets that cling to it never bring it down, and after they have
+// clung for 3 s it shakes them off in the air.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAirAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder =
+      stickyDisc(kHanaCaveInfo, "Hanachirashi", kSturdyHanaParms, kStickyHanaColl);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 380u);
+
+  // The tufflets cling from tick 97 on, as in the fall runs, but with two
+  // on it it blows at the squad (attack at 125, where it fell there); at 189, four clinging, it shakes
+  // (flyflick) and throws them off (none clings from 195), and waits. Of
+  // the next throws one clings at 213 as it closes in; the blow it has
+  // started runs to its end with the tufflet on it, and once it waits again
+  // (314), that tufflet having clung 3 s, it shakes it off too (at 321). It
+  // never falls.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "wait", "chase", "flyflick", "wait",
+                                      "chase", "attack", "laugh", "attack", "wait", "flyflick", "wait", "chase",
+                                      "attack", "laugh", "attack"}));
+  EXPECT_EQ(hanaClinging(clings, 97), 1);
+  EXPECT_EQ(hanaClinging(clings, 124), 2);
+  EXPECT_EQ(hanaState(foes, 125), "attack");
+  EXPECT_EQ(hanaClinging(clings, 188), 4);
+  EXPECT_EQ(hanaState(foes, 188), "chase");
+  EXPECT_EQ(hanaState(foes, 189), "flyflick");
+  EXPECT_EQ(hanaClinging(clings, 194), 4);
+  for (unsigned tick = 195; tick < 213; ++tick) EXPECT_EQ(hanaClinging(clings, tick), 0) << tick;
+  EXPECT_EQ(hanaClinging(clings, 213), 1);
+  EXPECT_EQ(hanaState(foes, 214), "attack");
+  EXPECT_EQ(hanaState(foes, 314), "wait");
+  EXPECT_EQ(hanaState(foes, 315), "flyflick");
+  EXPECT_EQ(hanaClinging(clings, 320), 1);
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 320u);
+  // The clinging tufflets' strikes take 15 each; the shake-offs lose none.
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {235, 40}}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "cdbc52b519cbc085 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
