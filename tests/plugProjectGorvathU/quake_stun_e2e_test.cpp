@@ -204,7 +204,7 @@ class PurplePressRun : public QuakeStunRun {
     return test_support::enemy_family_files_with_parms(
         {{"Kovodizo", kStunnedKovodizo}, {"OoPanModoki", "_eof\nfp00 4 20.0\nfp31 4 0.0\n_eof\n_eof\n"}});
   }
-  static constexpr unsigned kPressTicks = 420;
+  static constexpr unsigned kPressTicks = 460;
   // Captain 0 whistles the ten purple leaves (B over [100, 115)), walks to
   // his right (the stick over [140, 205)), which takes him some 350 along
   // -x, and stands facing that way across the thief's route; from 220 an
@@ -235,25 +235,28 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
   // purple tufflet comes down on it at 369 and presses it (damage): 10 of
   // its life. It waits, walks on, and the next comes down on it at 397:
   // the second press takes the rest, and it dies (411) where it was
-  // pressed (the run ends before its carcass comes).
+  // pressed, leaving its carcass there (421), which the floor's look for
+  // the challenge key passes over (only items are keys).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"),
             (std::vector<std::string>{"appear", "walk", "damage", "wait", "walk", "damage", "dead"}));
   EXPECT_EQ(test_support::hurt_lives(linesOf(recorded.out, "hurt tick "), "40:0"),
             (std::vector<std::pair<unsigned, int>>{{370, 10}, {398, 0}}));
-  unsigned pressed = 0, dead = 0;
+  unsigned pressed = 0, dead = 0, carcass = 0;
+  float x = 0.0f, z = 0.0f;
   for (const std::string& line : lines) {
     const std::string state = test_support::enemy_state_on(line, "40");
     if (pressed == 0 && state == "damage") pressed = test_support::trace_tick(line);
     if (dead == 0 && state == "dead") dead = test_support::trace_tick(line);
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
   }
   EXPECT_EQ(pressed, 369u);
   EXPECT_EQ(dead, 411u);
-  const std::vector<std::string> foes = linesOf(recorded.out, "foe tick ");
-  ASSERT_FALSE(foes.empty());
-  EXPECT_NE(foes.back().find(" 40:0/dead/286/700/0 "), std::string::npos) << foes.back();
+  EXPECT_EQ(carcass, 421u);
+  EXPECT_NEAR(x, 286.0f, 1.0f);
+  EXPECT_NEAR(z, 700.0f, 1.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a6d90a4b9e291281 x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a531cefaeee0dccf x456") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
