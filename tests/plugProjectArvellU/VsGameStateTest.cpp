@@ -610,12 +610,16 @@ TEST_F(VsGameStateTest, TheKeyLookPassesOverACarcassAndFindsTheKeyByTheCaptain) 
     state_.scenes.clear();
     state_.objects.clear();
     Game::Pellet* key = c.withKey ? born(Game::PelletList::kItem, "key", 130.0f) : nullptr;
-    if (c.withKey) ASSERT_NE(key, nullptr);
+    if (c.withKey) {
+      ASSERT_NE(key, nullptr);
+    }
     state_.checkKeyScene(*section_);
     EXPECT_EQ(panics_.only(), "");
     EXPECT_EQ(state_.scenes, c.scenes);
     EXPECT_EQ(state_.mKeySceneDone, c.withKey ? 1 : 0);
-    if (c.withKey) EXPECT_EQ(state_.objects, (std::vector<Game::Creature*>{key}));
+    if (c.withKey) {
+      EXPECT_EQ(state_.objects, (std::vector<Game::Creature*>{key}));
+    }
   }
   EXPECT_FALSE(sys->getCommonSaveData()->takeKeyScene()) << "marked as seen in the save";
 

@@ -194,8 +194,12 @@ TEST_F(StoryWakePlacedRun, TheMeetingScenePlacesTheCaptainAtItsPlaceAlikeInTwoRu
       around += at;
     }
     if (placed == 0 && atPlace(x, y, z)) placed = t;
-    if (placed == 0) EXPECT_GT(std::fabs(x - kPlaceX) + std::fabs(z - kPlaceZ), 20.0f) << w;
-    if (placed != 0 && t < placed + 10) EXPECT_TRUE(atPlace(x, y, z)) << "held there while the scene plays: " << w;
+    if (placed == 0) {
+      EXPECT_GT(std::fabs(x - kPlaceX) + std::fabs(z - kPlaceZ), 20.0f) << w;
+    }
+    if (placed != 0 && t < placed + 10) {
+      EXPECT_TRUE(atPlace(x, y, z)) << "held there while the scene plays: " << w;
+    }
   }
   ASSERT_NE(placed, 0u) << "the captain is placed by the scene; around it:\n" << around;
   EXPECT_LE(placed, woke);
