@@ -187,18 +187,18 @@ TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAli
 // own (the id has the bit of the ids that may sound again over their own
 // sound), outside the animation's events, just after the events of frame
 // 6. The idle motion's events here each sound in one loop of the motion
-// only (flag 0x8). In the second (loop number 1) a loop over [2, 20) takes
-// slot 0 and another over [4, 8) slot 1, so that the call takes slot 2;
-// slot 1 is free again from frame 8 and slot 0 from 20. In the third (loop
-// number 2) a loop over [3, 39) takes slot 0 and the call slot 1, and the
-// one-shot at frame 8 finds all three slots busy with sounds not of this
-// event: it takes the slot whose sound is not the animation's and has
-// sounded longest, the first call's slot 2, although that call's priority
-// is above its own.
+// only (flag 0x8). In the second (loop number 1) the overlapping loop at
+// frame 2 takes slot 0 and keeps it (its sound has no frame range), and a
+// loop over [4, 8) takes slot 1, so that the call takes slot 2; slot 1 is
+// free again from frame 8. In the third (loop number 2) the call takes slot
+// 1, and the one-shot at frame 8 finds all three slots busy with sounds
+// not of this event: it takes the slot whose sound is not the animation's
+// and has sounded longest, the first call's slot 2, although the
+// animation's loop in slot 0 has sounded longer still and the call's
+// priority is above the one-shot's.
 constexpr std::uint32_t kOtherLoop = 8;
 std::vector<std::uint8_t> crowdedIdleSounds() {
-  return animSoundTable({{kLoop, 2.0f, 20.0f, 0x8, 1},
-                         {kLoop, 3.0f, 39.0f, 0x8, 2},
+  return animSoundTable({{kOverlappingLoop, 2.0f, 2.0f, 0x8, 1},
                          {kOtherLoop, 4.0f, 8.0f, 0x8, 1},
                          {kOtherOneShot, 8.0f, 20.0f, 0x8, 2}});
 }
@@ -223,20 +223,17 @@ TEST_F(CrowdedAnimeSoundRun, AnEventFindingAllSlotsBusyTakesTheLongestSoundingCa
   EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
   // Before the captain comes near only the first loop's events are
   // reached (tick 5), none of them in its loop. In the second loop of the
-  // motion (from tick 238) the first loop takes slot 0 and the one of the
-  // third loop is dropped while the same sound plays there; the other loop
-  // takes slot 1 and the call of tick 244 slot 2; the third loop's
-  // one-shot is not played. In the third loop (from 278) its loop takes
-  // slot 0, freed at frame 20, and after the call of tick 284 (slot 1) the
+  // motion (from tick 238) the overlapping loop takes slot 0 and the other
+  // loop slot 1, and the call of tick 244 slot 2; the one-shot is not
+  // played. In the third (from 278) the overlapping loop, still sounding,
+  // is not played again, and after the call of tick 284 (slot 1) the
   // one-shot takes slot 2 from the first call.
   const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
-  EXPECT_EQ(anime, (std::vector<std::string>{
-                       "anime tick 5 1 slot 0 id 7 0",   "anime tick 5 1 slot 0 id 7 0",
-                       "anime tick 5 1 slot 0 id 8 0",   "anime tick 5 1 slot 0 id 3 0",
-                       "anime tick 240 1 slot 0 id 7 1", "anime tick 241 1 slot -1 id 7 0",
-                       "anime tick 242 1 slot 1 id 8 1", "anime tick 246 1 slot 1 id 3 0",
-                       "anime tick 280 1 slot 0 id 7 0", "anime tick 281 1 slot 0 id 7 1",
-                       "anime tick 282 1 slot 1 id 8 0", "anime tick 286 1 slot 2 id 3 1"}));
+  EXPECT_EQ(anime, (std::vector<std::string>{"anime tick 5 1 slot 0 id 2055 0", "anime tick 5 1 slot 0 id 8 0",
+                                             "anime tick 5 1 slot 0 id 3 0", "anime tick 240 1 slot 0 id 2055 1",
+                                             "anime tick 242 1 slot 1 id 8 1", "anime tick 246 1 slot 1 id 3 0",
+                                             "anime tick 280 1 slot 0 id 2055 0", "anime tick 282 1 slot 1 id 8 0",
+                                             "anime tick 286 1 slot 2 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "d91f8b2bb8ea9852 x296") << "the golden digests";
