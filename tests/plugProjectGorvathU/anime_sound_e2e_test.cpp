@@ -10,7 +10,9 @@
 // walks to it, and the motion's events sound as it comes into view. A run
 // with the tick trace prints "anime tick T TYPE slot S id N K" for each
 // event reached: the slot the sound object's rule chose (-1 for none or
-// a dropped event), the sound, and whether it sounded.
+// a dropped event), the sound, and whether it sounded. A second disc
+// makes the Kovodizo's own idle call a held loop, so that an event finds
+// all three slots busy and takes one of the calls.
 //
 // On the same floor a FireVodizo stands on the Kovodizo's spot: the captain
 // whistles the ten purple tufflets and throws one at it every second, and
