@@ -10,7 +10,9 @@
 // walks to it, and the motion's events sound as it comes into view. A run
 // with the tick trace prints "anime tick T TYPE slot S id N K" for each
 // event reached: the slot the sound object's rule chose (-1 for none or
-// a dropped event), the sound, and whether it sounded.
+// a dropped event), the sound, and whether it sounded. A second disc
+// makes the Kovodizo's own idle call a held loop, so that an event finds
+// all three slots busy and takes one of the calls.
 //
 // On the same floor a FireVodizo stands on the Kovodizo's spot: the captain
 // whistles the ten purple tufflets and throws one at it every second, and
@@ -115,8 +117,9 @@ class AnimeSoundRun : public test_support::GameRunTest {
     const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
     test_support::SoundDiscChanges changes;
     changes.effects = {10252, 10315, 10362};
+    changes.loops = loops_;
     // Archive names are kept in lower case.
-    changes.keys = {{"kovodizo/ki.bas", idleSounds()}};
+    changes.keys = {{"kovodizo/ki.bas", idleTable_}};
     const auto sounds = test_support::sound_disc_files(changes);
     std::vector<std::string> skip = {caveInfoPath, "/enemy/enemyResList.txt", stagesPath};
     for (const auto& file : sounds) skip.push_back(file.first);
@@ -132,6 +135,8 @@ class AnimeSoundRun : public test_support::GameRunTest {
   }
   std::string caveInfo_;
   const char* stages_ = kPurpleStages;
+  std::vector<std::uint8_t> idleTable_ = idleSounds();
+  std::vector<std::uint32_t> loops_;
 };
 
 TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAlikeInTwoRunsAndTheReplay) {
@@ -171,6 +176,69 @@ TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAli
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "ed3f3098dc97a588 x326") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "anime tick "), anime) << log;
+  }
+}
+
+// The Kovodizo's own idle call (22890, at key 2 of its idle motion) is
+// made a loop that sounds until stopped: each call takes a free slot of its
+// own (the id has the bit of the ids that may sound again over their own
+// sound), outside the animation's events, just after the events of frame
+// 6. The idle motion's events here each sound in one loop of the motion
+// only (flag 0x8). In the second (loop number 1) the overlapping loop at
+// frame 2 takes slot 0 and keeps it (its sound has no frame range), and a
+// loop over [4, 8) takes slot 1, so that the call takes slot 2; slot 1 is
+// free again from frame 8. In the third (loop number 2) the call takes slot
+// 1, and the one-shot at frame 8 finds all three slots busy with sounds
+// not of this event: it takes the slot whose sound is not the animation's
+// and has sounded longest, the first call's slot 2, although the
+// animation's loop in slot 0 has sounded longer still and the call's
+// priority is above the one-shot's.
+constexpr std::uint32_t kOtherLoop = 8;
+std::vector<std::uint8_t> crowdedIdleSounds() {
+  return animSoundTable({{kOverlappingLoop, 2.0f, 2.0f, 0x8, 1},
+                         {kOtherLoop, 4.0f, 8.0f, 0x8, 1},
+                         {kOtherOneShot, 8.0f, 20.0f, 0x8, 2}});
+}
+
+class CrowdedAnimeSoundRun : public AnimeSoundRun {
+ protected:
+  CrowdedAnimeSoundRun() : AnimeSoundRun("crowded-anime-sound-e2e") {
+    idleTable_ = crowdedIdleSounds();
+    loops_ = {22890};
+  }
+};
+
+TEST_F(CrowdedAnimeSoundRun, AnEventFindingAllSlotsBusyTakesTheLongestSoundingCallAlikeInTwoRunsAndTheReplay) {
+  constexpr unsigned kTicks = 300;
+  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, false),
+                                             "crowded-anime-sound.iso", "crowded-anime-sound-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
+  // Before the captain comes near only the first loop's events are
+  // reached (tick 5), none of them in its loop. In the second loop of the
+  // motion (from tick 238) the overlapping loop takes slot 0 and the other
+  // loop slot 1, and the call of tick 244 slot 2; the one-shot is not
+  // played. In the third (from 278) the overlapping loop, still sounding,
+  // is not played again, and after the call of tick 284 (slot 1) the
+  // one-shot takes slot 2 from the first call.
+  const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
+  EXPECT_EQ(anime, (std::vector<std::string>{"anime tick 5 1 slot 0 id 2055 0", "anime tick 5 1 slot 0 id 8 0",
+                                             "anime tick 5 1 slot 0 id 3 0", "anime tick 240 1 slot 0 id 2055 1",
+                                             "anime tick 242 1 slot 1 id 8 1", "anime tick 246 1 slot 1 id 3 0",
+                                             "anime tick 280 1 slot 0 id 2055 0", "anime tick 282 1 slot 1 id 8 0",
+                                             "anime tick 286 1 slot 2 id 3 1"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d91f8b2bb8ea9852 x296") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

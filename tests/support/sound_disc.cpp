@@ -181,6 +181,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
     const std::size_t number = id & 0x3FF;
     if (row.size() <= number) row.resize(number + 1, SoundInfoSpec{0, 50, 0, 0, 1.0f, 127, 0});
   }
+  for (std::uint32_t id : changes.loops) {
+    std::vector<SoundInfoSpec>& row = info.rows[(id >> 12) & 0xF];
+    const std::size_t number = id & 0x3FF;
+    if (row.size() <= number) row.resize(number + 1, SoundInfoSpec{0, 50, 0, 0, 1.0f, 127, 0});
+    row[number].dataNumber = 1;
+  }
   // Streams: entry n of the stream row plays data number n, whose name the
   // stream table gives (a 4-byte count, a 16-bit offset per number, 0 for
   // none, then the names).

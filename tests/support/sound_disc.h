@@ -30,6 +30,9 @@ struct SoundDiscChanges {
   // with plain one-shot entries up to the id's number (the usual entries
   // keep their places).
   std::vector<std::uint32_t> effects;
+  // Effect ids made loops that sound until stopped (data number 1), added
+  // as `effects` are.
+  std::vector<std::uint32_t> loops;
   // More members of the key archive "/AudioRes/Key.arc" by path inside it
   // ("kovodizo/ki.bas", names in lower case: an enemy animation's sound table).
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> keys;
