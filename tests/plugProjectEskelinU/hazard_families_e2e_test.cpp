@@ -12,12 +12,14 @@
 // is the same in two runs and in the replay of a recorded run, and the
 // same as the golden. Floors of one Ruzoze kind each (the Ruzozemushi, the
 // Wealthy, the Fart) show what a thrown tufflet landing on it makes it
-// drop, and the Fart turned to stone falling to the tufflets.
+// drop, hit after hit until the third sends it in, and the Fart turned to
+// stone falling to the tufflets attacking it and to those landing on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
@@ -476,6 +478,129 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
   }
 }
 
+// The kinds' parameters with their speed 0 (fp06; at the disc's speed the
+// first hit sends a kind off its spot, where the captain's tufflets land):
+// each runs and pauses where it came out. The Fart's also let its gas out
+// far behind it, as above.
+constexpr const char* kStillRuzozeParms = "_eof\nfp06 4 0.0\n_eof\n_eof\n";
+constexpr const char* kStillFartParms =
+    "_eof\nfp06 4 0.0\nfp12 4 150.0\nfp20 4 200.0\nfp22 4 30.0\n_eof\nfp40 4 0.8\n_eof\n";
+
+// The live honey drops of a run's world lines, each change of their
+// number or colours once with the tick it came on.
+std::vector<std::pair<unsigned, std::string>> honeyDropTrace(const std::vector<std::string>& lines) {
+  std::vector<std::pair<unsigned, std::string>> trace;
+  for (const std::string& line : lines) {
+    const std::string drops = honeyDrops(line);
+    if (trace.empty() || trace.back().second != drops) trace.emplace_back(test_support::trace_tick(line), drops);
+  }
+  return trace;
+}
+
+// Captain 0 keeps his squad and stands at his start; the stick held a
+// little up and to the left (ticks 40 to 45), then a little down (46 to
+// 48), only moves his cursor, onto the kind on its spot 65 before him;
+// from 50 on he throws a tufflet every 20 ticks, one landing on it every
+// 40.
+TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForGoodAlikeInTwoRunsAndInTheReplay) {
+  struct ThirdHit {
+    const char* name;
+    const char* type;
+    const char* parms;
+    std::vector<std::string> states;
+    unsigned third;
+    std::vector<std::pair<unsigned, std::string>> drops;
+    const char* golden;
+  };
+  // The versus floor's play data has seen the red and the dark drops'
+  // demos (flags 29 and 30): each kind's later hits give one such drop
+  // where they would give three yellow ones. The Ruzozemushi's second hit
+  // gives two yellow drops and its third one red; the Wealthy's give one
+  // red each, the Fart's one dark each.
+  const std::vector<ThirdHit> kinds = {
+      {"Ruzoze",
+       "9",
+       kStillRuzozeParms,
+       {"appear", "move", "wait", "move", "press", "move", "press", "move", "press", "disappear"},
+       177,
+       {{5, "0"}, {103, "1 0"}, {143, "3 0 0 0"}, {183, "4 0 0 0 1"}},
+       "f116a5abee25cd3f x236"},
+      {"Wealthy",
+       "10",
+       kStillRuzozeParms,
+       {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
+       217,
+       {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 1"}, {223, "5 0 0 0 1 1"}},
+       "ff130c2375bff57a x236"},
+      {"Fart",
+       "11",
+       kStillFartParms,
+       {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
+       217,
+       {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 2"}, {223, "5 0 0 0 2 2"}},
+       "5bb261635709cfb6 x236"},
+  };
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 240, 0, 0, 0x0001, 20, 3}};
+  const std::vector<std::uint8_t> script = test_support::pad_hold_script(3, 240, holds);
+  for (const ThirdHit& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+        plainRuzozeKindCaveInfo(kind.name), {{kind.name, kind.parms}});
+    writeDisc(builder);
+    const RecordedRun recording =
+        recordPadRun(script, "hazard-families-ruzoze-third.iso", "hazard-family-pads-ruzoze-third.qsnl");
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    ASSERT_GE(lines.size(), 230u);
+
+    // It comes out as the captain is near and runs and pauses on its
+    // spot; the tufflets thrown at 74 and 114 land on it at 97 and 137 and
+    // it plays its hit (press) each time, then runs on. The one thrown at
+    // 154 lands on the Ruzozemushi at 177 but not on the Wealthy or the
+    // Fart, which the one thrown at 194 lands on at 217. That third hit
+    // ends its time out, 15 s at the least, within 8 s of its coming out:
+    // it goes in (disappear) as the hit ends, and, struck, is gone for
+    // good four ticks later instead of moving to another spot of the cave.
+    EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
+    std::vector<unsigned> presses;
+    std::string before;
+    for (const std::string& line : lines) {
+      const std::string state = test_support::enemy_state_on(line, kind.type);
+      if (state == "press" && before != "press") presses.push_back(test_support::trace_tick(line));
+      before = state;
+    }
+    EXPECT_EQ(presses, (std::vector<unsigned>{97, 137, kind.third}));
+    const auto on = [&lines, &kind](unsigned tick) {
+      return test_support::enemy_state_on(test_support::trace_line_at(lines, tick), kind.type);
+    };
+    const auto count = [&lines, &kind](unsigned tick) {
+      return test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, tick)),
+                                       kind.type);
+    };
+    EXPECT_EQ(on(kind.third + 10), "press");
+    EXPECT_EQ(on(kind.third + 11), "disappear");
+    EXPECT_EQ(count(kind.third + 14), 1);
+    EXPECT_EQ(count(kind.third + 15), 0);
+    for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+      EXPECT_EQ(line.find(" " + std::string(kind.type) + ":"), std::string::npos) << line;
+    }
+    // Each hit's drops are thrown from its body at the hit's third key,
+    // six ticks in, and nothing else: the floor's seven pellets stay
+    // seven.
+    EXPECT_EQ(honeyDropTrace(lines), kind.drops);
+    int pellets = 0;
+    test_support::read_trace_field(lines.back(), " pellets ", &pellets);
+    EXPECT_EQ(pellets, 7);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
 // The Fart with its gas far behind it, made frail for a short run: a life
 // of 20 where the default is 100, no healing (fp31 0) and a stone that
 // lasts 30 s (fp35; the default 1 s is over before the captain, still in
@@ -552,6 +677,77 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "79f5d575d92d31dd x236") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Captain 0 steps toward the Fart and sprays it as in the run above; out
+// of his spray's motion, the stick held a little down and to the right
+// (ticks 120 and 121) only draws his cursor back onto it, and from 130 on
+// he holds A for three ticks every 8, throwing his squad onto it.
+TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(plainRuzozeKindCaveInfo("Fart"), {{"Fart", kFrailFartParms}});
+  writeDisc(builder);
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 50, -70, 100}, {0, 55, 58, 0, 0, 0x0800}, {0, 120, 122, 12, -31}, {0, 130, 240, 0, 0, 0x0001, 8, 3}};
+  const RecordedRun recording =
+      recordPadRun(test_support::pad_hold_script(3, 240, holds), "hazard-families-fart-stone-pressed.iso",
+                   "hazard-family-pads-fart-stone-pressed.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 230u);
+
+  // The captain sprays at 56 (his spray state, 7; his bitter sprays 1 to
+  // 0) and the Fart (11), waiting before him, turns to stone.
+  const auto captain = [](const std::string& line) {
+    const std::size_t at = line.find(" navi 0 ");
+    int state = -1;
+    int bitter = -1;
+    if (at != std::string::npos) {
+      std::sscanf(line.c_str() + at, " navi 0 %*s %*s %*s %*s %*d %d %*d %d", &state, &bitter);
+    }
+    return std::make_pair(state, bitter);
+  };
+  EXPECT_EQ(captain(test_support::trace_line_at(lines, 55)), std::make_pair(0, 1));
+  EXPECT_EQ(captain(test_support::trace_line_at(lines, 56)), std::make_pair(7, 0));
+  // The first tufflet thrown comes down on it at 177 and the second at
+  // 201: stone, it plays no hit (no press state) and stays where it stood,
+  // but each landing takes the press's 10 in full from its life of 20,
+  // the first to 10 and the second to 0; the first tufflet, attacking it
+  // from 177 on, lands no blow between. It is gone at 203.
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear", "move", "wait"}));
+  test_support::FoeOn on;
+  unsigned last = 0;
+  for (const std::string& line : foes) {
+    if (!test_support::foe_on(line, "11:0", &on)) continue;
+    last = test_support::trace_tick(line);
+    if (last < 56) continue;
+    // The first tufflet's landing nudges it (1261 to 1262 rounded).
+    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(2050, last < 177 ? 1261 : 1262)) << line;
+  }
+  EXPECT_EQ(last, 202u);
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 176)), " work 0=20");
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 177)), " work 0=19 5=1");
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "11:0"),
+            (std::vector<std::pair<unsigned, int>>{{178, 10}, {202, 0}}));
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 202)), "11"), 1);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 203)), "11"), 0);
+  // It leaves nothing: no carcass, no honey, the floor's seven pellets.
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+  }
+  int pellets = 0;
+  test_support::read_trace_field(lines.back(), " pellets ", &pellets);
+  EXPECT_EQ(pellets, 7);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c69edee3266321bb x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
