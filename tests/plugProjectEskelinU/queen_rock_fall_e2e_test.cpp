@@ -7,12 +7,17 @@
 // onto her, and cling; at the third hit she shakes them off and rolls, and
 // each crash against her arena's edge brings down a row of rocks ahead of
 // her home, which only this cave's Queen does: the same run in a cave of
-// another id has none. The runs' digests have goldens, and the first is
-// the same in a second run and in the replay of its recorded run.
+// another id has none. In another run the captain walks to the room's
+// edge ahead of her home, out of her roll's way, and a rock of her third
+// row falls on him and hurts him. The runs' digests have goldens, and the
+// first of each is the same in a second run and in the replay of its
+// recorded run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -155,12 +160,17 @@ class QueenRockFallRun : public story_day::StoryDayRun {
     return true;
   }
 
-  // Player 1's presses, each held three ticks, `ticks` records.
+  // Player 1's presses, each held three ticks, and his stick at `stick_`
+  // over `walk_`, `ticks` records.
   std::string writeScript(const Presses& presses, unsigned ticks) {
     test_support::ReplayLogBuilder log;
     log.seed = 7;
     log.flags = 1;
     log.add_presses(presses, ticks);
+    for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) {
+      log.records[t][2] = static_cast<std::uint8_t>(stick_.first);
+      log.records[t][3] = static_cast<std::uint8_t>(stick_.second);
+    }
     const std::string path = (scratch_.path() / ("queen" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::write_file(path, log.build());
     return path;
@@ -299,6 +309,97 @@ TEST_F(QueenRockFallRun, TheQueenRollingIntoHerArenasEdgeInThisCaveBringsDownRoc
   for (const std::string& log : {fellPads, fellRecord}) {
     EXPECT_EQ(replayDay(log, fellTicks, "foe tick ").world, fell.world) << log;
   }
+}
+
+// Captain 0's place over the ground on a world line (x, z), rounded.
+std::pair<int, int> captainPlace(const std::string& line) {
+  const std::size_t at = line.find(" navi 0 ");
+  if (at == std::string::npos) return {0, 0};
+  unsigned x = 0, z = 0;
+  std::sscanf(line.c_str() + at, " navi 0 %x %*x %x", &x, &z);
+  float fx = 0.0f, fz = 0.0f;
+  std::memcpy(&fx, &x, sizeof fx);
+  std::memcpy(&fz, &z, sizeof fz);
+  return {static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fz))};
+}
+
+// A rock on a "foe tick" line within `reach` of (x, z) in `state`.
+bool rockNear(const std::string& foes, int x, int z, int reach, const char* state) {
+  for (int i = 0; i < 10; ++i) {
+    test_support::FoeOn rock;
+    if (!test_support::foe_on(foes, "19:" + std::to_string(i), &rock)) continue;
+    const int dx = rock.x - x, dz = rock.z - z;
+    if (rock.state == state && dx * dx + dz * dz <= reach * reach) return true;
+  }
+  return false;
+}
+
+// The same file in "l_02", but once the tufflets have landed captain 0
+// walks straight back from his start (the stick held back over 44 ticks)
+// to the room's edge ahead of the Queen's home, out of her roll's way, and
+// stands there, where her rows of rocks come down.
+TEST_F(QueenRockFallRun, ARockTheQueenBringsDownCrushesTheCaptainOutOfHerRollsWayAlikeInTwoRunsAndInTheReplay) {
+  useCave("l_02");
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned choosing = 0;
+  ASSERT_TRUE(loadTheFile(presses, choosing)) << "the file select waits on the saved file";
+  walk_ = {choosing + 185, choosing + 229};
+  stick_ = {0, -100};
+  const unsigned ticks = choosing + 485;
+  const std::string pads = writeScript(presses, ticks);
+  const std::string record = (scratch_.path() / "crush-recorded.qsnl").string();
+  const ReplayedDay traced = replayDay(pads, ticks, "foe tick ", record);
+  keepForTraceChecks("queen_rock_crush", pads);
+  if (HasFailure()) return;
+  const std::vector<std::string>& world = traced.world;
+  const std::vector<std::string>& foes = traced.lines;
+  ASSERT_GE(world.size(), 570u);
+
+  // She wakes, shakes the tufflets off and rolls about her home, as in the
+  // run above; he walks from his start (270, 262) to the edge (271, 28),
+  // well ahead of her home (365, 255), and stands.
+  EXPECT_EQ(test_support::enemy_state_trace(world, "30"),
+            (std::vector<std::string>{"wait", "damage", "flick", "rolling", "wait", "damage"}));
+  const std::string& before = test_support::trace_line_at(world, choosing + 185);
+  EXPECT_EQ(captainPlace(before), (std::pair<int, int>{270, 262})) << before;
+  EXPECT_EQ(captainPlace(world.back()), (std::pair<int, int>{271, 28})) << world.back();
+
+  // Her rolls never reach him: he is whole until a rock of her third row
+  // (born at 998) falls on him at 1075. It presses him (state 14) for the
+  // rock's crush, 10 of his life, and breaks (dead) where it hit him the
+  // tick after; nothing else ever hurts him.
+  const std::string* hurt = nullptr;
+  for (const std::string& line : world) {
+    const test_support::CaptainOn captain = test_support::captain_on(line, 0);
+    if (captain.state != -1 && captain.life != "42c80000") {
+      hurt = &line;
+      break;
+    }
+  }
+  ASSERT_NE(hurt, nullptr);
+  const unsigned crush = test_support::trace_tick(*hurt);
+  EXPECT_EQ(crush, 1075u);
+  EXPECT_EQ(test_support::captain_on(*hurt, 0).state, 14) << *hurt;
+  EXPECT_EQ(test_support::captain_on(*hurt, 0).life, "42b40000") << *hurt;
+  EXPECT_EQ(test_support::captain_on(world.back(), 0).life, "42b40000") << world.back();
+  const auto [x, z] = captainPlace(*hurt);
+  const std::string& falling = test_support::trace_line_at(foes, crush - 1);
+  const std::string& hitting = test_support::trace_line_at(foes, crush);
+  const std::string& broken = test_support::trace_line_at(foes, crush + 1);
+  EXPECT_TRUE(rockNear(falling, x, z, 20, "fall")) << falling;
+  EXPECT_FALSE(rockNear(falling, x, z, 20, "dead")) << falling;
+  EXPECT_TRUE(rockNear(hitting, x, z, 20, "fall")) << hitting;
+  EXPECT_TRUE(rockNear(broken, x, z, 20, "dead")) << broken;
+  for (const std::string& line : foes) {
+    test_support::FoeOn queen;
+    ASSERT_TRUE(test_support::foe_on(line, "30:0", &queen)) << line;
+    EXPECT_GE(queen.z, 250) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(world), "09eb338616e9df21 x573") << "the golden digests";
+  for (const std::string& log : {pads, record}) EXPECT_EQ(replayDay(log, ticks, "foe tick ").world, world) << log;
 }
 
 // The card the run starts from (only when asked for, by the run above): a

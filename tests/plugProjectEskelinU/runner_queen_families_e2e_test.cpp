@@ -7,7 +7,9 @@
 // on it; on one disc the Queen's body takes the tufflets thrown at it, on
 // others the Hanachirashi's, which falls under those that cling to it. A
 // pad script walks captain 0 about the floor or throws his squad at the
-// Queen or the Hanachirashi. The world digest carries the enemies' count, hash and states, the
+// Queen or the Hanachirashi. On a challenge course over the same floor
+// that starts ten purple leaves, the captain walks to the Hanachirashi,
+// which flies low there, and throws them at it. The world digest carries the enemies' count, hash and states, the
 // captains' life and state and the pellets: every digest line is the same in two runs and in
 // the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
@@ -917,6 +919,99 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "cdbc52b519cbc085 x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The runners' floor as a challenge course that starts ten purple leaves.
+constexpr const char* kPurpleStages =
+    "1\r\n1 caveinfo.txt 0 0 0 0 0 0 0 0 0 10 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
+// The Hanachirashi with life 100 that never recovers, its family's own
+// fall count (10), flying 30 above the floor (family fp01), not 90: a
+// purple tufflet's throw (30 high) tops out some 36 above the floor, below
+// the body of one flying at 90.
+constexpr const char* kLowHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\nfp01 4 30.0\n_eof\n";
+
+// The families' disc with the runners' floor, on which the Hanachirashi
+// flies low and its body takes the tufflets that touch it, as the cave of
+// a challenge course that starts ten purple leaves.
+test_support::DiscImageBuilder purpleHanaDisc() {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
+  test_support::DiscImageBuilder builder =
+      test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", stagesPath});
+  for (auto& [path, bytes] :
+       test_support::enemy_family_files_with("Hanachirashi", kLowHanaParms, {{"Hanachirashi", kStickyHanaColl}})) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string caveInfo = kHanaCaveInfo;
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
+  const std::string stages = kPurpleStages;
+  builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
+  return builder;
+}
+
+// Captain 0's pad on the challenge course: B over [100, 115) whistles the
+// ten leaves into his squad; the stick forward and to his left over [120,
+// 290) walks him some 900 along +x and +z to where the Hanachirashi
+// waits, and a touch of it to his right over [460, 478) pulls his cursor
+// round onto it; from 480 A every 30 ticks throws a tufflet there.
+std::vector<std::uint8_t> purpleThrowScript(unsigned ticks) {
+  test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 100 && t < 115) record[1] = 0x02;  // B
+    if (t >= 120 && t < 290) {
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-85));
+      record[3] = 52;
+    }
+    if (t >= 460 && t < 478) {
+      record[2] = 30;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-7));
+    }
+    if (t >= 480 && (t - 480) % 30 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// A purple tufflet is black (colour 3): one clinging to the Hanachirashi
+// brings it down at once, however few cling. Captain 0 throws his ten
+// purple leaves at it.
+TEST_F(RunnerQueenFamilyRun, OnePurpleTuffletClingingToTheHanachirashiBringsItDownAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder = purpleHanaDisc();
+  writeDisc(builder);
+  recording = recordPadRun(purpleThrowScript(600), "hana-purple.iso", "hana-purple-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 590u);
+
+  // It waits, wanders, sees the squad as the captain comes and chases and
+  // blows at it. The first throw's tufflet meets its body on the way up
+  // and clings (tick 508) as it chases; on the next tick, the one tufflet
+  // clinging, it falls, lands (539) and sits on the ground (549), the
+  // tufflet striking it (530).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
+            (std::vector<std::string>{"wait", "move", "wait", "chase", "attack", "wait", "chase", "fall", "land", "ground"}));
+  EXPECT_EQ(hanaClinging(clings, 507), 0);
+  EXPECT_EQ(hanaClinging(clings, 508), 1);
+  EXPECT_EQ(hanaState(foes, 508), "chase");
+  EXPECT_EQ(hanaClinging(clings, 509), 1);
+  EXPECT_EQ(hanaState(foes, 509), "fall");
+  EXPECT_EQ(hanaState(foes, 539), "land");
+  EXPECT_EQ(hanaState(foes, 549), "ground");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"), (std::vector<std::pair<unsigned, int>>{{530, 90}}));
+  // No tufflet is lost.
+  for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 10) << line;
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "92e55c0b978c54e4 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
