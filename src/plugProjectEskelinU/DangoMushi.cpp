@@ -460,8 +460,12 @@ bool Obj::isClawInWall() {
   const Vector3f c1 = m->getColumn(3) - x * 15.0f - y * 20.0f + z * 15.0f;
   const Vector3f c2 = c1 + x * 70.0f - y * 40.0f + z * 15.0f;
   for (const Vector3f& c : {c1, c2}) {
+    // The floor below the point, searched from 128000 down to -128000, so
+    // that a floor at or below the origin's height counts too.
     TriangleProbe probe;
     probe.mPosition = c;
+    probe.mMinHeight = 128000.0f;
+    probe.mMaxHeight = -128000.0f;
     mapMgr->getGroundInfo(probe);
     if (probe.mFound == 0 || probe.mMaxHeight > c.y) return true;
   }

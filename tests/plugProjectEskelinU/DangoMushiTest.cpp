@@ -19,6 +19,7 @@
 #include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
 #include "sysCommonU/MoveInfo.h"
+#include "sysCommonU/TriDivider.h"
 #include "Quarto/QKernel/QKRAram.h"
 #include "sysVTU/AramMgr.h"
 #include "sysVTU/Controller.h"
@@ -420,6 +421,57 @@ TEST_F(DangoMushiTest, ABlendProgressesAtTwiceTheRateOfTheMotionsItBlends) {
   EXPECT_FLOAT_EQ(blend->mBlend.mBlendTime, 2.0f);
   EXPECT_FLOAT_EQ(blend->mBlend.mAnimatorA.mFrame - a, 1.0f);
   EXPECT_FLOAT_EQ(blend->mBlend.mAnimatorB.mFrame - b, 1.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A floor at one height everywhere, answering the ground query as the
+// room map does: a floor above the caller's highest bound becomes the
+// highest and is reported; with none reported both bounds become 0.
+struct LevelFloorMap : enemy_test::FlatMap {
+  float mLevel = 0.0f;
+  void getGroundInfo(TriangleProbe& probe) override {
+    if (mLevel > probe.mMaxHeight) {
+      probe.mMaxHeight = mLevel;
+      probe.mTriangle = &mFloorTriangle;
+      probe.mFound = 1;
+      return;
+    }
+    probe.mMinHeight = 0.0f;
+    probe.mMaxHeight = 0.0f;
+    probe.mTriangle = nullptr;
+    probe.mFound = 0;
+  }
+};
+
+// The claw's hand 100 up: its points stand 80 and 40 up, the second 55
+// aside and 30 ahead of the hand.
+TEST_F(DangoMushiTest, TheSwungClawIsInAWallOnlyWhereAPointOfItHasNoFloorBelowIt) {
+  makeManagers();
+  Dango::Obj* d = dango();
+  ASSERT_NE(d->mHand, nullptr);
+  d->mHand->getWorldMatrix()->makeT(Vector3f(0.0f, 100.0f, 0.0f));
+  LevelFloorMap map;
+  // The map's water manager finds no water models here.
+  panics_.messages().clear();
+  Game::MapMgr* flat = Game::mapMgr;
+  Game::mapMgr = &map;
+  const struct {
+    const char* what;
+    float floor;
+    bool inWall;
+  } cases[] = {{"the floor at 0, under both points", 0.0f, false},
+               {"the floor at -50, under both points", -50.0f, false},
+               {"the floor at 60, over the lower point", 60.0f, true},
+               {"the floor at 90, over both points", 90.0f, true},
+               {"no floor within the search", -200000.0f, true}};
+  for (const auto& c : cases) {
+    map.mLevel = c.floor;
+    d->mIsClawActive = true;
+    EXPECT_EQ(d->isClawInWall(), c.inWall) << c.what;
+    d->mIsClawActive = false;
+    EXPECT_FALSE(d->isClawInWall()) << c.what << ", the claw at rest";
+  }
+  Game::mapMgr = flat;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -11,7 +11,11 @@
 // DangoMushi rolling after him crashes into it: on its back it rains
 // rocks ("foe tick" lines give their states, "press tick" lines the
 // tufflets they crush) and drops an egg; on a disc where its life is one
-// strike, a tufflet thrown onto its open belly kills it. The world digest
+// strike, a tufflet thrown onto its open belly kills it, and at its full
+// life the tufflet clinging there ("cling tick" lines) is thrown off as it
+// shuts its body to right itself; on a disc whose DangoMushi has its
+// claw's joints ahead of it, the claw it swipes once righted flings the
+// captain standing in front of it. The world digest
 // carries the enemies' count, hash and states and the captains' life:
 // every digest line is the same in two runs and in the replay of a
 // recorded run, and the same as the golden.
@@ -34,6 +38,8 @@
 #include "support/game_run.h"
 #include "support/ground_course_files.h"
 #include "support/process.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
@@ -375,12 +381,52 @@ void addWall(std::vector<test_support::GridTriangle>& triangles, float x0, float
   triangles.push_back({{x0, y1, z0}, {x1, y1, z1}, {x1, y0, z1}});
 }
 
+// The DangoMushi's model with its right claw's joints where its attack
+// reads them: the upper arm ("arm_R02") 50 ahead, 40 to its right and 70
+// up, the hand ("hand_R") 95 ahead, so that the claw's points stand over
+// the floor in front of it; its other joints as on the families' disc
+// (joint i at (i, 0, 0)), its one material "body" taking the colour
+// animation.
+std::vector<std::uint8_t> clawedDangoModel() {
+  test_support::Q3DModelWriter model;
+  model.joint_names = {"root", "world_root", "hand_R", "arm_R02", "stomach", "hand_L"};
+  model.joints = 6;
+  model.joint_translations = {{0.0f, 0.0f, 0.0f},    {1.0f, 0.0f, 0.0f}, {-30.0f, 70.0f, 95.0f},
+                              {-40.0f, 70.0f, 50.0f}, {4.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}};
+  model.material_names = {"body"};
+  return test_support::RarcWriter("model").add("enemy.bmd", model.build()).build();
+}
+
+// Its body as on the families' disc and its claw a tube from the arm down
+// to the hand, reaching the floor ahead of it (30 over the ground at the
+// arm, 15 at the hand).
+constexpr const char* kClawedDangoColl =
+    "3 120.0 root ____ 0.0 40.0 0.0 0 0\n0 60.0 bod0 st__ 0.0 40.0 0.0 4 0\n0 60.0 bod1 st__ 0.0 40.0 0.0 4 0\n"
+    "1 25.0 haR0 ____ 0.0 -40.0 0.0 3 0\n0 25.0 haR1 ____ 0.0 -55.0 0.0 2 0\n";
+
+// The families' disc (its cave info, `parms`) with the clawed DangoMushi,
+// `skip` left out for the caller to add.
+test_support::DiscImageBuilder clawedDangoDisc(const std::vector<std::pair<std::string_view, std::string_view>>& parms,
+                                               const char* skip) {
+  constexpr const char* kCaveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  auto files = test_support::enemy_family_files_with(parms, {{"DangoMushi", kClawedDangoColl}});
+  for (auto& [path, bytes] : files) {
+    if (path == "/enemy/data/DangoMushi/model.szs") bytes = clawedDangoModel();
+  }
+  test_support::DiscImageBuilder builder =
+      test_support::boot_disc_builder({kCaveInfoPath, "/enemy/enemyResList.txt", skip});
+  for (auto& [path, bytes] : files) builder.add_file(path, std::move(bytes));
+  builder.add_file(kCaveInfoPath, std::vector<std::uint8_t>(kCaveInfo, kCaveInfo + std::strlen(kCaveInfo)));
+  return builder;
+}
+
 // The families' disc whose "room_a" (the unit of the fixed spots) is walled
 // in: its floor [-170, 170]^2 with a wall 200 high along each side, facing
 // in, its doors shut; every other unit is flat. Each family of `parms`
-// (folder, text) reads that text as its "enemyParm.txt".
+// (folder, text) reads that text as its "enemyParm.txt". With `clawed`,
+// the DangoMushi has the model and claw above.
 test_support::DiscImageBuilder walledRoomDisc(
-    const std::vector<std::pair<std::string_view, std::string_view>>& parms = {}) {
+    const std::vector<std::pair<std::string_view, std::string_view>>& parms = {}, bool clawed = false) {
   constexpr const char* kRoomTexts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
   std::vector<test_support::GridTriangle> triangles;
   test_support::add_floor(triangles, -170.0f, -170.0f, 170.0f, 170.0f, 0.0f);
@@ -390,7 +436,8 @@ test_support::DiscImageBuilder walledRoomDisc(
   addWall(triangles, -170.0f, 170.0f, -170.0f, -170.0f, 0.0f, 200.0f);
   const std::map<std::string, std::vector<std::uint8_t>> grids = {{"room_a", test_support::grid_bin(triangles)}};
   test_support::DiscImageBuilder builder =
-      test_support::enemy_family_disc_builder_with_parms(kCaveInfo, parms, {}, {kRoomTexts});
+      clawed ? clawedDangoDisc(parms, kRoomTexts)
+             : test_support::enemy_family_disc_builder_with_parms(kCaveInfo, parms, {}, {kRoomTexts});
   for (auto& [path, bytes] : test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", grids)) {
     if (path == kRoomTexts) builder.add_file(path, std::move(bytes));
   }
@@ -619,6 +666,111 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "df6134baeae56e6a x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 7 in the walled room with the clawed DangoMushi: captain 0 walks
+// into the wall behind his start as in the crash run (to tick 300), then
+// round the DangoMushi lying on its back (to -x along the wall, +z past
+// it, +x back in) and stands in front of it, to its right.
+TEST_F(SleeperFamilyRun, TheRightedDangoMushisClawSwipeFlingsTheCaptainAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc({}, true);
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(
+      test_support::throw_script(
+          7, 600, {{244, 0, -100, 0, false}, {35, 100, 0, 0, false}, {40, 0, 100, 0, false}, {15, -100, 0, 0, false}},
+          56),
+      "sleeper-families-dango-claw.iso", "sleeper-family-pads-dango-claw.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  ASSERT_GE(lines.size(), 590u);
+
+  // It crashes into the wall (turn at 279), rights itself (recover at
+  // 520), turned about to face the room, and swipes its claw (flick at
+  // 540): the swipe runs its whole motion, the claw's points over the
+  // floor all along, and it waits again at 570 (a claw in a wall would
+  // end the swipe on its first tick), then rolls at the captain.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn", "recover", "flick", "wait",
+                                      "attack"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "recover");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 539), "94"), "recover");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 540), "94"), "flick");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 569), "94"), "flick");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 570), "94"), "wait");
+  test_support::FoeOn dango;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 547), "94:0", &dango));
+  EXPECT_EQ(dango.x, 359);
+  EXPECT_EQ(dango.z, 325);
+  // The captain stands at (341, 392), in front of it and to its right,
+  // walking (0) from the end of his walk at 400 to 547; the claw, active
+  // from its motion's key 2, strikes him at 548 and flings him away
+  // (flicked, 12) out of the room's middle to (240, 502) by 589, where he
+  // lies (16). Nothing else touched him, and the blow's damage falls due
+  // only when he rises: his life is whole to the end of the run.
+  for (unsigned tick = 400; tick <= 547; ++tick) {
+    EXPECT_EQ(captainState(trace_line_at(lines, tick), 0), 0) << tick;
+  }
+  EXPECT_EQ(captainState(trace_line_at(lines, 548), 0), 12);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 548), "94"), "flick");
+  EXPECT_EQ(captainState(trace_line_at(lines, 588), 0), 12);
+  EXPECT_EQ(captainState(trace_line_at(lines, 589), 0), 16);
+  for (const std::string& line : lines) EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "3bc67897eb681c49 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The belly run's script on the walled room with the DangoMushi of the
+// families' disc (a life of 3000): captain 0 walks into the wall, turns
+// to face the DangoMushi lying on its back and throws his last tufflet
+// onto it.
+TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletOnItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walledRoomDisc();
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(
+      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      "sleeper-families-dango-shake.iso", "sleeper-family-pads-dango-shake.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 590u);
+
+  // On its back (turn) from 279 to 520, it then rights itself (recover),
+  // swipes (flick) and waits.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
+            (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn", "recover", "flick", "wait"}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "recover");
+  // The tufflet fights it (action 5) from 413 and clings to its open
+  // belly from 479, striking it once at 501 (15 of its 3000). At 511,
+  // still on its back, it shuts its body as it makes ready to right
+  // itself and throws the tufflet off: no tufflet clings to it from then
+  // on, and the tufflet lives (eleven on the floor to the end).
+  EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
+  ASSERT_EQ(clings.size(), 32u);
+  for (unsigned i = 0; i < clings.size(); ++i) {
+    EXPECT_EQ(clings[i], "cling tick " + std::to_string(479 + i) + " 94:0/1");
+  }
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 511), "94"), "turn");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 2985}}));
+  for (const std::string& line : lines) {
+    if (test_support::trace_tick(line) >= 325) {
+      EXPECT_EQ(test_support::trace_tuffs(line), 11) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d101f3d95ea52918 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
