@@ -293,8 +293,12 @@ bool InteractBury::actTuff(Tuff* tuff) {
   if (ignores(tuff) || GameStat::sproutTuffs.total() >= 99) return false;
   Sys::Triangle* floor = tuff->mBounceTriangle;
   if (floor == nullptr && mapMgr != nullptr) {
+    // The floor below it, searched from 128000 down to -128000, so that a
+    // floor at or below the origin's height counts too.
     TriangleProbe probe;
     probe.mPosition = tuff->getPosition();
+    probe.mMinHeight = 128000.0f;
+    probe.mMaxHeight = -128000.0f;
     mapMgr->getGroundInfo(probe);
     floor = probe.mTriangle;
   }

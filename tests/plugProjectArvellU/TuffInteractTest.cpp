@@ -354,6 +354,61 @@ TEST_F(TuffInteractTest, SpraysDopeRefreshOrBuryAndBuryingWithoutSproutsWalks) {
   ItemTuffhead::mgr = nullptr;
 }
 
+// A floor at one height everywhere, answering the ground query as the room
+// map does: a floor above the caller's highest bound becomes the highest
+// and is reported, and where there is none nothing is.
+struct LevelFloorMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {
+    rect[0] = rect[1] = -2000.0f;
+    rect[2] = rect[3] = 2000.0f;
+  }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo&, float) override {}
+  float getHeight(const Vector3f&) override { return mLevel; }
+  void getGroundInfo(TriangleProbe& probe) override {
+    if (!mHasFloor || mLevel <= probe.mMaxHeight) return;
+    probe.mMaxHeight = mLevel;
+    probe.mTriangle = &mFloor;
+    probe.mFound = 1;
+  }
+  void gatherTriangles(TriangleGather&) override {}
+  bool mHasFloor = true;
+  float mLevel = 0.0f;
+  Sys::Triangle mFloor;
+};
+
+// A tuff buried where it has no floor of its own (thrown, in the air) takes
+// the map's floor below it, whatever that floor's height.
+TEST_F(TuffInteractTest, ABuriedTuffWithoutAFloorOfItsOwnTakesTheMapsFloorAtAnyHeight) {
+  Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+  LevelFloorMap map;
+  Game::mapMgr = &map;
+  ItemTuffhead::mgr = new ItemTuffhead::Mgr();
+  const struct {
+    bool floor;
+    float level;
+    bool buried;
+  } cases[] = {{true, -35.0f, true}, {true, 0.0f, true}, {true, 40.0f, true}, {false, 0.0f, false}};
+  int sprouts = 0;
+  for (const auto& c : cases) {
+    map.mHasFloor = c.floor;
+    map.mLevel = c.level;
+    Tuff* tuff = born(Tuff::kBlue);
+    tuff->mBounceTriangle = nullptr;
+    tuff->mFsm->forceTransit(tuff, TUFF_KokeDamage, nullptr);
+    InteractBury bury(navi, 0.0f);
+    EXPECT_EQ(tuff->stimulate(bury), c.buried) << "floor " << c.floor << " at " << c.level;
+    EXPECT_EQ(tuff->Creature::isAlive(), !c.buried) << "floor " << c.floor << " at " << c.level;
+    if (c.buried) ++sprouts;
+    EXPECT_EQ(ItemTuffhead::mgr->getChildCount(), sprouts) << "floor " << c.floor << " at " << c.level;
+  }
+  TuffMgr::sBirthMode = 0;
+  delete ItemTuffhead::mgr;
+  ItemTuffhead::mgr = nullptr;
+  Game::mapMgr = nullptr;
+}
+
 TEST_F(TuffInteractTest, AKillCountsItsCauseOnlyForThePlayersTuffsUnlessQuiet) {
   // The quiet bit is read from any kill argument, the tuffs' own or the
   // creatures' plain one.
