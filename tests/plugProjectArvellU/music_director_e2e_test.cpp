@@ -16,7 +16,8 @@
 // one; the number director comes on at the first death, which leaves nine.
 // The same on a story day: ten wild tufflets on the treasure course and the
 // Frog pressing them; the day's state switches the director on at the
-// death that leaves nine.
+// death that leaves nine, and, with the red onyon beside the captain, off
+// when the tufflets he calls out of it make ten again.
 //
 // A versus team's tension: the team's squad carries three yellow marbles
 // home, and its nest's taking in the third switches the tension on.
@@ -29,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -318,10 +320,15 @@ TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAl
 // death that leaves nine, and it stays on at the next.
 class StoryFewTuffletsMusicRun : public story_day::StoryDayRun {
  protected:
-  story_day::Files discFiles() const override {
-    story_day::Files files = test_support::ground_enemy_course_files(
-        {{-40.0f, 350.0f, test_support::teki_object(17, 1, "{????}")},
-         {-40.0f, 60.0f, test_support::wild_tufflets_object(1, 10)}});
+  story_day::Files discFiles() const override { return fewTuffletsFiles(1, {}); }
+  // The course's files with the wild tufflets of `colour` and the
+  // generator records `more` after the Frog's and theirs.
+  static story_day::Files fewTuffletsFiles(int colour, const std::vector<test_support::StoryItemRecord>& more) {
+    std::vector<test_support::StoryItemRecord> records = {
+        {-40.0f, 350.0f, test_support::teki_object(17, 1, "{????}")},
+        {-40.0f, 60.0f, test_support::wild_tufflets_object(colour, 10)}};
+    records.insert(records.end(), more.begin(), more.end());
+    story_day::Files files = test_support::ground_enemy_course_files(records);
     for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Frog", kFarJumpingFrog)) {
       for (auto& [name, old] : files) {
         if (name == path) old = bytes;
@@ -387,6 +394,126 @@ TEST_F(StoryFewTuffletsMusicRun, TheDayStateSwitchesTheNumberMusicOnAtTheDeathTh
     const ReplayedDay again = replayDay(log, ticks, "music tick ");
     EXPECT_EQ(again.world, recorded.world) << log;
     EXPECT_EQ(again.lines, recorded.lines) << log;
+  }
+}
+
+// The tufflet-number music going off on a story day: the same course and
+// Frog with the red onyon standing 20 beside where the captain stops, the
+// saved story on its second day (the first opens no nest's container)
+// having woken it with twenty red leaf tufflets kept in it; the ten wild
+// tufflets are blue (no wild ones of a woken onyon's colour are placed).
+// The Frog's first press leaves nine (the number music on); while the
+// captain still walks, A at the onyon opens its container, five moves out
+// and A call five red tufflets out. The onyon lets them out one at a
+// time, and the first of them makes the field's count ten again: the
+// music goes off at its tick.
+class StoryNestCallMusicRun : public StoryFewTuffletsMusicRun {
+ protected:
+  story_day::Files discFiles() const override {
+    return fewTuffletsFiles(0, {{-60.0f, 215.0f, "{item} {0002} {onyn} 0.0 0.0 0.0 {0001} 1 1"}});
+  }
+  static constexpr std::uint16_t kDown = 0x0004;
+  static constexpr int kOnyonContainer = 10004, kContainerState = 10;
+  static constexpr unsigned kCalledOut = 5;
+};
+
+TEST_F(StoryNestCallMusicRun, TuffletsCalledOutOfTheOnyonSwitchTheNumberMusicOffAtTheTenthAlikeInTwoRunsAndTheReplay) {
+  writeSave(0, false, 20);
+  if (HasFatalFailure()) return;
+  story_day::Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  // As on the day above: B whistles the ten, the stick walks the captain
+  // (and them after him) toward the Frog, to the onyon's side. After the
+  // Frog's first press and before it presses the captain: A opens the
+  // onyon's container, five downs move five out, A.
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, story_day::kB);
+  walk_ = {day + 60, day + 100};
+  const unsigned open = day + 305;
+  presses.emplace_back(open, story_day::kA);
+  for (unsigned k = 0; k < kCalledOut; ++k) presses.emplace_back(open + 90 + 15 * k, kDown);
+  const unsigned confirm = open + 90 + 15 * kCalledOut + 12;
+  presses.emplace_back(confirm, story_day::kA);
+  const unsigned ticks = confirm + 240;
+  writeLog(presses, ticks);
+  const std::string pads = lastLog_;
+  keepForTraceChecks("story_nest_call_music", pads);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  // Every line of the run: its world lines, its states' lines and the
+  // music's.
+  const ReplayedDay recorded = replayDay(pads, ticks, "", record);
+  ASSERT_GE(recorded.world.size(), 1000u);
+  const auto musicOf = [](const std::vector<std::string>& out) {
+    std::vector<std::string> music;
+    for (const std::string& line : out) {
+      if (line.rfind("music tick ", 0) == 0) music.push_back(line);
+    }
+    return music;
+  };
+  std::map<unsigned, int> scenes;
+  for (const std::string& line : recorded.lines) {
+    unsigned tick = 0;
+    int scene = -1;
+    if (std::sscanf(line.c_str(), "tick %u", &tick) != 1) continue;
+    test_support::read_trace_field(line, " 2d ", &scene);
+    scenes[tick] = scene;
+  }
+  const auto sceneAt = [&](unsigned tick) { return scenes.count(tick) != 0 ? scenes.at(tick) : -1; };
+  const auto stateAt = [&](unsigned tick) {
+    return test_support::captain_on(test_support::trace_line_at(recorded.world, tick), 0).state;
+  };
+
+  // Ten on the field and no death until the Frog's first press, which
+  // leaves nine, before A.
+  const std::map<unsigned, Tufflets> counts = tuffletCounts(recorded.world);
+  unsigned placed = 0, first = 0;
+  for (const auto& [tick, t] : counts) {
+    if (placed == 0 && t.alive > 0) placed = tick;
+    if (first == 0 && t.deaths == 1) first = tick;
+  }
+  ASSERT_NE(placed, 0u) << "the wild tufflets never stood in the field";
+  EXPECT_EQ(counts.at(placed).alive, 10);
+  ASSERT_NE(first, 0u) << "no tufflet died";
+  ASSERT_LT(first, open);
+  EXPECT_EQ(counts.at(first - 1).alive, 10);
+  EXPECT_EQ(counts.at(first - 1).deaths, 0);
+  EXPECT_EQ(counts.at(first).alive, 9);
+  // A reaches the onyon's container: the captain in his nest state while
+  // it shows, the field's count standing; the five moves are confirmed.
+  EXPECT_EQ(stateAt(open - 1), 0) << "walking before A";
+  EXPECT_EQ(sceneAt(confirm - 1), kOnyonContainer) << "A at the onyon: its container";
+  EXPECT_EQ(stateAt(confirm - 1), kContainerState);
+  EXPECT_EQ(counts.at(confirm - 1).alive, counts.at(open - 1).alive);
+  // After the confirm the count climbs by one at a time, the onyon letting
+  // one out at each step, to the five called more; the first step after
+  // the confirm at which it is ten again.
+  const int before = counts.at(confirm - 1).alive;
+  ASSERT_LT(before, 10);
+  unsigned back = 0;
+  int most = before;
+  for (auto at = counts.upper_bound(confirm - 1); at != counts.end(); ++at) {
+    const Tufflets& last = std::prev(at)->second;
+    EXPECT_LE(at->second.alive, last.alive + 1) << "tick " << at->first;
+    most = std::max(most, at->second.alive);
+    if (back == 0 && at->second.alive == 10) back = at->first;
+  }
+  EXPECT_EQ(most, before + static_cast<int>(kCalledOut)) << "the five called out";
+  ASSERT_NE(back, 0u) << "the field never held ten again";
+  EXPECT_EQ(counts.at(back - 1).alive, 9);
+  EXPECT_GE(counts.at(back).deaths, 1);
+  // On at the first death's tick, off at the tick the count is ten again,
+  // once each; the tempo is not touched (the captain keeps above half his
+  // life).
+  const std::vector<std::string> music = musicOf(recorded.lines);
+  EXPECT_EQ(music, (std::vector<std::string>{"music tick " + std::to_string(first) + " number on",
+                                             "music tick " + std::to_string(back) + " number off"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "7ab03b98380bb80b x1225") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const ReplayedDay again = replayDay(log, ticks, "music tick ");
+    EXPECT_EQ(again.world, recorded.world) << log;
+    EXPECT_EQ(again.lines, music) << log;
   }
 }
 

@@ -118,11 +118,14 @@ class StoryDayRun : public testing::Test {
 
   // The card with the saved story and `tufflets` in the field; with
   // `growth`, for the growing course's disc, red tufflets of every head in
-  // the field instead and the red onyon woken.
-  void writeSave(int tufflets, bool growth = false) {
+  // the field instead and the red onyon woken; with `nestTufflets` above
+  // 0, on the story's second day, the red onyon woken and keeping that
+  // many red leaf tufflets.
+  void writeSave(int tufflets, bool growth = false, int nestTufflets = 0) {
     std::map<std::string, std::string> env{{"QUISTAL_TREASURE_SAVE", data().string()},
                                            {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}};
     if (growth) env["QUISTAL_TREASURE_SAVE_GROWTH"] = "1";
+    if (nestTufflets > 0) env["QUISTAL_TREASURE_SAVE_NEST"] = std::to_string(nestTufflets);
     test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField", env,
                                       "treasure-save-written");
     savedCard_ = scratch_.path() / "saved.raw";

@@ -47,6 +47,7 @@
 #include "Game/PelletState.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
+#include "Game/TimeMgr.h"
 #include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
@@ -1055,7 +1056,9 @@ TEST_F(StoryGrowthWindowRun, TheGrowingDayRunsTickForTickInAWideWindowAsWithoutO
 // saved between days with the course open and the asked number of leaf
 // tufflets of the first colour in the field; the cut scenes named in
 // QUISTAL_TREASURE_SAVE_DEMOS (demo flag numbers, comma-separated) count
-// as seen.
+// as seen; with QUISTAL_TREASURE_SAVE_NEST the red onyon is woken and
+// keeps that many red leaf tufflets, and the story has lived its first day
+// (whose captains cannot open a nest's container).
 class StoryTreasureSaveWriter : public system_test::SystemTest {};
 
 TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
@@ -1078,12 +1081,25 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
     for (int head = 0; head < 3; ++head) field.getCount(1, head) = kGrowthTufflets[head];
     d.setContainer(1);
   }
+  if (const char* nest = std::getenv("QUISTAL_TREASURE_SAVE_NEST")) {
+    d.setBootContainer(1);
+    d.setContainer(1);
+    d.mContainer.getCount(1, 0) = std::atoi(nest);
+  }
   if (const char* demos = std::getenv("QUISTAL_TREASURE_SAVE_DEMOS")) {
     std::istringstream list(demos);
     for (std::string flag; std::getline(list, flag, ',');) d.setDemoFlag(std::stoi(flag));
   }
   d.mSaveFlag = 1;
-  ASSERT_EQ(card.savePlayer(), "");
+  Game::TimeMgr time;
+  Game::TimeMgr* const kept = Game::timeMgr;
+  if (std::getenv("QUISTAL_TREASURE_SAVE_NEST") != nullptr) {
+    time.mDayCount = 1;
+    Game::timeMgr = &time;
+  }
+  const std::string saved = card.savePlayer();
+  Game::timeMgr = kept;
+  ASSERT_EQ(saved, "");
   std::printf("treasure-save-written\n");
   EXPECT_EQ(panics_.only(), "");
 }
