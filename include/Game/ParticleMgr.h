@@ -96,6 +96,17 @@ class ParticleMgr : public CNode, public QKRHeapObject {
   ModelEffectData* findModelEffectData(std::uint64_t id);
   ModelEffect* createModelEffect(ModelEffectCreateArg& arg);
 
+  // The emitters made since the last call (`create` and `createInGroup`,
+  // those that could be made): each one's resource id and position in
+  // order, the first kMadeKept of them, into `out`; their number in all is
+  // returned and the record starts anew.
+  struct MadeEmitter {
+    std::uint16_t mId = 0;
+    Vector3f mPosition;
+  };
+  static constexpr int kMadeKept = 16;
+  int takeMadeEmitters(MadeEmitter (&out)[kMadeKept]);
+
   Game::GameLightMgr* mLightMgr = nullptr;
   NodeObjectMgr<ModelEffect> mModelEffects;
   ModelEffectDataRoot mModelEffectData;
@@ -106,6 +117,11 @@ class ParticleMgr : public CNode, public QKRHeapObject {
   QPAResourceManager* mResourceManager = nullptr;
   QKRSolidHeap* mEffectHeap = nullptr;
   QKRHeap* mPreviousHeap = nullptr;
+  MadeEmitter mMade[kMadeKept];
+  int mMadeCount = 0;
 
   static ParticleMgr* sInstance;
+
+ private:
+  void noteMade(const QPAEmitter* emitter, std::uint16_t id, const Vector3f& position);
 };

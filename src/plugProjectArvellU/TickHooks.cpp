@@ -32,6 +32,7 @@
 #include "Game/ItemTuffhead.h"
 #include "Game/ItemUjamushi.h"
 #include "Game/ItemWeed.h"
+#include "Game/ParticleMgr.h"
 #include "Game/Pellet.h"
 #include "Game/Plants.h"
 #include "Game/BirthMgr.h"
@@ -673,6 +674,21 @@ void bridgeDigest(TraceLine& bridges) {
   });
 }
 
+// The emitters made since the last tick: " emitter ID at X Y Z" for each
+// kept, its resource id and where it was made, then " more N" for any past
+// those; no field while none was made.
+void emitterDigest(TraceLine& emitters) {
+  if (ParticleMgr::sInstance == nullptr) return;
+  ParticleMgr::MadeEmitter made[ParticleMgr::kMadeKept];
+  const int count = ParticleMgr::sInstance->takeMadeEmitters(made);
+  for (int i = 0; i < count && i < ParticleMgr::kMadeKept; ++i) {
+    const Vector3f& p = made[i].mPosition;
+    emitters.add(" emitter %u at %.1f %.1f %.1f", static_cast<unsigned>(made[i].mId), static_cast<double>(p.x),
+                 static_cast<double>(p.y), static_cast<double>(p.z));
+  }
+  if (count > ParticleMgr::kMadeKept) emitters.add(" more %d", count - ParticleMgr::kMadeKept);
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -820,6 +836,13 @@ void t2_tick_checksum() {
   TraceLine attackLine(attacking, sizeof attacking);
   enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine, attackLine);
   if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  // The emitters the particle manager made since the last tick, on a line
+  // of their own: " emitter ID at X Y Z" for each, and " more N" for those
+  // past the ones kept.
+  char emitters[640];
+  TraceLine emitterLine(emitters, sizeof emitters);
+  emitterDigest(emitterLine);
+  if (emitterLine.any) qstl::os::report("particle tick %" PRIu32 "%s\n", qstl::harness::current_tick(), emitters);
   // Each enemy's place, state, position and life, and whether each
   // FireVodizo burns, on lines of their own.
   if (foeLine.any) qstl::os::report("foe tick %" PRIu32 "%s\n", qstl::harness::current_tick(), foes);

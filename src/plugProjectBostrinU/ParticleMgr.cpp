@@ -3,6 +3,8 @@
 // group, and the model effects' hooks.
 #include "Game/ParticleMgr.h"
 
+#include <cstdint>
+
 #include "Game/GameLightMgr.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
@@ -115,6 +117,7 @@ QPAEmitter* ParticleMgr::create(std::uint16_t id, const Vector3f& position, std:
   const float at[3] = {position.x, position.y, position.z};
   QPAEmitter* emitter = mEmitterManager->createEmitter(at, id, group, slot, nullptr, nullptr);
   setGlobalColor(emitter);
+  noteMade(emitter, id, position);
   return emitter;
 }
 
@@ -124,7 +127,21 @@ QPAEmitter* ParticleMgr::createInGroup(std::uint16_t id, const Vector3f& positio
   const float at[3] = {position.x, position.y, position.z};
   QPAEmitter* emitter = mEmitterManager->createEmitter(at, id, group, slot, callback, nullptr);
   setGlobalColor(emitter);
+  noteMade(emitter, id, position);
   return emitter;
+}
+
+void ParticleMgr::noteMade(const QPAEmitter* emitter, std::uint16_t id, const Vector3f& position) {
+  if (emitter == nullptr) return;
+  if (mMadeCount < kMadeKept) mMade[mMadeCount] = MadeEmitter{id, position};
+  if (mMadeCount < INT32_MAX) ++mMadeCount;
+}
+
+int ParticleMgr::takeMadeEmitters(MadeEmitter (&out)[kMadeKept]) {
+  const int count = mMadeCount;
+  for (int i = 0; i < count && i < kMadeKept; ++i) out[i] = mMade[i];
+  mMadeCount = 0;
+  return count;
 }
 
 void ParticleMgr::forceKill(QPAEmitter* emitter) {

@@ -1,5 +1,6 @@
 // The particle manager: groups by user word and split screen, culling
-// without viewports, the light tint, null emitters, and its fatal checks.
+// without viewports, the light tint, null emitters, the record of the
+// emitters made, and its fatal checks.
 #include "Game/ParticleMgr.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,24 @@ TEST_F(EffectTest, LightTintIsTwiceMainPlusAmbientClamped) {
   ParticleMgr::forceKill(nullptr);
   ParticleMgr::fadeEmitter(nullptr);
   mgr()->mLightMgr = nullptr;
+}
+
+TEST_F(EffectTest, MadeEmittersAreKeptInOrderUpToSixteenCountedInAllAndTakenOnce) {
+  start({{1, 0x00}, {2, 0x04}}, 32);
+  ParticleMgr::MadeEmitter made[ParticleMgr::kMadeKept];
+  EXPECT_EQ(mgr()->takeMadeEmitters(made), 0);
+  ASSERT_NE(mgr()->create(1, kAt), nullptr);
+  EXPECT_EQ(mgr()->create(77, kAt), nullptr) << "an id the file lacks is not made";
+  ASSERT_NE(mgr()->createInGroup(2, Vector3f(-3.0f, 2.0f, 9.0f), 5, 0), nullptr);
+  for (int i = 0; i < 16; ++i) ASSERT_NE(mgr()->create(1, Vector3f(static_cast<float>(i), 0.0f, 0.0f)), nullptr);
+  EXPECT_EQ(mgr()->takeMadeEmitters(made), 18);
+  EXPECT_EQ(made[0].mId, 1);
+  EXPECT_EQ(made[0].mPosition.z, 7.0f);
+  EXPECT_EQ(made[1].mId, 2);
+  EXPECT_EQ(made[1].mPosition.x, -3.0f);
+  EXPECT_EQ(made[1].mPosition.z, 9.0f);
+  EXPECT_EQ(made[15].mPosition.x, 13.0f) << "the last one kept";
+  EXPECT_EQ(mgr()->takeMadeEmitters(made), 0) << "taken once";
 }
 
 TEST_F(EffectTest, MissingFileOrHeapSecondHeapAndFourViewportsAreFatal) {

@@ -164,6 +164,8 @@ class StoryDayRun : public testing::Test {
   // that start with the prefix asked for.
   struct ReplayedDay {
     std::vector<std::string> world, lines;
+    // Every line of its standard output.
+    std::vector<std::string> output;
   };
   // A run of the pad log `log` from the saved card, `ticks` long, recording
   // its own log into `record` when given; its exit status and problem
@@ -183,6 +185,7 @@ class StoryDayRun : public testing::Test {
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind(prefix, 0) == 0) run.lines.push_back(line);
+      run.output.push_back(line);
     }
     return run;
   }

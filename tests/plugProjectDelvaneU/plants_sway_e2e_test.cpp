@@ -9,13 +9,17 @@
 // of five butterflies while the butterfly manager (ten above ground) has
 // room. In one run he walks straight down the row; in the other, on a row
 // with twice the room, he walks past two plants at a time and waits
-// while their flocks fly off and go, so every kind's flock comes. In
-// each, every digest line and every plant line is the same in a second
-// run and in the replay of the run's recorded log, and the digests are the
-// same as the golden.
+// while their flocks fly off and go, so every kind's flock comes. In a
+// third he walks down the row and back up it, and the "particle tick"
+// lines show the fluff's effect (on the disc's particle file) made where
+// the fluff stands at each of its sway starts and no other kind making
+// any. In each, every digest line and every plant line is the same in a
+// second run and in the replay of the run's recorded log, and the digests
+// are the same as the golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "plugProjectCorwentU/StoryDayRun.h"
+#include "support/game_particle_files.h"
 #include "support/ground_enemy_disc.h"
 #include "support/tick_trace_fields.h"
 
@@ -51,6 +56,9 @@ constexpr float kRowX = -40.0f;
 constexpr float kFirstZ = 60.0f;
 // Each plant's motion (the disc's "sway ps.bck"): twenty frames.
 constexpr unsigned kSwayFrames = 20;
+// The fluff's effect, which every sway start of a fluff plant makes.
+constexpr std::uint16_t kFluffEffect = 484;
+constexpr const char* kParticlesPath = "/user/Bostrin/effect/game.qpc";
 
 class PlantSwayRun : public story_day::StoryDayRun {
  protected:
@@ -62,7 +70,15 @@ class PlantSwayRun : public story_day::StoryDayRun {
                          test_support::teki_object(kKinds[i].type, 1, "{????}", kKinds[i].carries ? 0 : 3)});
     }
     records.push_back({kRowX, -40.0f, test_support::wild_tufflets_object(0, 5)});
-    return test_support::ground_enemy_course_files(records);
+    story_day::Files files = test_support::ground_enemy_course_files(records);
+    // The game's particle file holds the fluff's effect.
+    const auto particles = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.first == kParticlesPath; });
+    if (particles != files.end()) {
+      particles->second = test_support::game_particle_file_with({kFluffEffect});
+    } else {
+      files.emplace_back(kParticlesPath, test_support::game_particle_file_with({kFluffEffect}));
+    }
+    return files;
   }
 
   // The ticks each "type:index" sways on, from a run's "plant tick" lines.
@@ -199,6 +215,79 @@ TEST_F(PlantSwayRun, EveryKindWalkedThroughSwaysAndTheFirstSwaysReleaseButterfli
     const ReplayedDay again = replayDay(log, ticks, "plant tick ");
     EXPECT_EQ(again.world, recorded.world) << log;
     EXPECT_EQ(again.lines, recorded.lines) << log;
+  }
+}
+
+// The lines of `output` that start with `prefix`, in order.
+std::vector<std::string> linesOf(const std::vector<std::string>& output, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : output) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(PlantSwayRun, TheFluffBlowsItsFluffAtEverySwayStartAndNoOtherKindMakesAnyAlikeInTwoRunsAndTheReplay) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  story_day::Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  // The squad whistled as in the walk down the row; the stick forward
+  // walks them down it and, after a stop, the stick back walks them up it
+  // again.
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, story_day::kB);
+  const unsigned ticks = day + 400;
+  const std::string pads = (scratch_.path() / "fluff-pads.qsnl").string();
+  test_support::ReplayLogBuilder log;
+  log.seed = 7;
+  log.flags = 1;
+  log.add_presses(presses, ticks);
+  for (unsigned t = day + 60; t < day + 190; ++t) log.records[t][3] = 100;
+  for (unsigned t = day + 240; t < day + 370; ++t) log.records[t][3] = static_cast<std::uint8_t>(-100);
+  test_support::write_file(pads, log.build());
+  keepForTraceChecks("plants_fluff", pads);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  const ReplayedDay recorded = replayDay(pads, ticks, "plant tick ", record);
+  ASSERT_GE(recorded.world.size(), 300u);
+  const std::vector<std::string> particles = linesOf(recorded.output, "particle tick ");
+
+  // The fluff (the row's second plant) sways four times: the captain
+  // walking down the row starts the first, which releases its flock, and
+  // the squad after him the second at once; on the way back up the
+  // captain starts the third and the squad the fourth, still running as
+  // the run ends. Every other kind sways at least three times too.
+  const auto swaying = swayTicks(recorded.lines);
+  std::vector<unsigned> fluffStarts;
+  const auto fluff = swaying.find("81:0");
+  ASSERT_NE(fluff, swaying.end()) << "the fluff never swayed";
+  for (const auto& [from, length] : spans(fluff->second)) {
+    for (unsigned t = from; t < from + length; t += kSwayFrames) fluffStarts.push_back(t);
+  }
+  EXPECT_EQ(fluffStarts, (std::vector<unsigned>{1091, 1111, 1370, 1406}));
+  for (const PlantKind& kind : kKinds) {
+    const auto it = swaying.find(std::to_string(kind.type) + ":0");
+    ASSERT_NE(it, swaying.end()) << kind.name << " never swayed";
+    EXPECT_GE(spans(it->second).size(), 3u) << kind.name;
+  }
+  // Each of the fluff's sway starts, and nothing else a plant does, makes
+  // an emitter: the fluff's effect, where the fluff stands, on the tick its
+  // sway starts (after its flock has gone too). The only other emitter of
+  // the run is the tufflets' shared one, made at the origin as the day
+  // begins.
+  std::vector<std::string> expected = {"particle tick 1015 emitter 355 at 0.0 0.0 0.0"};
+  for (unsigned t : fluffStarts) {
+    expected.push_back("particle tick " + std::to_string(t) + " emitter 484 at -40.0 0.0 90.0");
+  }
+  EXPECT_EQ(particles, expected);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "53f06841346534f4 x903") << "the golden digests";
+  for (const std::string& again : {pads, record}) {
+    const ReplayedDay replayed = replayDay(again, ticks, "plant tick ");
+    EXPECT_EQ(replayed.world, recorded.world) << again;
+    EXPECT_EQ(replayed.lines, recorded.lines) << again;
+    EXPECT_EQ(linesOf(replayed.output, "particle tick "), particles) << again;
   }
 }
 

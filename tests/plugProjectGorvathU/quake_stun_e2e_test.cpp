@@ -14,14 +14,19 @@
 // its spot ("drop tick T wait TYPE at X Y Z") and drops when the captain
 // comes by ("drop tick T drop ..."). With the large thief on the
 // Kovodizo's spot, the captain stands across its route and his thrown
-// purple tufflets press it to death. The digests have a golden, and the
-// digests and the stun and drop lines are the same in a second run and in
-// the replay of the recorded run.
+// purple tufflets press it to death. With a fluff plant on that spot, his
+// dives come down beside it, and each one's quake sways it and blows its
+// fluff ("plant tick" and "particle tick" lines) with nothing touching
+// it. The digests have a golden, and the digests and the stun, drop,
+// plant and particle lines are the same in a second run and in the replay
+// of the recorded run.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,13 +92,15 @@ class QuakeStunRun : public test_support::GameRunTest {
     const std::string particlesPath = "/user/Bostrin/effect/game.qpc";
     test_support::DiscImageBuilder builder =
         test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", stagesPath, particlesPath});
-    builder.add_file(particlesPath, starredParticleFile());
+    builder.add_file(particlesPath, particleFile());
     for (auto& [path, bytes] : familyFiles()) builder.add_file(path, std::move(bytes));
     builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo_.begin(), caveInfo_.end()));
     const std::string stages = kPurpleStages;
     builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     writeDisc(builder);
   }
+  // The game's particle file of the disc.
+  virtual std::vector<std::uint8_t> particleFile() const { return starredParticleFile(); }
   // The families' files: the Kovodizo reading its parameters above.
   virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> familyFiles() const {
     return test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo);
@@ -258,6 +265,126 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "a531cefaeee0dccf x456") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor with a fluff plant on the "teki A" spot in the
+// Kovodizo's place. The disc's particle file holds the fluff's effect
+// (484) and the first of a purple tufflet's landing (331), so the
+// "particle tick" lines tell where each dive comes down and when the
+// fluff blows.
+constexpr const char* kFluffCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nWatage 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+
+// Captain 0's position over the ground on a world line (" navi 0 X Y Z",
+// float bits); false on a line without him.
+bool captainAt(const std::string& line, float* x, float* z) {
+  const std::size_t at = line.find(" navi 0 ");
+  std::uint32_t bits[3] = {};
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " navi 0 %x %x %x", &bits[0], &bits[1], &bits[2]) != 3) {
+    return false;
+  }
+  std::memcpy(x, &bits[0], sizeof *x);
+  std::memcpy(z, &bits[2], sizeof *z);
+  return true;
+}
+
+class PlantQuakeRun : public QuakeStunRun {
+ protected:
+  PlantQuakeRun() : QuakeStunRun("plant-quake-e2e", kFluffCaveInfo) {}
+  std::vector<std::uint8_t> particleFile() const override {
+    return test_support::game_particle_file_with({kDiveLanding, kFluffEffect});
+  }
+  static constexpr std::uint16_t kDiveLanding = 331;
+  static constexpr std::uint16_t kFluffEffect = 484;
+};
+
+// The emitters of a "particle tick" line: (id, x, y, z) each.
+struct Made {
+  int id;
+  float x, y, z;
+};
+std::vector<Made> emittersOn(const std::string& line) {
+  std::vector<Made> made;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) {
+    Made m{};
+    std::string at;
+    if (word == "emitter" && in >> m.id >> at >> m.x >> m.y >> m.z) made.push_back(m);
+  }
+  return made;
+}
+
+TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(padScript(), "plant-quake.iso", "plant-quake-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  const std::vector<std::string> particles = linesOf(recorded.out, "particle tick ");
+  const std::vector<std::string> plants = linesOf(recorded.out, "plant tick ");
+
+  // The cave generator lays the fluff (81) where the Kovodizo stood.
+  const std::vector<std::string> foes = linesOf(recorded.out, "foe tick ");
+  ASSERT_FALSE(foes.empty());
+  test_support::FoeOn fluff;
+  ASSERT_TRUE(test_support::foe_on(foes.front(), "81:0", &fluff)) << foes.front();
+  EXPECT_EQ(fluff.x, 395);
+  EXPECT_EQ(fluff.z, 294);
+
+  // Where each dive comes down (its landing's first emitter), and where
+  // and when the fluff blows.
+  std::vector<unsigned> landings, blows;
+  for (const std::string& line : particles) {
+    for (const Made& m : emittersOn(line)) {
+      SCOPED_TRACE(line);
+      if (m.id == kDiveLanding) {
+        landings.push_back(test_support::trace_tick(line));
+        // Beside the fluff: over the ground farther from it than its
+        // collision sphere (15) and the tufflet's reach it, inside the
+        // thud's radius (60).
+        const float d = std::hypot(m.x - static_cast<float>(fluff.x), m.z - static_cast<float>(fluff.z));
+        EXPECT_GT(d, 35.0f);
+        EXPECT_LT(d, 55.0f);
+      } else if (m.id == kFluffEffect) {
+        blows.push_back(test_support::trace_tick(line));
+        EXPECT_NEAR(m.x, 394.8f, 0.05f);
+        EXPECT_NEAR(m.z, 294.0f, 0.05f);
+      }
+    }
+  }
+  // The fluff stands still until the first dive lands beside it; each
+  // dive's quake starts a sway on its landing's tick, which plays its
+  // twenty frames, and blows the fluff there and then. Nothing else sways
+  // it: the captain stands over 90 away, his squad about him.
+  EXPECT_EQ(landings, (std::vector<unsigned>{354, 384, 414, 444, 474, 504}));
+  EXPECT_EQ(blows, landings);
+  std::vector<unsigned> swaying;
+  for (const std::string& line : plants) {
+    EXPECT_EQ(line, "plant tick " + std::to_string(test_support::trace_tick(line)) + " 81:0");
+    swaying.push_back(test_support::trace_tick(line));
+  }
+  std::vector<unsigned> expected;
+  for (unsigned landing : landings) {
+    for (unsigned t = landing; t < landing + 20; ++t) expected.push_back(t);
+  }
+  EXPECT_EQ(swaying, expected);
+  for (const std::string& line : lines) {
+    float x = 0.0f, z = 0.0f;
+    if (test_support::trace_tick(line) < 240 || !captainAt(line, &x, &z)) continue;
+    EXPECT_GT(std::hypot(x - static_cast<float>(fluff.x), z - static_cast<float>(fluff.z)), 90.0f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "035ad0a2714b450d x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(linesOf(again.out, "particle tick "), particles) << log;
+    EXPECT_EQ(linesOf(again.out, "plant tick "), plants) << log;
+  }
 }
 
 }  // namespace

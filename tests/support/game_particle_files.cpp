@@ -21,9 +21,13 @@ QpaResource resource(uint16_t id, uint32_t user_word, float rate, int16_t life) 
 
 }  // namespace
 
-std::vector<uint8_t> game_particle_file() {
-  return qpa_container({resource(82, 0x22, 2.0f, 20), resource(83, 0x22, 1.0f, 15), resource(355, 0x10, 2.0f, 10),
-                        resource(kDrawnParticleId, 0x04, 4.0f, 40)});
+std::vector<uint8_t> game_particle_file() { return game_particle_file_with({}); }
+
+std::vector<uint8_t> game_particle_file_with(const std::vector<uint16_t>& extra) {
+  std::vector<QpaResource> resources = {resource(82, 0x22, 2.0f, 20), resource(83, 0x22, 1.0f, 15),
+                                        resource(355, 0x10, 2.0f, 10), resource(kDrawnParticleId, 0x04, 4.0f, 40)};
+  for (uint16_t id : extra) resources.push_back(resource(id, 0x22, 1.0f, 20));
+  return qpa_container(resources);
 }
 
 std::vector<uint8_t> game_2d_particle_file() {

@@ -14,6 +14,9 @@ namespace test_support {
 constexpr uint16_t kDrawnParticleId = 999;
 
 std::vector<uint8_t> game_particle_file();
+// The same with one resource more for each of `extra` (tinted and culled
+// at radius 30, as the death puff), for a disc that shows those effects.
+std::vector<uint8_t> game_particle_file_with(const std::vector<uint16_t>& extra);
 std::vector<uint8_t> game_2d_particle_file();
 // The file select's own effects, ids 0 to 11.
 std::vector<uint8_t> file_select_particle_file();
