@@ -5,7 +5,9 @@
 // LeafVodizo, the Fuefuki and the KumaVodizo; another the Houdai, the
 // BombSarai and the Fuefuki, on one disc with the Houdai's calm time
 // shortened, and on a third the KumaVodizo and the Damagumo, on one disc
-// with the KumaVodizo's life cut to 12. A pad script lets go the squad
+// with the KumaVodizo's life cut to 12; the second floor again on a disc
+// where the Fuefuki, never leaping away from the tufflets near it and never
+// healing, is killed by them. A pad script lets go the squad
 // captain 0 takes up at his start and walks him about the floor, or has
 // him throw it at the KumaVodizo. The world digest carries
 // the enemies' count, hash and states, and the tufflets following an enemy
@@ -17,9 +19,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -365,6 +369,63 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "457b1fd7a59d556a x696") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Fuefuki's block with a private distance (fp11) of 0, not the default
+// 100 on the families' disc, so the tufflets thrown at it never make it leap
+// away, and no healing (fp31 0, 1% a frame by default); its life is the
+// families' 100.
+constexpr const char* kStayingFuefukiParms = "_eof\nfp00 4 100.0\nfp11 4 0.0\nfp22 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Seed 9 again: the Fuefuki lands 126 from captain 0, who stands while his
+// start tufflets join him, then throws his squad every 5 ticks, the stick
+// pushed a little toward it (left and forward).
+TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kGunCaveInfo, {{"Fuefuki", kStayingFuefukiParms}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(9, 360, {{340, -14, -10, 5}}, 20),
+                                             "lake-families-fuefuki-dies.iso", "lake-family-pads-fuefuki-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  ASSERT_GE(lines.size(), 350u);
+
+  // It lands, whistles, walks about the squad's landing tufflets and never
+  // leaps away; their blows take its life down 15 at a time (one of 8 while
+  // captain 0, his squad spent, punches), never up, to 0 at tick 293, and it
+  // dies (dead) at the end of that walk, at 310.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "41:0"),
+            (std::vector<std::string>{"land", "whisle", "turn", "walk", "turn", "walk", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"),
+            (std::vector<std::pair<unsigned, int>>{
+                {153, 85}, {196, 70}, {217, 55}, {222, 40}, {272, 32}, {291, 17}, {292, 2}, {293, 0}}));
+  test_support::FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 309), "41:0", &fell));
+  EXPECT_EQ(fell.state, "walk");
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 310), "41:0", &fell));
+  EXPECT_EQ(fell.state, "dead");
+  // Its carcass (a pellet of kind 1) lies where it died from 20 ticks
+  // later, to the run's end; the BombSarai and the Houdai are never hurt.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 330) << line;
+    if (!carcass) continue;
+    EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+  }
+  EXPECT_EQ(test_support::hurt_lives(hurts, "58:0"), (std::vector<std::pair<unsigned, int>>{}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "df9fd215e53a3a80 x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
