@@ -7,7 +7,8 @@
 // shortened, and on a third the KumaVodizo and the Damagumo, on one disc
 // with the KumaVodizo's life cut to 12; the second floor again on a disc
 // where the Fuefuki, never leaping away from the tufflets near it and never
-// healing, is killed by them. A pad script lets go the squad
+// healing, is killed by them, and on another where the Houdai, its life cut
+// to 60, dies of the tufflets clinging to it. A pad script lets go the squad
 // captain 0 takes up at his start and walks him about the floor, or has
 // him throw it at the KumaVodizo. The world digest carries
 // the enemies' count, hash and states, and the tufflets following an enemy
@@ -426,6 +427,76 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "df9fd215e53a3a80 x356") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Houdai's block with a life of 60, not the families' 1000, that does
+// not heal (fp31 0), waking within 100 as on the families' disc; and its
+// collision text with its body a part tufflets may cling to.
+constexpr const char* kFrailHoudaiParms = "_eof\nfp00 4 60.0\nfp11 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
+constexpr const char* kStickyHoudaiColl = "1 40.0 root ____ 0.0 60.0 0.0 0 0\n0 30.0 body s___ 0.0 60.0 0.0 1 0\n";
+
+// Seed 11 again: the Houdai rises by captain 0's start, 41 to his -x side.
+// He stands while his start tufflets join him, then throws his squad at it
+// every 5 ticks, the stick pushed a little toward it (right and back).
+TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kGunCaveInfo, {{"Houdai", kFrailHoudaiParms}}, {{"Houdai", kStickyHoudaiColl}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 200, {{180, 14, 7, 5}}, 20),
+                                             "lake-families-houdai-dies.iso", "lake-family-pads-houdai-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 190u);
+
+  // It rises (land), waits and walks, never shooting nor shaking anyone
+  // off; the thrown tufflets cling to its body, one more at 42, 56, 80 and
+  // 105, and their strikes take its life down 15 at a time, each fall on a
+  // tick with tufflets clinging to it, to 0 at 127; it dies (dead) at once,
+  // in its walk, at 128.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "66:0"), (std::vector<std::string>{"land", "wait", "walk", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"),
+            (std::vector<std::pair<unsigned, int>>{{64, 45}, {78, 30}, {102, 15}, {127, 0}}));
+  std::vector<std::pair<unsigned, std::string>> clung;
+  for (const std::string& line : clings) {
+    const std::size_t at = line.find(" 66:0/");
+    const std::string count = at == std::string::npos ? "" : line.substr(at + 6, line.find(' ', at + 1) - at - 6);
+    if (clung.empty() || clung.back().second != count) clung.emplace_back(test_support::trace_tick(line), count);
+  }
+  ASSERT_GE(clung.size(), 4u);
+  using Clung = std::vector<std::pair<unsigned, std::string>>;
+  EXPECT_EQ(Clung(clung.begin(), clung.begin() + 4), (Clung{{42, "1"}, {56, "2"}, {80, "3"}, {105, "4"}}));
+  for (const auto& [tick, life] : test_support::hurt_lives(hurts, "66:0")) {
+    EXPECT_NE(trace_line_at(clings, tick).find(" 66:0/"), std::string::npos) << "hurt with none clinging at " << tick;
+  }
+  test_support::FoeOn houdai;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 127), "66:0", &houdai));
+  EXPECT_EQ(houdai.state, "walk");
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 128), "66:0", &houdai));
+  EXPECT_EQ(houdai.state, "dead");
+  // At the end of its death motion (138) it is gone and, as its kind does,
+  // leaves nothing: no carcass, and the floor's seven pellets stay seven.
+  // The squad is whole: the BombSarai and the Fuefuki hurt nobody and are
+  // never hurt.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "66"), tick < 138 ? 1 : 0) << line;
+    EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+  EXPECT_EQ(test_support::hurt_lives(hurts, "58:0"), (std::vector<std::pair<unsigned, int>>{}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "cfc8e891836fd95b x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
