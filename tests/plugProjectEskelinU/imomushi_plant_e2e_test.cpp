@@ -239,7 +239,7 @@ TEST_F(ImomushiPlantRun, TuffletsThrownAtTheImomushiOnThePlantKillItAndItFallsAs
       << "the saved story's day on the course";
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, 0x0200);
   for (unsigned t = day + 300; t < day + 500; t += 10) presses.emplace_back(t, 0x0100);
-  const unsigned ticks = day + 530;
+  const unsigned ticks = day + 600;
   const std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace",
                                          "--exit-after-ticks=" + std::to_string(ticks)};
   const std::string pads = padLog(presses, ticks, {day + 250, day + 290, 70, 70});
@@ -284,8 +284,10 @@ TEST_F(ImomushiPlantRun, TuffletsThrownAtTheImomushiOnThePlantKillItAndItFallsAs
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 1508), "65:0", &fell));
   EXPECT_EQ(fell.state, "dead");
   // Its carcass (a pellet of kind 1) lies where it fell from 1523 to the
-  // run's end (which comes before the tufflets take it up: this course has
-  // no onyon for them to carry it to).
+  // run's end. This course has no onyon to carry it to: a tufflet takes it
+  // up at 1545 and, with nowhere to go, puts it down again at 1566, and the
+  // program goes on to the run's end.
+  std::vector<std::pair<unsigned, std::string>> carriers;
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     float x = 0.0f;
@@ -295,10 +297,18 @@ TEST_F(ImomushiPlantRun, TuffletsThrownAtTheImomushiOnThePlantKillItAndItFallsAs
     if (!carcass) continue;
     EXPECT_NEAR(x, static_cast<float>(fell.x), 2.0f) << line;
     EXPECT_NEAR(z, static_cast<float>(fell.z), 2.0f) << line;
+    const std::size_t at = line.find(" p1ffffff/");
+    const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
+    const std::string held = pellet.substr(pellet.size() - 4);
+    if (carriers.empty() || carriers.back().second != held) carriers.emplace_back(tick, held);
   }
+  using Held = std::vector<std::pair<unsigned, std::string>>;
+  ASSERT_GE(carriers.size(), 3u);
+  EXPECT_EQ(Held(carriers.begin(), carriers.begin() + 3), (Held{{1523, "/0/0"}, {1545, "/1/0"}, {1566, "/0/0"}}));
+  EXPECT_EQ(test_support::trace_tick(lines.back()), ticks);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b0603ea23ebcbd5a x1033") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0b57d92408ec9d36 x1103") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const test_support::ProcessResult again = play(log, "");
     ASSERT_EQ(again.exit_code, 0) << tail(again.err);
