@@ -375,9 +375,8 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
 }
 
 // The Fuefuki's block with a private distance (fp11) of 0, not the default
-// 100 on the families' disc, so the tufflets thrown at it never make it leap
-// away, and no healing (fp31 0, 1% a frame by default); its life is the
-// families' 100.
+// 70, so the tufflets thrown at it never make it leap away, and no healing
+// (fp31 0, 1% a frame by default); its life is the families' 100.
 constexpr const char* kStayingFuefukiParms = "_eof\nfp00 4 100.0\nfp11 4 0.0\nfp22 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // Seed 9 again: the Fuefuki lands 126 from captain 0, who stands while his
