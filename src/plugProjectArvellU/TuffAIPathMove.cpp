@@ -129,10 +129,13 @@ void ActPathMove::requestPath() {
     return;
   }
   mStartWp = start->mIndex;
+  // A pellet with no nest to go to (a course without an onyon of its
+  // carriers' colours, a red onyon or a pod) has nowhere to be carried: the
+  // request stays empty and the carry fails, as on a map without a route.
   Game::Onyon* goal = mPellet->getGoalNest();
   if (goal == nullptr) {
-    Sys::panic(kFile, __LINE__, "newgoal == 0");
     mNoRoute = true;
+    releaseRequest();
     return;
   }
   mPellet->setGoalColour(goal->getKind());

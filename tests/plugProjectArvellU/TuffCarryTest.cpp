@@ -397,6 +397,24 @@ TEST_F(TuffCarryTest, AMapWithoutARouteFailsTheCarryAndARouteWithoutEdgesIsFatal
   map_->mRouteMgr = route_;
 }
 
+// A course without an onyon of the carriers' colours, a red one or a pod
+// gives a carcass nowhere to go: the carry fails as on a map without a
+// route, and the program goes on.
+TEST_F(TuffCarryTest, APelletWithNoNestToGoToFailsTheCarryAndTheProgramGoesOn) {
+  Pellet* p = pellet(1, 4);
+  nests_->mSlots[1] = nullptr;
+  Tuff* lead = carrier(p, Tuff::kBlack);
+  stickAndLift(lead);
+  common_test::PanicCapture panics;
+  carry(lead)->exec();  // the lift: the goal is looked for
+  ASSERT_EQ(carry(lead)->mPhase, TuffAI::ActTransport::kMove);
+  EXPECT_EQ(carry(lead)->exec(), TuffAI::Action::kFailed);
+  EXPECT_FALSE(p->isLifted());
+  EXPECT_EQ(panics.messages(), std::vector<std::string>{});
+  EXPECT_TRUE(finder_->mRequests.empty()) << "no route asked for";
+  nests_->mSlots[1] = red_;
+}
+
 TEST_F(TuffCarryTest, TheLeadCarriesThePelletHomeAndTheNestTakesIt) {
   Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
   Tuff* lead = carrier(p, Tuff::kBlack);

@@ -5,8 +5,10 @@
 // (support/story_growth_disc.h: a plant that grows in about a second a
 // stage and bears every four). Nobody comes near: the Imomushi, hidden at
 // its home, comes out once the plant bears, crawls to it, climbs its stalk
-// and eats its fruit on top. Every digest line is the same in a second run
-// and in the replay of the run's recorded log.
+// and eats its fruit on top. On a disc where it does not heal, the captain
+// whistles wild tufflets into his squad and throws them at it on top until
+// it dies and falls. Every digest line is the same in a second run and in
+// the replay of the run's recorded log.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
+#include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/ground_enemy_disc.h"
 #include "support/replay_log_builder.h"
@@ -32,13 +37,18 @@ using test_support::StoryPresses;
 constexpr float kPlantX = -250.0f, kPlantZ = 200.0f;
 constexpr float kImomushiX = -250.0f, kImomushiZ = 260.0f;
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> plantCourseFiles() {
-  const std::vector<test_support::StoryItemRecord> records = {
+// The course's files, with `more` records after the plant's and the
+// Imomushi's and the enemy families' files `enemies`.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> plantCourseFiles(
+    std::vector<test_support::StoryItemRecord> more = {},
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> enemies = test_support::enemy_family_files()) {
+  std::vector<test_support::StoryItemRecord> records = {
       {kPlantX, kPlantZ, "{item} {0002} {plnt} 0.0 0.0 0.0 {0001} 0"},
       {kImomushiX, kImomushiZ, test_support::teki_object(65, 1, "{????}")},
   };
+  for (auto& record : more) records.push_back(std::move(record));
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files =
-      test_support::ground_enemy_course_files(records);
+      test_support::ground_enemy_course_files(records, std::move(enemies));
   const std::string growthGenerators = std::string("/") + test_support::kStoryGrowthCourse + "/defaultgen.txt";
   for (auto& [name, bytes] : test_support::story_growth_day_files()) {
     if (name == growthGenerators) continue;
@@ -53,6 +63,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> plantCourseFiles(
   }
   return files;
 }
+
+// Player 1's stick held at (x, y) over [from, to).
+struct Walk {
+  unsigned from = 0, to = 0;
+  int x = 0, y = 0;
+};
 
 class ImomushiPlantRun : public test_support::GameRunTest {
  protected:
@@ -82,12 +98,18 @@ class ImomushiPlantRun : public test_support::GameRunTest {
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
   }
-  std::string padLog(const StoryPresses& presses, unsigned ticks) {
+  // A pad log of the presses, with player 1's stick at (x, y) (y 100
+  // forward) over [walk.from, walk.to).
+  std::string padLog(const StoryPresses& presses, unsigned ticks, Walk walk = {}) {
     const std::string pads = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::ReplayLogBuilder log;
     log.seed = 7;
     log.flags = 1;
     log.add_presses(presses, ticks);
+    for (unsigned t = walk.from; t < walk.to && t < log.records.size(); ++t) {
+      log.records[t][2] = static_cast<std::uint8_t>(walk.x);
+      log.records[t][3] = static_cast<std::uint8_t>(walk.y);
+    }
     test_support::write_file(pads, log.build());
     return pads;
   }
@@ -184,6 +206,109 @@ TEST_F(ImomushiPlantRun, TheImomushiComesOutForTheBearingPlantClimbsItAndEatsIts
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "6e92910455f49242 x1403") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const test_support::ProcessResult again = play(log, "");
+    ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+  }
+}
+
+// The Imomushi's block with the families' life of 60 that does not heal
+// (fp31 0, 1% a frame by default).
+constexpr const char* kUnhealingImomushiParms = "_eof\nfp00 4 60.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// The same day with ten wild blue tufflets 80 to the captain's left and 60
+// ahead, on a disc where the Imomushi does not heal. B over the day's
+// first second whistles them into his squad; once it sits on the plant he
+// walks up to it (the stick right and forward) and throws them at it with
+// an A every 10 ticks.
+TEST_F(ImomushiPlantRun, TuffletsThrownAtTheImomushiOnThePlantKillItAndItFallsAsACarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::game_disc_builder();
+  for (auto& [path, bytes] :
+       plantCourseFiles({{40.0f, 60.0f, test_support::wild_tufflets_object(0, 10)}},
+                        test_support::enemy_family_files_with_parms("Imomushi", kUnhealingImomushiParms))) {
+    builder.add_file(path, bytes);
+  }
+  writeDisc(builder);
+  writeSave();
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, 0x0200);
+  for (unsigned t = day + 300; t < day + 500; t += 10) presses.emplace_back(t, 0x0100);
+  const unsigned ticks = day + 600;
+  const std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace",
+                                         "--exit-after-ticks=" + std::to_string(ticks)};
+  const std::string pads = padLog(presses, ticks, {day + 250, day + 290, 70, 70});
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("imomushi-dies.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("imomushi-dies-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("imomushi-dies-card.raw"), keep);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  const auto play = [&](const std::string& log, const std::string& recordTo) {
+    std::vector<std::string> a = args;
+    a.push_back("--replay=" + log);
+    if (!recordTo.empty()) a.push_back("--record=" + recordTo);
+    restoreCard();
+    return run(a);
+  };
+  const test_support::ProcessResult recorded = play(pads, record);
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  ASSERT_GE(lines.size(), 500u);
+
+  // It comes out for the bearing plant, climbs it and sits on top eating
+  // (attack), as on the day without the squad. The tufflets thrown at it
+  // there take its life down 10 at a time, never up, to 0 at tick 1497,
+  // every blow while it sits on top; dead on the plant, it falls off
+  // (falldive, 1498) and dies on the ground (dead, 1508).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "65:0"),
+            (std::vector<std::string>{"stay", "appear", "move", "climb", "attack", "falldive", "dead"}));
+  const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "65:0");
+  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{
+                       {1395, 50}, {1440, 40}, {1453, 30}, {1454, 20}, {1485, 10}, {1497, 0}}));
+  for (const auto& [tick, life] : lives) {
+    test_support::FoeOn on;
+    ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, tick), "65:0", &on)) << tick;
+    EXPECT_EQ(on.state, "attack") << "hurt at " << tick << " to " << life;
+  }
+  test_support::FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 1498), "65:0", &fell));
+  EXPECT_EQ(fell.state, "falldive");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 1508), "65:0", &fell));
+  EXPECT_EQ(fell.state, "dead");
+  // Its carcass (a pellet of kind 1) lies where it fell from 1523 to the
+  // run's end. This course has no onyon to carry it to: a tufflet takes it
+  // up at 1545 and, with nowhere to go, puts it down again at 1566, and the
+  // program goes on to the run's end.
+  std::vector<std::pair<unsigned, std::string>> carriers;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 1523) << line;
+    if (!carcass) continue;
+    EXPECT_NEAR(x, static_cast<float>(fell.x), 2.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(fell.z), 2.0f) << line;
+    const std::size_t at = line.find(" p1ffffff/");
+    const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
+    const std::string held = pellet.substr(pellet.size() - 4);
+    if (carriers.empty() || carriers.back().second != held) carriers.emplace_back(tick, held);
+  }
+  using Held = std::vector<std::pair<unsigned, std::string>>;
+  ASSERT_GE(carriers.size(), 3u);
+  EXPECT_EQ(Held(carriers.begin(), carriers.begin() + 3), (Held{{1523, "/0/0"}, {1545, "/1/0"}, {1566, "/0/0"}}));
+  EXPECT_EQ(test_support::trace_tick(lines.back()), ticks);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "0b57d92408ec9d36 x1103") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const test_support::ProcessResult again = play(log, "");
     ASSERT_EQ(again.exit_code, 0) << tail(again.err);

@@ -5,9 +5,13 @@
 // LeafVodizo, the Fuefuki and the KumaVodizo; another the Houdai, the
 // BombSarai and the Fuefuki, on one disc with the Houdai's calm time
 // shortened, and on a third the KumaVodizo and the Damagumo, on one disc
-// with the KumaVodizo's life cut to 12. A pad script lets go the squad
-// captain 0 takes up at his start and walks him about the floor, or has
-// him throw it at the KumaVodizo. The world digest carries
+// with the KumaVodizo's life cut to 12. The second floor comes again on
+// discs where one of its families is killed by the tufflets thrown at it:
+// the Fuefuki, which no longer leaps away from them, the Houdai, its life
+// cut to 60 and its body taking them, and the BombSarai, its body hanging
+// low enough for them to cling to; none of the three heals. A pad script
+// lets go the squad captain 0 takes up at his start and walks him about the
+// floor, or has him throw it at the enemy by him. The world digest carries
 // the enemies' count, hash and states, and the tufflets following an enemy
 // are on "follow tick" lines of their own: every digest line is the same
 // in two runs and in the replay of a recorded run, and the same as the
@@ -17,9 +21,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -365,6 +371,211 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "457b1fd7a59d556a x696") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Fuefuki's block with a private distance (fp11) of 0, not the default
+// 70, so the tufflets thrown at it never make it leap away, and no healing
+// (fp31 0, 1% a frame by default); its life is the families' 100.
+constexpr const char* kStayingFuefukiParms = "_eof\nfp00 4 100.0\nfp11 4 0.0\nfp22 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Seed 9 again: the Fuefuki lands 126 from captain 0, who stands while his
+// start tufflets join him, then throws his squad every 5 ticks, the stick
+// pushed a little toward it (left and forward).
+TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kGunCaveInfo, {{"Fuefuki", kStayingFuefukiParms}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(9, 360, {{340, -14, -10, 5}}, 20),
+                                             "lake-families-fuefuki-dies.iso", "lake-family-pads-fuefuki-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  ASSERT_GE(lines.size(), 350u);
+
+  // It lands, whistles, walks about the squad's landing tufflets and never
+  // leaps away; their blows take its life down 15 at a time (one of 8 while
+  // captain 0, his squad spent, punches), never up, to 0 at tick 293, and it
+  // dies (dead) at the end of that walk, at 310.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "41:0"),
+            (std::vector<std::string>{"land", "whisle", "turn", "walk", "turn", "walk", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"),
+            (std::vector<std::pair<unsigned, int>>{
+                {153, 85}, {196, 70}, {217, 55}, {222, 40}, {272, 32}, {291, 17}, {292, 2}, {293, 0}}));
+  test_support::FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 309), "41:0", &fell));
+  EXPECT_EQ(fell.state, "walk");
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 310), "41:0", &fell));
+  EXPECT_EQ(fell.state, "dead");
+  // Its carcass (a pellet of kind 1) lies where it died from 20 ticks
+  // later, to the run's end; the BombSarai and the Houdai are never hurt.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 330) << line;
+    if (!carcass) continue;
+    EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+    EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+  }
+  EXPECT_EQ(test_support::hurt_lives(hurts, "58:0"), (std::vector<std::pair<unsigned, int>>{}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "df9fd215e53a3a80 x356") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Houdai's block with a life of 60, not the families' 1000, that does
+// not heal (fp31 0), waking within 100 as on the families' disc; and its
+// collision text with its body a part tufflets may cling to.
+constexpr const char* kFrailHoudaiParms = "_eof\nfp00 4 60.0\nfp11 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
+constexpr const char* kStickyHoudaiColl = "1 40.0 root ____ 0.0 60.0 0.0 0 0\n0 30.0 body s___ 0.0 60.0 0.0 1 0\n";
+
+// Seed 11 again: the Houdai rises by captain 0's start, 41 to his -x side.
+// He stands while his start tufflets join him, then throws his squad at it
+// every 5 ticks, the stick pushed a little toward it (right and back).
+TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kGunCaveInfo, {{"Houdai", kFrailHoudaiParms}}, {{"Houdai", kStickyHoudaiColl}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 200, {{180, 14, 7, 5}}, 20),
+                                             "lake-families-houdai-dies.iso", "lake-family-pads-houdai-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 190u);
+
+  // It rises (land), waits and walks, never shooting nor shaking anyone
+  // off; the thrown tufflets cling to its body, one more at 42, 56, 80 and
+  // 105, and their strikes take its life down 15 at a time, each fall on a
+  // tick with tufflets clinging to it, to 0 at 127; it dies (dead) at once,
+  // in its walk, at 128.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "66:0"), (std::vector<std::string>{"land", "wait", "walk", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"),
+            (std::vector<std::pair<unsigned, int>>{{64, 45}, {78, 30}, {102, 15}, {127, 0}}));
+  std::vector<std::pair<unsigned, std::string>> clung;
+  for (const std::string& line : clings) {
+    const std::size_t at = line.find(" 66:0/");
+    const std::string count = at == std::string::npos ? "" : line.substr(at + 6, line.find(' ', at + 1) - at - 6);
+    if (clung.empty() || clung.back().second != count) clung.emplace_back(test_support::trace_tick(line), count);
+  }
+  ASSERT_GE(clung.size(), 4u);
+  using Clung = std::vector<std::pair<unsigned, std::string>>;
+  EXPECT_EQ(Clung(clung.begin(), clung.begin() + 4), (Clung{{42, "1"}, {56, "2"}, {80, "3"}, {105, "4"}}));
+  for (const auto& [tick, life] : test_support::hurt_lives(hurts, "66:0")) {
+    EXPECT_NE(trace_line_at(clings, tick).find(" 66:0/"), std::string::npos) << "hurt with none clinging at " << tick;
+  }
+  test_support::FoeOn houdai;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 127), "66:0", &houdai));
+  EXPECT_EQ(houdai.state, "walk");
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 128), "66:0", &houdai));
+  EXPECT_EQ(houdai.state, "dead");
+  // At the end of its death motion (138) it is gone and, as its kind does,
+  // leaves nothing: no carcass, and the floor's seven pellets stay seven.
+  // The squad is whole: the BombSarai and the Fuefuki hurt nobody and are
+  // never hurt.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "66"), tick < 138 ? 1 : 0) << line;
+    EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+  EXPECT_EQ(test_support::hurt_lives(hurts, "58:0"), (std::vector<std::pair<unsigned, int>>{}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "cfc8e891836fd95b x196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The BombSarai's block with the families' life of 100 and flying height
+// of 90, not healing (fp31 0); and its collision text with its body a part
+// tufflets may cling to, a sphere of 30 hanging 10 under its root joint
+// (on the families' disc one of 15 stands 10 over it, which the thrown
+// tufflets pass under).
+constexpr const char* kSteadySaraiParms = "_eof\nfp00 4 100.0\nfp31 4 0.0\n_eof\nfp01 4 90.0\n_eof\n";
+constexpr const char* kStickySaraiColl = "1 45.0 root ____ 0.0 -10.0 0.0 0 0\n0 30.0 body s___ 0.0 -10.0 0.0 0 0\n";
+
+// Seed 10 again: the BombSarai hovers 60 to captain 0's -x side. He stands
+// while his start tufflets join him, then throws his squad at it every 5
+// ticks, the stick pushed a little toward it (right and back).
+TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kGunCaveInfo, {{"BombSarai", kSteadySaraiParms}}, {{"BombSarai", kStickySaraiColl}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(10, 360, {{340, 30, 10, 5}}, 20),
+                                             "lake-families-bombsarai-dies.iso",
+                                             "lake-family-pads-bombsarai-dies.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 350u);
+
+  // A thrown tufflet clings to it at tick 46 and, weighed down, it falls
+  // (fall, 47) before it has taken a bomb, and struggles on the ground
+  // (damage); more tufflets cling to it there and their strikes take its
+  // life down 15 at a time, never up, to 0 at 183, and it dies (dead) at
+  // the end of the struggle, at 187.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "58:0"),
+            (std::vector<std::string>{"wait", "fall", "damage", "dead"}));
+  ASSERT_FALSE(clings.empty());
+  EXPECT_EQ(clings.front(), "cling tick 46 58:0/1");
+  test_support::FoeOn sarai;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 46), "58:0", &sarai));
+  EXPECT_EQ(sarai.state, "wait");
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 47), "58:0", &sarai));
+  EXPECT_EQ(sarai.state, "fall");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "58:0"),
+            (std::vector<std::pair<unsigned, int>>{
+                {68, 85}, {108, 70}, {134, 55}, {144, 40}, {159, 25}, {169, 10}, {183, 0}}));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 186), "58:0", &sarai));
+  EXPECT_EQ(sarai.state, "damage");
+  test_support::FoeOn fell;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 187), "58:0", &fell));
+  EXPECT_EQ(fell.state, "dead");
+  // Its carcass (a pellet of kind 1) lies where it died from 199; a
+  // tufflet takes it up at 226 and carries it off, and it is gone from the
+  // floor at 277; the BombSarai's body is gone at 339. No bomb is ever on
+  // the floor and no tufflet is lost.
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 199 && tick < 277) << line;
+    if (carcass && tick < 226) {
+      EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
+      EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
+    }
+    if (carcass) {
+      const std::size_t at = line.find(" p1ffffff/");
+      const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 226 ? "/0/0" : "/1/0") << "its carriers: " << line;
+    }
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 339 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "36"), 0) << line;
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ea1e4e7df9d62b4a x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

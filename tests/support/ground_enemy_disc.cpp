@@ -27,7 +27,11 @@ std::vector<uint8_t> ground_course_generators(const std::vector<StoryItemRecord>
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ground_enemy_course_files(
     const std::vector<StoryItemRecord>& records) {
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> enemies = enemy_family_files();
+  return ground_enemy_course_files(records, enemy_family_files());
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ground_enemy_course_files(
+    const std::vector<StoryItemRecord>& records, std::vector<std::pair<std::string, std::vector<uint8_t>>> enemies) {
   std::set<std::string> replaced;
   for (const auto& file : enemies) replaced.insert(file.first);
   const std::string generators = std::string("/") + kStoryTreasureCourse + "/defaultgen.txt";

@@ -37,5 +37,10 @@ std::vector<uint8_t> ground_course_generators(const std::vector<StoryItemRecord>
 // The program's disc files with that generator file.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ground_enemy_course_files(
     const std::vector<StoryItemRecord>& records);
+// The same with `enemies` in place of the enemy families' own files (a list
+// made by enemy_family_files_with and its kin: some family frail or with a
+// part the tufflets cling to).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ground_enemy_course_files(
+    const std::vector<StoryItemRecord>& records, std::vector<std::pair<std::string, std::vector<uint8_t>>> enemies);
 
 }  // namespace test_support
