@@ -417,8 +417,9 @@ TEST_F(StoryFewTuffletsMusicRun, TheDayStateSwitchesTheNumberMusicOnAtTheDeathTh
 // lays its floor out with captain 0 at the red nest and three of the five
 // yellow marbles, fallen off the floor, together at a way point some 270
 // to his right), its music the directed music above binding the tension
-// directors' tracks (11 and 12), the yellow marbles' configuration taking
-// 1 to 8 carriers and the tufflets looking for pellets within 150.
+// directors' tracks (11 and 12) and the tufflets looking for pellets
+// within 150. The boot disc's marble configurations give no carriers: the
+// section gives every marble its one to eight.
 // Captain 0 takes up his start tufflets, walks them to the three and
 // dismisses them there; they carry the three home one after another, and
 // the red nest's taking in the third switches team 0's tension on.
@@ -429,22 +430,10 @@ class VersusTensionMusicRun : public MusicRun {
   static constexpr unsigned kTicks = 560;
   void SetUp() override {
     const std::string tuffParms = "/user/Tresh/tuff/tuffParms.txt";
-    const std::string pelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
-    test_support::DiscImageBuilder builder =
-        test_support::boot_disc_builder({"/AudioRes/Seqs/Seq.arc", tuffParms, pelletLists});
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder({"/AudioRes/Seqs/Seq.arc", tuffParms});
     for (auto& [path, bytes] : test_support::pellet_carry_files()) {
       if (path == tuffParms) builder.add_file(path, std::move(bytes));
     }
-    // The boot disc's versus treasures, the yellow marble's configuration
-    // taking 1 to 8 carriers (the team marbles and the flower, as there,
-    // none).
-    std::string treasures = "4\n";
-    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
-      treasures += std::string("name ") + name +
-                   " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5" +
-                   (std::string(name) == "be_dama_yellow_l" ? " min 1 max 8" : "") + " end\n";
-    }
-    builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
     test_support::SoundDiscChanges changes;
     changes.sequences.emplace_back("battle_t.bms", directedCaveMusic(11, 12));
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
@@ -540,7 +529,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c267b4693b99e671 x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e839d01341bca4e5 x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

@@ -21,6 +21,11 @@
 
 namespace {
 
+// The start tufflets reach the number pellet beside the red nest but not
+// their team marble before it, which they would carry home and so end the
+// match.
+constexpr int kTuffReach = 88;
+
 using test_support::ProcessResult;
 
 // One pellet of a digest line: index code, carriers and state.
@@ -79,7 +84,7 @@ class PelletCarryRun : public test_support::GameRunTest {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::pellet_carry_files())) {
+    for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::pellet_carry_files(kTuffReach))) {
       builder.add_file(path, std::move(bytes));
     }
     writeDisc(builder);
