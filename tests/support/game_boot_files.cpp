@@ -1321,7 +1321,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_files() {
   return files;
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files(int tuffReach) {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // One tuff carries the one-pellet: min 1, max 1, a body of radius 12.
   files.emplace_back("/user/Tresh/Pellet/us/pelletlist_us.szs",
@@ -1334,11 +1334,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files(int
                      text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 0\r\n{f003} 4 2\r\n"
                           "{f005} 4 3\r\n{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n"
                           "1\r\nnumber1 20\r\n0\r\n"));
-  // The tuffs look for pellets within `tuffReach` (their run speed as the
-  // boot disc's).
+  // The tuffs look for pellets within 150 (their run speed as the boot
+  // disc's).
   files.emplace_back("/user/Tresh/tuff/tuffParms.txt",
-                     text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p042} 4 " + std::to_string(tuffReach) +
-                          ".0\r\n{_eof}\r\n"));
+                     text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p042} 4 150.0\r\n{_eof}\r\n"));
   return files;
 }
 

@@ -59,11 +59,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> cursor_files();
 // The files that turn the boot disc's versus stage into one where the
 // tuffs carry number pellets home: the number-pellet list with "number1"
 // (one carrier), the cave information placing two of them on the rooms'
-// item spots, and the tuffs' pellet search widened to `tuffReach` so the
-// start tufflets at the nests reach them (at 88 the number pellet 85 from
-// the red nest, but not the team marble 100 before it). Each replaces the
-// boot file of its path (game_boot_files_with).
-std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files(int tuffReach = 150);
+// item spots, and the tuffs' pellet search widened to 150 so the start
+// tufflets at the nests reach them. Each replaces the boot file of its
+// path (game_boot_files_with).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files();
 
 // The files that turn the boot disc's versus stage into one with a buried
 // treasure: a treasure "buried_crown" (half buried, depth 10 of 20, one or
