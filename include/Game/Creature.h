@@ -167,17 +167,17 @@ class Creature : public CellObject, public QKRHeapObject {
   WaterBox* checkWater(WaterBox* current, Sys::Sphere& sphere);
   void movie_begin(bool actor);
   void movie_end(bool actor);
-  // Cut-scene hooks (empty by default): an animation by number, a studio
-  // animation (the model data's animation info), its jump to the last
-  // frame, placement at a position facing an angle (radians), facing an
-  // angle, and studio commands of 100 and above. A command reaches the
-  // creature's own command hook (movieCommand) unless a kind answers it
-  // here.
-  virtual void cutSceneStartAnim(int /*animation*/) {}
-  virtual void cutSceneStartStudioAnim(SysShape::AnimInfo* /*info*/) {}
-  virtual void cutSceneAnimToEnd() {}
-  virtual void cutScenePlace(const Vector3f& /*position*/, float /*angle*/) {}
-  virtual void cutSceneFace(float /*angle*/) {}
+  // Cut-scene hooks: an animation by number, a studio animation (the
+  // model data's animation info), its jump to the last frame, placement
+  // at a position facing an angle (radians), facing an angle, and studio
+  // commands of 100 and above. Each reaches the creature's own movie hook
+  // (movieStartAnim, movieStartDemoAnim, movieSetLastFrame, moviePlace,
+  // movieSetFaceDir, movieCommand) unless a kind answers it here.
+  virtual void cutSceneStartAnim(int animation) { movieStartAnim(animation); }
+  virtual void cutSceneStartStudioAnim(SysShape::AnimInfo* info) { movieStartDemoAnim(info); }
+  virtual void cutSceneAnimToEnd() { movieSetLastFrame(); }
+  virtual void cutScenePlace(const Vector3f& position, float angle) { moviePlace(position, angle); }
+  virtual void cutSceneFace(float angle) { movieSetFaceDir(angle); }
   virtual void cutSceneCommand(int id, MoviePlayer* player) { movieCommand(id, player); }
   void setCutSceneAnimFlag(bool on) { setMovieMotion(on); }
   // Bit 0 of the flags stores the position.

@@ -159,6 +159,7 @@ class Navi : public FakeTuff, public PelletView {
   void onMovieBegin(bool actor) override;
   void onMovieEnd(bool actor) override;
   void movieStartAnim(int animation) override;
+  void movieStartDemoAnim(SysShape::AnimInfo* info) override;
   void moviePlace(const Vector3f& position, float faceDir) override;
   void movieSetFaceDir(float faceDir) override;
   bool movieGotoPos(const Vector3f& position) override;

@@ -134,7 +134,10 @@ class Obj : public SnakeBase::Obj {
 
   // One frame of "wait": re-aims at the nearest prey and turns toward it.
   void turnToPrey();
-  void recoverLife();
+  // The 10 life it regains each time it surfaces, up to its maximum: a
+  // name of its own, apart from the enemies' every-frame recoverLife,
+  // which would wipe each frame's damage.
+  void recoverSurfacingLife();
   void showJointShadows();
   void hideJointShadows();
   void startDeadEffect();

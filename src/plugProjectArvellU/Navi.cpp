@@ -617,6 +617,14 @@ void Navi::movieStartAnim(int animation) {
   mMotionSpeed = 30.0f;
 }
 
+void Navi::movieStartDemoAnim(SysShape::AnimInfo* info) {
+  mPrimaryAnimator.startExMotion(info);
+  mSecondaryAnimator.startExMotion(info);
+  if (!mPrimaryAnimator.isValidFor(mModel) || !mSecondaryAnimator.isValidFor(mModel)) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+  }
+}
+
 void Navi::moviePlace(const Vector3f& position, float faceDir) {
   mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);

@@ -12,6 +12,7 @@
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/GameStateView.h"
+#include "Game/BigTreasure.h"
 #include "Game/FireVodizo.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyMgr.h"
@@ -39,6 +40,7 @@
 #include "Game/Onyon.h"
 #include "Game/Radar.h"
 #include "Game/SeaMgr.h"
+#include "Game/Tank.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
@@ -55,6 +57,7 @@
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "qstl/session/state_checksum.h"
+#include "sysCommonU/SysMath.h"
 
 namespace {
 
@@ -497,10 +500,14 @@ struct TraceLine {
 //   a kind can be followed;
 // - `fires`: each FireVodizo's fire, " 33:index/1" while it burns, "/0"
 //   once water has put it out;
-// - `clinging`: " type:index/count" for each enemy live tuffs cling to.
+// - `clinging`: " type:index/count" for each enemy live tuffs cling to;
+// - `attacks`: each BigTreasure whose element attack runs or whose shots
+//   are still in flight, " 73:index/ATTACK/N/E/F/G/W": the attack running
+//   ("elec", "fire", "gas", "water", "-" once stopped), the nodes in
+//   flight and the captains and tuffs hit so far by each element.
 // A line with no field stays empty (its `any` false).
 void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt, TraceLine& foes, TraceLine& fires,
-                      TraceLine& clinging) {
+                      TraceLine& clinging, TraceLine& attacks) {
   if (Game::generalEnemyMgr == nullptr) return;
   Game::TuffMgr* tuffs = Game::tuffMgr;
   for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
@@ -521,6 +528,20 @@ void enemyLineDigests(TraceLine& swaying, TraceLine& following, TraceLine& hurt,
                std::lround(enemy->mLife));
       if (auto* fire = dynamic_cast<Game::FireVodizo::Obj*>(enemy)) {
         fires.add(" %d:%d/%d", fire->getEnemyTypeID(), index, fire->mBurning ? 1 : 0);
+      }
+      if (auto* boss = dynamic_cast<Game::BigTreasure::Obj*>(enemy); boss != nullptr && boss->mAttackMgr != nullptr) {
+        Game::BigTreasure::AttackMgr& a = *boss->mAttackMgr;
+        const int flying = a.mFireActiveList.getChildCount() + a.mGasActiveList.getChildCount() +
+                           a.mWaterActiveList.getChildCount() + a.mElecActiveList.getChildCount();
+        const char* running = a.mElecActive    ? "elec"
+                              : a.mFireActive  ? "fire"
+                              : a.mGasActive   ? "gas"
+                              : a.mWaterActive ? "water"
+                                               : "-";
+        if (running[0] != '-' || flying > 0) {
+          attacks.add(" %d:%d/%s/%d/%d/%d/%d/%d", boss->getEnemyTypeID(), index, running, flying, a.mHits[0], a.mHits[1],
+                      a.mHits[2], a.mHits[3]);
+        }
       }
       if (tuffs == nullptr) continue;
       int count = 0;
@@ -592,6 +613,64 @@ void waterDigest(TraceLine& water) {
   }
   sea->mEnteredBoxes = 0;
   sea->mCopiedFrames = 0;
+}
+
+// The breathing tanks' jets: for each tank whose jet is out,
+// " TYPE:I/X/Z/F/R/C", its place in its manager, its mouth over the ground
+// and its face direction in whole units and degrees, the jet's reach for
+// the hit test in whole units and 1 when a wall or floor has cut it (0
+// while it may still grow); then " t:K/A/S" for each live tuff in the
+// jet's path at full length (within the hit half-width across and up,
+// ahead of the mouth closer than the full range): its index, its distance
+// along the jet in whole units and its state id. No field while no jet is
+// out.
+void jetDigest(TraceLine& jets) {
+  if (Game::generalEnemyMgr == nullptr) return;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      auto* tank = dynamic_cast<Game::Tank::Obj*>(*it);
+      if (tank == nullptr || !tank->mIsBreathing) continue;
+      const Game::EnemyParmsBase::Parms& g = tank->parms()->mGeneral;
+      const float range = g.mAttackRange();
+      const float width = g.mAttackHitRange();
+      const bool cut = tank->mBreathLimit < 1.0f;
+      const float reach = range * tank->mBreathRatio + (cut ? 2.5f : 0.0f);
+      const Vector3f mouth = tank->mMouthPosition;
+      const float f = tank->mFaceDir;
+      jets.add(" %d:%d/%ld/%ld/%ld/%ld/%d", tank->getEnemyTypeID(), index, std::lround(mouth.x), std::lround(mouth.z),
+               std::lround(f * 180.0f / 3.14159265f), std::lround(reach), cut ? 1 : 0);
+      const float s = sinByTable(f);
+      const float c = cosByTable(f);
+      Game::TuffMgr* tuffs = Game::tuffMgr;
+      for (int i = 0; tuffs != nullptr && i < tuffs->mMax; ++i) {
+        if (!tuffs->isLive(i)) continue;
+        const Vector3f p = tuffs->mArray[i].getPosition() - mouth;
+        const float along = p.x * s + p.z * c;
+        const float across = p.z * s - p.x * c;
+        if (std::fabs(p.y) >= width || std::fabs(across) >= width || along <= 0.0f || along >= range) continue;
+        jets.add(" t:%d/%ld/%d", i, std::lround(along), tuffs->mArray[i].getStateID());
+      }
+    }
+  }
+}
+
+// The bridges with a built stage: " TYPE:I/S/D" for each, its place in
+// its manager, its built stages and the damage its front stage has taken
+// from the enemies eating it, in whole units (the stage falls once it
+// reaches the stage's strength). No field while no bridge has a stage.
+void bridgeDigest(TraceLine& bridges) {
+  if (Game::ItemBridge::mgr == nullptr) return;
+  int index = 0;
+  Game::ItemBridge::mgr->forEach([&](Game::ItemBridge::Item& b) {
+    if (b.mStage > 0 && b.mStageLife != nullptr) {
+      bridges.add(" %d:%d/%d/%ld", b.mObjectTypeID, index, b.mStage, std::lround(b.mStageLife[b.mStage - 1]));
+    }
+    ++index;
+  });
 }
 
 }  // namespace
@@ -737,7 +816,9 @@ void t2_tick_checksum() {
   TraceLine fireLine(fires, sizeof fires);
   char clinging[512];
   TraceLine clingLine(clinging, sizeof clinging);
-  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine);
+  char attacking[256];
+  TraceLine attackLine(attacking, sizeof attacking);
+  enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine, attackLine);
   if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
   // Each enemy's place, state, position and life, and whether each
   // FireVodizo burns, on lines of their own.
@@ -748,6 +829,8 @@ void t2_tick_checksum() {
   if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
   // The enemies tufflets cling to, on a line of their own.
   if (clingLine.any) qstl::os::report("cling tick %" PRIu32 "%s\n", qstl::harness::current_tick(), clinging);
+  // The BigTreasure's element attacks on a line of their own.
+  if (attackLine.any) qstl::os::report("attack tick %" PRIu32 "%s\n", qstl::harness::current_tick(), attacking);
   // The walls met on a line of their own.
   char walls[512];
   TraceLine wallLine(walls, sizeof walls);
@@ -763,10 +846,41 @@ void t2_tick_checksum() {
   TraceLine waterLine(water, sizeof water);
   waterDigest(waterLine);
   if (waterLine.any) qstl::os::report("water tick %" PRIu32 "%s\n", qstl::harness::current_tick(), water);
+  // The tanks' jets and the tuffs in their way on a line of their own.
+  char jets[1024];
+  TraceLine jetLine(jets, sizeof jets);
+  jetDigest(jetLine);
+  if (jetLine.any) qstl::os::report("jet tick %" PRIu32 "%s\n", qstl::harness::current_tick(), jets);
+  // The bridges' built stages and their front's damage on a line of their
+  // own.
+  char bridges[256];
+  TraceLine bridgeLine(bridges, sizeof bridges);
+  bridgeDigest(bridgeLine);
+  if (bridgeLine.any) qstl::os::report("bridge tick %" PRIu32 "%s\n", qstl::harness::current_tick(), bridges);
   // The tuffs lying pressed flat, only while there are any.
   int pressed = 0;
   for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
     if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Pressed) ++pressed;
   }
   if (pressed > 0) qstl::os::report("press tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), pressed);
+  // The tuffs an element has struck, only while there are any: panicking
+  // in fire, water or gas, and dying of a shock.
+  int harmed[4] = {};
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+    const int state = tuff.getStateID();
+    if (state == Game::TUFF_DenkiDying) {
+      ++harmed[3];
+    } else if (state == Game::TUFF_Panic) {
+      const int kind = static_cast<Game::TuffPanicState*>(tuff.mCurrentState)->mKind;
+      if (kind == Game::PanicStateArg::kFire) ++harmed[0];
+      if (kind == Game::PanicStateArg::kWater) ++harmed[1];
+      if (kind == Game::PanicStateArg::kGas) ++harmed[2];
+    }
+  }
+  if (harmed[0] + harmed[1] + harmed[2] + harmed[3] > 0) {
+    qstl::os::report("panic tick %" PRIu32 " fire %d water %d gas %d shock %d\n", qstl::harness::current_tick(),
+                     harmed[0], harmed[1], harmed[2], harmed[3]);
+  }
 }

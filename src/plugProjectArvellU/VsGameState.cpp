@@ -19,6 +19,7 @@
 #include "Game/PlayCommonData.h"
 #include "Game/PlayData.h"
 #include "Game/Pellet.h"
+#include "Game/PelletList.h"
 #include "Game/PelletMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
@@ -528,7 +529,10 @@ void GameState::checkKeyScene(VsGameSection& section) {
   if (!gameFlag(GameSystem::kPlayActive)) return;
   Pellet* found = nullptr;
   pelletMgr->forEach([&found](Pellet& pellet) {
-    if (found != nullptr || !pellet.isAlive() || pellet.getConfigIndex() != 12) return;
+    // Only the items are looked at: a carcass or a number pellet has no
+    // configuration to ask for.
+    if (found != nullptr || !pellet.isAlive() || pellet.mListKind != PelletList::kItem) return;
+    if (pellet.getConfigIndex() != 12) return;
     const float reach = pellet.getConfigPRadius() + 100.0f;
     const Vector3f at = pellet.getPosition();
     auto near = [&](Creature* c) {

@@ -53,7 +53,10 @@ void Obj::startBlendTo(int motion, bool blend) {
     return;
   }
   if (current == motion) return;
-  if (getMotionFrameInt() < getMotionLastFrame()) {
+  // A motion on its last frame (one below its frame count), as one that
+  // has just reported its end, is not blended from: the next starts at
+  // once, so its first key events are not lost to the blend.
+  if (getMotionFrameInt() < getMotionLastFrame() - 1.0f) {
     static SysShape::BlendLinearFun linear;
     startBlendMotion(current, motion, &linear, 30.0f, nullptr);
   } else {

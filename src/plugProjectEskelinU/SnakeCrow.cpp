@@ -311,7 +311,7 @@ void Obj::turnToPrey() {
 
 // ---- Effects and shadows ----
 
-void Obj::recoverLife() {
+void Obj::recoverSurfacingLife() {
   mDamageThisFrame = 0.0f;
   mFlagsA &= ~EnemyFlagA::kDamaged;
   const float max = parms()->mGeneral.mLife();

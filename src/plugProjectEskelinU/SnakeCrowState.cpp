@@ -148,7 +148,7 @@ void StateStay::cleanup(EnemyBase* enemy) {
   s->mUnderground = false;
   s->mFlagsA &= ~(EnemyFlagA::kInvincible | kNoStone | kHiddenFlags);
   s->mFlagsA |= EnemyFlagA::kLifeGauge | EnemyFlagA::kFullAnim;
-  s->recoverLife();
+  s->recoverSurfacingLife();
 }
 
 // ---- appear1 ----

@@ -17,6 +17,8 @@
 #include "Game/BaseItem.h"
 #include "Game/MovieConfig.h"
 #include "Game/Navi.h"
+#include "Game/PelletList.h"
+#include "Game/PelletMgr.h"
 #include "Game/Tuff.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISequence.h"
@@ -28,6 +30,7 @@
 #include "TSSystem/SoundRequest.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "sysCommonU/Stream.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/System.h"
 
@@ -44,17 +47,20 @@ class Exit : public Game::BaseItem {
 // The state with its cut scenes recorded (each one "plays" until the test
 // ends it) and its inner steps reachable.
 struct RecordingGameState : public GameState {
+  using GameState::checkKeyScene;
   using GameState::checkNoTuffs;
   using GameState::execChallenge;
   using GameState::sceneDone;
-  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature*,
+  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature* object,
                  std::uint32_t value) override {
     scenes.emplace_back(name);
     values.push_back(value);
+    objects.push_back(object);
     return true;
   }
   std::vector<std::string> scenes;
   std::vector<std::uint32_t> values;
+  std::vector<Game::Creature*> objects;
 };
 
 // A cut scene's record as the player hands it over.
@@ -555,6 +561,72 @@ TEST_F(VsGameStateTest, AChallengePlaysTheMusicsNumberLayerAfterADeathWithNineTu
   }
   Game::DeathMgr::resetDeathsSinceReset();
   EXPECT_EQ(panics_.only(), "");
+}
+
+// On a challenge floor the look for the key asks only the items for their
+// configuration: an enemy's carcass lying by the captain (it has none) is
+// passed over, and the key (item 12) within its own p_radius + 100 of him
+// plays its scene, with the key as the scene's object, once in the save.
+TEST_F(VsGameStateTest, TheKeyLookPassesOverACarcassAndFindsTheKeyByTheCaptain) {
+  mode(Game::kModeChallenge1P);
+  Game::gameSystem->mFlags |= Game::GameSystem::kPlayActive;
+  captain(0, Vector3f(10.0f, 0.0f, 20.0f));
+  ASSERT_NE(Game::naviMgr->getActiveNavi(), nullptr);
+  Game::PelletList::clear();
+  Game::PelletList::Mgr::createEmpty();
+  // Items 0 to 11 stand before the key; the carcass list is empty.
+  std::string items = "13 ";
+  for (int i = 0; i < 12; ++i) items += "name item" + std::to_string(i) + " min 1 max 1 end ";
+  items += "name key p_radius 30 min 1 max 1 end\n";
+  RamStream stream(items.data(), static_cast<int>(items.size()));
+  stream.setTextMode();
+  Game::PelletList::Mgr::sInstance->mLists[Game::PelletList::kItem].read(stream);
+  auto* pellets = new Game::PelletMgr();
+  Game::pelletMgr = pellets;
+  pellets->setupResources();
+  auto born = [pellets](int kind, const char* name, float x) {
+    Game::PelletInitArg arg;
+    arg.mListKind = kind;
+    arg.mConfigName = name;
+    Game::Pellet* pellet = pellets->birth(&arg);
+    if (pellet != nullptr) pellet->setPosition(Vector3f(x, 0.0f, 20.0f), false);
+    return pellet;
+  };
+  Game::Pellet* carcass = born(Game::PelletList::kCarcass, "shell", 40.0f);
+  ASSERT_NE(carcass, nullptr);
+  ASSERT_EQ(carcass->getConfig(), nullptr);
+
+  struct Case {
+    const char* what;
+    bool withKey;
+    std::vector<std::string> scenes;
+  };
+  const Case cases[] = {
+      {"the carcass alone", false, {}},
+      {"the key 120 from the captain beside the carcass", true, {"s16_find_key"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_.scenes.clear();
+    state_.objects.clear();
+    Game::Pellet* key = c.withKey ? born(Game::PelletList::kItem, "key", 130.0f) : nullptr;
+    if (c.withKey) {
+      ASSERT_NE(key, nullptr);
+    }
+    state_.checkKeyScene(*section_);
+    EXPECT_EQ(panics_.only(), "");
+    EXPECT_EQ(state_.scenes, c.scenes);
+    EXPECT_EQ(state_.mKeySceneDone, c.withKey ? 1 : 0);
+    if (c.withKey) {
+      EXPECT_EQ(state_.objects, (std::vector<Game::Creature*>{key}));
+    }
+  }
+  EXPECT_FALSE(sys->getCommonSaveData()->takeKeyScene()) << "marked as seen in the save";
+
+  Game::PelletBirthBuffer::clear();
+  delete pellets;
+  Game::pelletMgr = nullptr;
+  Game::PelletList::clear();
 }
 
 }  // namespace

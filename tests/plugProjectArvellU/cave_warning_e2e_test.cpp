@@ -16,7 +16,14 @@
 // behind: the cursor starts on no; 2 all of them: only an acknowledgement,
 // which answers no); "menu tick T MENU answer yes|no" the answer the
 // section takes. A no keeps the floor; the yes loads the cave's last
-// floor, whose one way out is its geyser. Each run's digests have a golden
+// floor, whose one way out is its geyser. A third run walks all three
+// along: neither prompt warns (warn 0), each with its cursor on yes, so B
+// answers the geyser's no and A the hole's yes. With the cave result's
+// screens on the disc, the geyser's yes with all three along leaves the
+// cave through its result to the ground. On the same floor with water
+// over the room but about the start spot, a tufflet thrown into the water
+// drowns, and the cave's state switches the tufflet-number music on at
+// that death ("music tick T number on"). Each run's digests have a golden
 // and are the same in a second run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
@@ -35,10 +42,12 @@
 #include "Game/TimeMgr.h"
 #include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/game_boot_files.h"
+#include "support/directed_music.h"
 #include "support/game_run.h"
 #include "support/pause_menu_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/result_files.h"
 #include "support/sound_disc.h"
 #include "support/story_day_run.h"
 #include "support/story_files.h"
@@ -92,11 +101,26 @@ std::vector<std::uint8_t> caveStageList() {
   return bytes(list);
 }
 
-Files caveWarningFiles() {
+// The room's water for the drowning run: the whole room but a dry square
+// 120 across about the start spot, its surface at 10.
+std::map<std::string, std::string> roomWater() {
+  const std::string boxes = test_support::waterbox_text({{{-255.0f, -100.0f, -255.0f}, {-60.0f, 10.0f, 255.0f}},
+                                                         {{60.0f, -100.0f, -255.0f}, {255.0f, 10.0f, 255.0f}},
+                                                         {{-60.0f, -100.0f, -90.0f}, {60.0f, 10.0f, 255.0f}},
+                                                         {{-60.0f, -100.0f, -255.0f}, {60.0f, 10.0f, -210.0f}}});
+  return {{"room_warn", boxes}};
+}
+
+// With `water` the room holds roomWater(); with `results` the disc holds
+// the cave result's screens.
+Files caveWarningFiles(bool water = false, bool results = false) {
   Files files = test_support::story_pause_files();
   files.emplace_back("/user/Tresh/stages.txt", caveStageList());
   files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(caveInfo()));
-  for (auto& file : test_support::map_unit_files(warningUnits(), "warnunits.txt")) files.push_back(std::move(file));
+  for (auto& file : test_support::map_unit_files(warningUnits(), "warnunits.txt", {},
+                                                 water ? roomWater() : std::map<std::string, std::string>{})) {
+    files.push_back(std::move(file));
+  }
   files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
   // The last floor's HUD opens with the final-floor banner and its jingle.
   for (auto& file : test_support::title_screen_disc_files()) {
@@ -118,6 +142,20 @@ Files caveWarningFiles() {
     files.push_back(std::move(file));
   }
   for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  if (results) files.emplace_back("/new_screen/eng/result_doukutu.szs", test_support::result_archive());
+  // The cave's musics bind the directors' tracks.
+  if (water) {
+    test_support::SoundDiscChanges changes;
+    for (const char* name : {"caveconc.bms", "caverelax.bms", "cavesoil.bms"}) {
+      changes.sequences.emplace_back(name, test_support::directed_cave_music());
+    }
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path == "/AudioRes/Seqs/Seq.arc") files.emplace_back(path, std::move(bytes));
+    }
+  }
+  // A drowning tufflet's struggle (motion 38) loops over its frames 5 to
+  // 35, once for each of its struggles, before it goes under.
+  if (water) files.emplace_back("/user/Arvell/tuff/texts.szs", test_support::tuff_texts_with_keys({{38, "5 0 35 1"}}));
   return test_support::game_boot_files_with(std::move(files));
 }
 
@@ -151,7 +189,7 @@ struct Tick {
 // A run's lines read back.
 struct CaveTrace {
   std::map<unsigned, Tick> ticks;
-  std::vector<std::string> world, menus, exits;
+  std::vector<std::string> world, menus, exits, music;
 
   const Tick* first(bool (*match)(const Tick&), unsigned from) const {
     for (auto it = ticks.lower_bound(from); it != ticks.end(); ++it) {
@@ -186,6 +224,7 @@ CaveTrace readRun(const std::vector<std::string>& lines) {
     unsigned tick = 0;
     if (s.rfind("menu tick ", 0) == 0) run.menus.push_back(s);
     if (s.rfind("exit tick ", 0) == 0) run.exits.push_back(s);
+    if (s.rfind("music tick ", 0) == 0) run.music.push_back(s);
     if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1) {
       run.world.push_back(s);
       Tick& t = run.ticks[tick];
@@ -225,6 +264,71 @@ struct Script {
   }
 };
 
+// The stick (x, y) that walks the captain along `way` when forward walks
+// him along `forward` and right along `right`.
+Script::Walk walkAlong(Point way, Point forward, Point right, unsigned from, unsigned ticks) {
+  const Point u = unit(way);
+  return {from, from + ticks, static_cast<std::int8_t>(std::lround(100.0f * dot(u, right))),
+          static_cast<std::int8_t>(std::lround(100.0f * dot(u, forward)))};
+}
+
+// The floor as the probe finds it: the presses up to the file select's
+// choice and its tick, the HUD's tick, the captain's start, the ways the
+// stick walks him (forward and right) and how far a tick of it takes him,
+// and the hole's and geyser's places.
+struct Floor {
+  Presses presses;
+  unsigned choosing = 0, hud = 0;
+  Point start, forward, right, hole, geyser;
+  float step = 0.0f;
+
+  unsigned holdFor(Point from, Point to) const { return static_cast<unsigned>(std::lround(norm(to - from) / step)); }
+};
+
+// A run's pad script as it is planned: its presses and walks, the tick it
+// has come to, the ticks A opens each prompt and answers it, and where
+// each walk ends.
+struct Plan {
+  Script script;
+  unsigned t = 0;
+  std::vector<std::pair<unsigned, unsigned>> prompts;
+  std::vector<std::pair<unsigned, Point>> arrivals;
+
+  void walkTo(const Floor& floor, Point from, Point to) {
+    const unsigned hold = floor.holdFor(from, to);
+    script.walks.push_back(walkAlong(to - from, floor.forward, floor.right, t, hold));
+    t += hold + 40;
+    arrivals.emplace_back(t - 1, to);
+  }
+  // A opens the prompt, which takes input after a second; then `answer`,
+  // after up when `upFirst`.
+  void prompt(bool upFirst, std::uint16_t answer = kA) {
+    const unsigned open = t;
+    script.press(t, kA);
+    t += 100;
+    if (upFirst) {
+      script.press(t, kUp);
+      t += 15;
+    }
+    prompts.emplace_back(open, t);
+    script.press(t, answer);
+    t += 70;
+  }
+  void letGo() {
+    script.press(t, kX);
+    t += 60;
+  }
+};
+
+// A run as it should go: its plan, its name, each prompt's line as it
+// opens and its answer, and its golden digests.
+struct Expected {
+  Plan* plan;
+  const char* name;
+  std::vector<std::string> menus;
+  std::string golden;
+};
+
 class CaveWarningRun : public story_day::StoryDayRun {
  protected:
   Files discFiles() const override { return caveWarningFiles(); }
@@ -255,140 +359,66 @@ class CaveWarningRun : public story_day::StoryDayRun {
   CaveTrace replay(const std::string& log, unsigned ticks, const std::string& record = "") {
     return readRun(replayDay(log, ticks, "", record).lines);
   }
-};
 
-// The stick (x, y) that walks the captain along `way` when forward walks
-// him along `forward` and right along `right`.
-Script::Walk walkAlong(Point way, Point forward, Point right, unsigned from, unsigned ticks) {
-  const Point u = unit(way);
-  return {from, from + ticks, static_cast<std::int8_t>(std::lround(100.0f * dot(u, right))),
-          static_cast<std::int8_t>(std::lround(100.0f * dot(u, forward)))};
-}
+  // The saved card, the file select's choice and the probe: the file loads
+  // into the cave's first floor; long after its HUD is up the stick forward
+  // for 15 ticks and, once he stands, left for 15 (into the room): how the
+  // stick walks the captain and how far a tick of it takes him.
+  void probeFloor(Floor& floor) {
+    writeCaveSave();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(test_support::reach_story_file_choice(
+        [this](const Presses& p, unsigned ticks) {
+          runTrace(p, ticks);
+          return trace_;
+        },
+        floor.presses, floor.choosing))
+        << "the file select waits on the saved file";
+    constexpr unsigned kProbeWalk = 15, kSettle = 30;
+    Script probe;
+    probe.presses = floor.presses;
+    probe.press(floor.choosing + 40, kA);
+    const unsigned walk = floor.choosing + 1500;
+    probe.walks = {{walk, walk + kProbeWalk, 0, 100},
+                   {walk + kProbeWalk + kSettle, walk + 2 * kProbeWalk + kSettle, -100, 0}};
+    probe.ticks = walk + 2 * (kProbeWalk + kSettle);
+    const CaveTrace probed = replay(writeScript(probe), probe.ticks);
+    const Tick* cave = probed.first([](const Tick& t) { return t.story == kCaveState; }, floor.choosing);
+    ASSERT_NE(cave, nullptr) << "the saved file resumes on the cave floor";
+    const Tick* hud = probed.first([](const Tick& t) { return t.scene == kCaveHud; }, cave->tick);
+    ASSERT_NE(hud, nullptr) << "the cave HUD";
+    ASSERT_LT(hud->tick + 120, walk) << "the floor is up before the probe's walk";
+    floor.hud = hud->tick;
+    floor.start = probed.captainAt(walk - 1);
+    const Point ahead = probed.captainAt(walk + kProbeWalk + kSettle - 1);
+    const Point aside = probed.captainAt(probe.ticks - 1);
+    floor.forward = unit(ahead - floor.start);
+    floor.right = unit(ahead - aside);
+    floor.step = norm(ahead - floor.start) / static_cast<float>(kProbeWalk);
+    ASSERT_GT(floor.step, 1.0f) << "the captain walks";
+    EXPECT_LT(std::fabs(dot(floor.forward, floor.right)), 0.05f) << "forward and right cross at a right angle";
+    ASSERT_TRUE(probed.exitAt(walk - 1, "hole", floor.hole)) << "the floor's hole";
+    ASSERT_TRUE(probed.exitAt(walk - 1, "geyser", floor.geyser)) << "the floor's escape geyser";
+    EXPECT_GT(norm(floor.hole - floor.start), 200.0f);
+    EXPECT_GT(norm(floor.geyser - floor.start), 200.0f);
+  }
 
-TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehindAndTheYesGoesDown) {
-  writeCaveSave();
-  if (HasFatalFailure()) return;
-  Presses presses;
-  unsigned choosing = 0;
-  ASSERT_TRUE(test_support::reach_story_file_choice(
-      [this](const Presses& p, unsigned ticks) {
-        runTrace(p, ticks);
-        return trace_;
-      },
-      presses, choosing))
-      << "the file select waits on the saved file";
-
-  // The file loads into the cave's first floor; long after its HUD is up
-  // the stick forward for 15 ticks and, once he stands, left for 15 (into
-  // the room): how the stick walks the captain and how far a tick of it
-  // takes him.
-  constexpr unsigned kProbeWalk = 15, kSettle = 30;
-  Script probe;
-  probe.presses = presses;
-  probe.press(choosing + 40, kA);
-  const unsigned walk = choosing + 1500;
-  probe.walks = {{walk, walk + kProbeWalk, 0, 100}, {walk + kProbeWalk + kSettle, walk + 2 * kProbeWalk + kSettle, -100, 0}};
-  probe.ticks = walk + 2 * (kProbeWalk + kSettle);
-  const CaveTrace probed = replay(writeScript(probe), probe.ticks);
-  const Tick* cave = probed.first([](const Tick& t) { return t.story == kCaveState; }, choosing);
-  ASSERT_NE(cave, nullptr) << "the saved file resumes on the cave floor";
-  const Tick* hud = probed.first([](const Tick& t) { return t.scene == kCaveHud; }, cave->tick);
-  ASSERT_NE(hud, nullptr) << "the cave HUD";
-  ASSERT_LT(hud->tick + 120, walk) << "the floor is up before the probe's walk";
-  const Point start = probed.captainAt(walk - 1);
-  const Point ahead = probed.captainAt(walk + kProbeWalk + kSettle - 1);
-  const Point aside = probed.captainAt(probe.ticks - 1);
-  const Point forward = unit(ahead - start), right = unit(ahead - aside);
-  const float step = norm(ahead - start) / static_cast<float>(kProbeWalk);
-  ASSERT_GT(step, 1.0f) << "the captain walks";
-  EXPECT_LT(std::fabs(dot(forward, right)), 0.05f) << "forward and right cross at a right angle";
-  Point hole, geyser;
-  ASSERT_TRUE(probed.exitAt(walk - 1, "hole", hole)) << "the floor's hole";
-  ASSERT_TRUE(probed.exitAt(walk - 1, "geyser", geyser)) << "the floor's escape geyser";
-  EXPECT_GT(norm(hole - start), 200.0f);
-  EXPECT_GT(norm(geyser - start), 200.0f);
-  const auto holdFor = [&](Point from, Point to) {
-    return static_cast<unsigned>(std::lround(norm(to - from) / step));
-  };
-
-  // The two runs from the HUD: all three called and one thrown ahead,
-  // where it stands off the ways to the hole and the geyser; then in the
-  // first the prompts with two of three along, at the geyser (A on its
-  // no) and at the hole (up and A: down), and in the second X at the hole
-  // lets the two go before its prompt and the walk on to the geyser's.
-  struct Plan {
-    Script script;
-    unsigned t = 0;
-    std::vector<std::pair<unsigned, unsigned>> prompts;  // the ticks A opens each prompt and answers it
-    std::vector<std::pair<unsigned, Point>> arrivals;
-  };
-  const auto begin = [&] {
+  // A run's start from the HUD: all three called and, with `throwOne`, one
+  // thrown ahead, where it stands off the ways to the hole and the geyser.
+  static Plan begin(const Floor& floor, bool throwOne) {
     Plan plan;
-    plan.script.presses = presses;
-    plan.script.press(choosing + 40, kA);
-    plan.t = hud->tick + 60;
+    plan.script.presses = floor.presses;
+    plan.script.press(floor.choosing + 40, kA);
+    plan.t = floor.hud + 60;
     plan.script.press(plan.t, kB, 30);
     plan.t += 90;
-    plan.script.press(plan.t, kA);
+    if (throwOne) plan.script.press(plan.t, kA);
     plan.t += 60;
     return plan;
-  };
-  const auto walkTo = [&](Plan& plan, Point from, Point to) {
-    const unsigned hold = holdFor(from, to);
-    plan.script.walks.push_back(walkAlong(to - from, forward, right, plan.t, hold));
-    plan.t += hold + 40;
-    plan.arrivals.emplace_back(plan.t - 1, to);
-  };
-  // A opens the prompt, which takes input after a second; then A answers,
-  // or up and A.
-  const auto prompt = [&](Plan& plan, bool upFirst) {
-    const unsigned open = plan.t;
-    plan.script.press(plan.t, kA);
-    plan.t += 100;
-    if (upFirst) {
-      plan.script.press(plan.t, kUp);
-      plan.t += 15;
-    }
-    plan.prompts.emplace_back(open, plan.t);
-    plan.script.press(plan.t, kA);
-    plan.t += 70;
-  };
-  const auto letGo = [&](Plan& plan) {
-    plan.script.press(plan.t, kX);
-    plan.t += 60;
-  };
-  Plan some = begin();
-  walkTo(some, start, geyser);
-  prompt(some, false);
-  walkTo(some, geyser, hole);
-  prompt(some, true);
-  some.script.ticks = some.t + 600;
-  Plan all = begin();
-  walkTo(all, start, hole);
-  letGo(all);
-  prompt(all, false);
-  walkTo(all, hole, geyser);
-  prompt(all, false);
-  all.script.ticks = all.t + 60;
+  }
 
-  struct Expected {
-    Plan* plan;
-    const char* name;
-    std::vector<std::string> menus;  // each prompt's line as it opens and its answer
-    std::string golden;
-  };
-  const Expected runs[] = {
-      {&some,
-       "cave_warning_some",
-       {"kanketu left 1 of 3 warn 1", "kanketu answer no", "more left 1 of 3 warn 1", "more answer yes"},
-       "033d77f48d2e55c8 x1485"},
-      {&all,
-       "cave_warning_all",
-       {"more left 3 of 3 warn 2", "more answer no", "kanketu left 3 of 3 warn 2", "kanketu answer no"},
-       "02e0d24ed19bc012 x1103"},
-  };
-  // Each run on its own: a failed step ends only its run's checks.
-  const auto check = [&](const Expected& expected) {
+  // One run of a plan and its checks (a failed step ends only this run's).
+  void check(const Floor& floor, const Expected& expected) {
     SCOPED_TRACE(expected.name);
     const Plan& plan = *expected.plan;
     const std::string pads = writeScript(plan.script);
@@ -399,8 +429,8 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
       EXPECT_LT(norm(traced.captainAt(tick) - to), 50.0f) << "the walk's end at tick " << tick;
     }
     // Each prompt opens on its A and tells the floor's tufflets left
-    // behind and its warning; its answer comes as it closes after the A
-    // that answers it, and the scene shown meanwhile is the prompt's.
+    // behind and its warning; its answer comes as it closes after the
+    // press that answers it, and the scene shown meanwhile is the prompt's.
     std::vector<std::string> menus;
     for (const std::string& line : traced.menus) menus.push_back(line.substr(line.find(' ', 10) + 1));
     EXPECT_EQ(menus, expected.menus);
@@ -420,13 +450,13 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
     // A no keeps the floor: the same floor and the cave's state to the
     // run's end, or to the yes; the yes loads the cave's last floor, whose
     // one way out is its geyser.
-    const std::string floor = traced.ticks.at(hud->tick).floor;
-    EXPECT_FALSE(floor.empty());
+    const std::string floorHash = traced.ticks.at(floor.hud).floor;
+    EXPECT_FALSE(floorHash.empty());
     const bool down = expected.menus.back() == "more answer yes";
     const unsigned kept = down ? test_support::trace_tick(traced.menus.back()) : plan.script.ticks - 1;
-    for (auto it = traced.ticks.lower_bound(hud->tick); it != traced.ticks.end() && it->first < kept; ++it) {
+    for (auto it = traced.ticks.lower_bound(floor.hud); it != traced.ticks.end() && it->first < kept; ++it) {
       if (it->second.floor.empty()) continue;
-      ASSERT_EQ(it->second.floor, floor) << "the floor kept at tick " << it->first;
+      ASSERT_EQ(it->second.floor, floorHash) << "the floor kept at tick " << it->first;
       ASSERT_EQ(it->second.story, kCaveState) << "at tick " << it->first;
     }
     if (down) {
@@ -434,7 +464,7 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
       ASSERT_NE(load, nullptr) << "the yes loads the next floor";
       const Tick* next = traced.first([](const Tick& t) { return t.story == kCaveState && !t.floor.empty(); }, load->tick);
       ASSERT_NE(next, nullptr) << "the next floor";
-      EXPECT_NE(next->floor, floor);
+      EXPECT_NE(next->floor, floorHash);
       const unsigned last = plan.script.ticks - 1;
       Point exit;
       EXPECT_TRUE(traced.exitAt(last, "geyser", exit)) << "the last floor's geyser";
@@ -448,8 +478,206 @@ TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehi
       EXPECT_EQ(again.world, traced.world) << log;
       EXPECT_EQ(again.menus, traced.menus) << log;
     }
+  }
+};
+
+TEST_F(CaveWarningRun, TheHoleAndGeyserPromptsWarnOfSomeAndOfAllTuffletsLeftBehindAndTheYesGoesDown) {
+  Floor floor;
+  probeFloor(floor);
+  if (HasFatalFailure()) return;
+  // In the first run the prompts with two of three along, at the geyser
+  // (A on its no) and at the hole (up and A: down); in the second X at the
+  // hole lets the two go before its prompt and the walk on to the geyser's.
+  Plan some = begin(floor, true);
+  some.walkTo(floor, floor.start, floor.geyser);
+  some.prompt(false);
+  some.walkTo(floor, floor.geyser, floor.hole);
+  some.prompt(true);
+  some.script.ticks = some.t + 600;
+  Plan all = begin(floor, true);
+  all.walkTo(floor, floor.start, floor.hole);
+  all.letGo();
+  all.prompt(false);
+  all.walkTo(floor, floor.hole, floor.geyser);
+  all.prompt(false);
+  all.script.ticks = all.t + 60;
+
+  const Expected runs[] = {
+      {&some,
+       "cave_warning_some",
+       {"kanketu left 1 of 3 warn 1", "kanketu answer no", "more left 1 of 3 warn 1", "more answer yes"},
+       "033d77f48d2e55c8 x1485"},
+      {&all,
+       "cave_warning_all",
+       {"more left 3 of 3 warn 2", "more answer no", "kanketu left 3 of 3 warn 2", "kanketu answer no"},
+       "02e0d24ed19bc012 x1103"},
   };
-  for (const Expected& expected : runs) check(expected);
+  for (const Expected& expected : runs) check(floor, expected);
+}
+
+// With all three along, neither prompt warns: each shows the plain
+// question with its cursor on yes. B at the geyser answers no and keeps
+// the floor; A at the hole takes the party down.
+TEST_F(CaveWarningRun, WithEveryTuffletAlongNeitherPromptWarnsAndItsCursorStartsOnYes) {
+  Floor floor;
+  probeFloor(floor);
+  if (HasFatalFailure()) return;
+  Plan none = begin(floor, false);
+  none.walkTo(floor, floor.start, floor.geyser);
+  none.prompt(false, kB);
+  none.walkTo(floor, floor.geyser, floor.hole);
+  none.prompt(false);
+  none.script.ticks = none.t + 600;
+  check(floor, {&none,
+                "cave_warning_none",
+                {"kanketu left 0 of 3 warn 0", "kanketu answer no", "more left 0 of 3 warn 0", "more answer yes"},
+                "e173f5a1ac738264 x1470"});
+}
+
+// The disc with the cave result's screens: the geyser's yes leaves the
+// cave. With all three along the geyser's prompt warns of nobody and A
+// answers its yes; the cave's state gives way to the cave result, whose
+// tally A skips and whose save prompt A runs through, and the load brings
+// the story back to the ground, its HUD up. The floor's ways out stand on
+// the exit line to the yes and on no line after it (the ground has none).
+class CaveLeavingRun : public CaveWarningRun {
+ protected:
+  Files discFiles() const override { return caveWarningFiles(false, true); }
+};
+
+TEST_F(CaveLeavingRun, TheGeysersYesLeavesThroughTheCaveResultToTheGroundAlikeInTwoRunsAndTheReplay) {
+  constexpr int kCaveResultState = 8, kCaveResult = 20000, kGroundHud = 10000;
+  Floor floor;
+  probeFloor(floor);
+  if (HasFatalFailure()) return;
+  Plan leave = begin(floor, false);
+  leave.walkTo(floor, floor.start, floor.geyser);
+  leave.prompt(false);
+  for (unsigned t = leave.t; t < leave.t + 240; t += 20) leave.script.press(t, kA);
+  leave.script.ticks = leave.t + 400;
+  const std::string pads = writeScript(leave.script);
+  keepForTraceChecks("cave_leaving", pads);
+  const std::string record = (scratch_.path() / "cave_leaving-recorded.qsnl").string();
+  const CaveTrace traced = replay(pads, leave.script.ticks, record);
+  for (const auto& [tick, to] : leave.arrivals) {
+    EXPECT_LT(norm(traced.captainAt(tick) - to), 50.0f) << "the walk's end at tick " << tick;
+  }
+  ASSERT_EQ(traced.menus.size(), 2u);
+  EXPECT_EQ(traced.menus[0].substr(traced.menus[0].find(' ', 10) + 1), "kanketu left 0 of 3 warn 0");
+  EXPECT_EQ(traced.menus[1].substr(traced.menus[1].find(' ', 10) + 1), "kanketu answer yes");
+  const unsigned yes = test_support::trace_tick(traced.menus[1]);
+  EXPECT_GT(yes, leave.prompts[0].second);
+  EXPECT_LT(yes, leave.prompts[0].second + 30);
+
+  // From the yes: the cave, its result on screen, the load and the ground
+  // with its HUD, each once, the ground to the run's end.
+  std::vector<std::pair<int, int>> states;
+  for (auto it = traced.ticks.lower_bound(yes); it != traced.ticks.end(); ++it) {
+    const std::pair<int, int> state{it->second.story, it->second.scene};
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{kCaveState, kKanketuMenu},
+                                                      {kCaveResultState, 0},
+                                                      {kCaveResultState, kCaveResult},
+                                                      {kLoadState, 0},
+                                                      {test_support::kStoryDayState, 0},
+                                                      {test_support::kStoryDayState, kGroundHud}}));
+  // The hole and the geyser on the exit line every tick of the floor up to
+  // the yes, and no exit line after it.
+  ASSERT_FALSE(traced.exits.empty());
+  EXPECT_EQ(traced.exits.back(), "exit tick " + std::to_string(yes) + " hole 575/405 geyser 575/105");
+  for (const std::string& line : traced.exits) {
+    if (test_support::trace_tick(line) < floor.hud) continue;
+    EXPECT_NE(line.find(" hole "), std::string::npos) << line;
+    EXPECT_NE(line.find(" geyser "), std::string::npos) << line;
+  }
+  const Tick* ground = traced.first([](const Tick& t) { return t.scene == kGroundHud; }, yes);
+  ASSERT_NE(ground, nullptr);
+  EXPECT_LT(ground->tick + 100, leave.script.ticks) << "the ground stands a while";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(traced.world), "319799b71e51f430 x874") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const CaveTrace again = replay(log, leave.script.ticks);
+    EXPECT_EQ(again.world, traced.world) << log;
+    EXPECT_EQ(again.menus, traced.menus) << log;
+    EXPECT_EQ(again.exits, traced.exits) << log;
+  }
+}
+
+// The same floor with water over the room but for a dry square about the
+// start spot: the three tufflets fall about the captain in the dry, the
+// whistle calls them and A throws one ahead, into the water, where it
+// drowns. The cave's state switches the tufflet-number music on at that
+// death, which leaves two (at most nine) on the floor; the two along stay
+// dry and nothing else switches the music.
+class CaveDrowningMusicRun : public CaveWarningRun {
+ protected:
+  Files discFiles() const override { return caveWarningFiles(true); }
+};
+
+TEST_F(CaveDrowningMusicRun, TheCaveStateSwitchesTheNumberMusicOnAtTheDrowningAlikeInTwoRunsAndTheReplay) {
+  writeCaveSave();
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned choosing = 0;
+  ASSERT_TRUE(test_support::reach_story_file_choice(
+      [this](const Presses& p, unsigned ticks) {
+        runTrace(p, ticks);
+        return trace_;
+      },
+      presses, choosing))
+      << "the file select waits on the saved file";
+  // The file loads into the floor; well after its HUD is up B calls the
+  // three and A throws one.
+  Script script;
+  script.presses = presses;
+  script.press(choosing + 40, kA);
+  const unsigned whistle = choosing + 1400, thrown = whistle + 90;
+  script.press(whistle, kB, 30);
+  script.press(thrown, kA);
+  script.ticks = thrown + 450;
+  const std::string pads = writeScript(script);
+  keepForTraceChecks("cave_drowning_music", pads);
+  const std::string record = (scratch_.path() / "cave_drowning_music-recorded.qsnl").string();
+  const CaveTrace traced = replay(pads, script.ticks, record);
+  const Tick* cave = traced.first([](const Tick& t) { return t.story == kCaveState; }, choosing);
+  ASSERT_NE(cave, nullptr) << "the saved file resumes on the cave floor";
+  const Tick* hud = traced.first([](const Tick& t) { return t.scene == kCaveHud; }, cave->tick);
+  ASSERT_NE(hud, nullptr) << "the cave HUD";
+  ASSERT_LE(hud->tick + 60, whistle) << "the floor is up before the whistle";
+
+  // Three on the floor and no death until the thrown one drowns, after
+  // the throw; then two, to the end.
+  unsigned death = 0;
+  for (const std::string& line : traced.world) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick < hud->tick) continue;
+    const int deaths = test_support::trace_deaths(line);
+    if (death == 0 && deaths >= 1) death = tick;
+    if (death == 0) {
+      ASSERT_EQ(deaths, 0) << line;
+      ASSERT_EQ(test_support::trace_tuffs(line), kTufflets) << line;
+    } else {
+      ASSERT_EQ(deaths, 1) << line;
+      ASSERT_EQ(test_support::trace_tuffs(line), kTufflets - 1) << line;
+    }
+  }
+  ASSERT_NE(death, 0u) << "no tufflet drowned";
+  EXPECT_GT(death, thrown);
+  EXPECT_EQ(traced.ticks.at(death).story, kCaveState);
+  EXPECT_EQ(traced.ticks.at(script.ticks - 1).story, kCaveState) << "the floor kept to the end";
+  EXPECT_EQ(traced.menus, std::vector<std::string>{});
+  // On at the death's tick, once.
+  EXPECT_EQ(traced.music, std::vector<std::string>{"music tick " + std::to_string(death) + " number on"});
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(traced.world), "5505156c13b42270 x2028") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const CaveTrace again = replay(log, script.ticks);
+    EXPECT_EQ(again.world, traced.world) << log;
+    EXPECT_EQ(again.music, traced.music) << log;
+  }
 }
 
 // The card the run starts from (only when asked for, by the run above): a

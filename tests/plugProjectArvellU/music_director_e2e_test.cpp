@@ -31,13 +31,13 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/audio_writers.h"
+#include "support/directed_music.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
@@ -63,31 +63,8 @@ constexpr const char* kCaveInfo =
 constexpr const char* kBitingKovodizo =
     "_eof\nfp00 4 45.0\nfp12 4 1000.0\nfp22 4 150.0\nfp23 4 180.0\nfp24 4 15.0\nfp31 4 0.0\n_eof\nfp03 4 60.0\n_eof\n";
 
-// The cave music: the root binds itself to the music's root track object
-// (the tempo director's), opens children 9 and 12 (the tufflet-number
-// part; the versus music opens 11 and 12, the two teams' tension) and runs
-// its task list every tick; each child binds itself to its track object
-// and sounds a note every 12 ticks, running its task list every tick.
-std::vector<std::uint8_t> directedCaveMusic(std::uint8_t firstChild = 9, std::uint8_t secondChild = 12) {
-  constexpr std::uint32_t kFirst = 32;
-  constexpr std::uint32_t kSecond = 160;
-  test_support::SeqWriter s;
-  s.userCommand(0x0E00).openTrack(firstChild, kFirst).openTrack(secondChild, kSecond);
-  const auto rootLoop = static_cast<std::uint32_t>(s.size());
-  s.userCommand(0x1E00).wait(1).jump(rootLoop);
-  const auto child = [&s](std::uint32_t at) {
-    if (s.size() > at) throw std::logic_error("a track's code runs into the next one's");
-    while (s.size() < at) s.bytes({0});
-    s.userCommand(0x0F00).program(0, 0);
-    const auto loop = static_cast<std::uint32_t>(s.size());
-    s.note(60, 127, 100, 12);
-    for (int tick = 0; tick < 12; ++tick) s.userCommand(0x1F00).wait(1);
-    s.jump(loop);
-  };
-  child(kFirst);
-  child(kSecond);
-  return s.data();
-}
+// The cave music: directed_cave_music(), binding the directors' tracks.
+using test_support::directed_cave_music;
 
 // The low-life run: up to just after the captain's death, which ends the floor.
 constexpr unsigned kTicks = 1030;
@@ -142,7 +119,7 @@ class MusicSwitchRun : public MusicRun {
     // Whichever cave music the stage's conductor plays.
     test_support::SoundDiscChanges changes;
     for (const char* name : {"caveconc.bms", "caverelax.bms", "cavesoil.bms"}) {
-      changes.sequences.emplace_back(name, directedCaveMusic());
+      changes.sequences.emplace_back(name, directed_cave_music());
     }
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
       if (path == "/AudioRes/Seqs/Seq.arc") builder.add_file(path, std::move(bytes));
@@ -353,7 +330,7 @@ class StoryFewTuffletsMusicRun : public story_day::StoryDayRun {
     // Whichever ground music the course's scene plays.
     test_support::SoundDiscChanges changes;
     for (const char* name : {"n_tutorial.bms", "n_tutorial_1stday.bms", "forest.bms", "yakushima.bms", "last.bms"}) {
-      changes.sequences.emplace_back(name, directedCaveMusic());
+      changes.sequences.emplace_back(name, directed_cave_music());
     }
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
       if (path != "/AudioRes/Seqs/Seq.arc") continue;
@@ -435,7 +412,7 @@ class VersusTensionMusicRun : public MusicRun {
       if (path == tuffParms) builder.add_file(path, std::move(bytes));
     }
     test_support::SoundDiscChanges changes;
-    changes.sequences.emplace_back("battle_t.bms", directedCaveMusic(11, 12));
+    changes.sequences.emplace_back("battle_t.bms", directed_cave_music(11, 12));
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
       if (path == "/AudioRes/Seqs/Seq.arc") builder.add_file(path, std::move(bytes));
     }

@@ -6,7 +6,9 @@
 // it, where it takes the obstacle as its work: together they build a
 // bridge stage by stage to its end, break a barrel, which is taken away,
 // and bring an obstacle rock down stage by stage to flat, which grows
-// back a stage a minute later. Each run traces alike in two processes.
+// back a stage a minute later; a Tobi or an Armor beside a one-stage
+// bridge the squad has built eats the stage away once the squad is gone.
+// Each run traces alike in two processes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "plugProjectCorwentU/StoryDayRun.h"
+#include "support/ground_enemy_disc.h"
 #include "support/obstacle_files.h"
+#include "support/tick_trace_fields.h"
 
 namespace {
 
@@ -286,6 +290,193 @@ TEST_F(StorySquadRockRun, TheCaptainThrowsHisSquadAtTheRockAndItComesDownStageBy
   EXPECT_EQ(rock(last)->state, 0);
   EXPECT_EQ(rock(last)->alive, 1);
   EXPECT_FLOAT_EQ(rock(last)->life, 750.0f);
+}
+
+
+// A one-stage bridge on the squad's course with a bridge eater of enemy
+// type `eater()` 196 from its start (10, 0, 336), within the territory of
+// 200 of both kinds: ten wild blue tufflets beside captain 0, the bridge
+// ahead of him as above, and the eater at (195, 0, 400), facing +z, past
+// the bridge's far end.
+class BridgeEaterRun : public story_day::StoryDayRun {
+ protected:
+  virtual int eater() const = 0;
+  Files discFiles() const override {
+    Files files = test_support::ground_enemy_course_files(
+        {{-40.0f, 70.0f, test_support::wild_tufflets_object(0, kSquad)},
+         {30.0f, 336.0f, "{item} {0002} {brdg} 0.0 90.0 0.0 {0001} 0"},
+         {195.0f, 400.0f, test_support::teki_object(eater(), 1, "{????}")}});
+    for (auto& file : test_support::bridge_files(1)) files.push_back(std::move(file));
+    return files;
+  }
+
+  // The bridge's token on a world line ("i1037/LIFE/STAGE/STATE/ALIVE/
+  // PAUSE"), "" without one.
+  static std::string bridgeOn(const std::string& line) {
+    const std::size_t at = line.find(" i1037/");
+    return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+  }
+
+  // Captain 0 whistles the ten, walks 240 toward the bridge and throws
+  // nine of them at it, one every 25 ticks; they build its stage. He
+  // whistles them back as it stands and walks them 800 back toward the
+  // ship, out of the eater's sight, and stands there. The day's run,
+  // recorded into `record_`, with its bridge lines; the pad log and the
+  // disc kept as `name`.
+  ReplayedDay eatenDay(const char* name) {
+    writeSave(0);
+    if (HasFatalFailure()) return {};
+    story_day::Presses presses;
+    unsigned day = 0;
+    EXPECT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+    if (HasFailure()) return {};
+    for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, story_day::kB);
+    for (unsigned i = 0; i < 9; ++i) presses.emplace_back(day + kFirstThrow + 25 * i, story_day::kA);
+    for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + 385 + t, story_day::kB);
+    ticks_ = day + 1000;
+    test_support::ReplayLogBuilder log;
+    log.seed = 7;
+    log.flags = 1;
+    log.add_presses(presses, ticks_);
+    for (unsigned t = day + kWalk; t < day + kWalk + 45; ++t) log.records[t][3] = 100;
+    for (unsigned t = day + 420; t < day + 570; ++t) log.records[t][3] = static_cast<std::uint8_t>(-100);
+    pads_ = (scratch_.path() / "eater-pads.qsnl").string();
+    test_support::write_file(pads_, log.build());
+    keepForTraceChecks(name, pads_);
+    record_ = (scratch_.path() / "recorded.qsnl").string();
+    return replayDay(pads_, ticks_, "bridge tick ", record_);
+  }
+
+  // The same day from the pad log again and from the recorded log gives
+  // the same world and bridge lines.
+  void expectAlikeAgainAndInReplay(const ReplayedDay& recorded) {
+    for (const std::string& again : {pads_, record_}) {
+      const ReplayedDay replayed = replayDay(again, ticks_, "bridge tick ");
+      EXPECT_EQ(replayed.world, recorded.world) << again;
+      EXPECT_EQ(replayed.lines, recorded.lines) << again;
+    }
+  }
+
+  struct Bridge {
+    int stage = -1, alive = -1;
+  };
+  static Bridge bridge(const std::string& line) {
+    Bridge b;
+    const std::size_t at = line.find(" i1037/");
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, " i1037/%*x/%d/%*d/%d", &b.stage, &b.alive);
+    return b;
+  }
+  // The bridge lines, each change of its stages or damage once.
+  static std::vector<std::string> bridgeChanges(const std::vector<std::string>& lines) {
+    std::vector<std::string> changes;
+    for (const std::string& line : lines) {
+      const std::string field = line.substr(line.find(' ', 12));
+      if (changes.empty() || changes.back().substr(changes.back().find(' ', 12)) != field) changes.push_back(line);
+    }
+    return changes;
+  }
+
+  unsigned ticks_ = 0;
+  std::string pads_, record_;
+};
+
+class StoryBridgeTobiRun : public BridgeEaterRun {
+ protected:
+  int eater() const override { return 14; }
+};
+
+class StoryBridgeArmorRun : public BridgeEaterRun {
+ protected:
+  int eater() const override { return 15; }
+};
+
+TEST_F(StoryBridgeTobiRun, TheTobiBitesTheBuiltStageOfItsBridgeAwayAndGoesHomeAlikeInTwoRunsAndTheReplay) {
+  const ReplayedDay recorded = eatenDay("story_tobi_bridge");
+  if (HasFailure()) return;
+  ASSERT_GE(recorded.world.size(), 900u);
+
+  // The Tobi (14) lies hidden at its home; the squad landing on the bridge
+  // comes into its sight, it comes out and, losing them, goes home and
+  // dives. Once the stage stands it comes out for the bridge: beside it
+  // (moveside), to the middle of its start (movecentre), onto its deck
+  // (movetop), and bites (attack1) its front; a second bite takes the
+  // stage away and, nothing left to eat, it goes home and dives again.
+  EXPECT_EQ(test_support::enemy_state_trace(recorded.world, "14"),
+            (std::vector<std::string>{"stay", "appear", "move", "gohome", "dive", "stay", "appear", "move", "moveside",
+                                      "movecentre", "movetop", "attack1", "movetop", "attack1", "gohome", "dive",
+                                      "stay"}));
+  // The stage stands (its work done, stage 1 of 1, taking no more work)
+  // from `built`; each bite adds the Tobi's 75 to its front stage's damage,
+  // the second reaching the stage's 100: the stage falls (stage 0, work
+  // to do again with its full life of 100) and the bridge line ends.
+  unsigned built = 0, fell = 0;
+  for (const std::string& line : recorded.world) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (built == 0 && bridge(line).stage == 1) built = tick;
+    if (built != 0 && fell == 0 && bridge(line).stage == 0) fell = tick;
+  }
+  EXPECT_EQ(built, 1396u);
+  EXPECT_EQ(fell, 1653u);
+  EXPECT_EQ(bridgeChanges(recorded.lines),
+            (std::vector<std::string>{"bridge tick 1396 1037:0/1/0", "bridge tick 1623 1037:0/1/75"}));
+  ASSERT_FALSE(recorded.lines.empty());
+  EXPECT_EQ(test_support::trace_tick(recorded.lines.back()), fell - 1);
+  // Both bites land in the Tobi's bite.
+  for (const std::string& line : recorded.world) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick != 1623 && tick != fell) continue;
+    EXPECT_EQ(test_support::enemy_state_on(line, "14"), "attack1") << line;
+  }
+  const std::string& last = recorded.world.back();
+  EXPECT_EQ(bridgeOn(last), "i1037/42c80000/0/0/1/0");
+  EXPECT_NE(last.find(" work 0=10"), std::string::npos) << "the whole squad with the captain, far away";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "1a36b54ceccf5b3a x1503") << "the golden digests";
+  expectAlikeAgainAndInReplay(recorded);
+}
+
+
+TEST_F(StoryBridgeArmorRun, TheArmorEatsTheBuiltStageOfItsBridgeAwayAndGoesHomeAlikeInTwoRunsAndTheReplay) {
+  const ReplayedDay recorded = eatenDay("story_armor_bridge");
+  if (HasFailure()) return;
+  ASSERT_GE(recorded.world.size(), 900u);
+
+  // The Armor (15) lies buried at its home; the squad landing on the
+  // bridge comes into its sight, it surfaces and, losing them, walks home
+  // and buries itself. Once the stage stands it surfaces for the bridge,
+  // walks to its start (moveside, movecentre) and onto its deck (movetop)
+  // and eats (attack1) its front: one bite of its 100 is the stage's
+  // strength, the stage falls and, no bridge left to eat, it goes home and
+  // buries itself again.
+  EXPECT_EQ(test_support::enemy_state_trace(recorded.world, "15"),
+            (std::vector<std::string>{"stay", "appear", "move", "gohome", "dive", "stay", "appear", "move", "moveside",
+                                      "movecentre", "movetop", "attack1", "gohome", "dive", "stay"}));
+  unsigned built = 0, fell = 0;
+  for (const std::string& line : recorded.world) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (built == 0 && bridge(line).stage == 1) built = tick;
+    if (built != 0 && fell == 0 && bridge(line).stage == 0) fell = tick;
+  }
+  EXPECT_EQ(built, 1396u);
+  EXPECT_EQ(fell, 1663u);
+  // No damage short of the stage's strength is ever left on it: the stage
+  // stands undamaged up to the tick before the bite.
+  EXPECT_EQ(bridgeChanges(recorded.lines), (std::vector<std::string>{"bridge tick 1396 1037:0/1/0"}));
+  ASSERT_FALSE(recorded.lines.empty());
+  EXPECT_EQ(test_support::trace_tick(recorded.lines.back()), fell - 1);
+  for (const std::string& line : recorded.world) {
+    if (test_support::trace_tick(line) != fell) continue;
+    EXPECT_EQ(test_support::enemy_state_on(line, "15"), "attack1") << line;
+  }
+  // Stage 0 again, with its full life of 100 of work to do.
+  const std::string& last = recorded.world.back();
+  EXPECT_EQ(bridgeOn(last), "i1037/42c80000/0/0/1/0");
+  EXPECT_NE(last.find(" work 0=10"), std::string::npos) << "the whole squad with the captain, far away";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "662ce324a5de88ec x1503") << "the golden digests";
+  expectAlikeAgainAndInReplay(recorded);
 }
 
 }  // namespace

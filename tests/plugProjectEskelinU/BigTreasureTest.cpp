@@ -386,6 +386,34 @@ TEST_F(BigTreasureTest, LosingTheCurrentElementRedrawsItAndLosingTheLastDropsThe
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The pre-attack motion plays to its last frame and reports its end: the
+// attack motion then starts at once, not blended from it, so its key 2
+// starts the element's attack.
+TEST_F(BigTreasureTest, AnAttackAfterThePreAttacksEndStartsUnblendedAndItsKey2StartsTheElement) {
+  makeManager();
+  BT::Obj* b = landed();
+  ASSERT_EQ(b->getCurrStateID(), ID::kItemWalk);
+  b->mFsm->transit(b, ID::kPreAttack, nullptr);
+  const int element = b->mAttackElement;
+  ASSERT_GE(element, 0);
+  BT::AttackMgr& a = *b->mAttackMgr;
+  const bool* active[4] = {&a.mElecActive, &a.mFireActive, &a.mGasActive, &a.mWaterActive};
+  bool began = false;
+  int firstAttackMotion = -2;
+  for (int i = 0; i < 3000 && b->getCurrStateID() != ID::kPutItem; ++i) {
+    step();
+    if (b->getCurrStateID() != ID::kAttack) continue;
+    if (firstAttackMotion == -2) firstAttackMotion = b->getCurrentMotion();
+    began = began || *active[element];
+  }
+  EXPECT_EQ(b->getCurrStateID(), ID::kPutItem);
+  const std::vector<int> attackMotions = {4, 7, 10, 13, 16, 19, 22};
+  EXPECT_NE(std::find(attackMotions.begin(), attackMotions.end(), firstAttackMotion), attackMotions.end())
+      << "the attack motion from the state's first frame, not the pre-attack's: " << firstAttackMotion;
+  EXPECT_TRUE(began) << "element " << element;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // A collision file without the water part: hits cannot reach that
 // treasure, and its loss leaves the missing part alone.
 TEST_F(BigTreasureTest, ATreasurePartTheCollisionFileLacksIsSkipped) {

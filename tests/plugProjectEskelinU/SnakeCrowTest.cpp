@@ -200,6 +200,29 @@ TEST_F(SnakeCrowTest, ACaptainsAttackDoesNothingAndStoneTakesAQuarter) {
   s->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
 }
 
+// Its own regain of 10 when it surfaces is not the enemies' every-frame
+// healing (fp31 of its life a frame): a tuff's blow is taken in the frame
+// after it, and the next frame heals only fp31's share.
+TEST_F(SnakeCrowTest, ATuffsBlowTakesItsLifeAndOnlySurfacingGivesBackTen) {
+  SC::Obj* s = surfaced();
+  Game::Tuff* t = tuff(Vector3f(0.0f, kFloor, 30.0f));
+  Game::CollPart part(nullptr);
+  const float max = s->parms()->mGeneral.mLife();
+  const float healing = s->parms()->mGeneral.mLifeRecoverRate() * max;
+  ASSERT_LT(healing, 10.0f);
+  Game::InteractAttack attack(t, 25.0f, &part);
+  s->stimulate(attack);
+  step();
+  EXPECT_FLOAT_EQ(s->mLife, max - 25.0f);
+  step();
+  EXPECT_FLOAT_EQ(s->mLife, max - 25.0f + healing);
+  for (float life : {max - 5.0f, max * 0.5f}) {
+    s->mLife = life;
+    s->recoverSurfacingLife();
+    EXPECT_FLOAT_EQ(s->mLife, std::min(max, life + 10.0f)) << life;
+  }
+}
+
 TEST_F(SnakeCrowTest, InTheStorysCaveF02EverySnakeOfTheFloorHasFp31LifeAndTheNextFloorReadsItsOwn) {
   const float normal = mgr_->mParms->mGeneral.mLife();
   ASSERT_NE(normal, 7500.0f);

@@ -10,9 +10,15 @@
 // tick" lines and its state on "foe tick" lines. The world digest carries
 // the enemies'
 // count, hash and states: every digest line is the same in two runs and in
-// the replay of a recorded run, and the same as the golden.
+// the replay of a recorded run, and the same as the golden. On discs that
+// leave it one treasure the tufflets cannot cling to, they knock the other
+// three off, and each of its four element attacks lands: its gas and its
+// water panic and kill the (red) tufflets, its electric chain shocks them
+// to death, its fire knocks the captain down; the attacks on "attack tick"
+// lines, the tufflets struck on "panic tick" lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -103,7 +109,7 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b8fd8688887aecb1 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "911731b91b9c2d39 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -122,21 +128,21 @@ TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndI
   // He stands before it from 190 and throws from 200; it comes up (land)
   // at 301, walks with its treasures and stops; his tufflets fight it one
   // after another (the work digest's attack, action 5), all ten at 684.
-  // Beset, it gets ready (preattack, 625), attacks (641) and sets its
-  // treasures down again (putitem, 661), then walks on.
+  // Beset, it gets ready (preattack, 625) and attacks (640): its fire runs
+  // from 643 to the end of the run.
   const std::vector<std::string> big = test_support::enemy_state_trace(lines, "73");
-  ASSERT_GE(big.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(big.begin(), big.begin() + 8),
-            (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack", "putitem",
-                                      "itemwalk"}));
+  EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 625), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 641), "73"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 661), "73"), "putitem");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 640), "73"), "attack");
+  const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
+  ASSERT_FALSE(attacks.empty());
+  EXPECT_EQ(test_support::trace_tick(attacks.front()), 643u);
+  EXPECT_NE(attacks.back().find(" 73:0/fire/"), std::string::npos) << attacks.back();
   EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
   EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
   EXPECT_EQ(trace_work(trace_line_at(lines, 684)), " work 0=10 5=10");
-  // Its attack takes no tufflet, and the squad knocks none of its five
+  // Its fire takes no (red) tufflet, and the squad knocks none of its five
   // treasures off within the run: all five stay on it.
   for (const std::string& line : lines) {
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
@@ -144,7 +150,7 @@ TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "10b5224082e19aed x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "cf20ffe3feb8e9ab x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -225,8 +231,206 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e48d8c016fb5a0dd x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "575097bb3d488970 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The collision text above with one treasure's part left smooth ("____"):
+// the tufflets thrown at the BigTreasure cling to the other three only,
+// knock those off and leave it that one, so every attack it makes after is
+// of that treasure's element.
+std::string keepingOne(const char* part) {
+  std::string coll = kStickyTreasureColl;
+  const std::string sticky = std::string(" ") + part + " s___";
+  coll.replace(coll.find(sticky), sticky.size(), std::string(" ") + part + " ____");
+  return coll;
+}
+
+// One BigTreasure's attacks on an "attack tick" line (" 73:0/ATTACK/N/E/F/G/W":
+// the attack running, the shots in flight and the hits of each element so
+// far); false when the line does not list it.
+struct AttackOn {
+  std::string running;
+  int flying = 0;
+  int hits[4] = {};
+};
+bool attack_on(const std::string& line, AttackOn* out) {
+  const std::size_t at = line.find(" 73:0/");
+  if (at == std::string::npos) return false;
+  char running[8] = {};
+  if (std::sscanf(line.c_str() + at, " 73:0/%7[^/]/%d/%d/%d/%d/%d", running, &out->flying, &out->hits[0],
+                  &out->hits[1], &out->hits[2], &out->hits[3]) != 6) {
+    return false;
+  }
+  out->running = running;
+  return true;
+}
+
+// The tufflets struck on a "panic tick" line: in fire, water and gas
+// panics, and dying of a shock.
+std::array<int, 4> panics_on(const std::string& line) {
+  std::array<int, 4> n = {};
+  std::sscanf(line.c_str(), "panic tick %*u fire %d water %d gas %d shock %d", &n[0], &n[1], &n[2], &n[3]);
+  return n;
+}
+
+// What one element's run reaches: its attack's name on the attack line
+// and its column there and on the panic line (the panic line's are fire,
+// water, gas, shock; the attack line's electric, fire, gas, water), the
+// tick its attack first runs, first hits a captain or a tufflet, first
+// panics a tufflet, and
+// the first tufflet lost (0 for none, and panicColumn -1 for no panic),
+// the tufflets left at the end, the deaths the floor's statistics count by
+// then (a tufflet counts from the start of its dying) and the golden.
+struct ElementCase {
+  const char* attack;
+  int hitColumn;
+  int panicColumn;
+  unsigned runsAt;
+  unsigned hitsAt;
+  unsigned panicsAt;
+  unsigned lostAt;
+  int tuffsLeft;
+  int deaths;
+  const char* golden;
+};
+
+class BigTreasureElementRun : public BigTreasureRun {
+ protected:
+  // The disc of the run above (its frail BigTreasure, whose body cannot
+  // be hurt while it keeps a treasure, and strong tufflets) with the part
+  // `kept` smooth.
+  void writeKeepingDisc(const char* kept) {
+    const std::string coll = keepingOne(kept);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+        kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", coll.c_str()}},
+        {kPelletLists, kTuffParms});
+    builder.add_file(kPelletLists, treasureLists());
+    const std::string_view tuff(kStrongTuffParms);
+    builder.add_file(kTuffParms, std::vector<std::uint8_t>(tuff.begin(), tuff.end()));
+    writeDisc(builder);
+  }
+  // On that disc captain 0 walks his squad up to it and throws it as in
+  // the runs above, standing from `stop`.
+  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads) {
+    writeKeepingDisc(kept);
+    return recordPadRun(walk_and_throw_script(9, ticks, stop, stop + 10), disc, pads);
+  }
+  // On that disc captain 0 plays `legs`.
+  RecordedRun elementRunLegs(const char* kept, unsigned ticks, const std::vector<test_support::ThrowLeg>& legs,
+                             const char* disc, const char* pads) {
+    writeKeepingDisc(kept);
+    return recordPadRun(test_support::throw_script(9, ticks, legs), disc, pads);
+  }
+
+  // The run's attacks are all of the case's element and land: its hits
+  // and the tufflets it panics start at the case's ticks, no other
+  // element's hit or panic shows, and tufflets are lost from the case's
+  // tick on, as many as it says by the end. Then the golden, a second
+  // process and the replay.
+  void expectElementLands(const RecordedRun& recording, const ElementCase& c) {
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
+    const std::vector<std::string> panics = test_support::trace_lines(recorded.out, "panic tick ");
+    ASSERT_FALSE(lines.empty());
+    unsigned runs = 0, hits = 0, panicked = 0, lost = 0;
+    for (const std::string& line : attacks) {
+      AttackOn on;
+      ASSERT_TRUE(attack_on(line, &on)) << line;
+      if (on.running != "-") {
+        EXPECT_EQ(on.running, c.attack) << line;
+      }
+      if (runs == 0 && on.running == c.attack) runs = test_support::trace_tick(line);
+      if (hits == 0 && on.hits[c.hitColumn] > 0) hits = test_support::trace_tick(line);
+      for (int e = 0; e < 4; ++e) {
+        if (e != c.hitColumn) {
+          EXPECT_EQ(on.hits[e], 0) << line;
+        }
+      }
+    }
+    if (c.panicColumn < 0) {
+      EXPECT_EQ(panics, std::vector<std::string>{}) << "nobody struck";
+    }
+    for (const std::string& line : panics) {
+      const std::array<int, 4> n = panics_on(line);
+      if (panicked == 0 && c.panicColumn >= 0 && n[c.panicColumn] > 0) panicked = test_support::trace_tick(line);
+      for (int k = 0; k < 4; ++k) {
+        if (k != c.panicColumn) {
+          EXPECT_EQ(n[k], 0) << line;
+        }
+      }
+    }
+    for (const std::string& line : lines) {
+      if (lost == 0 && test_support::trace_tuffs(line) < 20) lost = test_support::trace_tick(line);
+    }
+    EXPECT_EQ(runs, c.runsAt) << "its attack starts";
+    EXPECT_EQ(hits, c.hitsAt) << "its attack lands";
+    EXPECT_EQ(panicked, c.panicsAt) << "a tufflet struck";
+    EXPECT_EQ(lost, c.lostAt) << "a tufflet lost";
+    EXPECT_EQ(test_support::trace_tuffs(lines.back()), c.tuffsLeft);
+    EXPECT_EQ(test_support::trace_deaths(lines.back()), c.deaths);
+
+    EXPECT_EQ(foldedLines(lines), c.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+};
+
+// Each run: the disc keeps the BigTreasure one treasure, captain 0 throws
+// his squad at it (red tufflets, as in every versus run here), and its
+// attacks are all of that treasure's element.
+
+// Its gas streams sweep the tufflets fighting at its feet: from the attack's
+// start at 584 the first is struck at 644 and all ten panic by 678; they
+// fall from 759, ten lost by the end.
+TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
+  const RecordedRun recording =
+      elementRun("gasi", 800, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
+  expectElementLands(recording, {"gas", 2, 2, 584, 644, 644, 759, 10, 11, "64ce1a5557fd7c7e x789"});
+}
+
+// Its water bombs are aimed at the (not blue) tufflets: the first lands on
+// one at 670, six are caught in the water by 734, and they drown from 788,
+// six lost by the end.
+TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
+  const RecordedRun recording =
+      elementRun("mizu", 860, 190, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
+  expectElementLands(recording, {"water", 3, 1, 584, 670, 670, 788, 14, 6, "6c6300482f6f85b4 x856"});
+}
+
+// Captain 0 stopping a little later, it comes up sooner (198) and
+// attacks at 535 with its electric chain, which takes nobody; its second
+// electric attack (from 1116) links its chain over two tufflets at 1253,
+// which die of the shock, two lost.
+TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
+  const RecordedRun recording =
+      elementRun("elec", 1270, 210, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl");
+  expectElementLands(recording, {"elec", 0, 3, 535, 1253, 1253, 1263, 18, 2, "0568a391ea022615 x1266"});
+}
+
+// Its fire does not burn red tufflets, nor a captain in a versus match:
+// captain 0, having thrown his squad, walks up to it, and its second fire
+// attack (from 909) reaches him; refusing the fire, he is knocked down
+// (damaged at 925) and flicked (964), his life untouched, while the
+// tufflets it hits are unharmed.
+TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAlikeInTwoRunsAndInTheReplay) {
+  const RecordedRun recording =
+      elementRunLegs("fire", 980, {{150, 0, -100}, {10, 0, 0}, {300, 0, 0, 20}, {20, 0, -100}},
+                     "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
+  const std::vector<std::string> lines = worldLines(recording.result.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  ASSERT_GE(lines.size(), 970u);
+  for (const auto& [tick, state] : std::vector<std::pair<unsigned, int>>{{924, 0}, {925, 13}, {964, 12}}) {
+    const test_support::CaptainOn captain = test_support::captain_on(trace_line_at(lines, tick), 0);
+    EXPECT_EQ(captain.state, state) << tick;
+    EXPECT_EQ(captain.life, "42c80000") << tick;
+    test_support::FoeOn boss;
+    ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tick), "73:0", &boss));
+    EXPECT_EQ(boss.state, "attack") << tick;
+  }
+  expectElementLands(recording, {"fire", 1, -1, 584, 922, 0, 0, 20, 0, "edc1dd59974dd425 x976"});
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 // Imomushi and the FireVodizo. Pad scripts stand the captains
 // at their starts or throw their tufflets at the enemy by them with A; on
 // a disc whose Armor is frail and can be clung to at its weak part, the
-// tufflets kill it, its life on "hurt tick" lines. The
+// tufflets kill it, its life on "hurt tick" lines, and so a frail BigFoot
+// whose feet they cling to and a frail SnakeCrow turned to stone. The
 // world digest carries the enemies' count, hash and states, and each
 // enemy's place, state, position and life are on "foe tick" lines of their
 // own: every digest line is the same in two runs and in the replay of a
 // recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -357,6 +361,140 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "daf2d69ebf28184a x496") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Life 30 that never recovers (fp31 0; the disc's 400 would outlast an
+// open-loop script), and feet spheres of 25 that tufflets may cling to
+// (the disc's are 10 and not for clinging): only a tufflet stuck to it
+// hurts it.
+constexpr const char* kFrailBigFootParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\nfp11 4 100.0\n_eof\n_eof\n";
+constexpr const char* kStickyBigFootColl =
+    "4 40.0 root ____ 0.0 60.0 0.0 1 0\n0 25.0 rhsp s___ 0.0 0.0 0.0 6 0\n0 25.0 lhsp s___ 0.0 0.0 0.0 9 0\n"
+    "0 25.0 rfsp s___ 0.0 0.0 0.0 12 0\n0 25.0 lfsp s___ 0.0 0.0 0.0 15 0\n";
+
+// Seed 7 again, with the BigFoot 47 from captain 0's start; he throws at
+// it as in the SnakeCrow's run, captain 1 stands.
+TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesTamagoMushiAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kSnakeCaveInfo, {{"BigFoot", kFrailBigFootParms}}, {{"BigFoot", kStickyBigFootColl}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds;
+  test_support::add_throws_at(holds, 0, 40, 240, 95, 32);
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 240, holds), "burrower-families-bigfoot.iso",
+                                       "burrower-families-bigfoot-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  ASSERT_GE(lines.size(), 200u);
+
+  // The BigFoot (69) lands from its stay and waits. A thrown tufflet
+  // clings to a foot at 94 and strikes it, 15 a strike with nothing
+  // healing between: 15 at 116, 0 at 144; it dies (dead) at 146 and is
+  // gone at 156.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay", "land", "wait", "dead"}));
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  const auto clung = std::find_if(clings.begin(), clings.end(),
+                                  [](const std::string& line) { return line.find(" 69:0/") != std::string::npos; });
+  ASSERT_NE(clung, clings.end());
+  EXPECT_EQ(test_support::trace_tick(*clung), 94u);
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "69:0"),
+            (std::vector<std::pair<unsigned, int>>{{116, 15}, {144, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 145), "69"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 146), "69"), "dead");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 155)), "69"), 1);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 156)), "69"), 0);
+  // Carrying no treasure, it leaves no carcass and no pellet but releases
+  // thirty TamagoMushi (68) at 150, by where it stood (334, 312).
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 149)), "68"), 0);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 150)), "68"), 30);
+  FoeOn first;
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 150), "68:0", &first));
+  EXPECT_LT(std::abs(first.x - 334) + std::abs(first.z - 312), 40);
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+  }
+  int pellets = 0;
+  test_support::read_trace_field(lines.back(), " pellets ", &pellets);
+  EXPECT_EQ(pellets, 7);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ed5f6026f8cebc8a x223") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The SnakeCrow made frail: a life of 1 where the disc's is 200, no
+// healing (fp31 0) and a stone that lasts 30 s (fp35): turned to stone it
+// takes a quarter of a blow, and a blow from the ground (no part of it
+// struck) a tenth, 15 x 0.25 x 0.1 a tufflet's.
+constexpr const char* kFrailSnakeParms = "_eof\nfp00 4 1.0\nfp31 4 0.0\nfp35 4 30.0\n_eof\n_eof\n";
+
+// Seed 7 again, with the SnakeCrow under captain 1's start: he faces it
+// (the stick for tick 49), sprays his bitter spray at it as it strikes (the
+// pad's up, 50 to 52) and from 90 on throws his squad at it as in the
+// SnakeCrow's run above; captain 0 stands.
+TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {{"SnakeCrow", kFrailSnakeParms}});
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds = {{1, 49, 50, 100, -7}, {1, 50, 53, 0, 0, 0x0800}};
+  test_support::add_throws_at(holds, 1, 90, 300, 100, -7);
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 300, holds), "burrower-families-crow-stone.iso",
+                                       "burrower-families-crow-stone-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  ASSERT_GE(lines.size(), 290u);
+
+  // The SnakeCrow (34) surfaces by captain 1's squad (appear1) and
+  // strikes (attack); the captain sprays at 51 (his spray state, 7; his
+  // bitter sprays 1 to 0) and it turns to stone in its strike, which it
+  // never finishes: it swallows nothing, all twenty tufflets stay.
+  const auto captain = [](const std::string& line) {
+    const std::size_t at = line.find(" navi 1 ");
+    int state = -1;
+    int bitter = -1;
+    if (at != std::string::npos) {
+      std::sscanf(line.c_str() + at, " navi 1 %*s %*s %*s %*s %*d %d %*d %d", &state, &bitter);
+    }
+    return std::make_pair(state, bitter);
+  };
+  EXPECT_EQ(captain(trace_line_at(lines, 50)), std::make_pair(0, 1));
+  EXPECT_EQ(captain(trace_line_at(lines, 51)), std::make_pair(7, 0));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"), (std::vector<std::string>{"stay", "appear1", "attack"}));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+  // The thrown tufflets strike it from the ground: its life falls below 1
+  // at 169, and at 290 the stone breaks with it (no dead state, gone at
+  // once). It leaves five yellow drops and no carcass.
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0"),
+            (std::vector<std::pair<unsigned, int>>{{169, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 289), "34"), "attack");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 290)), "34"), 0);
+  const auto honey = [](const std::string& line) {
+    const std::size_t at = line.find(" honey ");
+    return at == std::string::npos ? std::string() : line.substr(at, line.find(" radar ", at) - at);
+  };
+  EXPECT_EQ(honey(trace_line_at(lines, 289)), " honey 0 811c9dc5");
+  const std::string drops = honey(trace_line_at(lines, 290));
+  const std::size_t each = drops.find(" d");
+  EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/0/0 d3/0/0 d4/0/0")
+      << drops;
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ad7c72ee8124e3bc x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -368,6 +368,78 @@ TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInT
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The same Miulin with life 60 and a shake-off at the first blow gathered
+// while fewer than three tufflets cling (base ip01 0; by default it waits
+// for a fourth).
+constexpr const char* kQuickFlickMiulinParms =
+    "_eof\nfp00 4 60.0\nfp22 4 70.0\nfp31 4 0.0\nip01 4 0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n";
+
+// Captain 0 steps back and turns as in the run above and throws a tufflet
+// every 10 ticks.
+TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] :
+       test_support::enemy_family_files_with("Miulin", kQuickFlickMiulinParms, {{"Miulin", kClingMiulinColl}})) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedMiulinCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(3, 260, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 10}});
+  const RecordedRun recording =
+      recordPadRun(pads, "gun-families-miulin-flick.iso", "gun-family-miulin-flick-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 250u) << tail(recorded.out);
+
+  // Two tufflets cling to its body, from 98 and from 127. The first one's
+  // blow at 120 wakes it from its wait (whose search clears the blows
+  // gathered) and it turns; the second's at 149 comes while it turns and
+  // is over the threshold: it flicks (150) and both are thrown off at once
+  // (their last clinging tick 155), none buried (twenty on the floor).
+  // Then it comes at the company with a stamp.
+  std::vector<std::string> clings;
+  unsigned lastCling = 0;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "cling tick ")) {
+    const std::string on = line.substr(line.find(' ', 11));
+    lastCling = test_support::trace_tick(line);
+    if (clings.empty() || clings.back().substr(clings.back().find(' ')) != on) {
+      clings.push_back(std::to_string(lastCling) + on);
+    }
+  }
+  EXPECT_EQ(clings, (std::vector<std::string>{"98 54:0/1", "127 54:0/2"}));
+  EXPECT_EQ(lastCling, 155u);
+  std::vector<std::string> lives;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+    const std::size_t at = line.find(" 54:0/");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string life = line.substr(at + 6, line.find(' ', at + 6) - at - 6);
+    if (lives.empty() || lives.back().substr(lives.back().find(':') + 1) != life) {
+      lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
+    }
+  }
+  EXPECT_EQ(lives, (std::vector<std::string>{"120:45", "149:30"}));
+  const std::vector<std::string> miulin = test_support::enemy_state_trace(lines, "54");
+  ASSERT_GE(miulin.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(miulin.begin(), miulin.begin() + 5),
+            (std::vector<std::string>{"wait", "turn", "flick", "attackstart", "attackind"}));
+  unsigned flicked = 0;
+  for (const std::string& line : lines) {
+    if (test_support::enemy_state_on(line, "54") != "flick") continue;
+    if (flicked == 0) flicked = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+  }
+  EXPECT_EQ(flicked, 150u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "6569783041234625 x256") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 // Seed 1 lays the female Ujinko buried 63 from captain 0's start, looking
 // away from him. He walks 30 ticks past it into its sight, turns back and
 // throws a tufflet toward it every 20 ticks.

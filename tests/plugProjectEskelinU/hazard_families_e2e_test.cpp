@@ -10,7 +10,9 @@
 // world digest carries the enemies' count, hash and states, and the
 // swaying plants are on "plant tick" lines of their own: every digest line
 // is the same in two runs and in the replay of a recorded run, and the
-// same as the golden.
+// same as the golden. Floors of one Ruzoze kind each (the Ruzozemushi, the
+// Wealthy, the Fart) show what a thrown tufflet landing on it makes it
+// drop, and the Fart turned to stone falling to the tufflets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +21,13 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/pad_holds.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/tank_wall_disc.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
@@ -360,6 +365,266 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "981103a67a377893 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The rock floor with one Ruzoze kind on the spot 120 from captain 0's
+// start, carrying nothing: `kind` is its cave-info name ("Ruzoze" the
+// Ruzozemushi).
+std::string plainRuzozeKindCaveInfo(const char* kind) {
+  return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+                     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\n") +
+         kind + " 1 6\r\nRock 1 6\r\n0\r\n0\r\n";
+}
+
+// The Fart's parameters with its gas let out 160 behind it (its attack
+// range 200 where the disc's is 75): it comes out beside captain 0's start
+// and farts as it first runs, and the disc's gas would lie on his squad
+// there and kill it, ending the round, as it does in the burrowers' runs.
+constexpr const char* kFarGasFartParms =
+    "_eof\nfp06 4 60.0\nfp12 4 150.0\nfp20 4 200.0\nfp22 4 30.0\n_eof\nfp40 4 0.8\n_eof\n";
+
+// The live honey drops of a world line: their number and each one's
+// colour ("3 0 0 0").
+std::string honeyDrops(const std::string& line) {
+  const std::size_t at = line.find(" honey ");
+  int count = 0;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " honey %d", &count) != 1) return "";
+  std::string drops = std::to_string(count);
+  const std::size_t end = line.find(" radar ", at);
+  for (std::size_t d = line.find(" d", at); d != std::string::npos && d < end; d = line.find(" d", d + 1)) {
+    int slot = 0;
+    int colour = 0;
+    if (std::sscanf(line.c_str() + d, " d%d/%d/", &slot, &colour) == 2) drops += " " + std::to_string(colour);
+  }
+  return drops;
+}
+
+// Captain 0 keeps his squad, steps toward the Ruzoze kind on its spot (the
+// stick back and to the left, ticks 40 to 49), which turns him to it, and
+// throws a tufflet every 20 ticks, as for the Ruzozemushi carrying a
+// treasure above; each kind here carries none.
+TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAndGoesOnAlikeInTwoRunsAndInTheReplay) {
+  struct PressedKind {
+    const char* name;
+    const char* type;
+    const char* parms;
+    std::vector<std::string> states;
+    std::string drops;
+    const char* golden;
+  };
+  // On a cave floor the Ruzozemushi's first hit gives one yellow drop and
+  // the Wealthy's and the Fart's three (never number pellets: that is the
+  // Ruzozemushi's and the Wealthy's reward above ground).
+  const std::vector<PressedKind> kinds = {
+      {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"}, "1 0",
+       "4d4fb84154053a5b x296"},
+      {"Wealthy", "10", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait", "move"},
+       "3 0 0 0", "7b307ea6189d0b87 x296"},
+      {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"},
+       "3 0 0 0", "c6d691a886f3a2e3 x296"},
+  };
+  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  for (const PressedKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string caveInfo = plainRuzozeKindCaveInfo(kind.name);
+    test_support::DiscImageBuilder builder =
+        kind.parms != nullptr ? test_support::enemy_family_disc_builder_with_parms(caveInfo, {{kind.name, kind.parms}})
+                              : test_support::enemy_family_disc_builder(caveInfo);
+    writeDisc(builder);
+    const RecordedRun recording =
+        recordPadRun(script, "hazard-families-ruzoze-kind.iso", "hazard-family-pads-ruzoze-kind.qsnl");
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    ASSERT_GE(lines.size(), 290u);
+
+    // It comes out as the captain is near and runs and pauses; the
+    // tufflet thrown at 90 lands on it at 97 and it plays its hit (press),
+    // then runs on, for a first hit does not end its time out.
+    EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
+    unsigned pressed = 0;
+    for (const std::string& line : lines) {
+      if (test_support::enemy_state_on(line, kind.type) == "press") {
+        pressed = test_support::trace_tick(line);
+        break;
+      }
+    }
+    EXPECT_EQ(pressed, 97u);
+    for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+      EXPECT_EQ(line.find(" " + std::string(kind.type) + ":"), std::string::npos) << line;
+    }
+    // At the hit's third key (103) its drops are thrown from its body, and
+    // nothing else: the floor's seven pellets stay seven.
+    unsigned dropped = 0;
+    for (const std::string& line : lines) {
+      if (honeyDrops(line) != "0") {
+        dropped = test_support::trace_tick(line);
+        EXPECT_EQ(honeyDrops(line), kind.drops) << line;
+        break;
+      }
+    }
+    EXPECT_EQ(dropped, 103u);
+    int pellets = 0;
+    test_support::read_trace_field(lines.back(), " pellets ", &pellets);
+    EXPECT_EQ(pellets, 7);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+// The Fart with its gas far behind it, made frail for a short run: a life
+// of 20 where the default is 100, no healing (fp31 0) and a stone that
+// lasts 30 s (fp35; the default 1 s is over before the captain, still in
+// his spray's motion, has thrown a tufflet).
+constexpr const char* kFrailFartParms =
+    "_eof\nfp00 4 20.0\nfp31 4 0.0\nfp35 4 30.0\nfp06 4 60.0\nfp12 4 150.0\nfp20 4 200.0\nfp22 4 30.0\n_eof\n"
+    "fp40 4 0.8\n_eof\n";
+
+// Captain 0 keeps his squad, steps toward the Fart waiting on its spot
+// (the stick back and to the left, ticks 40 to 49), sprays his one bitter
+// spray at it (the pad's up, 55 to 57) and from 62 on holds A for three
+// ticks every 8, throwing his squad at it.
+TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfo = plainRuzozeKindCaveInfo("Fart");
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(caveInfo, {{"Fart", kFrailFartParms}});
+  writeDisc(builder);
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 50, -70, 100}, {0, 55, 58, 0, 0, 0x0800}, {0, 62, 240, 0, 0, 0x0001, 8, 3}};
+  const std::vector<std::uint8_t> script = test_support::pad_hold_script(3, 240, holds);
+  const RecordedRun recording =
+      recordPadRun(script, "hazard-families-fart-stone.iso", "hazard-family-pads-fart-stone.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 230u);
+
+  // The captain sprays at 56 (his spray state, 7; his bitter sprays 1 to
+  // 0) while the Fart (11) waits 70 before him.
+  const auto captain = [](const std::string& line) {
+    const std::size_t at = line.find(" navi 0 ");
+    int state = -1;
+    int bitter = -1;
+    if (at != std::string::npos) {
+      std::sscanf(line.c_str() + at, " navi 0 %*s %*s %*s %*s %*d %d %*d %d", &state, &bitter);
+    }
+    return std::make_pair(state, bitter);
+  };
+  EXPECT_EQ(captain(test_support::trace_line_at(lines, 55)), std::make_pair(0, 1));
+  EXPECT_EQ(captain(test_support::trace_line_at(lines, 56)), std::make_pair(7, 0));
+  // It turns to stone there: it stays at (2050, 1261) in its wait, which
+  // would end within 2 s, until the tufflets thrown beside it, attacking
+  // it (two in the attack action, 5, at 178), strike it at 179 for more
+  // than its life (the only hurt line); it cannot be hurt unless it is
+  // stone.
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear", "move", "wait"}));
+  test_support::FoeOn on;
+  unsigned last = 0;
+  unsigned moved = 0;
+  for (const std::string& line : foes) {
+    if (!test_support::foe_on(line, "11:0", &on)) continue;
+    last = test_support::trace_tick(line);
+    if (last >= 56 && moved == 0 && (on.x != 2050 || on.z != 1261)) moved = last;
+  }
+  EXPECT_EQ(moved, 0u) << "the first tick it stood elsewhere";
+  EXPECT_EQ(last, 179u);
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 178)), " work 0=18 5=2");
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "11:0"),
+            (std::vector<std::pair<unsigned, int>>{{179, 0}}));
+  // It is gone at 180 and leaves nothing: no carcass, no honey, the
+  // floor's seven pellets.
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 180)), "11"), 0);
+  for (const std::string& line : lines) {
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+  }
+  int pellets = 0;
+  test_support::read_trace_field(lines.back(), " pellets ", &pellets);
+  EXPECT_EQ(pellets, 7);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "79f5d575d92d31dd x236") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The near floor with the Wtank's mouth on its model and a wall standing
+// across room_a ahead of the fixed spot, between the Wtank and the start
+// captain 0 lets his squad go at: 135 long, 60 high and 4 thick, facing
+// the Wtank. Seed 11 lays the floor out as for the drowning run.
+TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::tank_wall_disc_builder(kNearCaveInfo, {-93.6f, -43.5f, 41.0f, -4.9f, 60.0f});
+  writeDisc(builder);
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(11, 120, "hazard-families-jet-wall.iso", "hazard-family-pads-jet-wall.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 110u);
+
+  // The squad let go by the Wtank goes for it; it turns to them and
+  // breathes (attack) from tick 32 to 66. Its jet, 150 long when free,
+  // grows by 10 a tick and meets the wall 22 ahead of its mouth on its
+  // second tick: from then on it stays 10 long, 12.5 for the hit test,
+  // for the rest of the attack.
+  const std::vector<test_support::JetTick> jets = test_support::jet_ticks(recording.result.out, 25);
+  std::vector<test_support::JetTick> attack;
+  for (const test_support::JetTick& jet : jets) {
+    if (!attack.empty() && jet.tick != attack.back().tick + 1) break;
+    attack.push_back(jet);
+  }
+  ASSERT_EQ(attack.size(), 35u);
+  EXPECT_EQ(attack.front().tick, 32u);
+  EXPECT_EQ(attack[0].reach, 0);
+  EXPECT_FALSE(attack[0].cut);
+  EXPECT_EQ(attack[1].reach, 10);
+  EXPECT_FALSE(attack[1].cut);
+  for (std::size_t i = 2; i < attack.size(); ++i) {
+    EXPECT_EQ(attack[i].reach, 13) << "tick " << attack[i].tick;
+    EXPECT_TRUE(attack[i].cut) << "tick " << attack[i].tick;
+  }
+  // The tufflets that come before the wall and within the jet's reach
+  // panic in the water (state 21) from the tick after; those in its path
+  // behind the wall, which the jet's full length would reach, stay on
+  // their feet (state 0) through the whole attack.
+  std::vector<int> hit;
+  std::vector<int> dry;
+  for (std::size_t i = 0; i < attack.size(); ++i) {
+    for (const test_support::JetTuff& tuff : attack[i].tuffs) {
+      const bool before = tuff.along < attack[i].reach;
+      if (before && std::find(hit.begin(), hit.end(), tuff.index) == hit.end()) {
+        hit.push_back(tuff.index);
+        for (std::size_t k = i + 1; k < attack.size(); ++k) {
+          for (const test_support::JetTuff& later : attack[k].tuffs) {
+            if (later.index != tuff.index) continue;
+            EXPECT_EQ(later.state, 21) << "tuff " << tuff.index << " tick " << attack[k].tick;
+          }
+        }
+      }
+    }
+  }
+  for (const test_support::JetTick& jet : attack) {
+    for (const test_support::JetTuff& tuff : jet.tuffs) {
+      if (std::find(hit.begin(), hit.end(), tuff.index) != hit.end()) continue;
+      EXPECT_EQ(tuff.state, 0) << "tuff " << tuff.index << " behind the wall, tick " << jet.tick;
+      EXPECT_GT(tuff.along, 25) << "tuff " << tuff.index << " tick " << jet.tick;
+      if (std::find(dry.begin(), dry.end(), tuff.index) == dry.end()) dry.push_back(tuff.index);
+    }
+  }
+  std::sort(hit.begin(), hit.end());
+  std::sort(dry.begin(), dry.end());
+  EXPECT_EQ(hit, (std::vector<int>{13, 14, 15, 18}));
+  EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 16, 19}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "456a641319e27afb x116") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

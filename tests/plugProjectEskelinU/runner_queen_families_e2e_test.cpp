@@ -4,9 +4,10 @@
 // lets the cave generator place them on the generated floor. One floor
 // holds the fire and electric runners and the bomb runner, another the
 // Queen, the bomb runner and the Hanachirashi; the Queen's Babies are born
-// on it; on one disc the Queen's body takes the tufflets thrown at it. A
+// on it; on one disc the Queen's body takes the tufflets thrown at it, on
+// others the Hanachirashi's, which falls under those that cling to it. A
 // pad script walks captain 0 about the floor or throws his squad at the
-// Queen. The world digest carries the enemies' count, hash and states, the
+// Queen or the Hanachirashi. The world digest carries the enemies' count, hash and states, the
 // captains' life and state and the pellets: every digest line is the same in two runs and in
 // the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ constexpr const char* kHanaColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body
 constexpr const char* kStickyHanaColl = "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 20.0 body s___ 0.0 0.0 0.0 0 0\n";
 // The Hanachirashi's block with life 40 that never recovers.
 constexpr const char* kFrailHanaParms = "_eof\nfp00 4 40.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
+// The same with life 100 and a fall count (ip01) of 2.
+constexpr const char* kFallingHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\nip01 4 2\n_eof\n";
+// And with life 70.
+constexpr const char* kGroundedHanaParms = "_eof\nfp00 4 70.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\nip01 4 2\n_eof\n";
+// With life 100 and the family's own fall count (10).
+constexpr const char* kSturdyHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // The runners' floor with the Hanachirashi by captain 0's start.
 constexpr const char* kHanaCaveInfo =
@@ -729,6 +736,187 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRu
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "0ab5e4e61c1df36d x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The tufflets clinging to the Hanachirashi on a run's "cling tick" line
+// of `tick` (0 on a tick without one).
+int hanaClinging(const std::vector<std::string>& clings, unsigned tick) {
+  const std::string line = test_support::trace_line_at(clings, tick);
+  const std::size_t at = line.find(" 55:0/");
+  return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
+}
+
+// The Hanachirashi's state on a run's "foe tick" line of `tick` ("" when
+// it is gone).
+std::string hanaState(const std::vector<std::string>& foes, unsigned tick) {
+  test_support::FoeOn on;
+  return test_support::foe_on(test_support::trace_line_at(foes, tick), "55:0", &on) ? on.state : std::string();
+}
+
+// The same floor on a disc whose Hanachirashi's body takes the tufflets
+// thrown at it, with life 100 that never recovers, that falls when two
+// creatures cling to it: its family's fall count (ip01) is 2 here, not
+// 10, since it shakes off what clings to it after 3 s in the air and the
+// tufflets thrown one at a time never make ten. Captain 0 throws his
+// tufflets at it from his start.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTakesOffAgainAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder =
+      stickyDisc(kHanaCaveInfo, "Hanachirashi", kFallingHanaParms, kStickyHanaColl);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 400u);
+
+  // The first tufflet clings at tick 97 as it sets off after the squad;
+  // the second at 124, and at once it falls (fall), lands (land) and sits
+  // on the ground (ground) with three clinging; after its 3 s there it
+  // shakes them off (groundflick), takes off (takeoff) and is back in the
+  // air, where it chases the squad and blows at it.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
+            (std::vector<std::string>{"wait", "move", "chase", "fall", "land", "ground", "groundflick", "takeoff",
+                                      "wait", "chase", "attack", "laugh", "wait", "chase", "attack"}));
+  EXPECT_EQ(hanaClinging(clings, 97), 1);
+  EXPECT_EQ(hanaClinging(clings, 123), 1);
+  EXPECT_EQ(hanaClinging(clings, 124), 2);
+  EXPECT_EQ(hanaState(foes, 124), "chase");
+  EXPECT_EQ(hanaState(foes, 125), "fall");
+  EXPECT_EQ(hanaState(foes, 165), "land");
+  EXPECT_EQ(hanaState(foes, 175), "ground");
+  EXPECT_EQ(hanaClinging(clings, 274), 3);
+  EXPECT_EQ(hanaState(foes, 275), "groundflick");
+  EXPECT_EQ(hanaState(foes, 290), "takeoff");
+  EXPECT_EQ(hanaState(foes, 305), "wait");
+  // The shake-off on the ground throws the three off: none clings after
+  // tick 280.
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 280u);
+  // The tufflets strike it in the air (tick 119), as it falls (146) and
+  // three times on the ground, each hit 15; it never heals. No tufflet is
+  // lost.
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {233, 40}, {267, 25}}));
+  for (unsigned tick : {176u, 233u, 267u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
+  EXPECT_EQ(test_support::hurt_life(hurts.back(), "55:0"), 25);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "001124e4c9d803df x416") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same with life 70: the tufflets beat it on the ground before it
+// shakes them off. It dies where it lies and is gone when its death
+// motion ends, leaving nothing.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder =
+      stickyDisc(kHanaCaveInfo, "Hanachirashi", kGroundedHanaParms, kStickyHanaColl);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-grounded.iso", "hana-grounded-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 380u);
+
+  // It falls at tick 125 as before; the fifth strike takes its life to 0
+  // on the ground at 267 and it dies (dead) the tick after, with the three
+  // still clinging, who let go as it dies.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
+            (std::vector<std::string>{"wait", "move", "chase", "fall", "land", "ground", "dead"}));
+  EXPECT_EQ(hanaState(foes, 125), "fall");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
+            (std::vector<std::pair<unsigned, int>>{{119, 55}, {146, 40}, {176, 25}, {233, 10}, {267, 0}}));
+  EXPECT_EQ(hanaState(foes, 267), "ground");
+  EXPECT_EQ(hanaState(foes, 268), "dead");
+  EXPECT_EQ(hanaClinging(clings, 267), 3);
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 268u);
+  // Gone at 338, when its death motion has ended; it leaves no carcass and
+  // drops nothing: the floor's pellets and honey stay as they were.
+  unsigned gone = 0;
+  for (const std::string& line : lines) {
+    if (gone == 0 && test_support::enemy_count(test_support::trace_enemies(line), "55") == 0) {
+      gone = test_support::trace_tick(line);
+    }
+    float x = 0.0f, z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
+  }
+  EXPECT_EQ(gone, 338u);
+  EXPECT_EQ(hanaState(foes, 337), "dead");
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "e74235efe9675ddb x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same with life 100 at the family's own fall count (10): the four
+// tufflets that cling to it never bring it down, and after they have
+// clung for 3 s it shakes them off in the air.
+TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAirAlikeInTwoRunsAndInTheReplay) {
+  RecordedRun recording;
+  test_support::DiscImageBuilder builder =
+      stickyDisc(kHanaCaveInfo, "Hanachirashi", kSturdyHanaParms, kStickyHanaColl);
+  writeDisc(builder);
+  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 380u);
+
+  // The tufflets cling from tick 97 on, as in the fall runs, but with two
+  // on it it blows at the squad (attack at 125, where it fell there); at 189, four clinging, it shakes
+  // (flyflick) and throws them off (none clings from 195), and waits. Of
+  // the next throws one clings at 213 as it closes in; the blow it has
+  // started runs to its end with the tufflet on it, and once it waits again
+  // (314), that tufflet having clung 3 s, it shakes it off too (at 321). It
+  // never falls.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "wait", "chase", "flyflick", "wait",
+                                      "chase", "attack", "laugh", "attack", "wait", "flyflick", "wait", "chase",
+                                      "attack", "laugh", "attack"}));
+  EXPECT_EQ(hanaClinging(clings, 97), 1);
+  EXPECT_EQ(hanaClinging(clings, 124), 2);
+  EXPECT_EQ(hanaState(foes, 125), "attack");
+  EXPECT_EQ(hanaClinging(clings, 188), 4);
+  EXPECT_EQ(hanaState(foes, 188), "chase");
+  EXPECT_EQ(hanaState(foes, 189), "flyflick");
+  EXPECT_EQ(hanaClinging(clings, 194), 4);
+  for (unsigned tick = 195; tick < 213; ++tick) EXPECT_EQ(hanaClinging(clings, tick), 0) << tick;
+  EXPECT_EQ(hanaClinging(clings, 213), 1);
+  EXPECT_EQ(hanaState(foes, 214), "attack");
+  EXPECT_EQ(hanaState(foes, 314), "wait");
+  EXPECT_EQ(hanaState(foes, 315), "flyflick");
+  EXPECT_EQ(hanaClinging(clings, 320), 1);
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 320u);
+  // The clinging tufflets' strikes take 15 each; the shake-offs lose none.
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {235, 40}}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "cdbc52b519cbc085 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -457,8 +457,12 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   for (const std::string& line : foes) {
     const unsigned tick = test_support::trace_tick(line);
     const std::vector<std::string> rocks = rockStates(line);
-    if (tick < 279 || tick >= 375) EXPECT_TRUE(rocks.empty()) << line;
-    if (tick == 279) EXPECT_EQ(rocks, std::vector<std::string>(10, "wait")) << line;
+    if (tick < 279 || tick >= 375) {
+      EXPECT_TRUE(rocks.empty()) << line;
+    }
+    if (tick == 279) {
+      EXPECT_EQ(rocks, std::vector<std::string>(10, "wait")) << line;
+    }
     for (const std::string& state : rocks) {
       if (!test_support::trace_has(seen, state.c_str())) seen.push_back(state);
     }
@@ -473,7 +477,9 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
     const std::string enemies = test_support::trace_enemies(line);
     EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick >= 279 && tick < 310 ? 2 : 1) << line;
     EXPECT_NE(line.find(tick < 310 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
-    if (tick >= 310) EXPECT_NE(line.find(" d0/0/"), std::string::npos) << "one nectar (colour 0): " << line;
+    if (tick >= 310) {
+      EXPECT_NE(line.find(" d0/0/"), std::string::npos) << "one nectar (colour 0): " << line;
+    }
   }
   // The ball reaches the captain himself at the wall: pressed flat (his
   // state 14) on the tick of the crash, his life falls from 100 to 90

@@ -18,7 +18,10 @@
 // disc's sound table has, a spaced voice of guard kind 7) as it runs; the
 // guard keeps a gap after each cry that sounds, and a cry within it, the
 // same tufflet's or another's, is dropped ("spaced tick T ID kind 7 tuff
-// SLOT 0").
+// SLOT 0"). A Wtank on the spot soaks them with its water breath: they cry
+// the water cry (10315) under the same guard and drown when it runs out.
+// A TamagoMushi group there startles them as it comes up: they cry the
+// startled cry (10362) under the guard as well.
 //
 // The digests have goldens, and the digests and the new lines are the
 // same in a second run and in the replay of the recorded run.
@@ -123,11 +126,12 @@ class AnimeSoundRun : public test_support::GameRunTest {
       builder.add_file(path, std::move(bytes));
     }
     builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo_.begin(), caveInfo_.end()));
-    const std::string stages = kPurpleStages;
+    const std::string stages = stages_;
     builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     writeDisc(builder);
   }
   std::string caveInfo_;
+  const char* stages_ = kPurpleStages;
 };
 
 TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAlikeInTwoRunsAndTheReplay) {
@@ -214,6 +218,120 @@ TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRuns
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "987c89ec4165d797 x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "spaced tick "), spaced) << log;
+  }
+}
+
+// The same with a Wtank on the spot: the tufflets its water breath soaks
+// panic and cry the water cry (10315, of guard kind 7 too) as they run, and
+// those the captain leaves soaked drown when their panic runs out.
+class WaterCryRun : public AnimeSoundRun {
+ protected:
+  WaterCryRun() : AnimeSoundRun("water-cry-e2e", "Wtank") {}
+};
+
+TEST_F(WaterCryRun, TheSoakedTuffletsWaterCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
+  constexpr unsigned kTicks = 600;
+  const RecordedRun recording =
+      recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true), "water-cry.iso", "water-cry-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // The Wtank (type 25) waits on its spot until the thrown tufflets come
+  // by; then it turns to them and breathes water, twice.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack"}));
+  // Two soaked tufflets cry as they run; a cry within the guard's gap
+  // after one that sounded, the same tufflet's or the other's, is dropped.
+  const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
+  EXPECT_EQ(spaced, (std::vector<std::string>{
+                        "spaced tick 335 10315 kind 7 tuff 6 1", "spaced tick 336 10315 kind 7 tuff 4 0",
+                        "spaced tick 338 10315 kind 7 tuff 6 0", "spaced tick 339 10315 kind 7 tuff 4 0",
+                        "spaced tick 347 10315 kind 7 tuff 4 1", "spaced tick 350 10315 kind 7 tuff 6 0",
+                        "spaced tick 356 10315 kind 7 tuff 4 0", "spaced tick 357 10315 kind 7 tuff 6 0",
+                        "spaced tick 366 10315 kind 7 tuff 4 1", "spaced tick 367 10315 kind 7 tuff 6 0",
+                        "spaced tick 374 10315 kind 7 tuff 6 0", "spaced tick 376 10315 kind 7 tuff 4 0",
+                        "spaced tick 383 10315 kind 7 tuff 6 1", "spaced tick 385 10315 kind 7 tuff 4 0",
+                        "spaced tick 390 10315 kind 7 tuff 6 0", "spaced tick 397 10315 kind 7 tuff 4 1",
+                        "spaced tick 401 10315 kind 7 tuff 6 0", "spaced tick 407 10315 kind 7 tuff 4 0",
+                        "spaced tick 410 10315 kind 7 tuff 6 1", "spaced tick 417 10315 kind 7 tuff 4 0",
+                        "spaced tick 422 10315 kind 7 tuff 6 1", "spaced tick 424 10315 kind 7 tuff 4 0",
+                        "spaced tick 429 10315 kind 7 tuff 6 0"}));
+  // Both drown after their last cry: no death before it, two at the end.
+  unsigned firstDeath = 0;
+  for (const std::string& line : lines) {
+    if (firstDeath == 0 && test_support::trace_deaths(line) > 0) firstDeath = test_support::trace_tick(line);
+  }
+  EXPECT_GT(firstDeath, 429u);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 2);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "913f5eb6870a276a x596") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "spaced tick "), spaced) << log;
+  }
+}
+
+// The same with a TamagoMushi group hidden on the spot and a course of
+// red leaves: the tufflets thrown at the spot wake it, and as its leader
+// comes up it startles the tufflets about it (the captain's squad among
+// them). A startled tufflet stands, jumps back and runs about crying the
+// startled cry (10362, of guard kind 7 as well) until its fright is over.
+constexpr const char* kRedStages =
+    "1\r\n1 caveinfo.txt 0 0 0 10 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n";
+
+class StartledCryRun : public AnimeSoundRun {
+ protected:
+  StartledCryRun() : AnimeSoundRun("startled-cry-e2e", "TamagoMushi") { stages_ = kRedStages; }
+};
+
+TEST_F(StartledCryRun, TheStartledTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
+  constexpr unsigned kTicks = 360;
+  const RecordedRun recording =
+      recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true), "startled-cry.iso", "startled-cry-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
+  // The group (type 68) waits hidden until the thrown tufflets come by;
+  // then it comes up and walks off.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "68"), (std::vector<std::string>{"appear", "walk"}));
+  // As it comes up it startles the eight tufflets about it at once: the
+  // first one's cry sounds and the seven others, in the guard's gap, are
+  // dropped. Each then cries as it runs, and only the cries past the gap
+  // after the last that sounded sound (tufflet 5's at 337, 2's at 352).
+  const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
+  EXPECT_EQ(spaced, (std::vector<std::string>{
+                        "spaced tick 325 10362 kind 7 tuff 0 1", "spaced tick 325 10362 kind 7 tuff 1 0",
+                        "spaced tick 325 10362 kind 7 tuff 2 0", "spaced tick 325 10362 kind 7 tuff 3 0",
+                        "spaced tick 325 10362 kind 7 tuff 4 0", "spaced tick 325 10362 kind 7 tuff 5 0",
+                        "spaced tick 325 10362 kind 7 tuff 6 0", "spaced tick 325 10362 kind 7 tuff 7 0",
+                        "spaced tick 332 10362 kind 7 tuff 6 0", "spaced tick 333 10362 kind 7 tuff 2 0",
+                        "spaced tick 333 10362 kind 7 tuff 3 0", "spaced tick 334 10362 kind 7 tuff 0 0",
+                        "spaced tick 335 10362 kind 7 tuff 4 0", "spaced tick 337 10362 kind 7 tuff 5 1",
+                        "spaced tick 337 10362 kind 7 tuff 7 0", "spaced tick 339 10362 kind 7 tuff 1 0",
+                        "spaced tick 340 10362 kind 7 tuff 2 0", "spaced tick 341 10362 kind 7 tuff 0 0",
+                        "spaced tick 343 10362 kind 7 tuff 3 0", "spaced tick 343 10362 kind 7 tuff 4 0",
+                        "spaced tick 343 10362 kind 7 tuff 6 0", "spaced tick 344 10362 kind 7 tuff 5 0",
+                        "spaced tick 347 10362 kind 7 tuff 1 0", "spaced tick 347 10362 kind 7 tuff 7 0",
+                        "spaced tick 348 10362 kind 7 tuff 0 0", "spaced tick 352 10362 kind 7 tuff 2 1",
+                        "spaced tick 352 10362 kind 7 tuff 4 0", "spaced tick 352 10362 kind 7 tuff 6 0",
+                        "spaced tick 353 10362 kind 7 tuff 5 0", "spaced tick 355 10362 kind 7 tuff 3 0",
+                        "spaced tick 356 10362 kind 7 tuff 0 0", "spaced tick 358 10362 kind 7 tuff 1 0",
+                        "spaced tick 359 10362 kind 7 tuff 7 0"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c6d094d34eb2094e x356") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

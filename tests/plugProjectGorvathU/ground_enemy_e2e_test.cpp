@@ -8,7 +8,9 @@
 // Rock waits above its spot, the ElecHiba's record births its two posts
 // and the tufflets stand in the field. The captain walks toward the
 // Kovodizo, which turns to him, comes at him and attacks, and he punches
-// it to death; every digest line is the same in a second run and in the
+// it to death. On a course with an electric gate alone, the captain
+// whistles wild tufflets into his squad and throws them at the gate until
+// it breaks. Every digest line is the same in a second run and in the
 // replay of the run's recorded log.
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_run.h"
 #include "support/ground_enemy_disc.h"
 #include "support/replay_log_builder.h"
@@ -40,15 +44,18 @@ class GroundEnemyRun : public test_support::GameRunTest {
   GroundEnemyRun() : GameRunTest("ground-enemy-e2e") {}
   void SetUp() override {
     test_support::DiscImageBuilder builder = test_support::game_disc_builder();
-    const std::vector<test_support::StoryItemRecord> records = {
+    for (auto& [path, bytes] : courseFiles()) builder.add_file(path, bytes);
+    writeDisc(builder);
+    std::filesystem::create_directories(data());
+  }
+  // The course's files: its generator records after the ship.
+  virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const {
+    return test_support::ground_enemy_course_files({
         {kKovodizoX, kKovodizoZ, test_support::teki_object(1, 1, "{????}")},
         {300.0f, 300.0f, test_support::teki_object(19, 1, "{0000} 120.0 600.0 0.5")},
         {-300.0f, 350.0f, test_support::teki_object(22, 1, "{0000} 80.0")},
         {-400.0f, -300.0f, test_support::wild_tufflets_object(0, 5)},
-    };
-    for (auto& [path, bytes] : test_support::ground_enemy_course_files(records)) builder.add_file(path, bytes);
-    writeDisc(builder);
-    std::filesystem::create_directories(data());
+    });
   }
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
 
@@ -162,6 +169,93 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockTheElecHibaPai
   EXPECT_EQ(kovodizoTrace(lines), golden);
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "e06e1de29bc6924a x1303") << "the golden digests";
+
+  restoreCard();
+  const test_support::ProcessResult again =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines);
+  restoreCard();
+  const test_support::ProcessResult replay =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+  EXPECT_EQ(worldLines(replay.out), lines);
+}
+
+// The same course with only the electric gate 170 ahead of the captain's
+// start (its leading post 50 to his right of the line he walks, the other
+// on it) and ten wild blue tufflets between them.
+class GroundGateRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    return test_support::ground_enemy_course_files({
+        {10.0f, 170.0f, test_support::teki_object(22, 1, "{0000} 80.0")},
+        {-40.0f, 60.0f, test_support::wild_tufflets_object(0, 10)},
+    });
+  }
+};
+
+constexpr std::uint16_t kB = 0x0200;
+
+// B over the day's first second whistles the ten into the squad, the stick
+// forward walks the captain to 60 short of the gate's line and an A every
+// 25 ticks throws them at its near post.
+TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndInAReplay) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
+  for (unsigned t = day + 160; t < day + 360; t += 25) presses.emplace_back(t, kA);
+  const unsigned ticks = day + 400;
+  const std::string pads = padLog(presses, ticks, {day + 60, day + 80});
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("ground-gate.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("ground-gate-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("ground-gate-card.raw"), keep);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  restoreCard();
+  const test_support::ProcessResult recorded =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+
+  // The leading post waits, signs, arcs and waits again. From the first throw on the thrown tufflets take it as
+  // their work (brain action 5): each blow takes 10 of the life of 60
+  // booked on the leader, and at the sixth it breaks (dead) and stays
+  // broken: no sign and no arc after it, all ten alive to the end.
+  std::vector<std::pair<unsigned, int>> lives =
+      test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "22:0");
+  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{
+                       {day + 263, 50}, {day + 270, 40}, {day + 297, 30}, {day + 319, 20}, {day + 321, 10}, {day + 330, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "22:1"),
+            (std::vector<std::pair<unsigned, int>>{}))
+      << "the other post's own life never changes";
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "22"),
+            (std::vector<std::string>{"wait", "sign", "attack", "wait", "sign", "dead"}));
+  unsigned struck = 0, broken = 0;
+  std::string lost;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (struck == 0 && line.find(" 5=") != std::string::npos) struck = tick;
+    if (broken == 0 && test_support::trace_enemies(line).find(" 22:dead 22:wait") != std::string::npos) broken = tick;
+    if (lost.empty() && tick >= day && tuffs(line) != 10) lost = line;
+  }
+  EXPECT_EQ(lost, "") << "a tufflet lost";
+  EXPECT_EQ(struck, day + 207) << "the first thrown tufflet's work";
+  EXPECT_EQ(broken, day + 331);
+  EXPECT_GE(ticks - broken, 50u) << "past the leader's next arc, had it stood";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a61af247f3ac396b x903") << "the golden digests";
 
   restoreCard();
   const test_support::ProcessResult again =

@@ -12,11 +12,14 @@
 // The disc's particle file holds the stars (657) beside the boot disc's
 // effects. On the same floor a Kovodizo born by a drop waits hidden above
 // its spot ("drop tick T wait TYPE at X Y Z") and drops when the captain
-// comes by ("drop tick T drop ..."). The digests have a golden, and the
+// comes by ("drop tick T drop ..."). With the large thief on the
+// Kovodizo's spot, the captain stands across its route and his thrown
+// purple tufflets press it to death. The digests have a golden, and the
 // digests and the stun and drop lines are the same in a second run and in
 // the replay of the recorded run.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -25,11 +28,13 @@
 
 #include "support/challenge_pad.h"
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/game_particle_files.h"
 #include "support/process.h"
 #include "support/qpa_writer.h"
+#include "support/replay_log_builder.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -83,13 +88,15 @@ class QuakeStunRun : public test_support::GameRunTest {
     test_support::DiscImageBuilder builder =
         test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", stagesPath, particlesPath});
     builder.add_file(particlesPath, starredParticleFile());
-    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo)) {
-      builder.add_file(path, std::move(bytes));
-    }
+    for (auto& [path, bytes] : familyFiles()) builder.add_file(path, std::move(bytes));
     builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo_.begin(), caveInfo_.end()));
     const std::string stages = kPurpleStages;
     builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     writeDisc(builder);
+  }
+  // The families' files: the Kovodizo reading its parameters above.
+  virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> familyFiles() const {
+    return test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo);
   }
   static constexpr unsigned kTicks = 600;
   // Captain 0 whistles the ten purple leaves, walks to the Kovodizo, turns
@@ -179,6 +186,78 @@ TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAnd
     EXPECT_EQ(linesOf(again.out, "drop tick "), drop) << log;
     EXPECT_EQ(linesOf(again.out, "stun tick "), stun) << log;
   }
+}
+
+// The same floor with the large thief on the "teki A" spot in the
+// Kovodizo's place: the cave generator lays it where the Kovodizo stood,
+// and it walks its route from there.
+constexpr const char* kLargeThiefCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nOoPanModoki 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+
+// The large thief with life 20 that does not come back (fp31 0): two
+// presses of 10 kill it.
+class PurplePressRun : public QuakeStunRun {
+ protected:
+  PurplePressRun() : QuakeStunRun("purple-press-e2e", kLargeThiefCaveInfo) {}
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> familyFiles() const override {
+    return test_support::enemy_family_files_with_parms(
+        {{"Kovodizo", kStunnedKovodizo}, {"OoPanModoki", "_eof\nfp00 4 20.0\nfp31 4 0.0\n_eof\n_eof\n"}});
+  }
+  static constexpr unsigned kPressTicks = 460;
+  // Captain 0 whistles the ten purple leaves (B over [100, 115)), walks to
+  // his right (the stick over [140, 205)), which takes him some 350 along
+  // -x, and stands facing that way across the thief's route; from 220 an
+  // A every 10 ticks throws a tufflet whenever one is at hand.
+  static std::vector<std::uint8_t> pressScript() {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    for (unsigned t = 0; t < kPressTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 100 && t < 115) record[1] = 0x02;  // B
+      if (t >= 140 && t < 205) record[2] = 100;
+      if (t >= 220 && (t - 220) % 10 < 3) record[1] = 0x01;  // A
+      b.add_record(record);
+    }
+    return b.build();
+  }
+};
+
+// Only purple tufflets (colour 3) press the large thief.
+TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(pressScript(), "purple-press.iso", "purple-press-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kPressTicks - 10) << tail(recorded.out);
+
+  // The thief (40) comes up from its nest and walks its route; a thrown
+  // purple tufflet comes down on it at 369 and presses it (damage): 10 of
+  // its life. It waits, walks on, and the next comes down on it at 397:
+  // the second press takes the rest, and it dies (411) where it was
+  // pressed, leaving its carcass there (421), which the floor's look for
+  // the challenge key passes over (only items are keys).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "40"),
+            (std::vector<std::string>{"appear", "walk", "damage", "wait", "walk", "damage", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(linesOf(recorded.out, "hurt tick "), "40:0"),
+            (std::vector<std::pair<unsigned, int>>{{370, 10}, {398, 0}}));
+  unsigned pressed = 0, dead = 0, carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    const std::string state = test_support::enemy_state_on(line, "40");
+    if (pressed == 0 && state == "damage") pressed = test_support::trace_tick(line);
+    if (dead == 0 && state == "dead") dead = test_support::trace_tick(line);
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(pressed, 369u);
+  EXPECT_EQ(dead, 411u);
+  EXPECT_EQ(carcass, 421u);
+  EXPECT_NEAR(x, 286.0f, 1.0f);
+  EXPECT_NEAR(z, 700.0f, 1.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a531cefaeee0dccf x456") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace

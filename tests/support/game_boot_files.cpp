@@ -206,14 +206,19 @@ std::vector<uint8_t> tuff_archive_with(bool cursor) {
 
 std::vector<uint8_t> tuff_archive() { return tuff_archive_with(false); }
 
+}  // namespace
+
 // The captains' texts: the walking bodies' animation list and the
 // captain's collision, one sphere 5 above the body's root joint (a part
 // on joint -1 would stay at the world origin; archive names are stored in lower case;
 // the kit looks them up without case).
-std::vector<uint8_t> tuff_texts() {
+std::vector<uint8_t> tuff_texts_with_keys(const std::map<int, std::string>& changed) {
   std::string list = std::to_string(kMotions) + "\n";
   for (int id = 0; id < kMotions; ++id) {
-    const std::string keys = id == kDrinkMotion ? "10 0 20 1" : std::to_string(motion_frames(id) / 2) + " 2";
+    const auto change = changed.find(id);
+    const std::string keys = change != changed.end() ? change->second
+                             : id == kDrinkMotion    ? "10 0 20 1"
+                                                     : std::to_string(motion_frames(id) / 2) + " 2";
     list += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + keys + " -1\n";
   }
   return RarcWriter("texts")
@@ -221,6 +226,10 @@ std::vector<uint8_t> tuff_texts() {
       .add("navicoll.txt", text("0 8.5 vesk ____ 0 5 0 0 0\n"))
       .build();
 }
+
+namespace {
+
+std::vector<uint8_t> tuff_texts() { return tuff_texts_with_keys({}); }
 
 std::vector<uint8_t> nestFile(const std::string& path) {
   for (auto& [name, bytes] : nest_files({"onyon", "pod", "ufo"})) {
@@ -815,7 +824,10 @@ const std::vector<EnemyFamily>& enemy_families() {
        "damagumo_model.brk"},
       // The BigTreasure: buried until something comes within 100, its
       // landing sets the feet down at keys 2, 4, 6 and 8; each attack
-      // starts at key 2, death runs keys 2 to 11 and drops at 100. The
+      // starts at key 2 of a motion that loops until its time is up (the
+      // fire's forward pre-attack turns to the captain's side at key 3,
+      // the side ones do not turn again), death runs keys 2 to 11 and
+      // drops at 100. The
       // four treasure parts on their holders and the two back parts.
       {"BigTreasure",
        {"root", "kosi", "otakara_elec", "otakara_fire", "otakara_gas", "otakara_water", "otakara_tobbo",
@@ -824,13 +836,13 @@ const std::vector<EnemyFamily>& enemy_families() {
         "rhand3jnt", "lhand1jnt", "lhand2jnt", "lhand3jnt", "rfoot1jnt", "rfoot2jnt", "rfoot3jnt", "lfoot1jnt",
         "lfoot2jnt", "lfoot3jnt"},
        "30\nland bl.bck 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 -1\nlandbare bb.bck -1\nitemwait bi.bck -1\n"
-       "firepre f0p.bck 2 2 4 3 -1\nfire f0a.bck 2 2 -1\nfireput f0q.bck -1\n"
-       "firepre f1p.bck 2 2 4 3 -1\nfire f1a.bck 2 2 -1\nfireput f1q.bck -1\n"
-       "firepre f2p.bck 2 2 4 3 -1\nfire f2a.bck 2 2 -1\nfireput f2q.bck -1\n"
-       "firepre f3p.bck 2 2 4 3 -1\nfire f3a.bck 2 2 -1\nfireput f3q.bck -1\n"
-       "waterpre waterp.bck 2 2 -1\nwater watera.bck 2 2 -1\nwaterput waterq.bck -1\n"
-       "gaspre gasp.bck 2 2 -1\ngas gasa.bck 2 2 -1\ngasput gasq.bck -1\n"
-       "elecpre elecp.bck 2 2 -1\nelec eleca.bck 2 2 -1\nelecput elecq.bck -1\n"
+       "firepre f0p.bck 2 2 4 3 -1\nfire f0a.bck 0 0 2 2 19 1 -1\nfireput f0q.bck -1\n"
+       "firepre f1p.bck 2 2 -1\nfire f1a.bck 0 0 2 2 19 1 -1\nfireput f1q.bck -1\n"
+       "firepre f2p.bck 2 2 -1\nfire f2a.bck 0 0 2 2 19 1 -1\nfireput f2q.bck -1\n"
+       "firepre f3p.bck 2 2 -1\nfire f3a.bck 0 0 2 2 19 1 -1\nfireput f3q.bck -1\n"
+       "waterpre waterp.bck 2 2 -1\nwater watera.bck 0 0 2 2 19 1 -1\nwaterput waterq.bck -1\n"
+       "gaspre gasp.bck 2 2 -1\ngas gasa.bck 0 0 2 2 19 1 -1\ngasput gasq.bck -1\n"
+       "elecpre elecp.bck 2 2 -1\nelec eleca.bck 0 0 2 2 19 1 -1\nelecput elecq.bck -1\n"
        "drop bd.bck -1\nwait bw.bck 1 0 -1\nflick bf.bck 5 2 -1\n"
        "dead bx.bck 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 11 11 12 100 -1\nitemwalk bk.bck -1\nwalk bv.bck -1\n",
        {14, 10, 20, 10, 20, 10, 10, 20, 10, 10, 20, 10, 10, 20, 10, 10, 20, 10, 10, 20, 10, 10, 20, 10, 10, 20, 10,

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(
 // path (the sound scenes' conductor lists over the boot disc's).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files);
+
+// The tufflets' and captains' texts ("/user/Arvell/tuff/texts.szs") with
+// the key frames of the motions in `keys` (motion number to its "frame
+// kind ..." pairs) in place of the boot disc's.
+std::vector<uint8_t> tuff_texts_with_keys(const std::map<int, std::string>& keys);
 
 // The pellet lists' archive ("pelletlist_us.szs") with the given number,
 // treasure and fruit lists (each a count, then "name ... end" entries);

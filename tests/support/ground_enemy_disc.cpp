@@ -7,11 +7,12 @@
 
 namespace test_support {
 
-std::string teki_object(int type, int num, const std::string& settings) {
+std::string teki_object(int type, int num, const std::string& settings, int pellet_colour) {
   // Type, birth type, num, face direction, shape, radius, enemy size,
   // treasure code, the pellets' colour, size, min, max and their float.
   char body[128];
-  std::snprintf(body, sizeof body, "{teki} {0005} %d 0 %d 0.0 1 100.0 0.0 0 3 1 1 8 0.0 ", type, num);
+  std::snprintf(body, sizeof body, "{teki} {0005} %d 0 %d 0.0 1 100.0 0.0 0 %d 1 1 8 0.0 ", type, num,
+                pellet_colour);
   return body + settings;
 }
 

@@ -21,9 +21,10 @@ namespace test_support {
 
 // A "teki" object of the latest version ("0005"): the enemy type, its
 // number, facing +z, all at the generator's point (shape 1), no treasure,
-// the default pellets, then the settings text (the settings' version id
-// and their values, e.g. "{0000} 100.0 500.0 0.4").
-std::string teki_object(int type, int num, const std::string& settings);
+// the default pellets (colour 3, size 1; a plant of pellet colour 0 and
+// size 1 carries butterflies), then the settings text (the settings'
+// version id and their values, e.g. "{0000} 100.0 500.0 0.4").
+std::string teki_object(int type, int num, const std::string& settings, int pellet_colour = 3);
 
 // A group of `count` wild leaf tufflets of `colour` (the tufflet kind's
 // object, self-sustaining).

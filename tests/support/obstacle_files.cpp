@@ -275,23 +275,25 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files(const std::
           {"/user/Arvell/gates/gate-arc.szs", colours.build()}};
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files() { return bridge_files(3); }
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files(int stages) {
   const std::string folder = "/user/Arvell/bridge/s_bridge/";
   // The bridge's own frame: its start 20 behind its place, a stage s > 0
   // ending 32.5 + 20 (s - 1) ahead of it; stage 0 is struck at -30.
   const float fronts[3] = {-30.0f, 32.5f, 52.5f};
   std::vector<std::string> joints = {"root"};
   std::vector<PlatformBox> boxes;
-  for (int stage = 0; stage < 3; ++stage) {
+  for (int stage = 0; stage < stages; ++stage) {
     const int wall = 1 + 2 * stage;
     joints.push_back("room0" + std::to_string(2 * stage));
     joints.push_back("room0" + std::to_string(2 * stage + 1));
     boxes.push_back({-75.0f, 75.0f, 0.0f, 30.0f, fronts[stage] - 5.0f, fronts[stage] + 10.0f, wall});
     // The deck a stage leaves reaches the next stage's front.
-    boxes.push_back({-75.0f, 75.0f, -10.0f, 0.0f, -35.0f, stage < 2 ? fronts[stage + 1] : 72.5f, wall + 1});
+    boxes.push_back({-75.0f, 75.0f, -10.0f, 0.0f, -35.0f, stage + 1 < stages ? fronts[stage + 1] : 72.5f, wall + 1});
   }
   joints.push_back("final");
-  boxes.push_back({-75.0f, 75.0f, -10.0f, 0.0f, -35.0f, 72.5f, 7});
+  boxes.push_back({-75.0f, 75.0f, -10.0f, 0.0f, -35.0f, 72.5f, 1 + 2 * stages});
   RarcWriter arc("arc");
   arc.add("s_bridge.bmd", model(joints));
   RarcWriter texts("texts");

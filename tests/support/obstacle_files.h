@@ -61,6 +61,9 @@ std::vector<uint8_t> box_plat_attacher(const std::vector<PlatformBox>& boxes);
 // bridge (along +z) at that stage's front; on each odd one and on "final"
 // the deck built so far, a slab under the ground).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files();
+// The same bridge of `stages` stages (1 to 3): the first ones of the
+// three, then "final".
+std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files(int stages);
 
 // The barrel's "/user/Arvell/objects/barrel/arc.szs" ("model.bmd") and
 // "texts.szs" ("animmgr.txt": standing, and breaking with its event at

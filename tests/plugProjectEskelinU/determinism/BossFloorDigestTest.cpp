@@ -60,7 +60,7 @@ TEST_F(BossFloorDigestTest, TheBossFloorsBigTreasureRunsTheSameWayEverywhere) {
             "treasures 1742 0000\n"
             "boss 1743 dropitem\n"
             "boss 1775 flick\n"
-            "boss 1807 walk\n"
+            "boss 1795 walk\n"
             "boss 2101 dead\n"
             "boss 2141 gone\n"
             "treasures 2141 \n"
@@ -74,7 +74,7 @@ TEST_F(BossFloorDigestTest, TheBossFloorsBigTreasureRunsTheSameWayEverywhere) {
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = boss_floor_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "6b1fecedb603150d e13bbc2f37a21073 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "f8ca099d352a91cc e13bbc2f37a21073 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "bossfloor"});

@@ -33,6 +33,8 @@
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
+#include "plugProjectArvellU/TuffFixtures.h"
+#include "Game/Tuff.h"
 
 namespace {
 
@@ -533,6 +535,84 @@ TEST_F(QSTObjectTest, GameActorCommandsReachTheNestsAndTheCaptainsOwnCommands) {
   }
   Game::ItemOnyon::mgr = nullptr;
   Game::playData = nullptr;
+}
+
+// The cut-scene hooks reach the movie hooks of the creature's own kind: a
+// captain and a tufflet start the numbered motion and the studio
+// animation on both animators, are placed (their motion stopped) and
+// turned. No kind jumps to the last frame itself: that hook is counted.
+template <class Kind>
+class LastFrameCounted : public Kind {
+ public:
+  using Kind::Kind;
+  void movieSetLastFrame() override { ++lastFrames; }
+  int lastFrames = 0;
+};
+
+TEST_F(QSTObjectTest, CutSceneHooksReachTheCaptainsAndTuffletsMovieHooks) {
+  disc({});
+  tuff_test::MotionList motions;
+  LastFrameCounted<Game::Navi> captain(0);
+  LastFrameCounted<Game::Tuff> tufflet;
+  struct Body {
+    const char* name;
+    Game::FakeTuff* body;
+    int* lastFrames;
+  };
+  const Body bodies[] = {{"captain", &captain, &captain.lastFrames}, {"tufflet", &tufflet, &tufflet.lastFrames}};
+  SysShape::AnimInfo studio;
+  studio.mId = 90;
+  const Vector3f place(12.0f, 3.0f, -40.0f);
+  enum Hook { kStartAnim, kStudioAnim, kAnimToEnd, kPlace, kFace };
+  for (const Body& b : bodies) {
+    Game::FakeTuff& f = *b.body;
+    f.mPrimaryAnimator.mMgr = motions.mgr();
+    f.mSecondaryAnimator.mMgr = motions.mgr();
+    for (Hook hook : {kStartAnim, kStudioAnim, kAnimToEnd, kPlace, kFace}) {
+      f.startMotion(31, 31, nullptr, nullptr);
+      f.mMotionSpeed = 12.0f;
+      f.mVelocity = Vector3f(4.0f, 0.0f, 2.0f);
+      f.mTargetVelocity = Vector3f(-3.0f, 0.0f, 1.0f);
+      f.mCollisionPush = Vector3f(0.0f, 6.0f, 0.0f);
+      f.mPosition = Vector3f(-5.0f, 1.0f, 8.0f);
+      f.mFaceDir = 0.3f;
+      *b.lastFrames = 0;
+      Game::Creature& c = f;
+      switch (hook) {
+        case kStartAnim:
+          c.cutSceneStartAnim(7);
+          EXPECT_EQ(f.mPrimaryAnimator.mCurrentAnim->mId, 7) << b.name;
+          EXPECT_EQ(f.mSecondaryAnimator.mCurrentAnim->mId, 7) << b.name;
+          if (&f == &captain) {
+            EXPECT_EQ(f.mMotionSpeed, 30.0f) << "a captain's motion speed goes back to 30";
+          }
+          break;
+        case kStudioAnim:
+          c.cutSceneStartStudioAnim(&studio);
+          EXPECT_EQ(f.mPrimaryAnimator.mCurrentAnim, &studio) << b.name;
+          EXPECT_EQ(f.mSecondaryAnimator.mCurrentAnim, &studio) << b.name;
+          break;
+        case kAnimToEnd:
+          c.cutSceneAnimToEnd();
+          EXPECT_EQ(*b.lastFrames, 1) << b.name;
+          break;
+        case kPlace:
+          c.cutScenePlace(place, 1.25f);
+          EXPECT_EQ(f.mPosition, place) << b.name;
+          EXPECT_EQ(f.mFaceDir, 1.25f) << b.name;
+          EXPECT_EQ(f.mVelocity, Vector3f(0.0f, 0.0f, 0.0f)) << b.name;
+          EXPECT_EQ(f.mTargetVelocity, Vector3f(0.0f, 0.0f, 0.0f)) << b.name;
+          EXPECT_EQ(f.mCollisionPush, Vector3f(0.0f, 0.0f, 0.0f)) << b.name;
+          EXPECT_EQ(f.mOldPosition, Vector3f(-5.0f, 1.0f, 8.0f)) << b.name;
+          break;
+        case kFace:
+          c.cutSceneFace(-2.5f);
+          EXPECT_EQ(f.mFaceDir, -2.5f) << b.name;
+          EXPECT_EQ(f.mPosition, Vector3f(-5.0f, 1.0f, 8.0f)) << b.name << ": turned where it stands";
+          break;
+      }
+    }
+  }
 }
 
 // Command 1 hands the creature the scene's own animation file (archive
