@@ -26,8 +26,8 @@ namespace {
 using test_support::ProcessResult;
 
 // The seed whose floor puts the crown within the tuffs' reach of a nest:
-// 85 from the red nest, whose team marble, 100 before it, they do not
-// reach (carried home it would end the match).
+// 85 from the red nest. Their team marble, 100 before it, they leave
+// alone (a team's tuffs never carry their own marble).
 constexpr int kSeed = 12;
 constexpr int kTuffReach = 88;
 // "buried_crown" is the fifth treasure (kind 3, index 4).
@@ -102,9 +102,8 @@ class BuriedTreasureRun : public test_support::GameRunTest {
 // A tuff starts digging when its collision sphere touches the mound's.
 TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoProcesses) {
   // The captains dismiss the squads the start tufflets formed about them
-  // and stand for 300 ticks (the crown is home by tick 180, before the
-  // freed tufflets find their team marble). The disc and the pads are kept
-  // for scripts/check-tick-trace.
+  // and stand for 300 ticks (the crown is home by tick 180). The disc and
+  // the pads are kept for scripts/check-tick-trace.
   const RecordedRun recorded = recordPadRun(test_support::versus_dismiss_script(kSeed, 300), "buried-treasure.iso",
                                             "buried-treasure-pads.qsnl");
   const ProcessResult& first = recorded.result;
@@ -152,7 +151,7 @@ TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoPr
   ASSERT_GT(goneAt, carriedAt) << "the carried crown never reached a nest: " << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "93257ea8c5344718 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "728b9491d854a210 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

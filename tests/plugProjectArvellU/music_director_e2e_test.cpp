@@ -506,7 +506,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e839d01341bca4e5 x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c267b4693b99e671 x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

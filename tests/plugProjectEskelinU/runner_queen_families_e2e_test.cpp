@@ -735,7 +735,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRu
   EXPECT_EQ(gone, 235u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0ab5e4e61c1df36d x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a031bfef77e83d7d x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
