@@ -296,9 +296,10 @@ class VsGameSection : public BaseGameSection {
   // the stage), the course in a challenge, the floor's alpha attribute and
   // the two-player flag.
   void makeSoundSceneInfo(TSGame::CaveFloorInfo& info);
-  // A pellet of the named configuration at a point ("zannenn\n" when the
+  // A pellet of the named configuration at a point, taking the given
+  // carrier counts in place of the configuration's ("zannenn\n" when the
   // lists have none, "birth failed !\n" when the pool is full).
-  Pellet* birthPellet(const char* name, const Vector3f& at);
+  Pellet* birthPellet(const char* name, const Vector3f& at, int minCarriers, int maxCarriers);
   // The point at a fraction of the way from the red to the blue nest (the
   // origin without both nests).
   Vector3f routePoint(float fraction) const;

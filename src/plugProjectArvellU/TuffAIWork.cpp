@@ -125,7 +125,10 @@ bool carryable(Tuff* tuff, Creature* creature) {
       (Game::playData == nullptr || !Game::playData->isItemCarryable(pellet->getConfigIndex()))) {
     return false;
   }
-  if (isVersus() && pellet->mColour == tuff->mColourKind) return false;
+  // In the versus mode a tuff leaves its own team's marble alone: the
+  // marbles' and the flower's team is their versus colour (none, -1, for
+  // every other pellet), not the plain colour, which is 0 on every marble.
+  if (isVersus() && pellet->getKindValue() == tuff->mColourKind) return false;
   return true;
 }
 

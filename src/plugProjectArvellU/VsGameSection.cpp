@@ -54,6 +54,11 @@ constexpr const char* kRedMarble = "be_dama_red_l";
 constexpr const char* kBlueMarble = "be_dama_blue_l";
 constexpr const char* kYellowMarble = "be_dama_yellow_l";
 constexpr const char* kFlower = "flower_red";
+// Every marble takes one to eight carriers, a flower one alone, whatever
+// their configurations say.
+constexpr int kMarbleMinCarriers = 1;
+constexpr int kMarbleMaxCarriers = 8;
+constexpr int kFlowerCarriers = 1;
 // A falling tufflet starts as a seed.
 constexpr int kTuffSeedState = 15;
 
@@ -628,7 +633,7 @@ void VsGameSection::clearMapObjects() {
   for (Pellet*& slot : mYellowMarbles) slot = nullptr;
 }
 
-Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at) {
+Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at, int minCarriers, int maxCarriers) {
   int list = 0;
   const int config = PelletList::findName(name, list);
   if (config < 0) {
@@ -638,6 +643,8 @@ Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at) {
   PelletInitArg arg;
   arg.mListKind = list;
   arg.mConfigIndex = config;
+  arg.mMinCarriers = minCarriers;
+  arg.mMaxCarriers = maxCarriers;
   Pellet* pellet = pelletMgr != nullptr ? pelletMgr->birth(arg) : nullptr;
   if (pellet == nullptr) {
     Sys::panic(kFile, __LINE__, "birth failed !\n");
@@ -664,8 +671,8 @@ Vector3f VsGameSection::routePoint(float fraction) const {
 }
 
 void VsGameSection::createMarbles() {
-  mRedMarble = birthPellet(kRedMarble, routePoint(0.2f + random01() * 0.6f));
-  mBlueMarble = birthPellet(kBlueMarble, routePoint(0.2f + random01() * 0.6f));
+  mRedMarble = birthPellet(kRedMarble, routePoint(0.2f + random01() * 0.6f), kMarbleMinCarriers, kMarbleMaxCarriers);
+  mBlueMarble = birthPellet(kBlueMarble, routePoint(0.2f + random01() * 0.6f), kMarbleMinCarriers, kMarbleMaxCarriers);
 }
 
 void VsGameSection::createYellowMarbles(int asked) {
@@ -673,7 +680,7 @@ void VsGameSection::createYellowMarbles(int asked) {
   for (int i = 0; i < count; ++i) {
     // Spread about the middle of the way, between 0.4 and 0.6.
     const float fraction = count == 1 ? 0.5f : 0.4f + 0.2f * static_cast<float>(i) / static_cast<float>(count - 1);
-    Pellet* yellow = birthPellet(kYellowMarble, routePoint(fraction));
+    Pellet* yellow = birthPellet(kYellowMarble, routePoint(fraction), kMarbleMinCarriers, kMarbleMaxCarriers);
     if (yellow == nullptr) return;
     mYellowMarbles[i] = yellow;
   }
@@ -681,7 +688,9 @@ void VsGameSection::createYellowMarbles(int asked) {
 
 void VsGameSection::createFlowers() {
   mFlowerCount = kFlowerPool;
-  for (Pellet*& flower : mFlowers) flower = birthPellet(kFlower, Vector3f(0.0f, 0.0f, 0.0f));
+  for (Pellet*& flower : mFlowers) {
+    flower = birthPellet(kFlower, Vector3f(0.0f, 0.0f, 0.0f), kFlowerCarriers, kFlowerCarriers);
+  }
   // The pool waits dead; the drops revive it one by one.
   for (Pellet* flower : mFlowers) {
     if (flower != nullptr) flower->kill(nullptr);
@@ -794,6 +803,7 @@ void VsGameSection::dropFlower(float low, float high) {
   PelletInitArg arg;
   arg.mListKind = flower->mListKind;
   arg.mConfigIndex = flower->mConfigIndex;
+  arg.mMinCarriers = arg.mMaxCarriers = kFlowerCarriers;
   flower->init(&arg);
   at.y += 140.0f;
   flower->setPosition(at, false);

@@ -58,6 +58,14 @@ struct SlotPellet : public Pellet {
   bool mFree = true;
 };
 
+// A pellet with a versus colour of its own, as the marbles and the flower
+// have.
+struct TeamPellet : public SlotPellet {
+  TeamPellet(const Vector3f& at, int team) : SlotPellet(at), mTeam(team) {}
+  int getKindValue() override { return mTeam; }
+  int mTeam;
+};
+
 class TuffWorkSearchTest : public tuff_test::TuffWorldTest {
  protected:
   void SetUp() override {
@@ -219,6 +227,49 @@ TEST_F(TuffWorkSearchTest, InVersusAChosenRivalLocksOutLaterPelletsGatesAndTreas
   // Same colour, or beyond 70: no battle.
   rival->changeShape(Tuff::kBlue);
   EXPECT_EQ(search(tuff).mAction, -1);
+}
+
+TEST_F(TuffWorkSearchTest, InVersusATuffLeavesThePelletOfItsOwnTeamColourAndTakesAnyOther) {
+  // The plain colour of each pellet is chosen to give the other answer, so
+  // a rule that read it instead of the team colour would fail every case.
+  struct Case {
+    const char* name;
+    GameMode mode;
+    int tuffColour;
+    int team;    // the pellet's versus colour, -1 for none
+    int colour;  // its plain colour
+    bool carried;
+  };
+  const Case cases[] = {
+      {"red tuff, red marble", kModeVersus, Tuff::kRed, 1, 0, false},
+      {"red tuff, blue marble", kModeVersus, Tuff::kRed, 0, 1, true},
+      {"blue tuff, blue marble", kModeVersus, Tuff::kBlue, 0, 1, false},
+      {"blue tuff, red marble", kModeVersus, Tuff::kBlue, 1, 0, true},
+      {"red tuff, yellow marble", kModeVersus, Tuff::kRed, 2, 1, true},
+      {"blue tuff, flower", kModeVersus, Tuff::kBlue, 2, 0, true},
+      {"red tuff, number pellet", kModeVersus, Tuff::kRed, -1, 1, true},
+      {"story: red tuff, red marble", kModeStory, Tuff::kRed, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gameSystem->mMode = c.mode;
+    for (const bool touch : {false, true}) {
+      Tuff* tuff = worker(c.tuffColour);
+      auto& pellet = enter(new TeamPellet(Vector3f(20.0f + tuffRadius(tuff) + 5.0f, 0.0f, 0.0f), c.team));
+      pellet.mColour = static_cast<std::int16_t>(c.colour);
+      if (touch) {
+        CollEvent event;
+        event.mCollidingCreature = &pellet;
+        EXPECT_EQ(TuffAI::touchWorkSearch(tuff, event, true), c.carried) << "touched";
+      } else {
+        EXPECT_EQ(search(tuff).mAction, c.carried ? 4 : -1) << "searched";
+      }
+      pellet.setAlive(false);
+      TuffKillArg quiet(1);
+      tuff->kill(&quiet);
+    }
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(TuffWorkSearchTest, AWeedWhoseReachHoldsTheTuffReplacesANearerCandidateUnlessItsPatchIsFull) {

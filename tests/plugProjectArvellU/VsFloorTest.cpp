@@ -214,6 +214,51 @@ TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) 
   finish();
 }
 
+// The marbles take one to eight carriers and a flower one, born or
+// revived, whatever their configurations give (here three to twenty).
+TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
+  std::string treasures = "4\n";
+  for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
+    treasures += std::string("name ") + name +
+                 " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5 min 3 max 20 end\n";
+  }
+  auto files = withStandardRooms(test_support::game_boot_files());
+  for (auto& [path, bytes] : files) {
+    if (path == "/user/Tresh/Pellet/us/pelletlist_us.szs") bytes = test_support::pellet_lists_of("0\n", treasures, "0\n");
+  }
+  kit().insertDisc(files);
+  Floor floor;
+  Versus* versus = start();
+  int yellows = 0;
+  for (Game::Pellet* yellow : versus->mYellowMarbles) yellows += yellow != nullptr ? 1 : 0;
+  ASSERT_GT(yellows, 0) << "the stage places yellow marbles";
+  // The flower the first drop revives, after the pool is born.
+  versus->dropFlower(0.4f, 0.6f);
+  Game::Pellet* revived = nullptr;
+  for (Game::Pellet* flower : versus->mFlowers) {
+    if (revived == nullptr && flower != nullptr && flower->isAlive()) revived = flower;
+  }
+  ASSERT_NE(revived, nullptr) << "the drop revives a flower";
+  const struct {
+    const char* what;
+    Game::Pellet* pellet;
+    int min, max;
+  } cases[] = {
+      {"red marble", versus->mRedMarble, 1, 8},
+      {"blue marble", versus->mBlueMarble, 1, 8},
+      {"yellow marble", versus->mYellowMarbles[0], 1, 8},
+      {"pooled flower", versus->mFlowers[versus->mFlowers[0] == revived ? 1 : 0], 1, 1},
+      {"revived flower", revived, 1, 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.pellet, nullptr) << c.what;
+    EXPECT_EQ(c.pellet->getMinCarry(), c.min) << c.what;
+    EXPECT_EQ(c.pellet->getMaxCarry(), c.max) << c.what;
+  }
+  EXPECT_EQ(panics_.only(), "");
+  finish();
+}
+
 // A versus section in play gives each captain a sound holder of the
 // floor's memory, and the floor's end takes every holder back before that
 // memory goes.

@@ -25,9 +25,11 @@ namespace {
 
 using test_support::ProcessResult;
 
-// The seed whose floor puts the crown within the tuffs' reach of a nest.
+// The seed whose floor puts the crown within the tuffs' reach of a nest:
+// 85 from the red nest. Their team marble, 100 before it, they leave
+// alone (a team's tuffs never carry their own marble).
 constexpr int kSeed = 12;
-constexpr int kTuffReach = 150;
+constexpr int kTuffReach = 88;
 // "buried_crown" is the fifth treasure (kind 3, index 4).
 constexpr unsigned kCrownCode = 3u << 24 | 4u;
 constexpr int kMoundType = 1038;
@@ -100,15 +102,16 @@ class BuriedTreasureRun : public test_support::GameRunTest {
 // A tuff starts digging when its collision sphere touches the mound's.
 TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoProcesses) {
   // The captains dismiss the squads the start tufflets formed about them
-  // and stand. The disc and the pads are kept for scripts/check-tick-trace.
-  const RecordedRun recorded = recordPadRun(test_support::versus_dismiss_script(kSeed, 2400), "buried-treasure.iso",
+  // and stand for 300 ticks (the crown is home by tick 180). The disc and
+  // the pads are kept for scripts/check-tick-trace.
+  const RecordedRun recorded = recordPadRun(test_support::versus_dismiss_script(kSeed, 300), "buried-treasure.iso",
                                             "buried-treasure-pads.qsnl");
   const ProcessResult& first = recorded.result;
   ASSERT_EQ(first.exit_code, 0) << tail(first.err);
   EXPECT_EQ(first.signal, 0);
   EXPECT_TRUE(test_support::problem_lines(first.err).empty()) << tail(first.err);
   const std::vector<std::string> lines = worldLines(first.out);
-  ASSERT_GE(lines.size(), 2300u) << tail(first.out);
+  ASSERT_GE(lines.size(), 290u) << tail(first.out);
 
   // At first the crown lies in its mound, half buried (depth 10 of 20).
   const MoundEntry start = moundOf(lines.front());
@@ -148,7 +151,7 @@ TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoPr
   ASSERT_GT(goneAt, carriedAt) << "the carried crown never reached a nest: " << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c2e8b261d1871996 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "728b9491d854a210 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

@@ -20,7 +20,9 @@
 // when the tufflets he calls out of it make ten again.
 //
 // A versus team's tension: the team's squad carries three yellow marbles
-// home, and its nest's taking in the third switches the tension on.
+// home, and its nest's taking in the third switches the tension on; with
+// the versus HUD on the disc, a fourth decides the battle as its intake
+// starts, and its nest's taking it in switches the tension off.
 //
 // Each run's digests have a golden, and the digests and the music lines are
 // the same in a second run and in the replay of the recorded run.
@@ -49,6 +51,7 @@
 #include "support/sound_disc.h"
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
+#include "support/title_screen_files.h"
 #include "support/world_writers.h"
 
 namespace {
@@ -521,8 +524,9 @@ TEST_F(StoryNestCallMusicRun, TuffletsCalledOutOfTheOnyonSwitchTheNumberMusicOff
 // lays its floor out with captain 0 at the red nest and three of the five
 // yellow marbles, fallen off the floor, together at a way point some 270
 // to his right), its music the directed music above binding the tension
-// directors' tracks (11 and 12), the yellow marbles' configuration taking
-// 1 to 8 carriers and the tufflets looking for pellets within 150.
+// directors' tracks (11 and 12) and the tufflets looking for pellets
+// within 150. The boot disc's marble configurations give no carriers: the
+// section gives every marble its one to eight.
 // Captain 0 takes up his start tufflets, walks them to the three and
 // dismisses them there; they carry the three home one after another, and
 // the red nest's taking in the third switches team 0's tension on.
@@ -531,30 +535,74 @@ class VersusTensionMusicRun : public MusicRun {
   VersusTensionMusicRun() : MusicRun("versus-tension-music-e2e") {}
   // Up to a little after the third is taken in.
   static constexpr unsigned kTicks = 560;
-  void SetUp() override {
+  void SetUp() override { writeDisc(false); }
+  // With `versusHud`, the disc also holds the versus HUD's archive, so the
+  // HUD is up and counts the marbles taken in: a battle won by the yellow
+  // marbles then ends only once the HUD has seen the fourth taken in.
+  void writeDisc(bool versusHud) {
     const std::string tuffParms = "/user/Tresh/tuff/tuffParms.txt";
-    const std::string pelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
-    test_support::DiscImageBuilder builder =
-        test_support::boot_disc_builder({"/AudioRes/Seqs/Seq.arc", tuffParms, pelletLists});
+    std::vector<std::string> skip = {"/AudioRes/Seqs/Seq.arc", tuffParms};
+    if (versusHud) skip.push_back("/user/Dresmer/StreamList.txt");
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder(skip);
     for (auto& [path, bytes] : test_support::pellet_carry_files()) {
       if (path == tuffParms) builder.add_file(path, std::move(bytes));
     }
-    // The boot disc's versus treasures, the yellow marble's configuration
-    // taking 1 to 8 carriers (the team marbles and the flower, as there,
-    // none).
-    std::string treasures = "4\n";
-    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
-      treasures += std::string("name ") + name +
-                   " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5" +
-                   (std::string(name) == "be_dama_yellow_l" ? " min 1 max 8" : "") + " end\n";
-    }
-    builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
     test_support::SoundDiscChanges changes;
     changes.sequences.emplace_back("battle_t.bms", directed_cave_music(11, 12));
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
       if (path == "/AudioRes/Seqs/Seq.arc") builder.add_file(path, std::move(bytes));
     }
-    writeDisc(builder);
+    if (versusHud) {
+      // The HUD opens behind the ready-go screen, which needs its own
+      // archive and its jingle in the stream list.
+      for (auto& [path, bytes] : test_support::title_screen_disc_files()) builder.add_file(path, std::move(bytes));
+    }
+    MusicRun::writeDisc(builder);
+  }
+  // Seed 2 lays its floor out with captain 0's nest at (765, 510) and the
+  // five yellow marbles on the floor in a row some 200 to his left and
+  // ahead. The ready-go screen holds play to tick 120; he stands while his
+  // start tufflets join him, walks over [174, 214) toward the row (stick
+  // 80, 60), presses X over [221, 224) and again for three ticks every 80
+  // ticks after, letting go the tufflets that came back to him with
+  // nothing left to carry.
+  static std::vector<std::uint8_t> fourYellowsScript(unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 2;
+    b.flags = 1;
+    b.start_mode = 1;
+    b.stage = 0;
+    b.captains = 2;
+    for (unsigned t = 0; t < ticks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 174 && t < 214) {
+        record[2] = 80;
+        record[3] = 60;
+      }
+      if (t >= 221 && (t - 221) % 80 < 3) record[1] = 0x04;  // X
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  // A team's yellow marbles started into its nest and finished, and the
+  // match's decided value, from the versus field of a world line.
+  struct Race {
+    int decided = -1;
+    int started[2] = {-1, -1};
+    int takenIn[2] = {-1, -1};
+  };
+  static Race raceOf(const std::string& line) {
+    Race race;
+    std::istringstream in(line.substr(line.find(" vs ")));
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;) fields.push_back(field);
+    if (fields.size() < 22 || fields[7] != "m") return race;
+    std::sscanf(fields[8].c_str(), "%*x/%d", &race.decided);
+    race.takenIn[0] = std::stoi(fields[14]);
+    race.started[0] = std::stoi(fields[15]);
+    race.takenIn[1] = std::stoi(fields[20]);
+    race.started[1] = std::stoi(fields[21]);
+    return race;
   }
   // The versus stage's pad (both captains): captain 0 stands for 60 ticks
   // while his start tufflets join him, walks over [60, 107) to the right
@@ -645,6 +693,52 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "c267b4693b99e671 x556") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines, music);
+}
+
+// The fourth yellow marble decides the battle as its nest starts to take
+// it in; the nest goes on taking it in while the HUD waits to see the
+// count reach four, and the team's tension goes off as it does.
+TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecidedSwitchesTheTensionOffAlikeInTwoRunsAndTheReplay) {
+  writeDisc(true);
+  constexpr unsigned kOffTicks = 1100;
+  const RecordedRun recording =
+      recordPadRun(fourYellowsScript(kOffTicks), "versus-tension-off.iso", "versus-tension-off-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  EXPECT_EQ(test_support::problem_lines(recorded.out), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 700u) << tail(recorded.out);
+
+  // Team 0's nest starts and finishes taking in its yellow marbles one by
+  // one, team 1's none; the battle is undecided until the fourth starts,
+  // decided (1) from then, through the end of the fourth's intake.
+  std::vector<unsigned> started, takenIn;
+  unsigned decidedAt = 0;
+  for (const std::string& line : lines) {
+    const Race race = raceOf(line);
+    ASSERT_GE(race.decided, 0) << line;
+    EXPECT_EQ(race.started[1], 0) << line;
+    EXPECT_EQ(race.takenIn[1], 0) << line;
+    const unsigned tick = test_support::trace_tick(line);
+    if (race.started[0] > static_cast<int>(started.size())) started.push_back(tick);
+    if (race.takenIn[0] > static_cast<int>(takenIn.size())) takenIn.push_back(tick);
+    if (decidedAt == 0 && race.decided != 0) decidedAt = tick;
+    if (race.started[0] < 4) EXPECT_EQ(race.decided, 0) << line;
+    if (race.started[0] == 4 && race.takenIn[0] < 4) EXPECT_EQ(race.decided, 1) << line;
+  }
+  ASSERT_EQ(started.size(), 4u);
+  ASSERT_EQ(takenIn.size(), 4u);
+  EXPECT_EQ(decidedAt, started[3]);
+  EXPECT_LT(started[3], takenIn[3]);
+  // On at the third taken in, off at the fourth, nothing else.
+  const std::vector<std::string> music = musicLines(recorded.out);
+  EXPECT_EQ(music, (std::vector<std::string>{"music tick " + std::to_string(takenIn[2]) + " tension on",
+                                             "music tick " + std::to_string(takenIn[3]) + " tension off"}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "84bf75895e773a44 x1090") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

@@ -21,6 +21,12 @@
 
 namespace {
 
+// The tuffs look for pellets within this, not the 150 of the carrying
+// files: the start tufflets reach the number pellet 85 from the red nest
+// but not their team marble 100 before it, which they would carry home
+// and so end the match.
+constexpr int kTuffReach = 88;
+
 using test_support::ProcessResult;
 
 // One pellet of a digest line: index code, carriers and state.
@@ -79,7 +85,14 @@ class PelletCarryRun : public test_support::GameRunTest {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::pellet_carry_files())) {
+    auto files = test_support::pellet_carry_files();
+    for (auto& [path, bytes] : files) {
+      if (path != "/user/Tresh/tuff/tuffParms.txt") continue;
+      const std::string parms =
+          "{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p042} 4 " + std::to_string(kTuffReach) + ".0\r\n{_eof}\r\n";
+      bytes.assign(parms.begin(), parms.end());
+    }
+    for (auto& [path, bytes] : test_support::game_boot_files_with(files)) {
       builder.add_file(path, std::move(bytes));
     }
     writeDisc(builder);

@@ -66,7 +66,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "809e58cf73b2128b x1236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2df9d44fb19b6155 x1236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -100,7 +100,8 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   // its reach, takes it in its mouth (stick) and drags it home (back),
   // sinks into its nest with it (carryend, hide) and comes up again for
   // the next, three times in the run; each pellet it hides leaves the
-  // floor (7 at the start, 6 from 78, 5 from 191, 4 from 548).
+  // floor (7 at the start, 6 from 78, 5 from 191, 4 from 558: the third, a
+  // yellow marble, comes home at 485 and goes down with it at 548).
   const std::vector<std::string> thief = test_support::enemy_state_trace(lines, "38");
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
   ASSERT_GE(thief.size(), 3 * round.size());
@@ -110,14 +111,15 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   EXPECT_EQ(pelletCount(trace_line_at(lines, 78)), 6);
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 78), "38"), "hide");
   EXPECT_EQ(pelletCount(trace_line_at(lines, 191)), 5);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 548)), 4);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 548), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 557)), 5);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 558)), 4);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 558), "38"), "hide");
   // The large thief (40) takes only pellets of five carriers or more,
   // which this floor lacks: it walks its route the whole run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "80009eaf3e0adb4d x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0942a8b23ff6b9ff x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -129,8 +131,10 @@ constexpr const char* kPressedThiefParms = "_eof\nfp00 4 30.0\nfp14 4 300.0\nfp3
 // Captain 0 keeps his squad and walks from his start toward the small
 // thief's nest (the stick to the left and a little forward, ticks 40 to
 // 134), turns a little (3 ticks), stands while the thief comes up for its
-// third pellet, and from tick 278 throws a tufflet every 20 ticks at the
-// way it drags its loot home.
+// third pellet, and from tick 298 throws a tufflet every 20 ticks at the
+// way it drags its loot home. (Its loot is a yellow marble, which tufflets
+// carry: thrown from 278, the first tufflet came down on the marble rather
+// than on the thief and took it from the thief in a tug of war.)
 TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -141,7 +145,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {140, 0, 0}, {600, 0, 0, 20}});
+      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {160, 0, 0}, {600, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "thief-families-press.iso", "thief-family-press-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -153,7 +157,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   // pressed (damage) by a tufflet that comes down on it, waits, walks back
   // to its loot, takes it again, and so three times; the third press
   // kills it. Only presses hurt it: its life falls by the press damage
-  // (10) at each, 30 to 20 at 365, to 10 at 445 and to 0 at 484, and
+  // (10) at each, 30 to 20 at 345, to 10 at 385 and to 0 at 425, and
   // never between (no hurt line before the first press, none but the
   // press's life after it).
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
@@ -173,7 +177,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
     }
   }
-  EXPECT_EQ(lives, (std::vector<std::string>{"365:20", "445:10", "484:0"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"345:20", "385:10", "425:0"}));
   unsigned dead = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "38") == "dead") {
@@ -182,7 +186,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       break;
     }
   }
-  EXPECT_EQ(dead, 494u);
+  EXPECT_EQ(dead, 435u);
   // Dying, it gives back the two pellets it hid, flung out of its nest,
   // and leaves its carcass: 8 pellets on the floor at the end.
   EXPECT_EQ(pelletCount(lines.back()), 8);
@@ -192,7 +196,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "91acb7befe9f7b30 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "30f28d9561d78491 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

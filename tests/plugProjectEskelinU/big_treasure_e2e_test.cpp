@@ -231,7 +231,7 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "575097bb3d488970 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "488ae174eca3f00a x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

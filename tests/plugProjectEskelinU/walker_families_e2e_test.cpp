@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -145,7 +146,8 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   // breathes fire (attack): his tufflets burn, the first lost at tick 251
   // while it breathes, none before. His throws and punches take its life
   // of 40 by 15 and 7.5; it dies at tick 341 (dead), and its carcass is
-  // left where it fell, a pellet of the carcass kind on the floor from then.
+  // left where it fell, a pellet of the carcass kind on the floor, until a
+  // free tufflet carries it off to a nest.
   const std::vector<std::string> tank = test_support::foe_state_trace(foes, "24:0");
   ASSERT_GE(tank.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(tank.begin(), tank.begin() + 5),
@@ -168,22 +170,41 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   EXPECT_EQ(tankLives, (std::vector<int>{40, 25, 10, 0}));
   const unsigned death = firstIn(foes, "24:0", "dead");
   EXPECT_EQ(death, 341u);
-  ASSERT_TRUE(test_support::foe_on(foes.back(), "24:0", &on)) << "the carcass stays: " << foes.back();
-  EXPECT_EQ(on.state, "dead");
   // Its carcass (a pellet of kind 1) is on the floor 10 ticks after it
-  // dies, none before.
+  // dies, none before; it lies there uncarried until a tufflet lifts it at
+  // 409, and the nest it is carried to takes it in at 586 (no longer a
+  // live pellet). The dead Tank stays on the floor until its carcass is
+  // gone into the nest: dead on every foe line to 647, none after.
   unsigned carcass = 0;
+  unsigned lifted = 0;
+  unsigned takenIn = 0;
   for (const std::string& line : lines) {
-    if (line.find(" p1ffffff/") == std::string::npos) continue;
-    carcass = test_support::trace_tick(line);
-    break;
+    const unsigned tick = test_support::trace_tick(line);
+    const std::size_t at = line.find(" p1ffffff/");
+    if (at == std::string::npos) {
+      if (carcass != 0 && takenIn == 0) takenIn = tick;
+      continue;
+    }
+    if (carcass == 0) carcass = tick;
+    int carriers = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + at + 10, "%*x/%*x/%*x/%d", &carriers), 1) << line;
+    if (lifted == 0 && carriers > 0) lifted = tick;
   }
   EXPECT_EQ(carcass, death + 10);
+  EXPECT_EQ(lifted, 409u);
+  EXPECT_EQ(takenIn, 586u);
+  unsigned lastTank = 0;
+  for (const std::string& line : foes) {
+    if (!test_support::foe_on(line, "24:0", &on)) continue;
+    if (test_support::trace_tick(line) > death) EXPECT_EQ(on.state, "dead") << line;
+    lastTank = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(lastTank, 647u);
   // The Mar, 400 from captain 0 and 800 from captain 1, only waits and moves.
-  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "wait"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "move", "wait", "move"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "92da03c582f7d92a x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "af811a792f5bd363 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -226,7 +247,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ee87229f1e8ddd7f x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7b87bbea94ffb361 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -287,7 +308,7 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "66d2b315360f42fa x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b572704eff095d33 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
