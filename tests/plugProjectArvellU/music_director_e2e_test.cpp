@@ -725,8 +725,12 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
     if (race.started[0] > static_cast<int>(started.size())) started.push_back(tick);
     if (race.takenIn[0] > static_cast<int>(takenIn.size())) takenIn.push_back(tick);
     if (decidedAt == 0 && race.decided != 0) decidedAt = tick;
-    if (race.started[0] < 4) EXPECT_EQ(race.decided, 0) << line;
-    if (race.started[0] == 4 && race.takenIn[0] < 4) EXPECT_EQ(race.decided, 1) << line;
+    if (race.started[0] < 4) {
+      EXPECT_EQ(race.decided, 0) << line;
+    }
+    if (race.started[0] == 4 && race.takenIn[0] < 4) {
+      EXPECT_EQ(race.decided, 1) << line;
+    }
   }
   ASSERT_EQ(started.size(), 4u);
   ASSERT_EQ(takenIn.size(), 4u);

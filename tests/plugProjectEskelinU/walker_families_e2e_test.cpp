@@ -196,7 +196,9 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   unsigned lastTank = 0;
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "24:0", &on)) continue;
-    if (test_support::trace_tick(line) > death) EXPECT_EQ(on.state, "dead") << line;
+    if (test_support::trace_tick(line) > death) {
+      EXPECT_EQ(on.state, "dead") << line;
+    }
     lastTank = test_support::trace_tick(line);
   }
   EXPECT_EQ(lastTank, 647u);
