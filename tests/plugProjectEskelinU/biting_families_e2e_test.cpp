@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -431,6 +432,97 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
     EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
     expectAlikeAgainAndInReplay(recording, lines);
   }
+}
+
+// The beetles' block with recovery fp31 0 (not 1% a frame), their life of 40
+// and shocks of 6 kept: a beetle on its back keeps each blow it takes.
+constexpr const char* kSteadyElecBugParms =
+    "_eof\nfp00 4 40.0\nfp24 4 6.0\nfp31 4 0.0\n_eof\nfp01 4 5.0\nfp02 4 1.5\nfp11 4 3.0\n_eof\n";
+
+// Seed 60 lays two ElecBugs out 300 apart, the second 63 from captain 0's
+// start. He stands while they wander, charge and pair (the second joins
+// the first's charge at tick 679, before his stick first moves); then he
+// pushes his cursor out toward the second (to its reach of 100), draws it
+// back 40, onto the beetle, and throws his squad at it every 7 ticks.
+TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShockedAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      caveInfo(2, 1, "ElecBug 2 6\r\n"), {{"ElecBug", kSteadyElecBugParms}});
+  const std::vector<std::uint8_t> script =
+      test_support::throw_script(60, 920, {{640, 0, 0}, {22, 31, -3}, {4, -31, 3}, {214, 0, 0, 7}});
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, script, "biting-families-elecbug.iso", "biting-family-pads-elecbug.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 900u);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  const std::vector<std::string> panics = test_support::trace_lines(recording.result.out, "panic tick ");
+  // The first tick from `from` on with `foe` in `state` (0: none).
+  auto firstIn = [&](const std::string& foe, const std::string& state, unsigned from = 0) {
+    test_support::FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::trace_tick(line) >= from && test_support::foe_on(line, foe, &on) && on.state == state) {
+        return test_support::trace_tick(line);
+      }
+    }
+    return 0u;
+  };
+
+  // The first beetle charges, finds the second within 300 and discharges
+  // with it from tick 709; the second charges as the child and discharges
+  // the child's way, until a thrown tufflet lands on it at 753 and throws
+  // it on its back (reverse). The first, its partner gone, ends its
+  // discharge at once and wanders on.
+  const std::vector<std::string> first = test_support::foe_state_trace(foes, "28:0");
+  const std::vector<std::string> second = test_support::foe_state_trace(foes, "28:1");
+  ASSERT_GE(first.size(), 6u);
+  ASSERT_GE(second.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(first.end() - 6, first.end()),
+            (std::vector<std::string>{"charge", "discharge", "turn", "move", "wait", "turn"}));
+  EXPECT_EQ(std::vector<std::string>(second.end() - 4, second.end()),
+            (std::vector<std::string>{"childcharge", "childdischarge", "reverse", "dead"}));
+  EXPECT_EQ(firstIn("28:0", "discharge"), 709u);
+  EXPECT_EQ(firstIn("28:1", "childdischarge"), 709u);
+  const unsigned flipped = firstIn("28:1", "reverse");
+  EXPECT_EQ(flipped, 753u);
+  EXPECT_EQ(firstIn("28:0", "turn", flipped), flipped + 2);
+
+  // The flip shocks the tufflet that landed on it: one tufflet dies of the
+  // shock from that tick, the first lost, ten ticks later.
+  ASSERT_FALSE(panics.empty());
+  EXPECT_EQ(test_support::trace_tick(panics.front()), flipped);
+  EXPECT_NE(panics.front().find(" shock 1"), std::string::npos) << panics.front();
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_deaths(line), test_support::trace_tick(line) < flipped + 10 ? 0 : 1) << line;
+  }
+
+  // On its back it can be hurt: the squad's blows take its life of 40 by
+  // 15 each, and at 0 it dies (dead) on the next tick; it is unhurt before
+  // the flip and the first beetle, standing, never.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "28:1"),
+            (std::vector<std::pair<unsigned, int>>{{817, 25}, {864, 10}, {874, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
+  const unsigned dead = firstIn("28:1", "dead");
+  EXPECT_EQ(dead, 875u);
+
+  // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
+  // it dies, and none before.
+  test_support::FoeOn lay;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "28:1", &lay) && lay.state == "dead") break;
+  }
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+  EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "b1ec52f572abc007 x916") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace
