@@ -24,6 +24,7 @@
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -522,6 +523,90 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "b1ec52f572abc007 x916") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The tadpoles' block with a life of 16 (not 30) that does not heal (fp31
+// 0): two thrown tufflets' blows kill one.
+constexpr const char* kFrailTadpoleParms = "_eof\nfp00 4 16.0\nfp01 4 10.0\nfp31 4 0.0\n_eof\nfp01 4 20.0\n_eof\n";
+
+// The families' disc with `parms` as the Tadpole's "enemyParm.txt", `info`
+// as the caves' "caveinfo.txt" and, in the four-door room, a pond over its
+// fixed spot (-20, 20): 100 across (x -70 to 30) and 80 deep (z -10 to
+// 70), its surface at 10, which the captain's start at (-40, -40) stays
+// out of.
+test_support::DiscImageBuilder pondDiscBuilder(const std::string& info, const char* parms) {
+  const std::string texts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(info, {{"Tadpole", parms}}, {}, {texts});
+  const std::string pond = test_support::waterbox_text({{{-70.0f, -100.0f, -10.0f}, {30.0f, 10.0f, 70.0f}}});
+  for (auto& [path, bytes] :
+       test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", {}, {{"room_a", pond}})) {
+    if (path == texts) builder.add_file(path, std::move(bytes));
+  }
+  return builder;
+}
+
+// Seed 23 lays the Tadpole out in the pond 63 from captain 0's start. He
+// stands with his squad at the pond's edge while it swims up and sees
+// him, then walks 14 ticks on toward it and throws his squad at it every
+// 5 ticks.
+TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = pondDiscBuilder(caveInfo(2, 1, "Tadpole 1 6\r\n"), kFrailTadpoleParms);
+  const std::vector<std::uint8_t> script =
+      test_support::throw_script(23, 300, {{150, 0, 0}, {14, 0, 100}, {116, 0, 30, 5}}, 20);
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, script, "biting-families-tadpole.iso", "biting-family-pads-tadpole.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  const std::vector<std::string> blows = test_support::trace_lines(recording.result.out, "blow tick ");
+  auto firstIn = [&](const std::string& state) {
+    test_support::FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, "27:0", &on) && on.state == state) return test_support::trace_tick(line);
+    }
+    return 0u;
+  };
+
+  // It waits and swims in the pond; seeing the captain it is startled
+  // (amaze) and flees (escape), and, hit in the water, it dies (dead).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "27:0"),
+            (std::vector<std::string>{"wait", "move", "amaze", "escape", "wait", "dead"}));
+  // The startle splashes at its key, 5 ticks in: the whole squad of ten
+  // standing by the captain within 120 of it is flicked away, the first
+  // tufflets blown of the run.
+  const unsigned startled = firstIn("amaze");
+  EXPECT_EQ(startled, 125u);
+  ASSERT_FALSE(blows.empty());
+  EXPECT_EQ(blows.front(), "blow tick " + std::to_string(startled + 5) + " tuffs 10");
+
+  // The thrown tufflets' blows take its life of 16 to 8, then 1, then 0,
+  // and it dies on the next tick.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "27:0"),
+            (std::vector<std::pair<unsigned, int>>{{191, 8}, {197, 1}, {246, 0}}));
+  const unsigned dead = firstIn("dead");
+  EXPECT_EQ(dead, 247u);
+
+  // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
+  // it dies, and none before.
+  test_support::FoeOn lay;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "27:0", &lay) && lay.state == "dead") break;
+  }
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+  EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "eff9baba33e9c0a4 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
