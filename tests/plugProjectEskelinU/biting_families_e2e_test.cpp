@@ -6,7 +6,10 @@
 // floor. A pad script lets go the squad captain 0 takes up at his start
 // and walks him about the floor, the free tufflets going for what is near
 // them, or has him throw his squad at the enemy by his start; the hurt
-// enemies are on "hurt tick" lines of their own. The
+// enemies are on "hurt tick" lines of their own. Some discs make a family
+// frail (a lower life, no healing), put a pond over the four-door room's
+// fixed spot for the Tadpole, or give the Sarai mouth joints its dive can
+// bring onto its prey and a body tufflets can cling to. The
 // world digest carries the enemies' count, hash and states: every digest
 // line is the same in two runs and in the replay of a recorded run, and
 // the same as the golden.
@@ -21,6 +24,8 @@
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
@@ -607,6 +612,109 @@ TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsA
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "eff9baba33e9c0a4 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Sarai's block with a life of 30 (not 100) that does not heal (fp31
+// 0), and its collision with the body sphere clingable ("s___"): thrown
+// tufflets cling to it, and two blows kill it on the floor.
+constexpr const char* kFrailSaraiParms =
+    "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n";
+constexpr const char* kClingableSaraiColl =
+    "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body s___ 0.0 10.0 0.0 0 0\n";
+
+// The families' disc with the Sarai's parameters and collision above and
+// its model's mouth joints where its dive brings them onto its prey: 10
+// below its body and 22 ahead, 4 to either side (the dive ends 17.5 over
+// the prey and 25 short of it, so joints at the model writer's default,
+// (2, 0, 0) and (3, 0, 0), stay out of reach of every catch).
+test_support::DiscImageBuilder saraiDiscBuilder(const std::string& info) {
+  const std::string model = "/enemy/data/Sarai/model.szs";
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      info, {{"Sarai", kFrailSaraiParms}}, {{"Sarai", kClingableSaraiColl}}, {model});
+  test_support::Q3DModelWriter sarai;
+  sarai.joint_names = {"root", "bodyjnt", "rkamujnt", "lkamujnt"};
+  sarai.joints = 4;
+  sarai.joint_translations = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {4.0f, -10.0f, 22.0f}, {-4.0f, -10.0f, 22.0f}};
+  builder.add_file(model, test_support::RarcWriter("model").add("enemy.bmd", sarai.build()).build());
+  return builder;
+}
+
+// Seed 23 lays the Sarai out 63 from captain 0's start. He stands with his
+// squad while it swoops on it, then turns his cursor onto its way (a half
+// push left and up) and throws his squad after it every 4 ticks.
+TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = saraiDiscBuilder(caveInfo(2, 1, "Sarai 1 6\r\n"));
+  const std::vector<std::uint8_t> script = test_support::throw_script(23, 400, {{200, 0, 0}, {180, -10, 30, 4}}, 20);
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, script, "biting-families-sarai.iso", "biting-family-pads-sarai.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 390u);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recording.result.out, "cling tick ");
+  auto firstIn = [&](const std::string& state) {
+    test_support::FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, "23:0", &on) && on.state == state) return test_support::trace_tick(line);
+    }
+    return 0u;
+  };
+
+  // It flies about, swoops on the squad (attack) and carries off what it
+  // caught (catchfly), lets it fall from the air (fallmeck) and flies on;
+  // a thrown tufflet clinging to it brings it down (fall), it struggles on
+  // the floor (damage) and dies there (dead).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "23:0"),
+            (std::vector<std::string>{"move", "wait", "move", "attack", "catchfly", "fallmeck", "move", "fall",
+                                      "damage", "dead"}));
+  // The dive catches a tufflet in each mouth, both while it swoops, and it
+  // holds the two all the way; none is stuck to it before.
+  const unsigned swoop = firstIn("attack");
+  const unsigned carry = firstIn("catchfly");
+  const unsigned drop = firstIn("fallmeck");
+  ASSERT_GE(clings.size(), 2u);
+  EXPECT_GT(test_support::trace_tick(clings[0]), swoop);
+  EXPECT_EQ(clings[0].substr(clings[0].find(' ', 11)), " 23:0/1");
+  EXPECT_EQ(clings[1].substr(clings[1].find(' ', 11)), " 23:0/2");
+  EXPECT_LT(test_support::trace_tick(clings[1]), carry);
+  for (const std::string& line : clings) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick >= carry && tick < drop) {
+      EXPECT_EQ(line.substr(line.find(' ', 11)), " 23:0/2") << line;
+    }
+  }
+  // Let fall from the air, the two die: the tufflets are twenty up to the
+  // drop and eighteen from 13 ticks after it.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < drop + 13 ? 20 : 18) << line;
+  }
+
+  // On the floor the squad's blows take its life of 30 by 15 each, and at
+  // 0 it dies two ticks later, at the end of its struggle.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "23:0"), (std::vector<std::pair<unsigned, int>>{{292, 15}, {336, 0}}));
+  EXPECT_LT(firstIn("fall"), 292u) << "hurt only once it is down";
+  const unsigned dead = firstIn("dead");
+  EXPECT_EQ(dead, 338u);
+
+  // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
+  // it dies, and none before.
+  test_support::FoeOn lay;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "23:0", &lay) && lay.state == "dead") break;
+  }
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+  EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "926383beae4f84b0 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
