@@ -886,6 +886,13 @@ void t2_tick_checksum() {
     if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Pressed) ++pressed;
   }
   if (pressed > 0) qstl::os::report("press tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), pressed);
+  // The tuffs blown through the air (by a flick or a blast), only while
+  // there are any.
+  int blown = 0;
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Blow) ++blown;
+  }
+  if (blown > 0) qstl::os::report("blow tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), blown);
   // The tuffs an element has struck, only while there are any: panicking
   // in fire, water or gas, and dying of a shock.
   int harmed[4] = {};

@@ -6,7 +6,10 @@
 // floor. A pad script lets go the squad captain 0 takes up at his start
 // and walks him about the floor, the free tufflets going for what is near
 // them, or has him throw his squad at the enemy by his start; the hurt
-// enemies are on "hurt tick" lines of their own. The
+// enemies are on "hurt tick" lines of their own. Some discs make a family
+// frail (a lower life, no healing), put a pond over the four-door room's
+// fixed spot for the Tadpole, or give the Sarai mouth joints its dive can
+// bring onto its prey and a body tufflets can cling to. The
 // world digest carries the enemies' count, hash and states: every digest
 // line is the same in two runs and in the replay of a recorded run, and
 // the same as the golden.
@@ -17,12 +20,16 @@
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -431,6 +438,284 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
     EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
     expectAlikeAgainAndInReplay(recording, lines);
   }
+}
+
+// The beetles' block with recovery fp31 0 (not 1% a frame), their life of 40
+// and shocks of 6 kept: a beetle on its back keeps each blow it takes.
+constexpr const char* kSteadyElecBugParms =
+    "_eof\nfp00 4 40.0\nfp24 4 6.0\nfp31 4 0.0\n_eof\nfp01 4 5.0\nfp02 4 1.5\nfp11 4 3.0\n_eof\n";
+
+// Seed 60 lays two ElecBugs out 300 apart, the second 63 from captain 0's
+// start. He stands while they wander, charge and pair (the second joins
+// the first's charge at tick 679, before his stick first moves); then he
+// pushes his cursor out toward the second (to its reach of 100), draws it
+// back 40, onto the beetle, and throws his squad at it every 7 ticks.
+TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShockedAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      caveInfo(2, 1, "ElecBug 2 6\r\n"), {{"ElecBug", kSteadyElecBugParms}});
+  const std::vector<std::uint8_t> script =
+      test_support::throw_script(60, 920, {{640, 0, 0}, {22, 31, -3}, {4, -31, 3}, {214, 0, 0, 7}});
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, script, "biting-families-elecbug.iso", "biting-family-pads-elecbug.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 900u);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  const std::vector<std::string> panics = test_support::trace_lines(recording.result.out, "panic tick ");
+  // The first tick from `from` on with `foe` in `state` (0: none).
+  auto firstIn = [&](const std::string& foe, const std::string& state, unsigned from = 0) {
+    test_support::FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::trace_tick(line) >= from && test_support::foe_on(line, foe, &on) && on.state == state) {
+        return test_support::trace_tick(line);
+      }
+    }
+    return 0u;
+  };
+
+  // The first beetle charges, finds the second within 300 and discharges
+  // with it from tick 709; the second charges as the child and discharges
+  // the child's way, until a thrown tufflet lands on it at 753 and throws
+  // it on its back (reverse). The first, its partner gone, ends its
+  // discharge at once and wanders on.
+  const std::vector<std::string> first = test_support::foe_state_trace(foes, "28:0");
+  const std::vector<std::string> second = test_support::foe_state_trace(foes, "28:1");
+  ASSERT_GE(first.size(), 6u);
+  ASSERT_GE(second.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(first.end() - 6, first.end()),
+            (std::vector<std::string>{"charge", "discharge", "turn", "move", "wait", "turn"}));
+  EXPECT_EQ(std::vector<std::string>(second.end() - 4, second.end()),
+            (std::vector<std::string>{"childcharge", "childdischarge", "reverse", "dead"}));
+  EXPECT_EQ(firstIn("28:0", "discharge"), 709u);
+  EXPECT_EQ(firstIn("28:1", "childdischarge"), 709u);
+  const unsigned flipped = firstIn("28:1", "reverse");
+  EXPECT_EQ(flipped, 753u);
+  EXPECT_EQ(firstIn("28:0", "turn", flipped), flipped + 2);
+
+  // The flip shocks the tufflet that landed on it: one tufflet dies of the
+  // shock from that tick, the first lost, ten ticks later.
+  ASSERT_FALSE(panics.empty());
+  EXPECT_EQ(test_support::trace_tick(panics.front()), flipped);
+  EXPECT_NE(panics.front().find(" shock 1"), std::string::npos) << panics.front();
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_deaths(line), test_support::trace_tick(line) < flipped + 10 ? 0 : 1) << line;
+  }
+
+  // On its back it can be hurt: the squad's blows take its life of 40 by
+  // 15 each, and at 0 it dies (dead) on the next tick; it is unhurt before
+  // the flip and the first beetle, standing, never.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "28:1"),
+            (std::vector<std::pair<unsigned, int>>{{817, 25}, {864, 10}, {874, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
+  const unsigned dead = firstIn("28:1", "dead");
+  EXPECT_EQ(dead, 875u);
+
+  // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
+  // it dies, and none before.
+  test_support::FoeOn lay;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "28:1", &lay) && lay.state == "dead") break;
+  }
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+  EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "b1ec52f572abc007 x916") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The tadpoles' block with a life of 16 (not 30) that does not heal (fp31
+// 0): two thrown tufflets' blows kill one.
+constexpr const char* kFrailTadpoleParms = "_eof\nfp00 4 16.0\nfp01 4 10.0\nfp31 4 0.0\n_eof\nfp01 4 20.0\n_eof\n";
+
+// The families' disc with `parms` as the Tadpole's "enemyParm.txt", `info`
+// as the caves' "caveinfo.txt" and, in the four-door room, a pond over its
+// fixed spot (-20, 20): 100 across (x -70 to 30) and 80 deep (z -10 to
+// 70), its surface at 10, which the captain's start at (-40, -40) stays
+// out of.
+test_support::DiscImageBuilder pondDiscBuilder(const std::string& info, const char* parms) {
+  const std::string texts = "/user/Jossi/mapunits/arc/room_a/texts.szs";
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(info, {{"Tadpole", parms}}, {}, {texts});
+  const std::string pond = test_support::waterbox_text({{{-70.0f, -100.0f, -10.0f}, {30.0f, 10.0f, 70.0f}}});
+  for (auto& [path, bytes] :
+       test_support::map_unit_files(test_support::synthetic_map_units(), "units.txt", {}, {{"room_a", pond}})) {
+    if (path == texts) builder.add_file(path, std::move(bytes));
+  }
+  return builder;
+}
+
+// Seed 23 lays the Tadpole out in the pond 63 from captain 0's start. He
+// stands with his squad at the pond's edge while it swims up and sees
+// him, then walks 14 ticks on toward it and throws his squad at it every
+// 5 ticks.
+TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = pondDiscBuilder(caveInfo(2, 1, "Tadpole 1 6\r\n"), kFrailTadpoleParms);
+  const std::vector<std::uint8_t> script =
+      test_support::throw_script(23, 300, {{150, 0, 0}, {14, 0, 100}, {116, 0, 30, 5}}, 20);
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, script, "biting-families-tadpole.iso", "biting-family-pads-tadpole.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  const std::vector<std::string> blows = test_support::trace_lines(recording.result.out, "blow tick ");
+  auto firstIn = [&](const std::string& state) {
+    test_support::FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, "27:0", &on) && on.state == state) return test_support::trace_tick(line);
+    }
+    return 0u;
+  };
+
+  // It waits and swims in the pond; seeing the captain it is startled
+  // (amaze) and flees (escape), and, hit in the water, it dies (dead).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "27:0"),
+            (std::vector<std::string>{"wait", "move", "amaze", "escape", "wait", "dead"}));
+  // The startle splashes at its key, 5 ticks in: the whole squad of ten
+  // standing by the captain within 120 of it is flicked away, the first
+  // tufflets blown of the run.
+  const unsigned startled = firstIn("amaze");
+  EXPECT_EQ(startled, 125u);
+  ASSERT_FALSE(blows.empty());
+  EXPECT_EQ(blows.front(), "blow tick " + std::to_string(startled + 5) + " tuffs 10");
+
+  // The thrown tufflets' blows take its life of 16 to 8, then 1, then 0,
+  // and it dies on the next tick.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "27:0"),
+            (std::vector<std::pair<unsigned, int>>{{191, 8}, {197, 1}, {246, 0}}));
+  const unsigned dead = firstIn("dead");
+  EXPECT_EQ(dead, 247u);
+
+  // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
+  // it dies, and none before.
+  test_support::FoeOn lay;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "27:0", &lay) && lay.state == "dead") break;
+  }
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+  EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "eff9baba33e9c0a4 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Sarai's block with a life of 30 (not 100) that does not heal (fp31
+// 0), and its collision with the body sphere clingable ("s___"): thrown
+// tufflets cling to it, and two blows kill it on the floor.
+constexpr const char* kFrailSaraiParms =
+    "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n";
+constexpr const char* kClingableSaraiColl =
+    "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body s___ 0.0 10.0 0.0 0 0\n";
+
+// The families' disc with the Sarai's parameters and collision above and
+// its model's mouth joints where its dive brings them onto its prey: 10
+// below its body and 22 ahead, 4 to either side (the dive ends 17.5 over
+// the prey and 25 short of it, so joints at the model writer's default,
+// (2, 0, 0) and (3, 0, 0), stay out of reach of every catch).
+test_support::DiscImageBuilder saraiDiscBuilder(const std::string& info) {
+  const std::string model = "/enemy/data/Sarai/model.szs";
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      info, {{"Sarai", kFrailSaraiParms}}, {{"Sarai", kClingableSaraiColl}}, {model});
+  test_support::Q3DModelWriter sarai;
+  sarai.joint_names = {"root", "bodyjnt", "rkamujnt", "lkamujnt"};
+  sarai.joints = 4;
+  sarai.joint_translations = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {4.0f, -10.0f, 22.0f}, {-4.0f, -10.0f, 22.0f}};
+  builder.add_file(model, test_support::RarcWriter("model").add("enemy.bmd", sarai.build()).build());
+  return builder;
+}
+
+// Seed 23 lays the Sarai out 63 from captain 0's start. He stands with his
+// squad while it swoops on it, then turns his cursor onto its way (a half
+// push left and up) and throws his squad after it every 4 ticks.
+TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = saraiDiscBuilder(caveInfo(2, 1, "Sarai 1 6\r\n"));
+  const std::vector<std::uint8_t> script = test_support::throw_script(23, 400, {{200, 0, 0}, {180, -10, 30, 4}}, 20);
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, script, "biting-families-sarai.iso", "biting-family-pads-sarai.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 390u);
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  const std::vector<std::string> clings = test_support::trace_lines(recording.result.out, "cling tick ");
+  auto firstIn = [&](const std::string& state) {
+    test_support::FoeOn on;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, "23:0", &on) && on.state == state) return test_support::trace_tick(line);
+    }
+    return 0u;
+  };
+
+  // It flies about, swoops on the squad (attack) and carries off what it
+  // caught (catchfly), lets it fall from the air (fallmeck) and flies on;
+  // a thrown tufflet clinging to it brings it down (fall), it struggles on
+  // the floor (damage) and dies there (dead).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "23:0"),
+            (std::vector<std::string>{"move", "wait", "move", "attack", "catchfly", "fallmeck", "move", "fall",
+                                      "damage", "dead"}));
+  // The dive catches a tufflet in each mouth, both while it swoops, and it
+  // holds the two all the way; none is stuck to it before.
+  const unsigned swoop = firstIn("attack");
+  const unsigned carry = firstIn("catchfly");
+  const unsigned drop = firstIn("fallmeck");
+  ASSERT_GE(clings.size(), 2u);
+  EXPECT_GT(test_support::trace_tick(clings[0]), swoop);
+  EXPECT_EQ(clings[0].substr(clings[0].find(' ', 11)), " 23:0/1");
+  EXPECT_EQ(clings[1].substr(clings[1].find(' ', 11)), " 23:0/2");
+  EXPECT_LT(test_support::trace_tick(clings[1]), carry);
+  for (const std::string& line : clings) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick >= carry && tick < drop) {
+      EXPECT_EQ(line.substr(line.find(' ', 11)), " 23:0/2") << line;
+    }
+  }
+  // Let fall from the air, the two die: the tufflets are twenty up to the
+  // drop and eighteen from 13 ticks after it.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < drop + 13 ? 20 : 18) << line;
+  }
+
+  // On the floor the squad's blows take its life of 30 by 15 each, and at
+  // 0 it dies two ticks later, at the end of its struggle.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "23:0"), (std::vector<std::pair<unsigned, int>>{{292, 15}, {336, 0}}));
+  EXPECT_LT(firstIn("fall"), 292u) << "hurt only once it is down";
+  const unsigned dead = firstIn("dead");
+  EXPECT_EQ(dead, 338u);
+
+  // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
+  // it dies, and none before.
+  test_support::FoeOn lay;
+  for (const std::string& line : foes) {
+    if (test_support::foe_on(line, "23:0", &lay) && lay.state == "dead") break;
+  }
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+  EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "926383beae4f84b0 x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace
