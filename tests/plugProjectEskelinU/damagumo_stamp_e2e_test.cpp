@@ -6,9 +6,12 @@
 // long legs whose feet rest a hundred units out, each foot a part of its
 // body that presses what stands under it while the foot comes down, and
 // the body's bounding part takes the feet in. Captain 0 stands at his start
-// with his squad while the spider drops by him and walks among them. The
-// world digest carries the enemies' states, the tufflets, the captains'
-// life and state: every digest line is the same in two runs and in the
+// with his squad while the spider drops by him and walks among them. On a
+// disc whose spider is frail (a tenth of its life, never healing) and
+// whose body and feet take the tufflets thrown at it, he throws them at it
+// and their blows kill it; it leaves nothing behind. The world digest
+// carries the enemies' states, the tufflets, the captains' life and state
+// and the pellets: every digest line is the same in two runs and in the
 // replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
@@ -16,10 +19,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -68,9 +73,13 @@ std::vector<std::uint8_t> spiderModel() {
   return test_support::RarcWriter("model").add("enemy.bmd", model.build()).build();
 }
 
-// The families' disc with the spider's model and parts above.
-test_support::DiscImageBuilder spiderDisc() {
-  auto files = test_support::enemy_family_files_with_colls({{"Damagumo", kSpiderColl}});
+// The families' disc with the spider's model and parts above (or `coll`
+// when given), and with `parms` as its block of the family table when
+// given.
+test_support::DiscImageBuilder spiderDisc(const char* coll = kSpiderColl, const char* parms = nullptr) {
+  std::vector<std::pair<std::string_view, std::string_view>> blocks;
+  if (parms != nullptr) blocks.emplace_back("Damagumo", parms);
+  auto files = test_support::enemy_family_files_with(blocks, {{"Damagumo", coll}});
   for (auto& [path, bytes] : files) {
     if (path == "/enemy/data/Damagumo/model.szs") bytes = spiderModel();
   }
@@ -184,6 +193,78 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "700e089a83bf3232 x556") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The spider's parts as above with its body and its feet parts the
+// tufflets thrown at it cling to.
+constexpr const char* kStickySpiderColl =
+    "5 180.0 root ____ 0.0 40.0 0.0 0 0\n0 40.0 body s___ 0.0 0.0 0.0 1 0\n"
+    "0 20.0 rhsp s___ 0.0 0.0 0.0 6 0\n0 20.0 lhsp s___ 0.0 0.0 0.0 9 0\n"
+    "0 20.0 rfsp s___ 0.0 0.0 0.0 12 0\n0 20.0 lfsp s___ 0.0 0.0 0.0 15 0\n";
+// Its block of the family table with a life (fp00) of 40, not 400, that
+// does not heal (fp31 0, 1% a frame by default), landing within 100 as on
+// the families' disc.
+constexpr const char* kFrailSpiderParms = "_eof\nfp00 4 40.0\nfp11 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Seed 15 again on a disc with the frail spider that tufflets cling to:
+// captain 0 walks his squad towards it as in the stamp run and then throws
+// every 20 ticks.
+TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = spiderDisc(kStickySpiderColl, kFrailSpiderParms);
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 500, {{80, 0, 100}, {400, 0, 0, 20}}),
+                                             "damagumo-dies-15.iso", "damagumo-dies-pads-15.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 490u);
+
+  // It drops as captain 0 comes, waits and walks; the tufflets he throws
+  // cling to it from tick 371, and two of them strike (a tufflet's 15:
+  // 25 left at 393, 10 at 394). Nothing heals it; four clinging, the
+  // strikes take it to 0 at 475 while it walks, and it dies there and then
+  // (dead at 476), in mid-step.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "56:0"),
+            (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk", "dead"}));
+  const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "56:0");
+  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{{393, 25}, {394, 10}, {475, 0}}));
+  for (const auto& [tick, life] : lives) {
+    EXPECT_NE(test_support::trace_line_at(stuck, tick).find(" 56:0/"), std::string::npos) << "tick " << tick;
+  }
+  EXPECT_EQ(test_support::trace_line_at(stuck, 370), "");
+  EXPECT_EQ(test_support::trace_line_at(stuck, 475), "cling tick 475 56:0/4");
+  test_support::FoeOn spider;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 475), "56:0", &spider));
+  EXPECT_EQ(spider.state, "walk");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 476), "56:0", &spider));
+  EXPECT_EQ(spider.state, "dead");
+
+  // Its death motion ends at 486 and it is gone from the floor, no enemy
+  // left there (with no butterflies on the disc, no swarm comes out). It
+  // leaves no carcass and drops nothing (no treasure on this floor: the
+  // floor's seven pellets stay seven).
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(enemies.empty(), tick >= 486) << line;
+    if (!enemies.empty()) {
+      EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << line;
+    }
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    int pellets = -1;
+    test_support::read_trace_field(line, " pellets ", &pellets);
+    EXPECT_EQ(pellets, 7) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "69775edc6b91a5d9 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -5,17 +5,24 @@
 // on a "teki A" spot), lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start and
 // walks him about the floor, or walks him with it to the snake; captain 1
-// stands at his start. The world
-// digest carries the enemies' states and the captains' life and state:
-// every digest line is the same in two runs and in the replay of a
-// recorded run, and the same as the golden.
+// stands at his start. On a floor with a frail Kurage alone (a life of 30
+// that never heals) whose body hangs low and takes the tufflets thrown at
+// it, captain 0 throws at it and their blows kill it; it leaves nothing
+// behind. So too for a frail OniKurage alone with a wider body, whom he
+// throws at from short of its reach for captains. The world digest
+// carries the enemies' states and the captains' life and state: every
+// digest line is the same in two runs and in the replay of a recorded run,
+// and the same as the golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
@@ -231,6 +238,167 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   // Self-generated: the run's digests as this simulation gave them once a
   // tufflet inside an enemy no longer took its suction again.
   EXPECT_EQ(foldedLines(lines), "40490e0b69544f03 x696") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// One floor of six rooms with the Kurage (57) alone on the fixed spots.
+constexpr const char* kKurageCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nKurage 1 6\r\n0\r\n0\r\n";
+// The bag's parts with a wide body hanging down from it, 50 round 30 under
+// its root, that the tufflets thrown at it cling to; the suction part
+// under its root as on the families' disc.
+constexpr const char* kStickyBagColl =
+    "2 90.0 root ____ 0.0 -30.0 0.0 0 0\n0 50.0 body s___ 0.0 -30.0 0.0 0 0\n"
+    "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n";
+// Its block of the family table with a life (fp00) of 30, not 100, that
+// does not heal (fp31 0, 1% a frame by default); floating 90 over the
+// floor as on the families' disc.
+constexpr const char* kFrailBagParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\nfp01 4 90.0\n_eof\n";
+
+// The tufflets clinging to enemy `foe` on a "cling tick" line; 0 when it
+// lists none.
+int clinging(const std::string& line, const std::string& foe) {
+  return std::max(test_support::hurt_life(line, foe), 0);
+}
+
+// Seed 11 lays the floor out with the Kurage 60 to the -x side of captain
+// 0's start. He stands while his start tufflets join him, taps the stick to
+// face it, and throws every 20 ticks.
+TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kKurageCaveInfo, {{"Kurage", kFrailBagParms}}, {{"Kurage", kStickyBagColl}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 200, {{3, 100, 0}, {300, 0, 0, 20}}),
+                                             "floater-boss-families-kurage-dies-11.iso",
+                                             "floater-boss-family-pads-kurage-dies-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 190u);
+
+  // It goes for the tufflets below it and sucks (attack). A thrown tufflet
+  // clings to its body and strikes, a tufflet's 15 (15 left at 93); two
+  // clinging, the next strike takes it to 0 at 133. Its suction then runs
+  // to the end of its motion, and it dies (dead at 140).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "57:0"), (std::vector<std::string>{"wait", "attack", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "57:0"), (std::vector<std::pair<unsigned, int>>{{93, 15}, {133, 0}}));
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 93), "57:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 133), "57:0"), 2);
+  test_support::FoeOn bag;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 139), "57:0", &bag));
+  EXPECT_EQ(bag.state, "attack");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 140), "57:0", &bag));
+  EXPECT_EQ(bag.state, "dead");
+
+  // Dying, it throws the two clinging tufflets off (none clings from 146),
+  // and at the end of its death motion (160) it is gone from the floor. It
+  // leaves no carcass and drops nothing (the floor's seven pellets stay
+  // seven).
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick >= 140) {
+      EXPECT_EQ(clinging(test_support::trace_line_at(stuck, tick), "57:0"), tick < 146 ? 2 : 0) << "tick " << tick;
+    }
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(enemies.empty(), tick >= 160) << line;
+    if (!enemies.empty()) {
+      EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << line;
+    }
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    int pellets = -1;
+    test_support::read_trace_field(line, " pellets ", &pellets);
+    EXPECT_EQ(pellets, 7) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "6da8fbd17c0296f7 x196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// One floor of six rooms with the OniKurage (72) alone on the fixed spots.
+constexpr const char* kOniKurageCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nOniKurage 1 6\r\n0\r\n0\r\n";
+// The large bag's parts as the Kurage's above with a wider body, 80 round.
+constexpr const char* kWideStickyBagColl =
+    "2 120.0 root ____ 0.0 -30.0 0.0 0 0\n0 80.0 body s___ 0.0 -30.0 0.0 0 0\n"
+    "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n";
+
+// Seed 15 lays the floor out with the OniKurage 280 to the +z side of
+// captain 0's start. He stands while his start tufflets join him, walks his
+// squad towards it (the stick full down from tick 40 to 70), short of where
+// it would snatch him, and throws every 20 ticks.
+TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      kOniKurageCaveInfo, {{"OniKurage", kFrailBagParms}}, {{"OniKurage", kWideStickyBagColl}});
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 310, {{30, 0, 100}, {300, 0, 0, 20}}),
+                                             "floater-boss-families-oni-dies-15.iso",
+                                             "floater-boss-family-pads-oni-dies-15.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 300u);
+
+  // It comes for the squad (move, chase) and sucks (attack). A thrown
+  // tufflet clings to it from 149 and strikes, a tufflet's 15 (15 left at
+  // 171); two clinging from 219, the next strike takes it to 0 at 241. Its
+  // suction runs to the end of its motion, and it dies (dead at 255). It
+  // never takes a captain: both stand or throw with their life whole.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "72:0"),
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {241, 0}}));
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 148), "72:0"), 0);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 149), "72:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 171), "72:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 241), "72:0"), 2);
+  test_support::FoeOn bag;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 254), "72:0", &bag));
+  EXPECT_EQ(bag.state, "attack");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 255), "72:0", &bag));
+  EXPECT_EQ(bag.state, "dead");
+  for (const std::string& line : lines) {
+    EXPECT_NE(captain(line, 0).state, kHeld) << line;
+    EXPECT_EQ(captain(line, 0).life, "42c80000") << line;
+    EXPECT_EQ(captain(line, 1).state, kWalk) << line;
+  }
+
+  // Dying, it throws off the tufflets clinging to it (three by then; none
+  // clings from 261), and at the end of its death motion (295) it is gone
+  // from the floor. It leaves no carcass and drops nothing (the floor's
+  // seven pellets stay seven).
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 3);
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick > 260) {
+      EXPECT_EQ(test_support::trace_line_at(stuck, tick), "") << "tick " << tick;
+    }
+    const std::string enemies = test_support::trace_enemies(line);
+    EXPECT_EQ(enemies.empty(), tick >= 295) << line;
+    if (!enemies.empty()) {
+      EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << line;
+    }
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    int pellets = -1;
+    test_support::read_trace_field(line, " pellets ", &pellets);
+    EXPECT_EQ(pellets, 7) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "5e885e06182676a1 x306") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -5,13 +5,17 @@
 // snake's head is a part the tufflets thrown at it cling to. Captain 0
 // stands by it with his squad, turns to it and throws; the snake surfaces,
 // strikes and eats, and with a tufflet on its head it struggles instead of
-// striking. The world digest carries the enemies' states, the tufflets and
+// striking. On a disc whose snake is frail (a life of one tufflet's blow
+// that never heals), the tufflet on its head kills it and it leaves its
+// carcass. The world digest carries the enemies' states, the tufflets and
 // the captains: every digest line is the same in two runs and in the
 // replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
@@ -38,9 +42,12 @@ constexpr const char* kSnakeColl =
     "2 80.0 root ____ 0.0 20.0 0.0 0 0\n0 10.0 bod1 ____ 0.0 20.0 0.0 5 0\n"
     "0 60.0 head s___ 0.0 20.0 0.0 0 0\n";
 
-// The families' disc with the snake's parts above.
-test_support::DiscImageBuilder snakeDisc() {
-  return test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {}, {{"SnakeWhole", kSnakeColl}});
+// The families' disc with the snake's parts above, and with `parms` as its
+// block of the family table when given.
+test_support::DiscImageBuilder snakeDisc(const char* parms = nullptr) {
+  std::vector<std::pair<std::string_view, std::string_view>> blocks;
+  if (parms != nullptr) blocks.emplace_back("SnakeWhole", parms);
+  return test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, blocks, {{"SnakeWhole", kSnakeColl}});
 }
 
 class SnakeStruggleRun : public test_support::GameRunTest {
@@ -121,6 +128,69 @@ TEST_F(SnakeStruggleRun, TheSnakeStrugglesWithATuffletOnItsHeadAlikeInTwoRunsAnd
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "0e5acb2fc415f71e x496") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The snake's block of the family table with a life (fp00) of 15, not
+// 200, one tufflet's blow, and no life recovery (fp31, 1% a frame by
+// default).
+constexpr const char* kFrailSnakeParms = "_eof\nfp00 4 15.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Seed 11 again on a disc with the frail snake: captain 0 throws at it as
+// in the struggle run.
+TEST_F(SnakeStruggleRun, ATuffletOnItsHeadKillsTheSnakeAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = snakeDisc(kFrailSnakeParms);
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 280, {{3, 100, 0}, {300, 0, 0, 20}}),
+                                             "snake-dies-11.iso", "snake-dies-pads-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> hurts = test_support::trace_lines(recorded.out, "hurt tick ");
+  const std::vector<std::string> stuck = test_support::trace_lines(recorded.out, "cling tick ");
+  ASSERT_GE(lines.size(), 270u);
+
+  // As in the struggle run it surfaces, strikes and eats, and struggles
+  // with a tufflet on its head from 197; that tufflet's blow takes its 15
+  // at 213. It struggles on to the end of its motion and then dies (dead
+  // at 247): the decision at the motion's end, not the blow, starts it.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "70:0"),
+            (std::vector<std::string>{"stay", "appear1", "attack", "eat", "attack", "eat", "attack", "eat", "attack",
+                                      "struggle", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "70:0"), (std::vector<std::pair<unsigned, int>>{{213, 0}}));
+  EXPECT_EQ(test_support::trace_line_at(stuck, 213), "cling tick 213 70:0/1");
+  test_support::FoeOn snake;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 197), "70:0", &snake));
+  EXPECT_EQ(snake.state, "struggle");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 246), "70:0", &snake));
+  EXPECT_EQ(snake.state, "struggle");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 247), "70:0", &snake));
+  EXPECT_EQ(snake.state, "dead");
+
+  // Its death motion ends at 259: its carcass lies where it died, the one
+  // pellet more on the floor (no treasure on this floor, no number pellets
+  // drop).
+  int before = -1;
+  test_support::read_trace_field(lines.front(), " pellets ", &before);
+  EXPECT_EQ(before, 7);
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    int pellets = -1;
+    test_support::read_trace_field(line, " pellets ", &pellets);
+    EXPECT_EQ(pellets, tick < 259 ? 7 : 8) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    const bool carcass = test_support::carcass_at(line, &x, &z);
+    EXPECT_EQ(carcass, tick >= 259) << line;
+    if (!carcass) continue;
+    EXPECT_NEAR(x, static_cast<float>(snake.x), 1.5f) << line;
+    EXPECT_NEAR(z, static_cast<float>(snake.z), 1.5f) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "b0c96b3d2eecd543 x276") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
