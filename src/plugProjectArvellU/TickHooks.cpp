@@ -11,6 +11,7 @@
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/MapMgr.h"
+#include "Game/MiniHoudai.h"
 #include "Game/GameStateView.h"
 #include "Game/BigTreasure.h"
 #include "Game/FireVodizo.h"
@@ -659,6 +660,29 @@ void jetDigest(TraceLine& jets) {
   }
 }
 
+// The MiniHoudais' shells in flight: " TYPE:I/V" for each MiniHoudai with
+// a shell in the air (its place in its manager and the volleys it has
+// fired), then each shell as " s:X/Y/Z", its place in whole units, in
+// launch order. No field while no shell flies.
+void shellDigest(TraceLine& shells) {
+  if (Game::generalEnemyMgr == nullptr) return;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    int index = 0;
+    for (it.first(); !it.isDone(); it.next(), ++index) {
+      auto* gun = dynamic_cast<Game::MiniHoudai::Obj*>(*it);
+      if (gun == nullptr || gun->mLauncher.mActiveShells.getChild() == nullptr) continue;
+      shells.add(" %d:%d/%d", gun->getEnemyTypeID(), index, gun->mLauncher.mVolleys);
+      for (CNode* s = gun->mLauncher.mActiveShells.getChild(); s != nullptr; s = s->getNext()) {
+        const Vector3f p = static_cast<Game::MiniHoudai::MiniHoudaiShotGunNode*>(s)->mPosition;
+        shells.add(" s:%ld/%ld/%ld", std::lround(p.x), std::lround(p.y), std::lround(p.z));
+      }
+    }
+  }
+}
+
 // The bridges with a built stage: " TYPE:I/S/D" for each, its place in
 // its manager, its built stages and the damage its front stage has taken
 // from the enemies eating it, in whole units (the stage falls once it
@@ -874,6 +898,11 @@ void t2_tick_checksum() {
   TraceLine jetLine(jets, sizeof jets);
   jetDigest(jetLine);
   if (jetLine.any) qstl::os::report("jet tick %" PRIu32 "%s\n", qstl::harness::current_tick(), jets);
+  // The MiniHoudais' shells in flight on a line of their own.
+  char shells[1024];
+  TraceLine shellLine(shells, sizeof shells);
+  shellDigest(shellLine);
+  if (shellLine.any) qstl::os::report("shell tick %" PRIu32 "%s\n", qstl::harness::current_tick(), shells);
   // The bridges' built stages and their front's damage on a line of their
   // own.
   char bridges[256];

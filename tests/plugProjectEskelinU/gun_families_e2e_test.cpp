@@ -10,16 +10,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
@@ -482,6 +486,198 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "cfc15eee17cef4d2 x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The MiniHoudai kinds' model with the gun ("kuti") as the game's model
+// has it: 15 up and 10 ahead of the feet and turned a quarter turn about
+// its up axis, so that its x axis, along which the launcher fires and which the aim
+// raises, points ahead. (On the families' disc the joint lies on the
+// ground pointing aside, and every shell bursts at the enemy's feet.)
+std::vector<std::uint8_t> aimedGunModel() {
+  test_support::Q3DModelWriter model;
+  model.joint_names = {"root", "kuti", "head", "kosi", "handL", "handR", "sebire1", "sebire2"};
+  model.joints = static_cast<std::uint16_t>(model.joint_names.size());
+  model.joint_translations = {{0.0f, 0.0f, 0.0f}, {0.0f, 15.0f, 10.0f}, {0.0f, 20.0f, 0.0f}, {0.0f, 10.0f, 0.0f},
+                              {4.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}, {7.0f, 0.0f, 0.0f}};
+  model.joint_rotations = {{0, 0, 0}, {0, -0x4000, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  return test_support::RarcWriter("model").add("enemy.bmd", model.build()).build();
+}
+
+// Captain 0's place over the ground on a world line.
+bool captainAt(const std::string& line, float* x, float* z) {
+  const std::size_t at = line.find(" navi 0 ");
+  unsigned bits[3] = {};
+  if (at == std::string::npos || std::sscanf(line.c_str() + at, " navi 0 %x %x %x", &bits[0], &bits[1], &bits[2]) != 3) {
+    return false;
+  }
+  std::memcpy(x, &bits[0], sizeof *x);
+  std::memcpy(z, &bits[2], sizeof *z);
+  return true;
+}
+
+// The shells in the air on a "shell tick" line, each (x, y, z).
+std::vector<std::array<long, 3>> shellsOn(const std::string& line) {
+  std::vector<std::array<long, 3>> shells;
+  for (std::size_t at = line.find(" s:"); at != std::string::npos; at = line.find(" s:", at + 1)) {
+    std::array<long, 3> p{};
+    if (std::sscanf(line.c_str() + at, " s:%ld/%ld/%ld", &p[0], &p[1], &p[2]) == 3) shells.push_back(p);
+  }
+  return shells;
+}
+
+// The fight floor of the run above on a disc whose MiniHoudais' gun points
+// ahead. Captain 0 keeps his squad, faces the fixed MiniHoudai 63 ahead of
+// him and stands: the fixed Kabuto 400 away stays buried and the walking
+// MiniHoudai 740 away never fires, so the squad's every loss is the fixed
+// one's shells'.
+TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms(
+           {{"FminiHoudai", kShortFightHoudaiParms}, {"Fkabuto", kShortFightKabutoParms}})) {
+    if (path == "/enemy/data/MiniHoudai/model.szs" || path == "/enemy/data/FminiHoudai/model.szs") bytes = aimedGunModel();
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedGunCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads = test_support::throw_script(9, 160, {{4, 0, -100}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-shells.iso", "gun-family-shells-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 150u) << tail(recorded.out);
+
+  // The fixed MiniHoudai (97) turns to the squad and aims (attack); the
+  // Kabuto (96) never leaves its hole and the walking MiniHoudai (78) only
+  // walks its way points.
+  const std::vector<std::string> fixedGun = test_support::enemy_state_trace(lines, "97");
+  ASSERT_GE(fixedGun.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(fixedGun.begin(), fixedGun.begin() + 3),
+            (std::vector<std::string>{"turnpath", "turn", "attack"}));
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "96"), (std::vector<std::string>{"fixstay"}));
+  for (const std::string& state : test_support::enemy_state_trace(lines, "78")) {
+    EXPECT_TRUE(state == "turnpath" || state == "walkpath") << state;
+  }
+  // Its first volley, three shells, is in the air from 50 to 57 and comes
+  // down among the tufflets in front of it, 10 over the floor at the last.
+  const std::vector<std::string> shells = test_support::trace_lines(recorded.out, "shell tick ");
+  ASSERT_FALSE(shells.empty());
+  std::vector<unsigned> firstVolley;
+  for (const std::string& line : shells) {
+    EXPECT_EQ(line.find(" 78:"), std::string::npos) << line;
+    if (line.find(" 97:0/1 ") == std::string::npos) continue;
+    firstVolley.push_back(test_support::trace_tick(line));
+    EXPECT_EQ(shellsOn(line).size(), 3u) << line;
+  }
+  ASSERT_EQ(firstVolley.size(), 8u);
+  EXPECT_EQ(firstVolley.front(), 50u);
+  EXPECT_EQ(firstVolley.back(), 57u);
+  for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 57))) EXPECT_EQ(shell[1], 10) << shells[7];
+  // The squad loses none of its 20 before the volley lands, and 9 from
+  // two ticks after it, blown away by the shells that came down on them
+  // (a blown tufflet dies where it falls).
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    firstLoss = test_support::trace_tick(line);
+    break;
+  }
+  EXPECT_EQ(firstLoss, 59u);
+  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 69)), 11);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
+  // The first volley leaves the gun within its reach (70) of the captain,
+  // 37 from him: at 50 it blows him back (state 12), he lies hurt (16) from
+  // 99 and the blow's damage (10) comes off his life at 138, his only hurt.
+  const std::string launch = test_support::trace_line_at(lines, 50);
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 49), 0).state, 0);
+  EXPECT_EQ(test_support::captain_on(launch, 0).state, 12);
+  float x = 0.0f;
+  float z = 0.0f;
+  ASSERT_TRUE(captainAt(launch, &x, &z)) << launch;
+  for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 50))) {
+    EXPECT_LT(std::hypot(static_cast<float>(shell[0]) - x, static_cast<float>(shell[2]) - z), 70.0f) << shells.front();
+  }
+  std::vector<std::pair<unsigned, int>> states;
+  unsigned hurt = 0;
+  for (const std::string& line : lines) {
+    const int state = test_support::captain_on(line, 0).state;
+    if (states.empty() || states.back().second != state) states.emplace_back(test_support::trace_tick(line), state);
+    if (hurt == 0 && captainLife(line) != 100.0f) {
+      hurt = test_support::trace_tick(line);
+      EXPECT_EQ(captainLife(line), 90.0f) << line;
+    }
+  }
+  EXPECT_EQ(states, (std::vector<std::pair<unsigned, int>>{{5, 0}, {50, 12}, {99, 16}}));
+  EXPECT_EQ(hurt, 138u);
+  EXPECT_EQ(captainLife(lines.back()), 90.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c75dbb7a2a5d9243 x156") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The walking MiniHoudai and the female Ujinko on the fixed spots: seed 3
+// lays the MiniHoudai 63 from captain 0's start and the Ujinko 1700 away.
+constexpr const char* kFixedWalkingGunCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiniHoudai 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
+
+// Captain 0 keeps his squad and faces the walking MiniHoudai; he stands
+// while it walks its way points off, turns back and stops 290 from him to
+// fire at the squad, then walks 45 ticks at it and throws a tufflet every
+// 20 ticks. Its block as the fixed kind's for the short fight: life 10
+// that does not come back (base fp31 0).
+TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with_parms("MiniHoudai", kShortFightHoudaiParms)) {
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedWalkingGunCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const std::vector<std::uint8_t> pads =
+      test_support::throw_script(3, 270, {{4, 0, 100}, {140, 0, 0}, {45, -100, 46}, {400, 0, 0, 20}});
+  const RecordedRun recording = recordPadRun(pads, "gun-families-walking-kill.iso", "gun-family-walking-kill-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 260u) << tail(recorded.out);
+
+  // The walking MiniHoudai (78) walks its way points (turnpath, walkpath),
+  // turns to the squad (turn), walks at it (walk) and stops to fire
+  // (attack); the thrown tufflets' blows take its life of 10 to 2 at 236
+  // and to 0 at 242, and it dies (dead) at 246.
+  const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
+  EXPECT_EQ(gun, (std::vector<std::string>{"turnpath", "walkpath", "turnpath", "turn", "walk", "attack", "dead"}));
+  std::vector<std::string> lives;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+    const std::size_t at = line.find(" 78:0/");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string life = line.substr(at + 6, line.find(' ', at + 6) - at - 6);
+    if (lives.empty() || lives.back().substr(lives.back().find(':') + 1) != life) {
+      lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
+    }
+  }
+  EXPECT_EQ(lives, (std::vector<std::string>{"236:2", "242:0"}));
+  // Its carcass (a pellet of the enemies' list) lies on the floor 10
+  // ticks after it dies, none before, to the end of the run.
+  unsigned dead = 0;
+  unsigned carcass = 0;
+  for (const std::string& line : lines) {
+    if (dead == 0 && test_support::enemy_state_on(line, "78") == "dead") dead = test_support::trace_tick(line);
+    if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(dead, 246u);
+  EXPECT_EQ(carcass, dead + 10);
+  EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "ce7ae598d34a968b x266") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

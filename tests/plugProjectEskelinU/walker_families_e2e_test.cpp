@@ -12,6 +12,7 @@
 // two runs and in the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "support/game_run.h"
 #include "support/pad_holds.h"
 #include "support/process.h"
+#include "support/tank_wall_disc.h"
 #include "support/tick_trace_fields.h"
 
 namespace {
@@ -384,6 +386,93 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "47113ffe03154554 x316") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The walker floor with a wall across room_a, the fixed spot's room: 260
+// long, 60 high and 4 thick, 80 ahead of the Tank on its way to captain
+// 1's start, so that his squad coming down from there meets the wall and
+// the flame the Tank breathes at them meets it too. Seed 1 lays the floor
+// out as for the run in which the Demon carries a captain off; captain 1
+// walks at the Tank and throws, his throws clearing the wall. (Captain 0's
+// squad is red, which fire does not harm.)
+TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::tank_wall_disc_builder(
+      kCaveInfo, {-150.0f, 100.0f, 110.0f, 100.0f, 60.0f}, test_support::enemy_family_files_with_parms("Tank", kTankParms));
+  writeDisc(builder);
+  std::vector<test_support::PadHold> holds = {{1, 10, 40, 5, -100}};
+  test_support::add_throws_at(holds, 1, 42, 330, 5, -100);
+  RecordedRun recording;
+  std::vector<std::string> foes;
+  const std::vector<std::string> lines =
+      runScript(test_support::pad_hold_script(1, 330, holds), "walker-families-flame-wall.iso",
+                "walker-families-flame-wall-pads.qsnl", recording, foes);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 320u);
+
+  // The Tank (24) turns to the squad and breathes at it four times, from
+  // tick 126. Its flame, 150 long when free, grows by 10 a tick and meets
+  // the wall 70 or 80 ahead of its mouth (the wall is not square to the
+  // way it faces): from then on it stops there, 2.5 more for the hit test.
+  const std::vector<test_support::JetTick> jets = test_support::jet_ticks(recording.result.out, 24);
+  ASSERT_FALSE(jets.empty());
+  EXPECT_EQ(jets.front().tick, 126u);
+  long longest = 0;
+  int cut = 0;
+  for (const test_support::JetTick& jet : jets) {
+    longest = std::max(longest, jet.reach);
+    if (jet.cut) ++cut;
+  }
+  EXPECT_EQ(longest, 83);
+  EXPECT_GE(cut, 100);
+  // The tufflets that come before the wall and within the flame's reach
+  // panic in the fire (state 21) from the tick after; those in its path
+  // behind the wall, which its full length would reach, never do.
+  std::vector<int> hit;
+  std::vector<int> dry;
+  unsigned firstBurn = 0;
+  for (std::size_t i = 0; i < jets.size(); ++i) {
+    for (const test_support::JetTuff& tuff : jets[i].tuffs) {
+      if (tuff.along >= jets[i].reach || std::find(hit.begin(), hit.end(), tuff.index) != hit.end()) continue;
+      hit.push_back(tuff.index);
+      if (firstBurn == 0) firstBurn = jets[i].tick;
+      for (std::size_t k = i + 1; k < jets.size(); ++k) {
+        for (const test_support::JetTuff& later : jets[k].tuffs) {
+          if (later.index == tuff.index) EXPECT_EQ(later.state, 21) << "tuff " << tuff.index << " tick " << jets[k].tick;
+        }
+      }
+    }
+  }
+  for (const test_support::JetTick& jet : jets) {
+    for (const test_support::JetTuff& tuff : jet.tuffs) {
+      if (std::find(hit.begin(), hit.end(), tuff.index) != hit.end()) continue;
+      EXPECT_NE(tuff.state, 21) << "tuff " << tuff.index << " behind the wall, tick " << jet.tick;
+      EXPECT_GE(tuff.along, 70) << "tuff " << tuff.index << " tick " << jet.tick;
+      if (std::find(dry.begin(), dry.end(), tuff.index) == dry.end()) dry.push_back(tuff.index);
+    }
+  }
+  std::sort(hit.begin(), hit.end());
+  std::sort(dry.begin(), dry.end());
+  EXPECT_EQ(hit, (std::vector<int>{3}));
+  EXPECT_EQ(dry, (std::vector<int>{0, 1, 2, 4, 5, 8}));
+  EXPECT_EQ(firstBurn, 198u);
+  // It is fire that they panic in, one tufflet at a time, from the tick
+  // after; the burnt one is the squad's first loss, while the Tank breathes.
+  const std::vector<std::string> panics = test_support::trace_lines(recording.result.out, "panic tick ");
+  ASSERT_FALSE(panics.empty());
+  EXPECT_EQ(test_support::trace_tick(panics.front()), firstBurn + 1);
+  for (const std::string& line : panics) EXPECT_NE(line.find(" fire 1 water 0 gas 0 shock 0"), std::string::npos) << line;
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) == 20) continue;
+    firstLoss = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
+    break;
+  }
+  EXPECT_EQ(firstLoss, 311u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "10b4f8c37ef248d3 x326") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -134,7 +134,12 @@ std::vector<uint8_t> joint_block(const Q3DModelWriter& w) {
   for (uint16_t j = 0; j < w.joints; ++j) {
     b.u8(0).u8(0xFF).u8(j == 0 ? 1 : 0xFF).u8(0xFF);
     b.f32(1.0f).f32(1.0f).f32(1.0f);
-    b.u16(0).u16(static_cast<uint16_t>(0x1000 * j)).u16(0).u16(0xFFFF);
+    if (j < w.joint_rotations.size()) {
+      const std::array<int16_t, 3>& r = w.joint_rotations[j];
+      b.u16(static_cast<uint16_t>(r[0])).u16(static_cast<uint16_t>(r[1])).u16(static_cast<uint16_t>(r[2])).u16(0xFFFF);
+    } else {
+      b.u16(0).u16(static_cast<uint16_t>(0x1000 * j)).u16(0).u16(0xFFFF);
+    }
     if (j < w.joint_translations.size()) {
       const std::array<float, 3>& t = w.joint_translations[j];
       b.f32(t[0]).f32(t[1]).f32(t[2]);

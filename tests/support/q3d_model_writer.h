@@ -29,6 +29,9 @@ struct Q3DModelWriter {
   uint16_t joints = 1;
   std::vector<std::string> joint_names;
   std::vector<std::array<float, 3>> joint_translations;
+  // Joint i is turned by (0, 0x1000 * i, 0) (x, y, z; 0x8000 a half turn)
+  // unless `joint_rotations` gives one rotation per joint.
+  std::vector<std::array<int16_t, 3>> joint_rotations;
   // Hierarchy entries {opcode, value}; empty: joint 0 with material 0 and
   // shape 0, then joints 1.. as its children.
   std::vector<std::pair<uint16_t, uint16_t>> script;

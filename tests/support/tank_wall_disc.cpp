@@ -56,6 +56,11 @@ DiscImageBuilder tank_wall_disc_builder(std::string_view cave_info, const RoomWa
   for (auto& [path, bytes] : files) {
     if (path == kTankModel) bytes = tank_model();
   }
+  return tank_wall_disc_builder(cave_info, wall, std::move(files));
+}
+
+DiscImageBuilder tank_wall_disc_builder(std::string_view cave_info, const RoomWall& wall,
+                                        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   DiscImageBuilder builder = boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", kWalledRoomTexts});
   for (auto& [path, bytes] : files) builder.add_file(path, std::move(bytes));

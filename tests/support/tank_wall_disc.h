@@ -6,8 +6,10 @@
 // lines the program's tick trace prints while a tank breathes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
@@ -23,6 +25,10 @@ struct RoomWall {
 };
 
 DiscImageBuilder tank_wall_disc_builder(std::string_view cave_info, const RoomWall& wall);
+// The same floor with the enemies' files `files` as they are (no model
+// given a mouth here: the fire kind's Tank model has its own).
+DiscImageBuilder tank_wall_disc_builder(std::string_view cave_info, const RoomWall& wall,
+                                        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
 
 // One tank's jet on a "jet tick" line: the tick, the tank's place in its
 // manager, the mouth over the ground, the face direction in degrees, the
