@@ -57,6 +57,8 @@ int program_main(int argc, char** argv) {
   config.mem1Size = qstl::startup::kMainMemorySize;
   config.mem2Size = qstl::startup::kAuxRamSize;
   qstl::startup::init(config, argc, argv);
+  // A headless run shows nothing: its FIFO needs no thread of its own.
+  config.decodeFifoInline = qstl::harness::headless();
 
   qstl::ui::install_render_backend();
   vesper::initialize(&config);

@@ -90,7 +90,12 @@ void raise_host_interrupt(HostInterruptFn fn, void* argument) {
                  static_cast<void*>(s.current), s.in_dispatch ? 1 : 0);
   }
   s.pending.store(true);
-  s.retrace_cv.notify_all();
+  // A current thread runs it at its next safe point, and one that gives up
+  // the processor with none to follow wakes the retrace thread then
+  // (switch_thread): only with none current is that thread's to run now.
+  // Waking it for every interrupt would let it take the scheduler lock
+  // from the thread that raised it, an extra hand-over each time.
+  if (s.current == nullptr) s.retrace_cv.notify_all();
 }
 
 void run_pending_interrupts() { run_pending_interrupts(this_host_thread()); }

@@ -38,6 +38,11 @@ namespace {
 // inherit (support/own_folders.h).
 [[maybe_unused]] const bool own_folders_made = (own_folder(), true);
 
+// What each of the child's output pipes is widened to: the default limit
+// for an unprivileged process (/proc/sys/fs/pipe-max-size). Where the limit
+// is lower the pipe keeps its size.
+constexpr int kPipeBytes = 1 << 20;
+
 // Fills the pipe behind fd (shrunk to one page first) and returns how many
 // bytes that took.
 size_t fill_pipe(int fd) {
@@ -110,6 +115,11 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  // Room for a long stretch of the child's output: a child that fills the
+  // pipe stops until this process is scheduled to read it, which on a
+  // loaded host may take longer than the child's own work.
+  if (!options.while_output_held) fcntl(out_pipe[0], F_SETPIPE_SZ, kPipeBytes);
+  fcntl(err_pipe[0], F_SETPIPE_SZ, kPipeBytes);
   const size_t held = options.while_output_held ? fill_pipe(out_pipe[1]) : 0;
   pid_t pid = 0;
   int spawned = 0;
@@ -158,6 +168,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     holding = false;
     error_reader.join();
   }
+  // Each wake-up takes all the pipe holds.
+  std::vector<char> buffer(kPipeBytes);
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (open_count > 0) {
@@ -170,10 +182,9 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     if (poll(fds, 2, 1000) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
+        sinks[i]->append(buffer.data(), static_cast<size_t>(n));
         if (i == 1 && options.on_error_output) options.on_error_output(result.err);
       } else {
         close(fds[i].fd);

@@ -84,7 +84,7 @@ VesperInfo initialize_unguarded(const VesperConfig* host_config) {
   apply_thread_settings({"Main thread", 1, 1});
 
   gfx::initialize();
-  vx::fifo::init();
+  vx::fifo::init(c.decodeFifoInline ? vx::fifo::Decoding::kInline : vx::fifo::Decoding::kProcessorThread);
   imgui::initialize();
   const VesperWindowSize size = window::get_window_size();
   core::kLog.info("Using framebuffer size {}x{} scale {}", size.framebuffer_width,

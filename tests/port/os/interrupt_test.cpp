@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "os_test_support.h"
 
 namespace qstl::os::test {
@@ -79,6 +85,57 @@ TEST_F(InterruptTest, RaisedWhileNoThreadIsCurrentRunsOnTheRetraceThread) {
   });
   return_from_host_work();
   EXPECT_EQ(log_, (Strings{"irq"}));
+  EXPECT_EQ(irq.ran_on, retrace_thread);
+}
+
+// A clock whose waits last until a notification ends them, and that counts
+// the waits so ended.
+class NotifiedOnlyClock final : public HostClock {
+ public:
+  std::int64_t now_ns() override { return FakeHostClock::kStart; }
+  std::int64_t console_ticks() override { return vesper::os::ns_to_ticks(FakeHostClock::kStart); }
+  void wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::int64_t) override {
+    waiting_.store(true);
+    cv.wait(lock);
+    waiting_.store(false);
+    wakes_.fetch_add(1);
+  }
+  void sleep_ns(std::int64_t) override { std::this_thread::yield(); }
+
+  bool waiting() const { return waiting_.load(); }
+  int wakes() const { return wakes_.load(); }
+
+ private:
+  std::atomic<bool> waiting_{false};
+  std::atomic<int> wakes_{0};
+};
+
+// The retrace thread is woken for the interrupts of a current thread only
+// once that thread leaves the processor with none to follow: while it is
+// current it runs them itself, and each wake-up before that would take the
+// scheduler lock from it for nothing.
+TEST_F(InterruptTest, RaisedWhileAThreadIsCurrentWakesTheRetraceThreadOnlyWhenItLeaves) {
+  NotifiedOnlyClock clock;
+  testing::reset(&clock);
+  Noted irq{&log_, "irq"};
+  std::thread::id retrace_thread;
+  std::thread retrace([&] {
+    retrace_thread = std::this_thread::get_id();
+    testing::retrace_pass();
+  });
+  while (!clock.waiting()) std::this_thread::yield();
+  disable_interrupts();
+  for (int i = 0; i < 3; ++i) raise_host_interrupt(note_handler, &irq);
+  // A wake-up comes within a few scheduling delays; none is to come here.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  while (clock.wakes() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_EQ(clock.wakes(), 0) << "woken while the raising thread was current";
+  leave_for_host_work();  // nobody is current now: the retrace thread runs them
+  retrace.join();
+  return_from_host_work();
+  enable_interrupts();
+  EXPECT_EQ(clock.wakes(), 1);
+  EXPECT_EQ(log_, (Strings{"irq", "irq", "irq"}));
   EXPECT_EQ(irq.ran_on, retrace_thread);
 }
 

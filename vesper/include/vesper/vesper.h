@@ -70,6 +70,11 @@ struct VesperConfig {
   uint32_t mem1Size;           // emulated main memory, bytes
   uint32_t mem2Size;           // emulated auxiliary RAM, bytes
   bool startHidden;            // the host shows the window later
+  // The FIFO is decoded on the thread that writes it, as it is published,
+  // with no processor thread: for a run that shows nothing, where handing
+  // every frame's commands to another thread and waiting for them only
+  // waits for a free processor on a busy host.
+  bool decodeFifoInline;
 };
 
 struct VesperInfo {

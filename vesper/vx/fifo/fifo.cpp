@@ -20,6 +20,8 @@ constexpr uint32_t kPublishThreshold = 1;
 
 // Set while a processor thread exists; game thread.
 bool g_processor_running = false;
+// Set while the FIFO decodes on its publishing thread; game thread.
+bool g_inline = false;
 
 void wake_processor(FifoState& f) {
   f.wake_count.fetch_add(1, std::memory_order_acq_rel);
@@ -147,8 +149,8 @@ void publish() {
       p = f.processed.load(std::memory_order_acquire);
     }
   } else {
-    // No processor thread (before init or after shutdown): waiting would
-    // never end, so decode on this thread.
+    // No processor thread (decoding inline, before init or after
+    // shutdown): waiting would never end, so decode on this thread.
     process_range(end);
   }
   {
@@ -166,7 +168,11 @@ void publish_async() {
   if (f.published.load(std::memory_order_relaxed) < end) {
     f.draw_count = 0;
     f.published.store(end, std::memory_order_release);
-    wake_processor(f);
+    if (g_inline) {
+      process_range(end);
+    } else {
+      wake_processor(f);
+    }
   }
 }
 
@@ -198,7 +204,7 @@ void clear_buffer() {
   f.draw_count = 0;
 }
 
-void init() {
+void init(Decoding decoding) {
   stop_processor();
   FifoState& f = state();
   std::free(f.buffer);
@@ -217,6 +223,8 @@ void init() {
   f.processed.store(0);
   f.wake_count.store(0);
   f.draw_done_callback.store(nullptr);
+  g_inline = decoding == Decoding::kInline;
+  if (g_inline) return;
   f.thread = std::jthread(processor_main);
   g_processor_running = true;
 }

@@ -122,7 +122,7 @@ uint32_t end_display_list();
 // buffer from its start. Returns at once when nothing was written.
 void publish();
 // In immediate mode and outside a display list: makes what was written
-// visible to the processor without waiting.
+// visible to the processor without waiting (decoding inline: decodes it).
 void publish_async();
 // After each finished primitive; publishes early in immediate mode.
 void note_draw();
@@ -132,9 +132,14 @@ void end_frame();
 // Drops unpublished commands; fatal while published ones are pending.
 void clear_buffer();
 
+// Where the published commands are decoded: on the processor thread, or
+// on the publishing thread itself, each stretch as it is published (as a
+// processor that always kept up would have it).
+enum class Decoding { kProcessorThread, kInline };
+
 // (Re)starts the FIFO: stops a running processor, allocates 65536 bytes,
-// resets every field, starts the processor thread.
-void init();
+// resets every field, starts the processor thread unless decoding inline.
+void init(Decoding decoding = Decoding::kProcessorThread);
 // Stops the processor after everything published is decoded, and joins it.
 // The buffer stays allocated.
 void shutdown();

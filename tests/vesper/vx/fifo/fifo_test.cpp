@@ -153,6 +153,38 @@ TEST_F(FifoTest, EarlyPublishingOnlyInImmediateModeOutsideDisplayLists) {
   EXPECT_EQ(state().depth_test, 1);
 }
 
+// Decoding inline there is no processor thread: each early publish of a
+// frame is decoded at once on the publishing thread, draw-done runs
+// included, and the frame's publish decodes the rest.
+TEST_F(FifoTest, InlineDecodingDecodesEachPublishOnThePublishingThread) {
+  fifo::shutdown();
+  fifo::init(fifo::Decoding::kInline);
+  EXPECT_FALSE(f().thread.joinable());
+  fifo::exchange_draw_done_callback(on_draw_done);
+  fifo::begin_frame();
+  StreamBuilder s;
+  test::simple_format(s);
+  const auto v = test::vertices(3);
+  s.bp(BP_REG_Z_MODE_ID, 3 << 1);
+  s.draw(VX_TRIANGLES, 3, v.data(), v.size());
+  s.bp(BP_REG_DRAW_DONE_ID, 0);
+  write_stream(s);
+  const uint32_t wakes = f().wake_count.load();
+  fifo::note_draw();
+  EXPECT_EQ(f().processed.load(), s.size()) << "decoded by the early publish itself";
+  EXPECT_EQ(state().depth_func, 3u);
+  EXPECT_EQ(g_callback.calls, 1u);
+  EXPECT_EQ(g_callback.thread, std::this_thread::get_id());
+  StreamBuilder rest;
+  rest.bp(BP_REG_Z_MODE_ID, 6 << 1);
+  write_stream(rest);
+  fifo::publish();
+  EXPECT_EQ(f().processed.load(), s.size() + rest.size());
+  EXPECT_EQ(f().write_pos.load(), 0u);
+  EXPECT_EQ(state().depth_func, 6u);
+  EXPECT_EQ(f().wake_count.load(), wakes) << "nothing to wake";
+}
+
 TEST_F(FifoTest, PatchBeforePublishingLandsInTheDecodedStream) {
   StreamBuilder s;
   s.u8(kBpWriteOpcode).u32(0);
