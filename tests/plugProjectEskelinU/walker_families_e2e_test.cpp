@@ -438,7 +438,9 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
       if (firstBurn == 0) firstBurn = jets[i].tick;
       for (std::size_t k = i + 1; k < jets.size(); ++k) {
         for (const test_support::JetTuff& later : jets[k].tuffs) {
-          if (later.index == tuff.index) EXPECT_EQ(later.state, 21) << "tuff " << tuff.index << " tick " << jets[k].tick;
+          if (later.index == tuff.index) {
+            EXPECT_EQ(later.state, 21) << "tuff " << tuff.index << " tick " << jets[k].tick;
+          }
         }
       }
     }
