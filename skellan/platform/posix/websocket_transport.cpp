@@ -234,6 +234,13 @@ class Core : public std::enable_shared_from_this<Core> {
     if (IoThread::instance().on_this_thread()) return;  // cannot wait for ourselves
     idle_.wait(lock, [this] { return outstanding_ == 0; });
     sink_.reset();
+    // The TLS state ends here, on the caller's thread, not with the last
+    // handler's hold on the core, which the I/O thread lets go of after the
+    // handler has run: a process that ends straight after this joins its
+    // callers before the TLS library cleans up at exit, but never the I/O
+    // thread, and TLS objects freed there would race that clean-up.
+    stream_.emplace<std::monostate>();
+    tls_.reset();
   }
 
  private:
