@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace vesper::os {
 namespace {
@@ -59,21 +60,31 @@ TEST(ConsoleTime, StartsAtTheWallClockAndNeverGoesBack) {
 }
 
 TEST(ConsoleTime, TickAndRawTicksRunWithTheTime) {
-  const std::int64_t raw0 = get_raw_ticks();
+  // Each raw reading is taken between two readings of the time, so that a
+  // thread switched out between two reads widens the bracket instead of
+  // failing the comparison.
   const std::int64_t time0 = get_time();
+  const std::int64_t raw0 = get_raw_ticks();
+  const std::int64_t time0_after = get_time();
   std::int64_t raw = raw0;
   for (int i = 0; i < 1000; ++i) {
     const std::int64_t next = get_raw_ticks();
     ASSERT_GE(next, raw);
     raw = next;
   }
+  // Long enough for a clock running at another rate to leave the slack.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::int64_t tick = get_tick();
   const std::int64_t time1 = get_time();
   EXPECT_GE(tick, time0);
   EXPECT_LE(tick, time1);
-  // Nothing pauses the clock here: both advance alike, within a millisecond.
-  EXPECT_NEAR(static_cast<double>(get_raw_ticks() - raw0), static_cast<double>(get_time() - time0),
-              static_cast<double>(kTicksPerSecond / 1000));
+  // Nothing pauses the clock here: both advance alike, within a millisecond
+  // of the bracket.
+  const std::int64_t raw1 = get_raw_ticks();
+  const std::int64_t time1_after = get_time();
+  constexpr std::int64_t kSlack = kTicksPerSecond / 1000;
+  EXPECT_GE(raw1 - raw0, time1 - time0_after - kSlack);
+  EXPECT_LE(raw1 - raw0, time1_after - time0 + kSlack);
 }
 
 }  // namespace
