@@ -390,6 +390,11 @@ class StoryBridgeArmorRun : public BridgeEaterRun {
   int eater() const override { return 15; }
 };
 
+class StoryBridgeUjiaRun : public BridgeEaterRun {
+ protected:
+  int eater() const override { return 12; }
+};
+
 TEST_F(StoryBridgeTobiRun, TheTobiBitesTheBuiltStageOfItsBridgeAwayAndGoesHomeAlikeInTwoRunsAndTheReplay) {
   const ReplayedDay recorded = eatenDay("story_tobi_bridge");
   if (HasFailure()) return;
@@ -476,6 +481,55 @@ TEST_F(StoryBridgeArmorRun, TheArmorEatsTheBuiltStageOfItsBridgeAwayAndGoesHomeA
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(test_support::folded_lines(recorded.world), "662ce324a5de88ec x1503") << "the golden digests";
+  expectAlikeAgainAndInReplay(recorded);
+}
+
+TEST_F(StoryBridgeUjiaRun, TheFemaleUjinkoBitesTheBuiltStageOfItsBridgeAndCirclesOnItsDeckAlikeInTwoRunsAndTheReplay) {
+  const ReplayedDay recorded = eatenDay("story_ujia_bridge");
+  if (HasFailure()) return;
+  ASSERT_GE(recorded.world.size(), 900u);
+
+  // The female Ujinko (12) lies hidden at its home; the squad landing on
+  // the bridge wakes it, it comes out after them and, losing them, goes
+  // home and dives. Once the stage stands it comes out for the bridge and
+  // goes straight from its appearing to the bridge (no following move):
+  // beside it, to the middle of its start, onto its deck, and bites its
+  // front; it walks back onto the front and bites again.
+  EXPECT_EQ(test_support::enemy_state_trace(recorded.world, "12"),
+            (std::vector<std::string>{"stay", "appear", "move", "gohome", "dive", "stay", "appear", "moveside",
+                                      "movecentre", "movetop", "attack1", "movetop", "attack1", "movetop"}));
+  // Each bite adds its 25 (not the Tobi's 75) to the front stage's damage:
+  // two bites leave the stage of 100 standing with 50.
+  unsigned built = 0;
+  for (const std::string& line : recorded.world) {
+    if (bridge(line).stage == 1) {
+      built = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(built, 1396u);
+  EXPECT_EQ(bridgeChanges(recorded.lines),
+            (std::vector<std::string>{"bridge tick 1396 1037:0/1/0", "bridge tick 1603 1037:0/1/25",
+                                      "bridge tick 1633 1037:0/1/50"}));
+  for (const std::string& line : recorded.world) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick != 1603 && tick != 1633) continue;
+    EXPECT_EQ(test_support::enemy_state_on(line, "12"), "attack1") << line;
+  }
+  // After the second bite its walk at its speed of 80 turning a tenth of
+  // the angle a tick (at most 10 degrees) circles its goal on the front some 18 from
+  // it, outside the 15.8 at which the deck counts as reached: it keeps
+  // walking there, and bites no more, to the end of the day.
+  const std::string& last = recorded.world.back();
+  EXPECT_EQ(test_support::trace_tick(last), 2015u);
+  EXPECT_EQ(test_support::enemy_state_on(last, "12"), "movetop");
+  ASSERT_FALSE(recorded.lines.empty());
+  EXPECT_EQ(recorded.lines.back(), "bridge tick 2015 1037:0/1/50");
+  EXPECT_EQ(bridgeOn(last), "i1037/00000000/1/0/0/0") << "the stage still stands";
+  EXPECT_NE(last.find(" work 0=10"), std::string::npos) << "the whole squad with the captain, far away";
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "7543828c55417059 x1503") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded);
 }
 

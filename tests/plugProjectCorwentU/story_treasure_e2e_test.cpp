@@ -1054,7 +1054,8 @@ TEST_F(StoryGrowthWindowRun, TheGrowingDayRunsTickForTickInAWideWindowAsWithoutO
 // The card the runs start from (only when asked for, by the tests above):
 // the game's lists from the run's disc, a new save file, and player 1
 // saved between days with the course open and the asked number of leaf
-// tufflets of the first colour in the field; the cut scenes named in
+// tufflets of the first colour (or of QUISTAL_TREASURE_SAVE_COLOUR) in the
+// field; the cut scenes named in
 // QUISTAL_TREASURE_SAVE_DEMOS (demo flag numbers, comma-separated) count
 // as seen; with QUISTAL_TREASURE_SAVE_NEST the red onyon is woken and
 // keeps that many red leaf tufflets, and the story has lived its first day
@@ -1076,7 +1077,8 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   d.mCaveSaveData.mCurrentCourse = 0;
   Game::TuffContainer& field = d.mCaveSaveData.mFormation;
   field.clear();
-  field.getCount(0, 0) = tufflets != nullptr ? std::atoi(tufflets) : kTufflets;
+  const char* colour = std::getenv("QUISTAL_TREASURE_SAVE_COLOUR");
+  field.getCount(colour != nullptr ? std::atoi(colour) : 0, 0) = tufflets != nullptr ? std::atoi(tufflets) : kTufflets;
   if (growth) {
     for (int head = 0; head < 3; ++head) field.getCount(1, head) = kGrowthTufflets[head];
     d.setContainer(1);

@@ -24,6 +24,7 @@
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/frail_family_disc.h"
+#include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/ground_enemy_disc.h"
 #include "support/replay_log_builder.h"
@@ -64,11 +65,14 @@ class GroundEnemyRun : public test_support::GameRunTest {
   // flag 35: before it a punch deals no damage). The second captain has
   // not joined (demo flag 39 clear), so the Kovodizo's bites do nothing to
   // the captain and he stays where he punches.
-  void writeSave() {
+  // With `squad`, that many tufflets of `colour` in the field instead,
+  // and the cut scenes of `demos` seen.
+  void writeSave(int squad = 0, int colour = 0, const char* demos = "35") {
     test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField",
                                       {{"QUISTAL_TREASURE_SAVE", data().string()},
-                                       {"QUISTAL_TREASURE_SAVE_TUFFS", "0"},
-                                       {"QUISTAL_TREASURE_SAVE_DEMOS", "35"}},
+                                       {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(squad)},
+                                       {"QUISTAL_TREASURE_SAVE_COLOUR", std::to_string(colour)},
+                                       {"QUISTAL_TREASURE_SAVE_DEMOS", demos}},
                                       "treasure-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
@@ -256,6 +260,112 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "a61af247f3ac396b x903") << "the golden digests";
+
+  restoreCard();
+  const test_support::ProcessResult again =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines);
+  restoreCard();
+  const test_support::ProcessResult replay =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+  EXPECT_EQ(worldLines(replay.out), lines);
+}
+
+// The same course with a gas vent alone 110 ahead of the captain's start
+// on the line he walks, its life 8 (not 60) in its parameter file; the
+// saved field holds ten white leaf tufflets, which gas does not harm,
+// and the second captain has joined (demo flag 39), so that the first
+// whistles tufflets that never came from a generator.
+class GroundGasVentRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    return test_support::ground_enemy_course_files(
+        {{-40.0f, 170.0f, test_support::teki_object(21, 1, "{????}")}},
+        test_support::enemy_family_files_with_parms("GasHiba", "_eof\nfp00 4 8.0\n_eof\n_eof\n"));
+  }
+};
+
+TEST_F(GroundGasVentRun, ThrownWhiteTuffletsBreakTheGasVentInItsGasAlikeInTwoRunsAndInAReplay) {
+  writeSave(10, 4, "35,39");
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
+  for (unsigned t = day + 160; t < day + 360; t += 25) presses.emplace_back(t, kA);
+  const unsigned ticks = day + 520;
+  const std::string pads = padLog(presses, ticks, {day + 60, day + 80});
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("ground-gas-vent.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("ground-gas-vent-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("ground-gas-vent-card.raw"), keep);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  restoreCard();
+  const test_support::ProcessResult recorded =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+  // The vent waits and blows on its timer; the whistle gathers four of
+  // the ten and each throw sends one at it, where it takes the vent as its
+  // work (brain action 5). From its second blow on, thrown tufflets work at
+  // it more than a second into a blow, when its gas hurts: none of them
+  // panics or is lost. Their blows take its life of 8 one or two at a time,
+  // the last in its fourth blow, which runs to the end of its motion before
+  // it breaks (dead).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "21"),
+            (std::vector<std::string>{"wait", "attack", "wait", "attack", "wait", "attack", "dead"}));
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "21:0"),
+            (std::vector<std::pair<unsigned, int>>{{day + 256, 7},
+                                                   {day + 284, 6},
+                                                   {day + 313, 4},
+                                                   {day + 322, 3},
+                                                   {day + 341, 2},
+                                                   {day + 368, 1},
+                                                   {day + 369, 0}}));
+  unsigned blowing = 0, gassedAtWork = 0, firstGassed = 0, broken = 0;
+  std::string lost;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const std::string state = test_support::enemy_state_on(line, "21");
+    if (state != "attack") {
+      blowing = 0;
+    } else if (blowing == 0) {
+      blowing = tick;
+    } else if (tick - blowing > 30 && line.find(" 5=") != std::string::npos) {
+      ++gassedAtWork;
+      if (firstGassed == 0) firstGassed = tick;
+    }
+    if (broken == 0 && state == "dead") broken = tick;
+    if (lost.empty() && tick >= day && tuffs(line) != 10) lost = line;
+  }
+  EXPECT_EQ(firstGassed, day + 208);
+  EXPECT_EQ(gassedAtWork, 58u);
+  EXPECT_EQ(test_support::trace_lines(recorded.out, "panic tick "), std::vector<std::string>{});
+  EXPECT_EQ(lost, "") << "a tufflet lost";
+  EXPECT_EQ(broken, day + 373);
+  // Broken, it stays where it stood: still counted, dead to the end, past
+  // the 2.5 seconds of waiting and the second more after which a blow of
+  // its would gas again, and it leaves no carcass.
+  for (const std::string& line : lines) {
+    if (broken == 0 || test_support::trace_tick(line) < broken) continue;
+    EXPECT_EQ(test_support::enemy_state_on(line, "21"), "dead") << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "21"), 1) << line;
+    float x = 0.0f, z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+  }
+  EXPECT_GE(ticks - broken, 105u);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "4db4731d8217667b x1023") << "the golden digests";
 
   restoreCard();
   const test_support::ProcessResult again =
