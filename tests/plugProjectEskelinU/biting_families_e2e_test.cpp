@@ -804,9 +804,9 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
 
 // The Ujinko's and the Tobi's blocks with a life of 30 and 40 (not 120
 // and 100) that do not heal (fp31 0): two and three thrown tufflets'
-// landings (15 each) kill them. Below half its life after the second
-// (10 of 40), the Tobi would take off at the end of its walk; the third
-// lands on it first.
+// blows (15 each) kill them. Below half its life after the second (10 of
+// 40), the Tobi would take off at the end of its walk; the third blow
+// comes first.
 constexpr const char* kFrailUjibParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_eof\n";
 constexpr const char* kFrailTobiParms = "_eof\nfp00 4 40.0\nfp31 4 0.0\n_eof\n_eof\n";
 
@@ -848,14 +848,14 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
     };
 
     // It comes up for the squad (appear), walks at it and bites at its
-    // tufflets (attack2) twice, catching none; the thrown tufflets land on
+    // tufflets (attack2) twice, catching none; the thrown tufflets strike
     // it and it dies on the floor (dead). The other stays buried, unhurt.
     EXPECT_EQ(test_support::foe_state_trace(foes, kind.foe),
               (std::vector<std::string>{"stay", "appear", "move", "attack2", "move", "attack2", "move", "dead"}));
     EXPECT_EQ(test_support::foe_state_trace(foes, kind.other), (std::vector<std::string>{"stay"}));
     EXPECT_EQ(test_support::hurt_lives(hurt, kind.other), (std::vector<std::pair<unsigned, int>>{}));
     EXPECT_EQ(deaths(lines.back()), 0);
-    // Each landing takes 15 of its life, hurt only once it is out; at 0 it
+    // Each blow takes 15 of its life, hurt only once it is out; at 0 it
     // dies on the next tick.
     EXPECT_EQ(test_support::hurt_lives(hurt, kind.foe), kind.lives);
     EXPECT_LT(firstIn("appear"), kind.lives.front().first);
@@ -874,6 +874,84 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
       if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
     }
     EXPECT_EQ(carcass, dead + 10);
+    EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+    EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+// The Tobi's block with a life of 50 that does not heal on the ground
+// (fp31 0): two blows (15 each) leave it 20, below half its life, and it
+// takes off; in the air it heals by a thousandth of its life a tick.
+constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Captain 0 throws his squad at a worm by his start (seed 23 the male
+// Ujinko, seed 13 the Tobi, as above; the Ujinko frail, the Tobi as just
+// above). Every 5 ticks, a tufflet comes down on it as it walks out and
+// squashes it (press) at once from its full life. Every 11 ticks, the
+// Tobi's blows send it into the air (fly), where it heals and no blow
+// hurts it, and a tufflet thrown into it there kills it at once (dead).
+TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFlightAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    std::uint32_t seed;
+    unsigned every;
+    unsigned ticks;
+    const char* foe;
+    const char* disc;
+    const char* pads;
+    std::vector<std::string> states;
+    std::vector<std::pair<unsigned, int>> lives;
+    unsigned killed;
+    const char* golden;
+  };
+  const Kind kinds[] = {
+      {23, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "60846c8fa52772ab x146"},
+      {13, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "240827d2abbfe876 x146"},
+      {13, 11, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+       {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
+       {{107, 35}, {122, 20}, {166, 21}, {186, 22}, {206, 23}, {226, 24}, {246, 25}, {266, 26}, {269, 0}}, 269,
+       "792d618491ee93bb x316"},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.disc);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+        caveInfo(2, 2, "UjiB 1 6\r\nTobi 1 6\r\n"), {{"UjiB", kFrailUjibParms}, {"Tobi", kFlyingTobiParms}});
+    RecordedRun recording;
+    std::vector<std::string> hurt;
+    const std::vector<std::string> lines = play(
+        builder, throwAtNearScript(kind.seed, kind.every, kind.ticks), kind.disc, kind.pads, recording, hurt);
+    ASSERT_GE(lines.size(), kind.ticks - 10);
+    const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+
+    // Its states, its lives (the flying Tobi's rising by one every 20
+    // ticks), and the tick it is killed, in its last state, its life 0.
+    EXPECT_EQ(test_support::foe_state_trace(foes, kind.foe), kind.states);
+    EXPECT_EQ(test_support::hurt_lives(hurt, kind.foe), kind.lives);
+    test_support::FoeOn lay;
+    unsigned killed = 0;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, kind.foe, &lay) && lay.state == kind.states.back()) {
+        killed = test_support::trace_tick(line);
+        break;
+      }
+    }
+    EXPECT_EQ(killed, kind.killed);
+    EXPECT_EQ(lay.life, 0);
+    EXPECT_EQ(deaths(lines.back()), 0);
+
+    // It leaves its carcass (a pellet of kind 1) where it lay, 11 ticks
+    // after it is killed, and none before.
+    unsigned carcass = 0;
+    float x = 0.0f, z = 0.0f;
+    for (const std::string& line : lines) {
+      if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+    }
+    EXPECT_EQ(carcass, kind.killed + 11);
     EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
     EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
