@@ -890,10 +890,11 @@ constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_
 
 // Captain 0 throws his squad at a worm by his start (seed 23 the male
 // Ujinko, seed 13 the Tobi, as above; the Ujinko frail, the Tobi as just
-// above). Every 5 ticks, a tufflet comes down on it as it walks out and
-// squashes it (press) at once from its full life. Every 11 ticks, the
-// Tobi's blows send it into the air (fly), where it heals and no blow
-// hurts it, and a tufflet thrown into it there kills it at once (dead).
+// above). Every 5 ticks, a tufflet comes down on it as it comes at the
+// squad and squashes it (press) at once from its full life. Every 11
+// ticks, the Tobi's blows send it into the air (fly), where it heals and
+// no blow hurts it, and a tufflet thrown into it there kills it at once
+// (dead).
 TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFlightAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
     std::uint32_t seed;
