@@ -8,8 +8,9 @@
 // them, or has him throw his squad at the enemy by his start; the hurt
 // enemies are on "hurt tick" lines of their own. Some discs make a family
 // frail (a lower life, no healing), put a pond over the four-door room's
-// fixed spot for the Tadpole, or give the Sarai mouth joints its dive can
-// bring onto its prey and a body tufflets can cling to. The
+// fixed spot for the Tadpole, give the Sarai mouth joints its dive can
+// bring onto its prey and a body tufflets can cling to, or put the
+// Catfish's mouths ahead of it, where its bite reaches. The
 // world digest carries the enemies' count, hash and states: every digest
 // line is the same in two runs and in the replay of a recorded run, and
 // the same as the golden.
@@ -168,6 +169,89 @@ TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInT
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "579cf1edc3c4dbee x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The families' disc with the Catfish's model's two mouths where its bite
+// reaches the tufflets before it: 30 ahead of it, 8 to either side, 5 up
+// (at the model writer's default, (3, 0, 0) and (4, 0, 0), its body keeps
+// every tufflet farther off than their reach of 20).
+test_support::DiscImageBuilder catfishDiscBuilder(const std::string& info) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  const std::string model = "/enemy/data/Catfish/model.szs";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files_with({}, {})) {
+    if (path != model) builder.add_file(path, std::move(bytes));
+  }
+  builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
+  test_support::Q3DModelWriter catfish;
+  catfish.joint_names = {"root", "ago", "kosi", "kamu1", "kamu2"};
+  catfish.joints = 5;
+  catfish.joint_translations = {
+      {0.0f, 0.0f, 0.0f}, {0.0f, 5.0f, 10.0f}, {0.0f, 10.0f, 0.0f}, {8.0f, 5.0f, 30.0f}, {-8.0f, 5.0f, 30.0f}};
+  builder.add_file(model, test_support::RarcWriter("model").add("enemy.bmd", catfish.build()).build());
+  return builder;
+}
+
+// Seed 11 as above, on the disc whose Catfish has its mouths ahead of it.
+TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = catfishDiscBuilder(
+      caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"));
+  RecordedRun recording;
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines =
+      play(builder, test_support::floor_walk_script(11, 300), "biting-families-catfish-bite.iso",
+           "biting-family-pads-catfish-bite.qsnl", recording, hurt);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 290u);
+  const std::vector<std::string> clings = test_support::trace_lines(recording.result.out, "cling tick ");
+
+  // It turns to the free tufflets, walks and bites at them (Attack): the
+  // bite takes one into a mouth and eats it; struck down by the others,
+  // it starts to shake them off (Flick) and dies at once (dead), and lies
+  // as its carcass (demo).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "26"),
+            (std::vector<std::string>{"wait", "turn", "Walk", "Attack", "turn", "Flick", "dead", "demo"}));
+  unsigned attack = 0, dead = 0, demo = 0;
+  for (const std::string& line : lines) {
+    const std::string state = test_support::enemy_state_on(line, "26");
+    if (attack == 0 && state == "Attack") attack = test_support::trace_tick(line);
+    if (dead == 0 && state == "dead") dead = test_support::trace_tick(line);
+    if (demo == 0 && state == "demo") demo = test_support::trace_tick(line);
+  }
+  ASSERT_NE(attack, 0u);
+  // The bite's swallow (its key 2, frame 10 of 30) holds the one tufflet
+  // within a mouth's reach, and its kill (key 3, frame 15) eats it five
+  // ticks later: the squad's first and only loss, while it bites.
+  ASSERT_FALSE(clings.empty());
+  const unsigned caught = test_support::trace_tick(clings.front());
+  EXPECT_EQ(caught, attack + 11);
+  for (const std::string& line : clings) {
+    EXPECT_EQ(line.substr(line.find(' ', 11)), " 26:0/1") << line;
+  }
+  EXPECT_EQ(test_support::trace_tick(clings.back()), caught + 4);
+  std::string state;
+  EXPECT_EQ(firstDeath(lines, "26", &state), caught + 5);
+  EXPECT_EQ(state, "Attack");
+  EXPECT_EQ(deaths(lines.back()), 1);
+
+  // The free tufflets' blows take its life of 80 to 0, and it dies on the
+  // next tick; its carcass (a pellet of kind 1) is on the floor from when
+  // it lies as one, and none before.
+  const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurt, "26:0");
+  ASSERT_FALSE(lives.empty());
+  EXPECT_EQ(lives.front(), (std::pair<unsigned, int>{83, 65}));
+  EXPECT_EQ(lives.back(), (std::pair<unsigned, int>{106, 0}));
+  EXPECT_EQ(dead, 109u);
+  unsigned carcass = 0;
+  float x = 0.0f, z = 0.0f;
+  for (const std::string& line : lines) {
+    if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(carcass, demo);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d053013f5fe74a3f x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -766,6 +850,166 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "926383beae4f84b0 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Ujinko's and the Tobi's blocks with a life of 30 and 40 (not 120
+// and 100) that do not heal (fp31 0): two and three thrown tufflets'
+// blows (15 each) kill them. Below half its life after the second (10 of
+// 40), the Tobi would take off at the end of its walk; the third blow
+// comes first.
+constexpr const char* kFrailUjibParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_eof\n";
+constexpr const char* kFrailTobiParms = "_eof\nfp00 4 40.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Captain 0 throws his squad at a worm buried by his start, on the disc
+// whose two are frail: seed 23 lays the male Ujinko (13) out 63 from him,
+// seed 13 the Tobi (14); the other stays buried far off.
+TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    std::uint32_t seed;
+    const char* foe;
+    const char* other;
+    const char* disc;
+    const char* pads;
+    std::vector<std::pair<unsigned, int>> lives;
+    const char* golden;
+  };
+  const Kind kinds[] = {
+      {23, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
+       {{121, 15}, {136, 0}}, "d6f860fd322830f0 x246"},
+      {13, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
+       {{107, 25}, {121, 10}, {141, 0}}, "262c293902cacc46 x246"},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.foe);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+        caveInfo(2, 2, "UjiB 1 6\r\nTobi 1 6\r\n"), {{"UjiB", kFrailUjibParms}, {"Tobi", kFrailTobiParms}});
+    RecordedRun recording;
+    std::vector<std::string> hurt;
+    const std::vector<std::string> lines =
+        play(builder, throwAtNearScript(kind.seed, 7, 250), kind.disc, kind.pads, recording, hurt);
+    ASSERT_GE(lines.size(), 240u);
+    const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+    auto firstIn = [&](const std::string& state) {
+      test_support::FoeOn on;
+      for (const std::string& line : foes) {
+        if (test_support::foe_on(line, kind.foe, &on) && on.state == state) return test_support::trace_tick(line);
+      }
+      return 0u;
+    };
+
+    // It comes up for the squad (appear), walks at it and bites at its
+    // tufflets (attack2) twice, catching none; the thrown tufflets strike
+    // it and it dies on the floor (dead). The other stays buried, unhurt.
+    EXPECT_EQ(test_support::foe_state_trace(foes, kind.foe),
+              (std::vector<std::string>{"stay", "appear", "move", "attack2", "move", "attack2", "move", "dead"}));
+    EXPECT_EQ(test_support::foe_state_trace(foes, kind.other), (std::vector<std::string>{"stay"}));
+    EXPECT_EQ(test_support::hurt_lives(hurt, kind.other), (std::vector<std::pair<unsigned, int>>{}));
+    EXPECT_EQ(deaths(lines.back()), 0);
+    // Each blow takes 15 of its life, hurt only once it is out; at 0 it
+    // dies on the next tick.
+    EXPECT_EQ(test_support::hurt_lives(hurt, kind.foe), kind.lives);
+    EXPECT_LT(firstIn("appear"), kind.lives.front().first);
+    const unsigned dead = firstIn("dead");
+    EXPECT_EQ(dead, kind.lives.back().first + 1);
+
+    // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks
+    // after it dies, and none before.
+    test_support::FoeOn lay;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, kind.foe, &lay) && lay.state == "dead") break;
+    }
+    unsigned carcass = 0;
+    float x = 0.0f, z = 0.0f;
+    for (const std::string& line : lines) {
+      if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+    }
+    EXPECT_EQ(carcass, dead + 10);
+    EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+    EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+// The Tobi's block with a life of 50 that does not heal on the ground
+// (fp31 0): two blows (15 each) leave it 20, below half its life, and it
+// takes off; in the air it heals by a thousandth of its life a tick.
+constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Captain 0 throws his squad at a worm by his start (seed 23 the male
+// Ujinko, seed 13 the Tobi, as above; the Ujinko frail, the Tobi as just
+// above). Every 5 ticks, a tufflet comes down on it as it comes at the
+// squad and squashes it (press) at once from its full life. Every 11
+// ticks, the Tobi's blows send it into the air (fly), where it heals and
+// no blow hurts it, and a tufflet thrown into it there kills it at once
+// (dead).
+TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFlightAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    std::uint32_t seed;
+    unsigned every;
+    unsigned ticks;
+    const char* foe;
+    const char* disc;
+    const char* pads;
+    std::vector<std::string> states;
+    std::vector<std::pair<unsigned, int>> lives;
+    unsigned killed;
+    const char* golden;
+  };
+  const Kind kinds[] = {
+      {23, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "60846c8fa52772ab x146"},
+      {13, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "240827d2abbfe876 x146"},
+      {13, 11, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+       {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
+       {{107, 35}, {122, 20}, {166, 21}, {186, 22}, {206, 23}, {226, 24}, {246, 25}, {266, 26}, {269, 0}}, 269,
+       "792d618491ee93bb x316"},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.disc);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+        caveInfo(2, 2, "UjiB 1 6\r\nTobi 1 6\r\n"), {{"UjiB", kFrailUjibParms}, {"Tobi", kFlyingTobiParms}});
+    RecordedRun recording;
+    std::vector<std::string> hurt;
+    const std::vector<std::string> lines = play(
+        builder, throwAtNearScript(kind.seed, kind.every, kind.ticks), kind.disc, kind.pads, recording, hurt);
+    ASSERT_GE(lines.size(), kind.ticks - 10);
+    const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+
+    // Its states, its lives (the flying Tobi's rising by one every 20
+    // ticks), and the tick it is killed, in its last state, its life 0.
+    EXPECT_EQ(test_support::foe_state_trace(foes, kind.foe), kind.states);
+    EXPECT_EQ(test_support::hurt_lives(hurt, kind.foe), kind.lives);
+    test_support::FoeOn lay;
+    unsigned killed = 0;
+    for (const std::string& line : foes) {
+      if (test_support::foe_on(line, kind.foe, &lay) && lay.state == kind.states.back()) {
+        killed = test_support::trace_tick(line);
+        break;
+      }
+    }
+    EXPECT_EQ(killed, kind.killed);
+    EXPECT_EQ(lay.life, 0);
+    EXPECT_EQ(deaths(lines.back()), 0);
+
+    // It leaves its carcass (a pellet of kind 1) where it lay, 11 ticks
+    // after it is killed, and none before.
+    unsigned carcass = 0;
+    float x = 0.0f, z = 0.0f;
+    for (const std::string& line : lines) {
+      if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+    }
+    EXPECT_EQ(carcass, kind.killed + 11);
+    EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+    EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
 }
 
 }  // namespace
