@@ -5,7 +5,9 @@
 // holds the fire and electric runners and the bomb runner, another the
 // Queen, the bomb runner and the Hanachirashi; the Queen's Babies are born
 // on it; on one disc the Queen's body takes the tufflets thrown at it, on
-// others the Hanachirashi's, which falls under those that cling to it. A
+// others the Hanachirashi's, which falls under those that cling to it;
+// on two the fire and the electric runner are frail enough for the
+// squad's blows to kill them. A
 // pad script walks captain 0 about the floor or throws his squad at the
 // Queen or the Hanachirashi. On a challenge course over the same floor
 // that starts ten purple leaves, the captain walks to the Hanachirashi,
@@ -684,7 +686,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
     const std::vector<std::string> lines = worldLines(recorded.out);
-    if (HasFailure()) return;
+    if (recorded.exit_code != 0 || !test_support::problem_lines(recorded.err).empty()) continue;
     ASSERT_GE(lines.size(), 400u);
     const std::vector<std::string> hurt = test_support::trace_lines(recorded.out, "hurt tick ");
     const std::string foe = std::string(kind.type) + ":0";
