@@ -28,10 +28,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/challenge_pad.h"
@@ -409,7 +409,7 @@ class ElecQuakeRun : public QuakeStunRun {
     return test_support::game_particle_file_with({kDiveLanding});
   }
   static constexpr std::uint16_t kDiveLanding = 331;
-  static constexpr unsigned kElecTicks = 640;
+  static constexpr unsigned kElecTicks = 760;
   // Captain 0 whistles the ten purple leaves, walks to the beetles' spots
   // and throws a purple tufflet every second until 470, as in the
   // Kovodizo's run; then a push of his stick back and a little to his
@@ -472,10 +472,10 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   // the second charges as the child (455); both discharge from 485.
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:0"),
             (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "wait", "turn", "charge", "discharge",
-                                      "turn", "move"}));
+                                      "turn", "move", "wait", "turn", "move"}));
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:1"),
             (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "childcharge", "childdischarge",
-                                      "reverse"}));
+                                      "reverse", "return", "turn", "move"}));
   EXPECT_EQ(firstIn("28:0", "charge"), 393u);
   EXPECT_EQ(firstIn("28:1", "childcharge"), 455u);
   const unsigned discharge = firstIn("28:0", "discharge");
@@ -528,8 +528,25 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_LT(test_support::trace_tick(panics.back()), flipped);
   EXPECT_EQ(firstIn("28:0", "turn", discharge), 567u);
 
+  // On its back it can be hurt: the tufflets' blows take 10 of its life
+  // of 40 at 609 and again at 668, after it has healed; it rights itself
+  // (return) once its 5 s on its back are up and the motion ends, and
+  // turns. Every blow falls while it lies on its back; the first beetle,
+  // standing throughout, is never hurt.
+  const unsigned righted = firstIn("28:1", "return");
+  EXPECT_EQ(righted, 722u);
+  EXPECT_EQ(firstIn("28:1", "turn", righted), 732u);
+  const std::vector<std::string> hurt = linesOf(recorded.out, "hurt tick ");
+  const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurt, "28:1");
+  std::vector<std::pair<unsigned, int>> blows;
+  for (std::size_t i = 0; i < lives.size(); ++i) {
+    if (i == 0 || lives[i].second < lives[i - 1].second) blows.push_back(lives[i]);
+  }
+  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {668, 30}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
+
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "82e8f06f70e06c7a x636") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a92ade65fd4ea73f x756") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
