@@ -3,8 +3,12 @@
 // lying on its back and righting itself, and death.
 #include "Game/ElecBug.h"
 
+#include <cinttypes>
+
 #include "Game/EnemyTargeting.h"
 #include "musl_math.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/System.h"
@@ -164,7 +168,14 @@ void StateDischarge::init(EnemyBase* enemy, void*) {
 void StateDischarge::exec(EnemyBase* enemy) {
   Obj* b = bug(enemy);
   if (b->mPartner != nullptr) {
-    b->checkArcHit();
+    const int hits = b->checkArcHit();
+    // The tick trace tells the arc's shocks: "arc tick T hits N from X Z
+    // to X Z", from the charging beetle to its partner.
+    if (hits > 0 && qstl::harness::tick_trace()) {
+      qstl::os::report("arc tick %" PRIu32 " hits %d from %d %d to %d %d\n", qstl::harness::current_tick(), hits,
+                       static_cast<int>(b->mPosition.x), static_cast<int>(b->mPosition.z),
+                       static_cast<int>(b->mPartner->mPosition.x), static_cast<int>(b->mPartner->mPosition.z));
+    }
   } else {
     b->releasePartner();
     b->finishMotion();

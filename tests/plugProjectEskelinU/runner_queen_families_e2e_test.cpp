@@ -5,7 +5,9 @@
 // holds the fire and electric runners and the bomb runner, another the
 // Queen, the bomb runner and the Hanachirashi; the Queen's Babies are born
 // on it; on one disc the Queen's body takes the tufflets thrown at it, on
-// others the Hanachirashi's, which falls under those that cling to it. A
+// others the Hanachirashi's, which falls under those that cling to it;
+// on two the fire and the electric runner are frail enough for the
+// squad's blows to kill them. A
 // pad script walks captain 0 about the floor or throws his squad at the
 // Queen or the Hanachirashi. On a challenge course over the same floor
 // that starts ten purple leaves, the captain walks to the Hanachirashi,
@@ -650,6 +652,93 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "020f5ce6c65982b9 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The runners' block as above but with life 20: the two hits that bring a
+// runner of life 50 to 20 kill this one.
+constexpr const char* kFrailRunnerParms =
+    "_eof\nfp00 4 20.0\nfp09 4 200.0\nfp12 4 200.0\nfp31 4 0.0\nip01 4 1\nip03 4 1\nip05 4 1\nip07 4 1\n_eof\n"
+    "fp01 4 100.0\n_eof\n";
+
+// Seed 7 lays the floor out with the fire runner (on the first floor) or
+// the electric runner (on its own) by captain 0's start, beside his side's
+// marble; the runner has life 20 that never recovers. Captain 0 throws his
+// ten tufflets at it and stands, as in the two runs before.
+TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    const char* caveInfo;
+    const char* folder;
+    const char* type;
+    const char* disc;
+    const char* pads;
+    const char* golden;
+  };
+  for (const Kind& kind : {Kind{kRunnerCaveInfo, "FireOtakara", "59", "fire-runner-killed.iso",
+                                "fire-runner-killed-pads.qsnl", "098f0ccf9321293f x596"},
+                           Kind{kElecCaveInfo, "ElecOtakara", "62", "elec-runner-killed.iso",
+                                "elec-runner-killed-pads.qsnl", "c7ca0f7f5a7230e8 x596"}}) {
+    SCOPED_TRACE(kind.folder);
+    RecordedRun recording;
+    test_support::DiscImageBuilder builder = stickyDisc(kind.caveInfo, kind.folder, kFrailRunnerParms);
+    writeDisc(builder);
+    recording = recordPadRun(throw_script(7, 600, 40, 54, 60), kind.disc, kind.pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    if (recorded.exit_code != 0 || !test_support::problem_lines(recorded.err).empty()) continue;
+    ASSERT_GE(lines.size(), 400u);
+    const std::vector<std::string> hurt = test_support::trace_lines(recorded.out, "hurt tick ");
+    const std::string foe = std::string(kind.type) + ":0";
+
+    // It takes the marble and drops it as the clinging tufflets use up its
+    // treasure life, and runs and turns empty-handed; the two that cling
+    // to it then bring its life from 20 to 5 and 0, and it dies (dead) at
+    // the end of its wait, before any discharge: the squad comes through
+    // whole.
+    EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type),
+              (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
+                                        "turn", "wait", "dead"}));
+    EXPECT_EQ(test_support::hurt_lives(hurt, foe), (std::vector<std::pair<unsigned, int>>{{369, 5}, {399, 0}}));
+    const std::string* dead = firstWith(lines, kind.type, "dead");
+    ASSERT_NE(dead, nullptr);
+    const unsigned died = test_support::trace_tick(*dead);
+    EXPECT_EQ(died, 405u);
+    for (const std::string& line : lines) ASSERT_EQ(test_support::trace_tuffs(line), 20) << line;
+
+    // Where it died it leaves its carcass (a pellet of kind 1) 10 ticks
+    // later, and none before; the marble it dropped lies beside it, away
+    // from its place at captain 0's start. At the end of its death motion
+    // it is gone from the floor (tick 580).
+    test_support::FoeOn lay;
+    for (const std::string& line : test_support::trace_lines(recorded.out, "foe tick ")) {
+      if (test_support::foe_on(line, foe, &lay) && lay.state == "dead") break;
+    }
+    EXPECT_EQ(lay.state, "dead");
+    unsigned carcass = 0;
+    float x = 0.0f, z = 0.0f;
+    for (const std::string& line : lines) {
+      if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+    }
+    EXPECT_EQ(carcass, died + 10);
+    EXPECT_NEAR(x, static_cast<float>(lay.x), 15.0f);
+    EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
+    float mx = 0.0f, mz = 0.0f;
+    ASSERT_TRUE(pellet(lines.back(), "p3000000", mx, mz)) << lines.back();
+    EXPECT_GT((mx - 1740.0f) * (mx - 1740.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
+    EXPECT_LT((mx - x) * (mx - x) + (mz - z) * (mz - z), 30.0f * 30.0f);
+    unsigned gone = 0;
+    for (const std::string& line : lines) {
+      if (gone == 0 && test_support::enemy_count(test_support::trace_enemies(line), kind.type) == 0) {
+        gone = test_support::trace_tick(line);
+      }
+    }
+    EXPECT_EQ(gone, 580u);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
 }
 
 // Seed 7 lays the floor out with the Hanachirashi by captain 0's start.

@@ -17,9 +17,11 @@
 // purple tufflets press it to death. With a fluff plant on that spot, his
 // dives come down beside it, and each one's quake sways it and blows its
 // fluff ("plant tick" and "particle tick" lines) with nothing touching
-// it. The digests have a golden, and the digests and the stun, drop,
-// plant and particle lines are the same in a second run and in the replay
-// of the recorded run.
+// it. With two ElecBugs on the spots, the arc of their discharge
+// shocks a tufflet ("arc tick" lines) and a dive's quake beside one
+// throws it on its back. The digests have a golden, and the digests and
+// the stun, drop, plant, particle and arc lines are the same in a second
+// run and in the replay of the recorded run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/challenge_pad.h"
@@ -384,6 +387,172 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
     EXPECT_EQ(worldLines(again.out), lines) << log;
     EXPECT_EQ(linesOf(again.out, "particle tick "), particles) << log;
     EXPECT_EQ(linesOf(again.out, "plant tick "), plants) << log;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The same floor with two ElecBugs on the "teki A" spots (the Kovodizo's
+// and one 40 from it), the pellet plant and the red Vodizo as before, at
+// most four enemies. The disc's particle file holds the first of a purple
+// tufflet's landing (331).
+constexpr const char* kElecBugCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nElecBug 20 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+
+class ElecQuakeRun : public QuakeStunRun {
+ protected:
+  ElecQuakeRun() : QuakeStunRun("elec-quake-e2e", kElecBugCaveInfo) {}
+  std::vector<std::uint8_t> particleFile() const override {
+    return test_support::game_particle_file_with({kDiveLanding});
+  }
+  static constexpr std::uint16_t kDiveLanding = 331;
+  static constexpr unsigned kElecTicks = 760;
+  // Captain 0 whistles the ten purple leaves, walks to the beetles' spots
+  // and throws a purple tufflet every second until 470, as in the
+  // Kovodizo's run; then a push of his stick back and a little to his
+  // left over [496, 505) swings his cursor toward his right, and A at 520
+  // throws the next tufflet there.
+  static std::vector<std::uint8_t> elecScript() {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    for (unsigned t = 0; t < kElecTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 100 && t < 115) record[1] = 0x02;  // B
+      if (t >= 140 && t < 228) {
+        record[2] = 70;
+        record[3] = static_cast<std::uint8_t>(-70);
+      }
+      if (t >= 228 && t < 232) {
+        record[2] = static_cast<std::uint8_t>(-70);
+        record[3] = static_cast<std::uint8_t>(-80);
+      }
+      if (t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
+      if (t >= 496 && t < 505) {
+        record[2] = static_cast<std::uint8_t>(-14);
+        record[3] = 40;
+      }
+      if (t >= 520 && t < 523) record[1] = 0x01;  // A
+      b.add_record(record);
+    }
+    return b.build();
+  }
+};
+
+// The two beetles wander; the first charges, finds the second within 300
+// and they discharge together, the arc between them shocking a tufflet of
+// the squad; a purple tufflet's dive beside the second, not on it, throws
+// it on its back with its quake, and the first, its partner gone, ends its
+// discharge.
+TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAlikeInTwoRunsAndTheReplay) {
+  const RecordedRun recording = recordPadRun(elecScript(), "elec-quake.iso", "elec-quake-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), kElecTicks - 10) << tail(recorded.out);
+  const std::vector<std::string> foes = linesOf(recorded.out, "foe tick ");
+  const std::vector<std::string> arcs = linesOf(recorded.out, "arc tick ");
+  const std::vector<std::string> particles = linesOf(recorded.out, "particle tick ");
+  const std::vector<std::string> panics = linesOf(recorded.out, "panic tick ");
+  // The first tick from `from` on with `foe` in `state` (0: none), and
+  // where it stands then.
+  test_support::FoeOn at;
+  auto firstIn = [&](const std::string& foe, const std::string& state, unsigned from = 0) {
+    for (const std::string& line : foes) {
+      if (test_support::trace_tick(line) >= from && test_support::foe_on(line, foe, &at) && at.state == state) {
+        return test_support::trace_tick(line);
+      }
+    }
+    return 0u;
+  };
+
+  // The first (28:0) charges from 393; after 2 s it finds the second and
+  // the second charges as the child (455); both discharge from 485.
+  EXPECT_EQ(test_support::foe_state_trace(foes, "28:0"),
+            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "wait", "turn", "charge", "discharge",
+                                      "turn", "move", "wait", "turn", "move"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "28:1"),
+            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "childcharge", "childdischarge",
+                                      "reverse", "return", "turn", "move"}));
+  EXPECT_EQ(firstIn("28:0", "charge"), 393u);
+  EXPECT_EQ(firstIn("28:1", "childcharge"), 455u);
+  const unsigned discharge = firstIn("28:0", "discharge");
+  EXPECT_EQ(discharge, 485u);
+  EXPECT_EQ(firstIn("28:1", "childdischarge"), discharge);
+  test_support::FoeOn first, second;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:0", &first));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:1", &second));
+
+  // The arc, from the charging beetle to its partner, strikes one tufflet
+  // on the tick after the discharge starts, and only then; the squad
+  // loses two tufflets to the shocks (the arc's and a touch of a
+  // discharging beetle's).
+  ASSERT_EQ(arcs.size(), 1u);
+  unsigned arcTick = 0;
+  int hits = 0, ax = 0, az = 0, bx = 0, bz = 0;
+  ASSERT_EQ(std::sscanf(arcs.front().c_str(), "arc tick %u hits %d from %d %d to %d %d", &arcTick, &hits, &ax, &az, &bx,
+                        &bz),
+            6)
+      << arcs.front();
+  EXPECT_EQ(arcTick, discharge + 1);
+  EXPECT_EQ(hits, 1);
+  EXPECT_NEAR(ax, first.x, 1);
+  EXPECT_NEAR(az, first.z, 1);
+  EXPECT_NEAR(bx, second.x, 1);
+  EXPECT_NEAR(bz, second.z, 1);
+  ASSERT_FALSE(panics.empty());
+  EXPECT_EQ(test_support::trace_tick(panics.front()), discharge);
+  EXPECT_NE(test_support::trace_line_at(panics, arcTick).find(" shock 2"), std::string::npos);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 8);
+
+  // The dive thrown at 520 comes down at 561 beside the second beetle,
+  // farther from it than its body (12) and the tufflet's reach it, inside
+  // the thud's radius (60): on that tick the quake throws it on its back
+  // in its discharge, shocking no one (no tufflet is struck after the
+  // arc's); the first, alone, ends its discharge within the motion's
+  // frames and turns.
+  const unsigned flipped = firstIn("28:1", "reverse");
+  EXPECT_EQ(flipped, 561u);
+  std::vector<Made> landed;
+  for (const std::string& line : particles) {
+    for (const Made& m : emittersOn(line)) {
+      if (m.id == kDiveLanding && test_support::trace_tick(line) == flipped) landed.push_back(m);
+    }
+  }
+  ASSERT_EQ(landed.size(), 1u);
+  const float d = std::hypot(landed[0].x - static_cast<float>(at.x), landed[0].z - static_cast<float>(at.z));
+  EXPECT_GT(d, 35.0f);
+  EXPECT_LT(d, 60.0f);
+  EXPECT_LT(test_support::trace_tick(panics.back()), flipped);
+  EXPECT_EQ(firstIn("28:0", "turn", discharge), 567u);
+
+  // On its back it can be hurt: the tufflets' blows take 10 of its life
+  // of 40 at 609 and again at 668, after it has healed; it rights itself
+  // (return) once its 5 s on its back are up and the motion ends, and
+  // turns. Every blow falls while it lies on its back; the first beetle,
+  // standing throughout, is never hurt.
+  const unsigned righted = firstIn("28:1", "return");
+  EXPECT_EQ(righted, 722u);
+  EXPECT_EQ(firstIn("28:1", "turn", righted), 732u);
+  const std::vector<std::string> hurt = linesOf(recorded.out, "hurt tick ");
+  const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurt, "28:1");
+  std::vector<std::pair<unsigned, int>> blows;
+  for (std::size_t i = 0; i < lives.size(); ++i) {
+    if (i == 0 || lives[i].second < lives[i - 1].second) blows.push_back(lives[i]);
+  }
+  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {668, 30}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "a92ade65fd4ea73f x756") << "the golden digests";
+  for (const std::string& log : {recording.pads, recording.record}) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(linesOf(again.out, "arc tick "), arcs) << log;
+    EXPECT_EQ(linesOf(again.out, "particle tick "), particles) << log;
   }
 }
 
