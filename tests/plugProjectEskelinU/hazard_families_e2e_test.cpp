@@ -825,3 +825,71 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
 }
 
 }  // namespace
+
+namespace {
+
+// Captain 0 keeps his squad and stands at his start with the bomb on the
+// spot 63 before him, within its blast's reach of 100; the cursor drawn
+// onto it as for the Ruzoze kinds' third hits, he throws a tufflet every
+// 20 ticks from 50 on.
+TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSquadAndTheCaptainAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(plainRuzozeKindCaveInfo("Bomb"));
+  writeDisc(builder);
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 440, 0, 0, 0x0001, 20, 3}};
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 440, holds),
+                                             "hazard-families-bomb-blast.iso", "hazard-family-pads-bomb-blast.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 430u);
+
+  // The bomb (36) lies unlit on its spot; two tufflets thrown onto it
+  // attack it (action 5) from 153, and their hits light its fuse: its life
+  // of 3 burns down from then on, a unit every 30 ticks. The fuse motion
+  // over, it counts down (bomb, 245) and blows up at 286, gone that tick.
+  EXPECT_EQ(everyStateTrace(lines, "36"), (std::vector<std::string>{"wait", "bomb", ""}));
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 153)), " work 0=18 5=2");
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "36:0"),
+            (std::vector<std::pair<unsigned, int>>{{186, 2}, {216, 1}, {246, 0}}));
+  const auto bomb = [&lines](unsigned tick) {
+    return test_support::enemy_state_on(test_support::trace_line_at(lines, tick), "36");
+  };
+  EXPECT_EQ(bomb(244), "wait");
+  EXPECT_EQ(bomb(245), "bomb");
+  EXPECT_EQ(bomb(285), "bomb");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 286)), "36"), 0);
+  // The blast reaches the captain 65 away and the squad about him and on
+  // the bomb: nine tufflets fly (blow, from 286) and are lost as they come
+  // down (298 to 300), and the captain, thrown (flick, state 12), lies
+  // down (16) and loses the blast's 10 of his life at 366, getting up
+  // (0) at 435. Nothing was lost before.
+  const std::vector<std::string> blows = test_support::trace_lines(recorded.out, "blow tick ");
+  ASSERT_FALSE(blows.empty());
+  EXPECT_EQ(blows.front(), "blow tick 286 tuffs 9");
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const test_support::CaptainOn captain = test_support::captain_on(line, 0);
+    if (tick < 298 || tick >= 300) {
+      EXPECT_EQ(test_support::trace_tuffs(line), tick < 298 ? 20 : 11) << line;
+      EXPECT_EQ(test_support::trace_deaths(line), tick < 298 ? 0 : 9) << line;
+    }
+    EXPECT_EQ(captain.life, tick < 366 ? "42c80000" : "42b40000") << line;
+    if (tick >= 286 && tick < 327) {
+      EXPECT_EQ(captain.state, 12) << line;
+    } else if (tick >= 327 && tick < 435) {
+      EXPECT_EQ(captain.state, 16) << line;
+    } else if (tick >= 435) {
+      EXPECT_EQ(captain.state, 0) << line;
+    } else {
+      EXPECT_NE(captain.state, 12) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "4c758a761394325f x436") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+}  // namespace
