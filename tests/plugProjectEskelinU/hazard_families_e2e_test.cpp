@@ -824,10 +824,6 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-}  // namespace
-
-namespace {
-
 // Captain 0 keeps his squad and stands at his start with the bomb on the
 // spot 63 before him, within its blast's reach of 100; the cursor drawn
 // onto it as for the Ruzoze kinds' third hits, he throws a tufflet every
@@ -944,6 +940,78 @@ TEST_F(HazardFamilyRun, TheTuffletsKillTheFrailTankAndItLeavesItsCarcassAlikeInT
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "82ce26c0142b8ac4 x196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Wtank frailer still, a life of 7, for tufflets thrown at it from
+// within its jet's reach.
+constexpr const char* kFrailerTankParms = "_eof\nfp00 4 7.0\nfp20 4 150.0\nfp22 4 20.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Captain 0 keeps his squad and stands at his start with the frail Wtank
+// on the spot 63 before him; the cursor drawn onto it as for the bomb, he
+// throws a tufflet every 8 ticks from 50 on while he is free to. The run
+// ends before the round does: the tufflets the jet drowns are all his.
+TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(plainRuzozeKindCaveInfo("Wtank"), {{"Wtank", kFrailerTankParms}});
+  writeDisc(builder);
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 170, 0, 0, 0x0001, 8, 3}};
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 170, holds),
+                                             "hazard-families-thrown-tank.iso", "hazard-family-pads-thrown-tank.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 160u);
+
+  // The Wtank (25) turns to the squad about the captain and breathes its
+  // jet on it (attack, 35 to 75); the captain throws at 51, 59 and 67
+  // (his throw state, 6). In its second attack the tufflet thrown at 67
+  // comes down on it at 88 and takes its life of 7 to 0: it dies at once
+  // (dead, 89) and its body stays on the floor.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "25").back(), "dead");
+  std::vector<unsigned> throws;
+  int state = -1;
+  for (const std::string& line : lines) {
+    const int now = test_support::captain_on(line, 0).state;
+    if (now == 6 && state != 6 && test_support::trace_tick(line) < 90) throws.push_back(test_support::trace_tick(line));
+    state = now;
+  }
+  EXPECT_EQ(throws, (std::vector<unsigned>{51, 59, 67}));
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  test_support::FoeOn on;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 87), "25:0", &on));
+  EXPECT_EQ(std::make_pair(on.state, on.life), std::make_pair(std::string("attack"), 7));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 88), "25:0", &on));
+  EXPECT_EQ(std::make_pair(on.state, on.life), std::make_pair(std::string("attack"), 0));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 89), "25:0", &on));
+  EXPECT_EQ(on.state, "dead");
+  // Its carcass lies from 99 where it stood, (2020, 1211), and settles a
+  // little aside. The ten tufflets its first jet caught drown all the same
+  // (lost 136 to 155).
+  unsigned carcass = 0;
+  float x = 0.0f;
+  float z = 0.0f;
+  for (const std::string& line : lines) {
+    if (test_support::carcass_at(line, &x, &z)) {
+      carcass = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(carcass, 99u);
+  EXPECT_NEAR(x, 2020.2f, 0.1f);
+  EXPECT_NEAR(z, 1211.0f, 0.1f);
+  ASSERT_TRUE(test_support::carcass_at(lines.back(), &x, &z)) << lines.back();
+  EXPECT_NEAR(x, 2022.7f, 0.1f);
+  EXPECT_NEAR(z, 1213.5f, 0.1f);
+  EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(lines, 135)), 0);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 10);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d7bff07bb737f21c x166") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
