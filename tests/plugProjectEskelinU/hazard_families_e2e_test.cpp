@@ -14,6 +14,10 @@
 // Wealthy, the Fart) show what a thrown tufflet landing on it makes it
 // drop, hit after hit until the third sends it in, and the Fart turned to
 // stone falling to the tufflets attacking it and to those landing on it.
+// A bomb on the rock floor, lit by the tufflets thrown onto it, blows up
+// the squad and throws and hurts the captain; a frail Wtank, there or on
+// the near floor, dies to the tufflets landing on it or attacking it and
+// leaves its carcass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -372,7 +376,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
 
 // The rock floor with one Ruzoze kind on the spot 120 from captain 0's
 // start, carrying nothing: `kind` is its cave-info name ("Ruzoze" the
-// Ruzozemushi).
+// Ruzozemushi; the bomb's and the Wtank's runs put those families there).
 std::string plainRuzozeKindCaveInfo(const char* kind) {
   return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
                      "{f008} -1 units.txt\r\n{_eof}\r\n2\r\n") +
@@ -952,8 +956,8 @@ constexpr const char* kFrailerTankParms = "_eof\nfp00 4 7.0\nfp20 4 150.0\nfp22 
 // throws a tufflet every 8 ticks from 50 on while he is free to. The run
 // ends before the round does: the tufflets the jet drowns are all his.
 TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
-  test_support::DiscImageBuilder builder =
-      test_support::enemy_family_disc_builder_with_parms(plainRuzozeKindCaveInfo("Wtank"), {{"Wtank", kFrailerTankParms}});
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      plainRuzozeKindCaveInfo("Wtank"), {{"Wtank", kFrailerTankParms}});
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 170, 0, 0, 0x0001, 8, 3}};

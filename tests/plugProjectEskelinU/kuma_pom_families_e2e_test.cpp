@@ -7,7 +7,8 @@
 // spots too. Pad scripts let go the squad captain 0 takes up at his start
 // and walk him about the floor, or keep it and throw it; on a disc whose
 // cubs do not heal, the tufflets thrown among them kill one, its life on
-// "hurt tick" lines and its state on "foe tick" lines. The world digest
+// "hurt tick" lines and its state on "foe tick" lines; a blue Pom filled
+// with the red squad's tufflets shoots them as blue sprouts and withers. The world digest
 // carries the enemies' count, hash and states, the floor's pellets and
 // sprouts:
 // every digest line is the same in two runs and in the replay of a
