@@ -14,6 +14,10 @@
 // Wealthy, the Fart) show what a thrown tufflet landing on it makes it
 // drop, hit after hit until the third sends it in, and the Fart turned to
 // stone falling to the tufflets attacking it and to those landing on it.
+// A bomb on the rock floor, lit by the tufflets thrown onto it, blows up
+// the squad and throws and hurts the captain; a frail Wtank, there or on
+// the near floor, dies to the tufflets landing on it or attacking it and
+// leaves its carcass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -372,7 +376,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
 
 // The rock floor with one Ruzoze kind on the spot 120 from captain 0's
 // start, carrying nothing: `kind` is its cave-info name ("Ruzoze" the
-// Ruzozemushi).
+// Ruzozemushi; the bomb's and the Wtank's runs put those families there).
 std::string plainRuzozeKindCaveInfo(const char* kind) {
   return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
                      "{f008} -1 units.txt\r\n{_eof}\r\n2\r\n") +
@@ -821,6 +825,197 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "456a641319e27afb x116") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Captain 0 keeps his squad and stands at his start with the bomb on the
+// spot 63 before him, within its blast's reach of 100; the cursor drawn
+// onto it as for the Ruzoze kinds' third hits, he throws a tufflet every
+// 20 ticks from 50 on.
+TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSquadAndTheCaptainAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(plainRuzozeKindCaveInfo("Bomb"));
+  writeDisc(builder);
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 440, 0, 0, 0x0001, 20, 3}};
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 440, holds),
+                                             "hazard-families-bomb-blast.iso", "hazard-family-pads-bomb-blast.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 430u);
+
+  // The bomb (36) lies unlit on its spot; two tufflets thrown onto it
+  // attack it (action 5) from 153, and their hits light its fuse: its life
+  // of 3 burns down from then on, a unit every 30 ticks. The fuse motion
+  // over, it counts down (bomb, 245) and blows up at 286, gone that tick.
+  EXPECT_EQ(everyStateTrace(lines, "36"), (std::vector<std::string>{"wait", "bomb", ""}));
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 153)), " work 0=18 5=2");
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "36:0"),
+            (std::vector<std::pair<unsigned, int>>{{186, 2}, {216, 1}, {246, 0}}));
+  const auto bomb = [&lines](unsigned tick) {
+    return test_support::enemy_state_on(test_support::trace_line_at(lines, tick), "36");
+  };
+  EXPECT_EQ(bomb(244), "wait");
+  EXPECT_EQ(bomb(245), "bomb");
+  EXPECT_EQ(bomb(285), "bomb");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 286)), "36"), 0);
+  // The blast reaches the captain 65 away and the squad about him and on
+  // the bomb: nine tufflets fly (blow, from 286) and are lost as they come
+  // down (298 to 300), and the captain, thrown (flick, state 12), lies
+  // down (16) and loses the blast's 10 of his life at 366, getting up
+  // (0) at 435. Nothing was lost before.
+  const std::vector<std::string> blows = test_support::trace_lines(recorded.out, "blow tick ");
+  ASSERT_FALSE(blows.empty());
+  EXPECT_EQ(blows.front(), "blow tick 286 tuffs 9");
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const test_support::CaptainOn captain = test_support::captain_on(line, 0);
+    if (tick < 298 || tick >= 300) {
+      EXPECT_EQ(test_support::trace_tuffs(line), tick < 298 ? 20 : 11) << line;
+      EXPECT_EQ(test_support::trace_deaths(line), tick < 298 ? 0 : 9) << line;
+    }
+    EXPECT_EQ(captain.life, tick < 366 ? "42c80000" : "42b40000") << line;
+    if (tick >= 286 && tick < 327) {
+      EXPECT_EQ(captain.state, 12) << line;
+    } else if (tick >= 327 && tick < 435) {
+      EXPECT_EQ(captain.state, 16) << line;
+    } else if (tick >= 435) {
+      EXPECT_EQ(captain.state, 0) << line;
+    } else {
+      EXPECT_NE(captain.state, 12) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "4c758a761394325f x436") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Wtank made frail for a short run: a life of 30 where the default is
+// 100 and no healing (fp31 0), its jet as on the families' disc.
+constexpr const char* kFrailTankParms = "_eof\nfp00 4 30.0\nfp20 4 150.0\nfp22 4 20.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Seed 11 lays the near floor out with the Wtank by captain 0's start.
+TEST_F(HazardFamilyRun, TheTuffletsKillTheFrailTankAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder_with_parms(kNearCaveInfo, {{"Wtank", kFrailTankParms}});
+  writeDisc(builder);
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      walk(11, 200, "hazard-families-frail-tank.iso", "hazard-family-pads-frail-tank.qsnl", recording);
+  if (HasFailure()) return;
+  ASSERT_GE(lines.size(), 190u);
+
+  // The captain's ten red tufflets, let go beside the Wtank (25), go for
+  // it as on the families' disc: it turns to them and breathes its jet on
+  // them (attack) while four attack it (action 5, from 55). Their blows
+  // take its life of 30 to 15 at 84 and to 0 at 95, in its second attack:
+  // it dies at once (dead, 96) and its body stays on the floor. Six
+  // tufflets its jet caught drown (lost from 134 on, 14 left at 164).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "25").back(), "dead");
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 55)), " work 0=10 1=6 5=4");
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recording.result.out, "hurt tick "), "25:0"),
+            (std::vector<std::pair<unsigned, int>>{{84, 15}, {95, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 95), "25"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 96), "25"), "dead");
+  EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(lines, 133)), 0);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 6);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 14);
+  // Its carcass lies from 106 where it stood, (320, 490), and settles a
+  // little aside.
+  unsigned carcass = 0;
+  float x = 0.0f;
+  float z = 0.0f;
+  for (const std::string& line : lines) {
+    if (test_support::carcass_at(line, &x, &z)) {
+      carcass = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(carcass, 106u);
+  EXPECT_NEAR(x, 320.0f, 1.0f);
+  EXPECT_NEAR(z, 490.0f, 1.0f);
+  ASSERT_TRUE(test_support::carcass_at(lines.back(), &x, &z)) << lines.back();
+  EXPECT_NEAR(x, 316.6f, 0.1f);
+  EXPECT_NEAR(z, 493.0f, 0.1f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "82ce26c0142b8ac4 x196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Wtank frailer still, a life of 7, for tufflets thrown at it from
+// within its jet's reach.
+constexpr const char* kFrailerTankParms = "_eof\nfp00 4 7.0\nfp20 4 150.0\nfp22 4 20.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Captain 0 keeps his squad and stands at his start with the frail Wtank
+// on the spot 63 before him; the cursor drawn onto it as for the bomb, he
+// throws a tufflet every 8 ticks from 50 on while he is free to. The run
+// ends before the round does: the tufflets the jet drowns are all his.
+TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
+      plainRuzozeKindCaveInfo("Wtank"), {{"Wtank", kFrailerTankParms}});
+  writeDisc(builder);
+  const std::vector<test_support::PadHold> holds = {
+      {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 170, 0, 0, 0x0001, 8, 3}};
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 170, holds),
+                                             "hazard-families-thrown-tank.iso", "hazard-family-pads-thrown-tank.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 160u);
+
+  // The Wtank (25) turns to the squad about the captain and breathes its
+  // jet on it (attack, 35 to 75); the captain throws at 51, 59 and 67
+  // (his throw state, 6). In its second attack the tufflet thrown at 67
+  // comes down on it at 88 and takes its life of 7 to 0: it dies at once
+  // (dead, 89) and its body stays on the floor.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "dead"}));
+  EXPECT_EQ(everyStateTrace(lines, "25").back(), "dead");
+  std::vector<unsigned> throws;
+  int state = -1;
+  for (const std::string& line : lines) {
+    const int now = test_support::captain_on(line, 0).state;
+    if (now == 6 && state != 6 && test_support::trace_tick(line) < 90) throws.push_back(test_support::trace_tick(line));
+    state = now;
+  }
+  EXPECT_EQ(throws, (std::vector<unsigned>{51, 59, 67}));
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  test_support::FoeOn on;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 87), "25:0", &on));
+  EXPECT_EQ(std::make_pair(on.state, on.life), std::make_pair(std::string("attack"), 7));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 88), "25:0", &on));
+  EXPECT_EQ(std::make_pair(on.state, on.life), std::make_pair(std::string("attack"), 0));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 89), "25:0", &on));
+  EXPECT_EQ(on.state, "dead");
+  // Its carcass lies from 99 where it stood, (2020, 1211), and settles a
+  // little aside. The ten tufflets its first jet caught drown all the same
+  // (lost 136 to 155).
+  unsigned carcass = 0;
+  float x = 0.0f;
+  float z = 0.0f;
+  for (const std::string& line : lines) {
+    if (test_support::carcass_at(line, &x, &z)) {
+      carcass = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(carcass, 99u);
+  EXPECT_NEAR(x, 2020.2f, 0.1f);
+  EXPECT_NEAR(z, 1211.0f, 0.1f);
+  ASSERT_TRUE(test_support::carcass_at(lines.back(), &x, &z)) << lines.back();
+  EXPECT_NEAR(x, 2022.7f, 0.1f);
+  EXPECT_NEAR(z, 1213.5f, 0.1f);
+  EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(lines, 135)), 0);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 10);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d7bff07bb737f21c x166") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

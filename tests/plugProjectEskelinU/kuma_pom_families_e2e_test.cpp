@@ -7,7 +7,8 @@
 // spots too. Pad scripts let go the squad captain 0 takes up at his start
 // and walk him about the floor, or keep it and throw it; on a disc whose
 // cubs do not heal, the tufflets thrown among them kill one, its life on
-// "hurt tick" lines and its state on "foe tick" lines. The world digest
+// "hurt tick" lines and its state on "foe tick" lines; a blue Pom filled
+// with the red squad's tufflets shoots them as blue sprouts and withers. The world digest
 // carries the enemies' count, hash and states, the floor's pellets and
 // sprouts:
 // every digest line is the same in two runs and in the replay of a
@@ -367,6 +368,62 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "76a6928a1386eb9d x646") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The small floor with a blue Pom (3) where the red one stands.
+constexpr const char* kBluePomCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nBluePom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 1 6\r\n"
+    "0\r\n0\r\n";
+
+// Seed 11 lays the small floor out with the blue Pom beside captain 0's
+// start, as the red one; he turns to it with his red squad and throws.
+TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWithersAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kBluePomCaveInfo);
+  writeDisc(builder);
+  RecordedRun recording = recordPadRun(turnAndThrowScript(11, 300), "kuma-pom-families-blue-pom.iso",
+                                       "kuma-pom-family-pads-blue-pom.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 290u);
+
+  // It opens and sways as the red one does and takes in the five red
+  // tufflets that land on its bloom (15 at work from 256). Full, it closes
+  // (257) and shoots (267): at 273 the five are gone and five sprouts of
+  // its own colour (blue, 0) stand planted. Red is not its colour, so the
+  // five stay counted against its room for five: it withers (dead, 277)
+  // instead of waiting to open again, and is gone at 287, leaving no
+  // carcass; the sprouts stay.
+  EXPECT_EQ(everyStateTrace(lines, "3"),
+            (std::vector<std::string>{"wait", "open", "swing", "close", "shot", "dead", ""}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 97), "3"), "swing");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 257), "3"), "close");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 267), "3"), "shot");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 276), "3"), "shot");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 277), "3"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 286), "3"), "dead");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 287)), "3"), 0);
+  EXPECT_EQ(trace_work(trace_line_at(lines, 256)), " work 0=15");
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    EXPECT_EQ(test_support::trace_tuffs(line), tick < 273 ? 20 : 15) << line;
+    EXPECT_EQ(line.find(" sprouts ") != std::string::npos, tick >= 273) << line;
+    float x = 0.0f;
+    float z = 0.0f;
+    EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+  }
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 0dde8901 s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
+            std::string::npos)
+      << trace_line_at(lines, 273);
+  const std::string last = lines.back();
+  EXPECT_NE(last.find(" sprouts 5 "), std::string::npos) << last;
+  EXPECT_EQ(last.find(" s1/"), std::string::npos) << "no red sprout: " << last;
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "500bc5d588590ba2 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
