@@ -488,6 +488,21 @@ struct TraceLine {
   }
 };
 
+// Writes a trace line of its own, "NAME tick T" and the line's text, when
+// anything went on it this tick.
+void reportOwnLine(const char* name, const TraceLine& line) {
+  if (line.any) qstl::os::report("%s tick %" PRIu32 "%s\n", name, qstl::harness::current_tick(), line.out);
+}
+
+// Fills a line of `Size` characters with `digest` and writes it as above.
+template <std::size_t Size, typename Digest>
+void reportDigestLine(const char* name, Digest digest) {
+  char text[Size];
+  TraceLine line(text, sizeof text);
+  digest(line);
+  reportOwnLine(name, line);
+}
+
 // One walk over the live enemies for the lines of their own, each enemy
 // with its place among the live enemies of its manager:
 // - `swaying`: the plants that sway this tick, " TYPE:I" for each (a plant
@@ -859,77 +874,50 @@ void t2_tick_checksum() {
   char attacking[256];
   TraceLine attackLine(attacking, sizeof attacking);
   enemyLineDigests(swayLine, followLine, hurtLine, foeLine, fireLine, clingLine, attackLine);
-  if (swayLine.any) qstl::os::report("plant tick %" PRIu32 "%s\n", qstl::harness::current_tick(), swaying);
+  reportOwnLine("plant", swayLine);
   // The emitters the particle manager made since the last tick, on a line
   // of their own: " emitter ID at X Y Z" for each, and " more N" for those
   // past the ones kept.
-  char emitters[640];
-  TraceLine emitterLine(emitters, sizeof emitters);
-  emitterDigest(emitterLine);
-  if (emitterLine.any) qstl::os::report("particle tick %" PRIu32 "%s\n", qstl::harness::current_tick(), emitters);
+  reportDigestLine<640>("particle", emitterDigest);
   // Each enemy's place, state, position and life, and whether each
   // FireVodizo burns, on lines of their own.
-  if (foeLine.any) qstl::os::report("foe tick %" PRIu32 "%s\n", qstl::harness::current_tick(), foes);
-  if (fireLine.any) qstl::os::report("fire tick %" PRIu32 "%s\n", qstl::harness::current_tick(), fires);
-  if (followLine.any) qstl::os::report("follow tick %" PRIu32 "%s\n", qstl::harness::current_tick(), following);
+  reportOwnLine("foe", foeLine);
+  reportOwnLine("fire", fireLine);
+  reportOwnLine("follow", followLine);
   // The enemies hurt, on a line of their own.
-  if (hurtLine.any) qstl::os::report("hurt tick %" PRIu32 "%s\n", qstl::harness::current_tick(), hurting);
+  reportOwnLine("hurt", hurtLine);
   // The enemies tufflets cling to, on a line of their own.
-  if (clingLine.any) qstl::os::report("cling tick %" PRIu32 "%s\n", qstl::harness::current_tick(), clinging);
+  reportOwnLine("cling", clingLine);
   // The BigTreasure's element attacks on a line of their own.
-  if (attackLine.any) qstl::os::report("attack tick %" PRIu32 "%s\n", qstl::harness::current_tick(), attacking);
+  reportOwnLine("attack", attackLine);
   // The walls met on a line of their own.
-  char walls[512];
-  TraceLine wallLine(walls, sizeof walls);
-  wallDigest(wallLine);
-  if (wallLine.any) qstl::os::report("wall tick %" PRIu32 "%s\n", qstl::harness::current_tick(), walls);
+  reportDigestLine<512>("wall", wallDigest);
   // The floor's ways out on a line of their own.
-  char exits[256];
-  TraceLine exitLine(exits, sizeof exits);
-  exitDigest(exitLine);
-  if (exitLine.any) qstl::os::report("exit tick %" PRIu32 "%s\n", qstl::harness::current_tick(), exits);
+  reportDigestLine<256>("exit", exitDigest);
   // The map's water boxes and their drawing on a line of their own.
-  char water[96];
-  TraceLine waterLine(water, sizeof water);
-  waterDigest(waterLine);
-  if (waterLine.any) qstl::os::report("water tick %" PRIu32 "%s\n", qstl::harness::current_tick(), water);
+  reportDigestLine<96>("water", waterDigest);
   // The tanks' jets and the tuffs in their way on a line of their own.
-  char jets[1024];
-  TraceLine jetLine(jets, sizeof jets);
-  jetDigest(jetLine);
-  if (jetLine.any) qstl::os::report("jet tick %" PRIu32 "%s\n", qstl::harness::current_tick(), jets);
+  reportDigestLine<1024>("jet", jetDigest);
   // The MiniHoudais' shells in flight on a line of their own.
-  char shells[1024];
-  TraceLine shellLine(shells, sizeof shells);
-  shellDigest(shellLine);
-  if (shellLine.any) qstl::os::report("shell tick %" PRIu32 "%s\n", qstl::harness::current_tick(), shells);
+  reportDigestLine<1024>("shell", shellDigest);
   // The bridges' built stages and their front's damage on a line of their
   // own.
-  char bridges[256];
-  TraceLine bridgeLine(bridges, sizeof bridges);
-  bridgeDigest(bridgeLine);
-  if (bridgeLine.any) qstl::os::report("bridge tick %" PRIu32 "%s\n", qstl::harness::current_tick(), bridges);
-  // The tuffs lying pressed flat, only while there are any.
+  reportDigestLine<256>("bridge", bridgeDigest);
+  // The tuffs lying pressed flat, those blown through the air (by a flick
+  // or a blast) and those an element has struck (panicking in fire, water
+  // or gas, and dying of a shock), each line only while there are any.
   int pressed = 0;
-  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
-    if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Pressed) ++pressed;
-  }
-  if (pressed > 0) qstl::os::report("press tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), pressed);
-  // The tuffs blown through the air (by a flick or a blast), only while
-  // there are any.
   int blown = 0;
-  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
-    if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() == Game::TUFF_Blow) ++blown;
-  }
-  if (blown > 0) qstl::os::report("blow tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), blown);
-  // The tuffs an element has struck, only while there are any: panicking
-  // in fire, water or gas, and dying of a shock.
   int harmed[4] = {};
   for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
     if (!Game::tuffMgr->isLive(i)) continue;
     Game::Tuff& tuff = Game::tuffMgr->mArray[i];
     const int state = tuff.getStateID();
-    if (state == Game::TUFF_DenkiDying) {
+    if (state == Game::TUFF_Pressed) {
+      ++pressed;
+    } else if (state == Game::TUFF_Blow) {
+      ++blown;
+    } else if (state == Game::TUFF_DenkiDying) {
       ++harmed[3];
     } else if (state == Game::TUFF_Panic) {
       const int kind = static_cast<Game::TuffPanicState*>(tuff.mCurrentState)->mKind;
@@ -938,6 +926,8 @@ void t2_tick_checksum() {
       if (kind == Game::PanicStateArg::kGas) ++harmed[2];
     }
   }
+  if (pressed > 0) qstl::os::report("press tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), pressed);
+  if (blown > 0) qstl::os::report("blow tick %" PRIu32 " tuffs %d\n", qstl::harness::current_tick(), blown);
   if (harmed[0] + harmed[1] + harmed[2] + harmed[3] > 0) {
     qstl::os::report("panic tick %" PRIu32 " fire %d water %d gas %d shock %d\n", qstl::harness::current_tick(),
                      harmed[0], harmed[1], harmed[2], harmed[3]);
