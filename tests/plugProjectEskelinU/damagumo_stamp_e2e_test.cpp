@@ -1,18 +1,19 @@
-// The Damagumo's stamp through the real program: on the synthetic boot disc
-// with the families' files, a versus stage whose cave info puts the
-// Damagumo alone on the fixed spots, which lie by the captains' starts, lets
-// the cave generator place it on the generated floor. On this disc the
-// spider stands as a spider does: its body high over the floor between four
-// long legs whose feet rest a hundred units out, each foot a part of its
-// body that presses what stands under it while the foot comes down, and
-// the body's bounding part takes the feet in. Captain 0 stands at his start
-// with his squad while the spider drops by him and walks among them. On a
-// disc whose spider is frail (a tenth of its life, never healing) and
-// whose body and feet take the tufflets thrown at it, he throws them at it
-// and their blows kill it; it leaves nothing behind. The world digest
-// carries the enemies' states, the tufflets, the captains' life and state
-// and the pellets: every digest line is the same in two runs and in the
-// replay of a recorded run, and the same as the golden.
+// The long-legged walkers' stamp through the real program: on the
+// synthetic boot disc with the families' files, a versus stage whose cave
+// info puts the Damagumo (or the BigFoot) alone on the fixed spots, which
+// lie by the captains' starts, lets the cave generator place it on the
+// generated floor. On this disc the walker stands as a spider does: its
+// body high over the floor between four long legs whose feet rest a
+// hundred units out, each foot a part of its body that presses what stands
+// under it while the foot comes down, and the body's bounding part takes
+// the feet in. Captain 0 stands at his start with his squad while the
+// walker drops by him and walks among them. On a disc whose spider is
+// frail (a tenth of its life, never healing) and whose body and feet take
+// the tufflets thrown at it, he throws them at it and their blows kill it;
+// it leaves nothing behind. The world digest carries the enemies' states,
+// the tufflets, the captains' life and state and the pellets: every digest
+// line is the same in two runs and in the replay of a recorded run, and
+// the same as the golden.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,11 +38,13 @@ namespace {
 
 using test_support::ProcessResult;
 
-// One floor of six rooms with the Damagumo (56) on the fixed spots (type 6,
-// weight 1 a member).
-constexpr const char* kSpiderCaveInfo =
-    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
-    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nDamagumo 1 6\r\n0\r\n0\r\n";
+// One floor of six rooms with the family `folder` (the Damagumo, 56, or
+// the BigFoot, 69) on the fixed spots (type 6, weight 1 a member).
+std::string walkerCaveInfo(const std::string& folder) {
+  return "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+         "{f008} -1 units.txt\r\n{_eof}\r\n1\r\n" +
+         folder + " 1 6\r\n0\r\n0\r\n";
+}
 
 // The spider's parts: a bounding part over the whole spider, around its
 // root a little over the floor, reaching past the feet; under it the body
@@ -52,10 +55,11 @@ constexpr const char* kSpiderColl =
     "0 20.0 rhsp ____ 0.0 0.0 0.0 6 0\n0 20.0 lhsp ____ 0.0 0.0 0.0 9 0\n"
     "0 20.0 rfsp ____ 0.0 0.0 0.0 12 0\n0 20.0 lfsp ____ 0.0 0.0 0.0 15 0\n";
 
-// The spider's model: the body ("kosi") 80 over the root, each leg's hip
+// The walker's model: the body ("kosi") 80 over the root, each leg's hip
 // beside it, the knee above and out, the foot on the floor 70 out along
-// both axes (the right side at -x, the front at +z).
-std::vector<std::uint8_t> spiderModel() {
+// both axes (the right side at -x, the front at +z); its one material
+// `material`.
+std::vector<std::uint8_t> walkerModel(const char* material) {
   test_support::Q3DModelWriter model;
   model.joint_names = {"root",      "kosi",      "tama1",     "tama2",     "rhand1jnt", "rhand2jnt",
                        "rhand3jnt", "lhand1jnt", "lhand2jnt", "lhand3jnt", "rfoot1jnt", "rfoot2jnt",
@@ -69,21 +73,29 @@ std::vector<std::uint8_t> spiderModel() {
     joints.push_back({70.0f * sx, 0.0f, 70.0f * sz});
   }
   model.joint_translations = joints;
-  model.material_names = {"dama_body"};
+  model.material_names = {material};
   return test_support::RarcWriter("model").add("enemy.bmd", model.build()).build();
 }
 
-// The families' disc with the spider's model and parts above (or `coll`
+// The families' disc with the walker `folder` alone on the floor, with
+// the model above (its material `material`) and parts above (or `coll`
 // when given), and with `parms` as its block of the family table when
 // given.
-test_support::DiscImageBuilder spiderDisc(const char* coll = kSpiderColl, const char* parms = nullptr) {
+test_support::DiscImageBuilder walkerDisc(const char* folder, const char* material, const char* coll = kSpiderColl,
+                                          const char* parms = nullptr) {
   std::vector<std::pair<std::string_view, std::string_view>> blocks;
-  if (parms != nullptr) blocks.emplace_back("Damagumo", parms);
-  auto files = test_support::enemy_family_files_with(blocks, {{"Damagumo", coll}});
+  if (parms != nullptr) blocks.emplace_back(folder, parms);
+  auto files = test_support::enemy_family_files_with(blocks, {{folder, coll}});
+  const std::string model = std::string("/enemy/data/") + folder + "/model.szs";
   for (auto& [path, bytes] : files) {
-    if (path == "/enemy/data/Damagumo/model.szs") bytes = spiderModel();
+    if (path == model) bytes = walkerModel(material);
   }
-  return test_support::enemy_family_disc_builder(kSpiderCaveInfo, std::move(files));
+  return test_support::enemy_family_disc_builder(walkerCaveInfo(folder), std::move(files));
+}
+
+// The spider's disc.
+test_support::DiscImageBuilder spiderDisc(const char* coll = kSpiderColl, const char* parms = nullptr) {
+  return walkerDisc("Damagumo", "dama_body", coll, parms);
 }
 
 // Captain `index`'s place over the ground on a world line.
@@ -193,6 +205,92 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "700e089a83bf3232 x556") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// Seed 15 again, on the same floor with the BigFoot (69) where the spider
+// stood, standing on the spider's legs with the spider's parts (the
+// families' disc's BigFoot otherwise: its life 400, landing within 100):
+// captain 0 walks his squad towards it as in the spider's run and stands.
+TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCaptainAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = walkerDisc("BigFoot", "ooashi_body");
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 690, {{80, 0, 100}}),
+                                             "bigfoot-stamp-15.iso", "bigfoot-stamp-pads-15.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  ASSERT_GE(lines.size(), 680u);
+
+  // It drops as captain 0 comes (land at 81), waits its five seconds and
+  // the rest of its motion (wait, 101 to 260) and walks (from 261) until
+  // its walk time is up, and waits again (607).
+  EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"),
+            (std::vector<std::string>{"stay", "land", "wait", "walk", "wait"}));
+  test_support::FoeOn bigFoot;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 260), "69:0", &bigFoot));
+  EXPECT_EQ(bigFoot.state, "wait");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 261), "69:0", &bigFoot));
+  EXPECT_EQ(bigFoot.state, "walk");
+
+  // While it walks its feet come down on two of his tufflets at 379, and
+  // on captain 0 and four more at 595 and a fifth at 596 (the "press
+  // tick" line counts those lying flat); each press comes while it walks.
+  std::vector<std::pair<unsigned, int>> flattened;
+  int flat = 0;
+  for (const std::string& line : test_support::trace_lines(recorded.out, "press tick ")) {
+    int count = 0;
+    std::sscanf(line.c_str(), "press tick %*u tuffs %d", &count);
+    if (count > flat) {
+      flattened.emplace_back(test_support::trace_tick(line), count);
+      ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, test_support::trace_tick(line)), "69:0",
+                                       &bigFoot));
+      EXPECT_EQ(bigFoot.state, "walk") << line;
+    }
+    flat = count;
+  }
+  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{379, 2}, {595, 4}, {596, 5}}));
+  // The pressed tufflets lie flat and die: two at 425, four at 641 and
+  // one at 642; nothing else on the floor kills a tufflet.
+  std::vector<unsigned> crushed;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
+      crushed.push_back(test_support::trace_tick(lines[i]));
+    }
+  }
+  EXPECT_EQ(crushed, (std::vector<unsigned>{425, 425, 641, 641, 641, 641, 642}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 7);
+
+  // The captain is pressed (state 14) at 595 and loses 10 of his life,
+  // under a foot over a hundred from its body; he gets up and walks again.
+  std::vector<int> states;
+  const std::string* pressed = nullptr;
+  for (const std::string& line : lines) {
+    const int state = test_support::captain_on(line, 0).state;
+    if (states.empty() || states.back() != state) states.push_back(state);
+    if (state == kPressed && pressed == nullptr) pressed = &line;
+  }
+  EXPECT_EQ(states, (std::vector<int>{kWalk, kPressed, kWalk}));
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*pressed), 595u);
+  EXPECT_EQ(test_support::captain_on(lines.front(), 0).life, "42c80000");
+  EXPECT_EQ(test_support::captain_on(*pressed, 0).life, "42b40000");
+  EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "42b40000");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 595), "69:0", &bigFoot));
+  const std::array<float, 2> at = captainPlace(*pressed, 0);
+  const float dx = at[0] - static_cast<float>(bigFoot.x);
+  const float dz = at[1] - static_cast<float>(bigFoot.z);
+  EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f) << "pressed under a foot, not the body";
+  // Captain 1, far off, stands unhurt; the BigFoot takes no damage.
+  for (const std::string& line : lines) {
+    ASSERT_EQ(test_support::captain_on(line, 1).state, kWalk) << line;
+  }
+  EXPECT_EQ(test_support::foe_on(foes.back(), "69:0", &bigFoot) ? bigFoot.life : -1, 400);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "e354e47a5fad0699 x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

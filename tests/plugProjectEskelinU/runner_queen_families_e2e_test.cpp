@@ -11,9 +11,12 @@
 // pad script walks captain 0 about the floor or throws his squad at the
 // Queen or the Hanachirashi. On a challenge course over the same floor
 // that starts ten purple leaves, the captain walks to the Hanachirashi,
-// which flies low there, and throws them at it. The world digest carries the enemies' count, hash and states, the
-// captains' life and state and the pellets: every digest line is the same in two runs and in
-// the replay of a recorded run, and the same as the golden.
+// which flies low there, and throws them at it. With captain 1 stepping
+// aside at his start the Babies' fights draw their chances in another
+// order, and a beaten Baby drops honey. The world digest carries the
+// enemies' count, hash and states, the captains' life and state, the
+// pellets and the honey drops: every digest line is the same in two runs
+// and in the replay of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -384,6 +387,60 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "3c60c2f8a714d604 x1196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The same floor and captain 0's walk, with captain 1 turning and
+// stepping to his right (the stick full right, ticks 40 to 51) at his
+// start: the random draws the Babies' fights take come in another order,
+// and a Baby beaten at 607 drops honey (a chance of 0.2 each).
+TEST_F(RunnerQueenFamilyRun, ABeatenBabyDropsHoneyAlikeInTwoRunsAndInTheReplay) {
+  test_support::ReplayLogBuilder log = test_support::floor_walk_log(7, 640);
+  for (unsigned t = 40; t < 52; ++t) log.records[t][14] = 100;
+  RecordedRun recording;
+  const std::vector<std::string> lines =
+      play(kQueenCaveInfo, log.build(), "queen-honey.iso", "queen-honey-pads.qsnl", recording);
+  if (HasFailure()) return;
+  const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
+  ASSERT_GE(lines.size(), 630u);
+
+  // The free squad fights the Babies (31): the eighth in the manager's
+  // order, biting (attack), is struck to a life of 0 at 592, and dies
+  // (dead) when its bite is over, at 607, the first Baby beaten; it is
+  // gone at 627 (nine left).
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recording.result.out, "hurt tick "), "31:7"),
+            (std::vector<std::pair<unsigned, int>>{{588, 5}, {592, 0}}));
+  const std::string* dead = firstWith(lines, "31", "dead");
+  ASSERT_NE(dead, nullptr);
+  EXPECT_EQ(test_support::trace_tick(*dead), 607u);
+  test_support::FoeOn baby;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 606), "31:7", &baby));
+  EXPECT_EQ(baby.state, "attack");
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 607), "31:7", &baby));
+  EXPECT_EQ(baby.state, "dead");
+  EXPECT_EQ(statesOf(test_support::trace_line_at(lines, 626), "31").size(), 10u);
+  EXPECT_EQ(statesOf(test_support::trace_line_at(lines, 627), "31").size(), 9u);
+
+  // As it dies one drop of honey is born, yellow (colour 0), thrown up
+  // (falling, state 0), in the first slot; none before. It lands (bounce,
+  // 1) at 621 and lies there to the end: the only drop of the run.
+  const auto honey = [](const std::string& line) {
+    const std::size_t at = line.find(" honey ");
+    if (at == std::string::npos) return std::string();
+    const std::string field = line.substr(at, line.find(" radar ", at) - at);
+    int drops = -1;
+    int hashEnd = 0;
+    if (std::sscanf(field.c_str(), " honey %d %*x%n", &drops, &hashEnd) != 1 || hashEnd == 0) return field;
+    return " honey " + std::to_string(drops) + field.substr(static_cast<std::size_t>(hashEnd));
+  };
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const char* expected = tick < 607 ? " honey 0" : tick < 621 ? " honey 1 d0/0/0" : " honey 1 d0/0/1";
+    ASSERT_EQ(honey(line), expected) << line;
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "c7745f8089c25a10 x636") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -169,6 +169,10 @@ ReplayLogBuilder challenge_script_builder() {
 }
 
 std::vector<std::uint8_t> floor_walk_script(std::uint32_t seed, unsigned ticks) {
+  return floor_walk_log(seed, ticks).build();
+}
+
+ReplayLogBuilder floor_walk_log(std::uint32_t seed, unsigned ticks) {
   ReplayLogBuilder b;
   b.seed = seed;
   b.flags = 1;  // synthetic: the content is not checked
@@ -186,7 +190,7 @@ std::vector<std::uint8_t> floor_walk_script(std::uint32_t seed, unsigned ticks) 
     }
     b.add_record(record);
   }
-  return b.build();
+  return b;
 }
 
 std::vector<std::uint8_t> versus_dismiss_script(std::uint32_t seed, unsigned ticks, unsigned dismissAt,
