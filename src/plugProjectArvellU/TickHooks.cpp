@@ -35,6 +35,7 @@
 #include "Game/ItemWeed.h"
 #include "Game/ParticleMgr.h"
 #include "Game/Pellet.h"
+#include "Game/PlayData.h"
 #include "Game/Plants.h"
 #include "Game/BirthMgr.h"
 #include "Game/Navi.h"
@@ -713,6 +714,29 @@ void bridgeDigest(TraceLine& bridges) {
   });
 }
 
+// The live tuffs' places: " I/S/X/Z" for each, its index in the tuff
+// manager, its state id and its position over the ground in whole units;
+// no field while no tuff lives.
+void tuffPlaceDigest(TraceLine& places) {
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  for (int i = 0; tuffs != nullptr && i < tuffs->mMax; ++i) {
+    if (!tuffs->isLive(i)) continue;
+    const Vector3f p = tuffs->mArray[i].getPosition();
+    places.add(" %d/%d/%ld/%ld", i, tuffs->mArray[i].getStateID(), std::lround(p.x), std::lround(p.z));
+  }
+}
+
+// The tuffs the enemies have killed in the story: " KIND:N" for each
+// enemy kind credited with a tuff's death (the play data's kill counts);
+// no field while none is.
+void tuffKillDigest(TraceLine& kills) {
+  if (Game::playData == nullptr) return;
+  for (int kind = 0; kind < Game::TekiStat::Mgr::kCount; ++kind) {
+    const std::int32_t count = Game::playData->mTekiStat.mInfos[kind].mTuffKillCount;
+    if (count > 0) kills.add(" %d:%d", kind, static_cast<int>(count));
+  }
+}
+
 // The emitters made since the last tick: " emitter ID at X Y Z" for each
 // kept, its resource id and where it was made, then " more N" for any past
 // those; no field while none was made.
@@ -898,6 +922,10 @@ void t2_tick_checksum() {
   reportDigestLine<96>("water", waterDigest);
   // The tanks' jets and the tuffs in their way on a line of their own.
   reportDigestLine<1024>("jet", jetDigest);
+  // The live tuffs' places and states on a line of their own.
+  reportDigestLine<2048>("tuffpos", tuffPlaceDigest);
+  // The enemy kinds credited with tuffs' deaths on a line of their own.
+  reportDigestLine<1024>("kill", tuffKillDigest);
   // The MiniHoudais' shells in flight on a line of their own.
   reportDigestLine<1024>("shell", shellDigest);
   // The bridges' built stages and their front's damage on a line of their

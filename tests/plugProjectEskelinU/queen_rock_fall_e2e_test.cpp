@@ -9,9 +9,11 @@
 // her home, which only this cave's Queen does: the same run in a cave of
 // another id has none. In another run the captain walks to the room's
 // edge ahead of her home, out of her roll's way, and a rock of her third
-// row falls on him and hurts him. The runs' digests have goldens, and the
-// first of each is the same in a second run and in the replay of its
-// recorded run.
+// row falls on him and hurts him; in a third the tufflets that never
+// clung follow him there and one, standing under a rock of that row, is
+// crushed and dies, its death credited to the rock. The runs' digests
+// have goldens, and each is the same in a second run and in the replay of
+// its recorded run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,6 +172,30 @@ class QueenRockFallRun : public story_day::StoryDayRun {
     for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) {
       log.records[t][2] = static_cast<std::uint8_t>(stick_.first);
       log.records[t][3] = static_cast<std::uint8_t>(stick_.second);
+    }
+    const std::string path = (scratch_.path() / ("queen" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(path, log.build());
+    return path;
+  }
+
+  // Player 1's stick held over ticks [from, to) after the file choice at
+  // (x, y), one leg after another.
+  struct StickLeg {
+    unsigned from, to;
+    std::int8_t x, y;
+  };
+  // Player 1's presses as above and his stick over `legs` from `choosing`
+  // on, `ticks` records.
+  std::string writeLegs(const Presses& presses, unsigned ticks, unsigned choosing, const std::vector<StickLeg>& legs) {
+    test_support::ReplayLogBuilder log;
+    log.seed = 7;
+    log.flags = 1;
+    log.add_presses(presses, ticks);
+    for (const StickLeg& leg : legs) {
+      for (unsigned t = choosing + leg.from; t < choosing + leg.to && t < log.records.size(); ++t) {
+        log.records[t][2] = static_cast<std::uint8_t>(leg.x);
+        log.records[t][3] = static_cast<std::uint8_t>(leg.y);
+      }
     }
     const std::string path = (scratch_.path() / ("queen" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::write_file(path, log.build());
@@ -400,6 +426,140 @@ TEST_F(QueenRockFallRun, ARockTheQueenBringsDownCrushesTheCaptainOutOfHerRollsWa
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(test_support::folded_lines(world), "09eb338616e9df21 x573") << "the golden digests";
   for (const std::string& log : {pads, record}) EXPECT_EQ(replayDay(log, ticks, "foe tick ").world, world) << log;
+}
+
+// A tufflet's place and state on a "tuffpos tick" line (" I/S/X/Z").
+struct TuffOn {
+  int state = -1, x = 0, z = 0;
+};
+TuffOn tuffOn(const std::string& line, int index) {
+  TuffOn t;
+  const std::string key = " " + std::to_string(index) + "/";
+  const std::size_t at = line.find(key);
+  if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%d/%d/%d", &t.state, &t.x, &t.z);
+  return t;
+}
+
+// The kills credited to enemy kind `kind` on a "kill tick" line (0 when
+// none is).
+int killsBy(const std::string& line, int kind) {
+  const std::string key = " " + std::to_string(kind) + ":";
+  const std::size_t at = line.find(key);
+  int count = 0;
+  if (at != std::string::npos) std::sscanf(line.c_str() + at + key.size(), "%d", &count);
+  return count;
+}
+
+// The lines of `output` that start with `prefix`.
+std::vector<std::string> linesOf(const std::vector<std::string>& output, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : output) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The same file in "l_02": once the Queen has shaken the tufflets off,
+// captain 0 whistles the three that never clung to her (12 ticks from his
+// start), walks back to the room's edge ahead of her home and along it,
+// the three after him, and after her third row of rocks is born walks on
+// along the edge past a rock of it, the tufflets trailing behind him under
+// it, and stands.
+TEST_F(QueenRockFallRun, ARockTheQueenBringsDownCrushesATuffletOutOfHerRollsWayAlikeInTwoRunsAndInTheReplay) {
+  useCave("l_02");
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned choosing = 0;
+  ASSERT_TRUE(loadTheFile(presses, choosing)) << "the file select waits on the saved file";
+  for (unsigned t = 247; t < 259; t += 3) presses.emplace_back(choosing + t, kB);
+  const unsigned ticks = choosing + 530;
+  const std::string pads =
+      writeLegs(presses, ticks, choosing, {{260, 304, 0, -100}, {305, 316, 100, 0}, {400, 415, -100, 0}});
+  const std::string record = (scratch_.path() / "tuff-crush-recorded.qsnl").string();
+  const ReplayedDay traced = replayDay(pads, ticks, "foe tick ", record);
+  keepForTraceChecks("queen_rock_tuff_crush", pads);
+  if (HasFailure()) return;
+  const std::vector<std::string>& world = traced.world;
+  const std::vector<std::string>& foes = traced.lines;
+  const std::vector<std::string> places = linesOf(traced.output, "tuffpos tick ");
+  const std::vector<std::string> kills = linesOf(traced.output, "kill tick ");
+  ASSERT_GE(world.size(), 600u);
+
+  // She wakes, shakes the tufflets off and rolls, as in the runs above,
+  // the captain and his three out of her way.
+  EXPECT_EQ(test_support::enemy_state_trace(world, "30"),
+            (std::vector<std::string>{"wait", "damage", "flick", "rolling", "wait"}));
+
+  // Tufflet 0 stands at the edge until a rock of her third row, born
+  // there (265, 26) at 998, shows (appear), falls and lands on it at 1067:
+  // it lies pressed flat from that tick and the rock breaks (dead) there.
+  unsigned pressed = 0;
+  for (const std::string& line : places) {
+    if (tuffOn(line, 0).state == 20) {
+      pressed = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(pressed, 1067u);
+  const TuffOn standing = tuffOn(test_support::trace_line_at(places, pressed - 1), 0);
+  EXPECT_EQ(standing.state, 0);
+  EXPECT_EQ((std::pair<int, int>{standing.x, standing.z}), (std::pair<int, int>{253, 26}));
+  const auto rockStates = [&](unsigned tick) {
+    return std::make_pair(rockNear(test_support::trace_line_at(foes, tick), 265, 26, 1, "fall"),
+                          rockNear(test_support::trace_line_at(foes, tick), 265, 26, 1, "dead"));
+  };
+  EXPECT_TRUE(rockNear(test_support::trace_line_at(foes, 998), 265, 26, 1, "wait"));
+  EXPECT_TRUE(rockNear(test_support::trace_line_at(foes, 1030), 265, 26, 1, "appear"));
+  EXPECT_EQ(rockStates(pressed - 1), std::make_pair(true, false));
+  EXPECT_EQ(rockStates(pressed), std::make_pair(false, true));
+
+  // The Queen waits far from it (more than 200 away) at that tick, and
+  // her roll never came near the edge.
+  test_support::FoeOn queen;
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, pressed), "30:0", &queen));
+  EXPECT_EQ(queen.state, "wait");
+  EXPECT_GT((queen.x - standing.x) * (queen.x - standing.x) + (queen.z - standing.z) * (queen.z - standing.z),
+            200 * 200);
+  for (const std::string& line : foes) {
+    ASSERT_TRUE(test_support::foe_on(line, "30:0", &queen)) << line;
+    EXPECT_GE(queen.z, 250) << line;
+  }
+
+  // Then it dies, at 1113: gone from the tufflets, one more loss on the
+  // floor, and its death credited to the rock (19); her roll's six stay
+  // hers (30).
+  unsigned gone = 0;
+  for (const std::string& line : places) {
+    if (test_support::trace_tick(line) > pressed && tuffOn(line, 0).state == -1) {
+      gone = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(gone, 1113u);
+  ASSERT_GT(gone, pressed);
+  const std::string& before = test_support::trace_line_at(kills, gone - 1);
+  const std::string& after = test_support::trace_line_at(kills, gone);
+  EXPECT_EQ(killsBy(before, 19), 0) << before;
+  EXPECT_EQ(killsBy(after, 19), 1) << after;
+  EXPECT_EQ(killsBy(after, 30), 6) << after;
+  EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(world, gone)),
+            test_support::trace_deaths(test_support::trace_line_at(world, gone - 1)) + 1);
+  // The captain is never hurt.
+  for (const std::string& line : world) {
+    const test_support::CaptainOn captain = test_support::captain_on(line, 0);
+    if (captain.state != -1) {
+      EXPECT_EQ(captain.life, "42c80000") << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(world), "c19a599f6a64ab3d x618") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const ReplayedDay again = replayDay(log, ticks, "foe tick ");
+    EXPECT_EQ(again.world, world) << log;
+    EXPECT_EQ(linesOf(again.output, "tuffpos tick "), places) << log;
+    EXPECT_EQ(linesOf(again.output, "kill tick "), kills) << log;
+  }
 }
 
 // The card the run starts from (only when asked for, by the run above): a
