@@ -41,6 +41,14 @@ namespace {
 
 using test_support::ProcessResult;
 
+// A kind's name in lower case, for the names its run's disc and pads are
+// kept under.
+std::string lower(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return name;
+}
+
 // One floor of six rooms with up to nine enemies: the Wtank, the Rock and
 // the Ruzoze on "teki B" spots (type 1), the two bombs (one group), the egg,
 // the dandelion and the clover on "teki A" spots (type 0), each fixed
@@ -439,7 +447,8 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
                               : test_support::enemy_family_disc_builder(caveInfo);
     writeDisc(builder);
     const RecordedRun recording =
-        recordPadRun(script, "hazard-families-ruzoze-kind.iso", "hazard-family-pads-ruzoze-kind.qsnl");
+        recordPadRun(script, ("hazard-families-ruzoze-kind-" + lower(kind.name) + ".iso").c_str(),
+                     ("hazard-family-pads-ruzoze-kind-" + lower(kind.name) + ".qsnl").c_str());
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -553,7 +562,8 @@ TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForG
         plainRuzozeKindCaveInfo(kind.name), {{kind.name, kind.parms}});
     writeDisc(builder);
     const RecordedRun recording =
-        recordPadRun(script, "hazard-families-ruzoze-third.iso", "hazard-family-pads-ruzoze-third.qsnl");
+        recordPadRun(script, ("hazard-families-ruzoze-third-" + lower(kind.name) + ".iso").c_str(),
+                     ("hazard-family-pads-ruzoze-third-" + lower(kind.name) + ".qsnl").c_str());
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});

@@ -135,6 +135,10 @@ TEST_F(ImomushiPlantRun, TheImomushiComesOutForTheBearingPlantClimbsItAndEatsIts
   const std::vector<std::string> args = {"--headless-ticks", "--seed=7", "--tick-trace",
                                          "--exit-after-ticks=" + std::to_string(ticks)};
   const std::string pads = padLog(presses, ticks);
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("imomushi-eats.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("imomushi-eats-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("imomushi-eats-card.raw"), keep);
   const std::string record = (scratch_.path() / "recorded.qsnl").string();
   const auto play = [&](const std::string& log, const std::string& recordTo) {
     std::vector<std::string> a = args;
