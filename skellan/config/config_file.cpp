@@ -231,12 +231,16 @@ Result Store::load(LoadOptions options) {
         through_alias = true;
       }
     }
-    if (var == nullptr || !var->persist()) {
+    if (var == nullptr) {
       (*document_)[key] = std::move(value);
       continue;
     }
     if (through_alias && parsed.contains(var->key())) {
       ends_dirty = true;  // the new key wins; the alias member is dropped
+      continue;
+    }
+    if (!var->persist()) {
+      (*document_)[key] = std::move(value);
       continue;
     }
     if (std::string reason = out_of_range_reason(value); !reason.empty()) {

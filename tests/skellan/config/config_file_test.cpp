@@ -109,13 +109,18 @@ TEST_F(ConfigFileTest, CommentsAliasesAndUnknownMembersRoundTripSorted) {
 
 TEST_F(ConfigFileTest, AliasAndNewKeyTogetherTakeTheNewKey) {
   Var<bool> smooth(&store_, "video.smoothMotion", false, {.aliases = {"video.gameplay60"}});
-  write_text(path_, R"({"video.gameplay60": false, "video.smoothMotion": true})");
+  // A setting the file does not keep drops its alias member all the same;
+  // its own member is kept as it stands.
+  Var<int> transient(&store_, "tools.dump", 0, {.aliases = {"tools.oldDump"}, .persist = false});
+  write_text(path_,
+             R"({"video.gameplay60": false, "video.smoothMotion": true, "tools.oldDump": 4, "tools.dump": 7})");
   ASSERT_EQ(load().code, 0);
   EXPECT_TRUE(smooth.get());
+  EXPECT_EQ(transient.get(), 0);
   EXPECT_TRUE(store_.is_dirty());
   ASSERT_EQ(store_.save().code, 0);
   EXPECT_EQ(nlohmann::json::parse(read_text(path_)),
-            (nlohmann::json{{"$version", 3}, {"video.smoothMotion", true}}));
+            (nlohmann::json{{"$version", 3}, {"tools.dump", 7}, {"video.smoothMotion", true}}));
 }
 
 TEST_F(ConfigFileTest, RejectedValuesAreReportedAndKeptUntilTheUserChangesThem) {
