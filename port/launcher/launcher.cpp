@@ -227,11 +227,14 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
       seen_valid = probe_disc_path(remembered);
     }
     // With the live background a usable disc boots the game behind the
-    // menu once the menu has been idle for three frames.
+    // menu once the menu has been idle for three frames, the settings
+    // window open over it too (the disc chosen there boots behind both).
+    const qstl::ui::Document* top = qstl::ui::top_interactive_document();
+    const bool menu_on_top = top != nullptr && (top == g_start_menu || top == live::find_settings_window());
     const bool idle = qstl::settings().interface.liveBackground.get() && seen_valid &&
                       g_start_menu->phase() == qstl::ui::Prelaunch::kIdle && !g_start_menu->picking() &&
-                      g_start_menu->is_interactive() && qstl::ui::top_interactive_document() == g_start_menu &&
-                      !g_start_menu->play_requested() && !live::relaunch_started() && !live::relaunch_pending();
+                      g_start_menu->is_interactive() && menu_on_top && !g_start_menu->play_requested() &&
+                      !live::relaunch_started() && !live::relaunch_pending();
     in_place_count = idle ? in_place_count + 1 : 0;
     if (in_place_count >= 3) {
       std::fprintf(stderr, "qstl: start menu: booting the game in place\n");

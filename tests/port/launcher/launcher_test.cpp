@@ -16,7 +16,9 @@
 #include "qstl/sdk/sdk.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
+#include "qstl/ui/document.h"
 #include "qstl/ui/overlay.h"
+#include "qstl/ui/settings_window.h"
 #include "qstl/ui/ui.h"
 #include "port/settings/settings_fixture.h"
 #include "support/disc_image_builder.h"
@@ -297,4 +299,25 @@ TEST_F(LauncherWithUi, LiveBackgroundBootsAUsableDiscInPlace) {
   EXPECT_TRUE(result.boot_in_place);
   EXPECT_TRUE(launcher::start_menu_document_exists());
   EXPECT_TRUE(launcher::prelaunch_interactive());
+}
+
+TEST_F(LauncherWithUi, LiveBackgroundBootsInPlaceBehindTheSettingsWindowOverTheStartMenu) {
+  bring_up();
+  scan({});
+  settings().interface.liveBackground.set(true);
+  settings().backend.discPath.set("");
+  // The settings window is open over the start menu when a usable disc is
+  // chosen in it: the game boots behind both.
+  int frames = 0;
+  const launcher::StartMenuResult behind_settings = launcher::run_start_menu([&] {
+    if (frames == 1) {
+      EXPECT_NE(qstl::ui::open_settings_window(true, qstl::ui::top_interactive_document()), nullptr);
+    }
+    if (frames == 3) settings().backend.discPath.set(disc_);
+    launcher::tick();
+    return ++frames < 50;
+  });
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(behind_settings.disc_path, disc_);
+  EXPECT_TRUE(behind_settings.boot_in_place);
 }
