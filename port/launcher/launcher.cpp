@@ -18,6 +18,7 @@
 #include "qstl/launcher/live.h"
 #include "qstl/launcher/runtime_bindings.h"
 #include "qstl/launcher/scene.h"
+#include "qstl/runtime/display_timing.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/pacing.h"
 #include "qstl/runtime/restart.h"
@@ -312,6 +313,9 @@ void tick() {
   scene::update();
   live::tick();
   qstl::poll_settings_autosave();
+  // A changed frame rate, vsync or display takes effect (and is reported
+  // with the frame rate log) in the frame it was made in.
+  (void)qstl::display_timing();
   forget_closed_start_menu();
   note_prelaunch_active();
 }

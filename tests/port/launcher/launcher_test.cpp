@@ -11,6 +11,7 @@
 
 #include "launcher/launcher_testing.h"
 #include "qstl/launcher/scene.h"
+#include "qstl/runtime/display_timing.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/sdk/sdk.h"
@@ -299,6 +300,16 @@ TEST_F(LauncherWithUi, LiveBackgroundBootsAUsableDiscInPlace) {
   EXPECT_TRUE(result.boot_in_place);
   EXPECT_TRUE(launcher::start_menu_document_exists());
   EXPECT_TRUE(launcher::prelaunch_interactive());
+}
+
+TEST_F(LauncherWithUi, TheTickRefreshesTheDisplayTimingWhenTheFrameRateChanges) {
+  bring_up();
+  (void)qstl::display_timing();
+  const std::uint64_t before = qstl::display_timing_generation();
+  settings().video.frameRate.set(settings().video.frameRate.get() == "75" ? "90" : "75");
+  launcher::tick();
+  EXPECT_EQ(qstl::display_timing_generation(), before + 1);
+  settings().video.frameRate.reset();
 }
 
 TEST_F(LauncherWithUi, LiveBackgroundBootsInPlaceBehindTheSettingsWindowOverTheStartMenu) {
