@@ -526,17 +526,17 @@ void Prelaunch::update() {
     preset_offered_ = true;
     offer_preset_window();
   }
+  remember_focus();
   // The gating makes this one automatic check per run.
   if (qstl::settings().interface.presetChosen.get()) qstl::update::start_check(false);
-  qstl::update::poll();
-  update_pill_state();
-  remember_focus();
   take_pick_results();
   update_picking();
   const int scene_state = qstl::launcher::scene::state();
   update_landing(scene_state);
   update_scene_readiness(scene_state);
   refresh_play_item();
+  qstl::update::poll();
+  update_pill_state();
   detect_pointer_input();
   update_prompt_glyph();
   for (auto& item : items_) item.button->refresh();
