@@ -323,9 +323,8 @@ bool Prelaunch::focus_default() {
 }
 
 void Prelaunch::suspend() {
-  Document::suspend();
-  // The menu stays visible under the covering document.
-  if (document() != nullptr && !document()->IsShown()) document()->Show();
+  // The menu stays shown, with its focus, under the covering document;
+  // resume shows it again should it have been hidden meanwhile.
   covered_ = true;
   set_body_class("covered", true);
 }
