@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "qstl/runtime/startup_args.h"
+#include "qstl/launcher/live.h"
 #include "qstl/settings/settings.h"
 #include "qstl/ui/elements.h"
 #include "qstl/ui/prelaunch.h"
@@ -106,11 +106,9 @@ void Prelaunch::refresh_disc_status() {
   }
   seen_any_ = true;
   seen_disc_path_ = setting;
-  if (!in_place_) {
-    disc_path_ = setting;
-  } else if (disc_path_.empty()) {
-    disc_path_ = qstl::startup::args().disc_path;
-  }
+  relaunch_pending_seen_ = false;
+  // In place the panel speaks of the disc the game booted from.
+  if (!in_place_) disc_path_ = setting;
   disc_probe_ = qstl::disc::probe_image(disc_path_);
   if (document() == nullptr) return;
 
@@ -123,6 +121,7 @@ void Prelaunch::refresh_disc_status() {
     const qstl::disc::ProbeResult next = qstl::disc::probe_image(setting);
     if (next.status == qstl::disc::kProbeReady) {
       status = "pending";
+      relaunch_pending_seen_ = qstl::launcher::live::relaunch_pending();
       label = "Switching disc...";
     } else {
       label = status_text(next.status);
@@ -147,9 +146,7 @@ void Prelaunch::refresh_disc_status() {
     }
   }
   if (!rejected && dialog_failed_shown_) {
-    hint =
-        "No file dialog on this desktop: it needs a file-chooser portal or zenity. Drop a disc image onto this "
-        "window instead.";
+    hint = "Couldn't open a file dialog. Drop a disc image onto this window instead.";
     hint_class = "mismatch";
   }
   if (Rml::Element* e = get("disc-status")) e->SetAttribute("status", status);
@@ -240,7 +237,10 @@ void Prelaunch::take_pick_results() {
     rejected_path_.clear();
     qstl::settings().backend.discPath.set(*picked);
   }
-  if (refresh || qstl::settings().backend.discPath.get() != seen_disc_path_) refresh_disc_status();
+  if (refresh || qstl::settings().backend.discPath.get() != seen_disc_path_ ||
+      (in_place_ && qstl::launcher::live::relaunch_pending() != relaunch_pending_seen_)) {
+    refresh_disc_status();
+  }
 }
 
 void Prelaunch::set_drop_hover(bool on) { set_body_class("drop-hover", on && phase_ == kIdle && !dialog_open()); }

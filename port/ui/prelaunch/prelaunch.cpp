@@ -323,9 +323,8 @@ bool Prelaunch::focus_default() {
 }
 
 void Prelaunch::suspend() {
-  Document::suspend();
-  // The menu stays visible under the covering document.
-  if (document() != nullptr && !document()->IsShown()) document()->Show();
+  // The menu stays shown, with its focus, under the covering document;
+  // resume shows it again should it have been hidden meanwhile.
   covered_ = true;
   set_body_class("covered", true);
 }
@@ -526,17 +525,17 @@ void Prelaunch::update() {
     preset_offered_ = true;
     offer_preset_window();
   }
+  remember_focus();
   // The gating makes this one automatic check per run.
   if (qstl::settings().interface.presetChosen.get()) qstl::update::start_check(false);
-  qstl::update::poll();
-  update_pill_state();
-  remember_focus();
   take_pick_results();
   update_picking();
   const int scene_state = qstl::launcher::scene::state();
   update_landing(scene_state);
   update_scene_readiness(scene_state);
   refresh_play_item();
+  qstl::update::poll();
+  update_pill_state();
   detect_pointer_input();
   update_prompt_glyph();
   for (auto& item : items_) item.button->refresh();

@@ -2,7 +2,8 @@
 // row is drawn unlike a row of its kind without the focus (settings rows,
 // the first-run chooser's toggle row, the mods list and the saves list);
 // the pointer lights the settings row under it and the help follows it;
-// and every kind of focused button reads at 4.5:1 or better.
+// and every kind of focused button reads at 4.5:1 or better over what lies
+// behind it on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include "port/ui/mods/mods_fixture.h"
 #include "port/ui/saves/saves_fixture.h"
 #include "port/ui/settings/settings_fixture.h"
+#include "port/ui/start_menu_fixture.h"
 #include "qstl/ui/preset_window.h"
 #include "qstl/ui/saves.h"
+#include "qstl/update/update.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -165,7 +168,21 @@ TEST_F(SavesFocus, TheFocusedBackupRowStandsOut) {
   expect_focus_visible(image, all[first + 1]->element(), all[first + 2]->element());
 }
 
-using FocusedButtons = HeadlessUi;
+// The windows open over the start menu, as they do before a game runs, so
+// every look is drawn over what the screen shows behind it.
+class FocusedButtons : public StartMenu {
+ protected:
+  void SetUp() override {
+    qstl::update::reset_for_testing();
+    qstl::settings().interface.checkForUpdates.set(false);
+    StartMenu::SetUp();
+  }
+  void TearDown() override {
+    StartMenu::TearDown();
+    qstl::update::reset_for_testing();
+    qstl::settings().interface.checkForUpdates.set(true);
+  }
+};
 
 std::string artifact_name(std::string name) {
   std::replace(name.begin(), name.end(), ' ', '_');
@@ -173,49 +190,60 @@ std::string artifact_name(std::string name) {
 }
 
 // Every kind of focused button, in the markup and with the sheets of the
-// window that shows it, reads at 4.5:1 or better: its texts' colour against
-// the fill the focus gives it.
+// document that shows it and over what lies behind that document, reads at
+// 4.5:1 or better: its texts' colour against the fill the focus gives it.
+// The start menu's own buttons are measured in the start menu itself.
 TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
   struct Look {
     const char* name;
     std::vector<const char*> sheets;
     const char* body;  // the body's class and inside
+    DocumentScope scope;
   };
   constexpr const char* kWindow = "res/rml/window.rcss";
   const Look looks[] = {
       {"settings row", {kWindow, "res/rml/settings.rcss"},
-       R"(window-body"><window class="settings open"><content><pane class="list"><select-button id="f"><key>VSync</key><value>On</value></select-button></pane></content></window>)"},
+       R"(window-body"><window class="settings open"><content><pane class="list"><select-button id="f"><key>VSync</key><value>On</value></select-button></pane></content></window>)",
+       kScopeWindow},
       {"settings reset", {kWindow, "res/rml/settings.rcss"},
-       R"(window-body"><window class="settings open"><content><pane class="plain"><button id="f" class="reset-button">Reset to default<reset-key>F13</reset-key></button></pane></content></window>)"},
+       R"(window-body"><window class="settings open"><content><pane class="plain"><button id="f" class="reset-button">Reset to default<reset-key>F13</reset-key></button></pane></content></window>)",
+       kScopeWindow},
       {"modal action", {kWindow},
-       R"(small-body"><window class="small open"><modal-dialog><modal-actions><button id="f" class="modal-btn">Restart now</button></modal-actions></modal-dialog></window>)"},
+       R"(small-body"><window class="small open"><modal-dialog><modal-actions><button id="f" class="modal-btn">Restart now</button></modal-actions></modal-dialog></window>)",
+       kScopeWindow},
       {"danger modal action", {kWindow},
-       R"(small-body"><window class="small danger open"><modal-dialog><modal-actions><button id="f" class="modal-btn">Quit</button></modal-actions></modal-dialog></window>)"},
+       R"(small-body"><window class="small danger open"><modal-dialog><modal-actions><button id="f" class="modal-btn">Quit</button></modal-actions></modal-dialog></window>)",
+       kScopeWindow},
       {"first-run card", {kWindow},
-       R"(small-body"><window class="small first-run open"><modal-dialog><preset-choices><button id="f" class="preset-choice">Modern<preset-note>Smoother motion</preset-note></button></preset-choices></modal-dialog></window>)"},
+       R"(small-body"><window class="small first-run open"><modal-dialog><preset-choices><button id="f" class="preset-choice">Modern<preset-note>Smoother motion</preset-note></button></preset-choices></modal-dialog></window>)",
+       kScopeWindow},
       {"sample danger button", {kWindow},
-       R"(window-body"><window class="open"><content><pane class="plain"><ui-row><button id="f" class="danger">Delete</button></ui-row></pane></content></window>)"},
+       R"(window-body"><window class="open"><content><pane class="plain"><ui-row><button id="f" class="danger">Delete</button></ui-row></pane></content></window>)",
+       kScopeWindow},
       {"saves button", {kWindow, "res/rml/saves.rcss"},
-       R"(window-body"><window class="open"><content><pane class="detail"><button id="f">Export</button></pane></content></window>)"},
+       R"(window-body"><window class="open"><content><pane class="detail"><button id="f">Export</button></pane></content></window>)",
+       kScopeWindow},
       {"mods button", {kWindow, "res/rml/mods.rcss"},
-       R"(window-body"><window class="mods open"><content><pane class="detail"><button id="f">Open folder</button></pane></content></window>)"},
+       R"(window-body"><window class="mods open"><content><pane class="detail"><button id="f">Open folder</button></pane></content></window>)",
+       kScopeWindow},
       {"online button", {kWindow, "res/rml/online.rcss"},
-       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f">Copy code</button></pane></content></window>)"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f">Copy code</button></pane></content></window>)",
+       kScopeWindow},
       {"online Leave game", {kWindow, "res/rml/online.rcss"},
-       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f" class="danger">Leave game</button></pane></content></window>)"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f" class="danger">Leave game</button></pane></content></window>)",
+       kScopeWindow},
       {"online primary", {kWindow, "res/rml/online.rcss"},
-       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f" class="primary">Host</button></pane></content></window>)"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><button id="f" class="primary">Host</button></pane></content></window>)",
+       kScopeWindow},
       {"online form row", {kWindow, "res/rml/online.rcss"},
-       R"(window-body"><window class="online open"><content><pane class="plain"><select-button id="f"><key>Server</key><value>Default</value></select-button></pane></content></window>)"},
-      {"start menu Play", {"res/rml/theme.rcss", "res/rml/prelaunch.rcss"},
-       R"("><menu-list><button id="f" class="play"><menu-label>Play</menu-label></button></menu-list>)"},
-      {"start menu entry", {"res/rml/theme.rcss", "res/rml/prelaunch.rcss"},
-       R"("><menu-list><button id="f"><menu-label>Settings</menu-label></button></menu-list>)"},
-      {"start menu disc button", {"res/rml/theme.rcss", "res/rml/prelaunch.rcss"},
-       R"("><disc-line><button id="f">Change</button></disc-line>)"},
-      {"menu bar tab", {"res/rml/theme.rcss", "res/rml/controls.rcss", "res/rml/tabbing.rcss"},
-       R"("><tab-bar><tab id="f">Game</tab></tab-bar>)"},
+       R"(window-body"><window class="online open"><content><pane class="plain"><select-button id="f"><key>Server</key><value>Default</value></select-button></pane></content></window>)",
+       kScopeWindow},
+      {"menu bar tab",
+       {"res/rml/theme.rcss", "res/rml/controls.rcss", "res/rml/tabbing.rcss", "res/rml/popup.rcss",
+        "res/rml/ingame.rcss"},
+       R"(in-game-bar"><popup open=""><tab-bar><tab id="f">Game</tab></tab-bar></popup>)", kScopeMenuBar},
   };
+  settle();
   for (const Look& look : looks) {
     SCOPED_TRACE(look.name);
     std::string markup = "<rml><head>";
@@ -223,6 +251,7 @@ TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
     markup += std::string("</head><body class=\"") + look.body + "</body></rml>";
     Rml::ElementDocument* document = context_->LoadDocumentFromMemory(markup);
     ASSERT_NE(document, nullptr);
+    document->z_order = look.scope;
     document->Show();
     Rml::Element* button = document->GetElementById("f");
     ASSERT_NE(button, nullptr);
@@ -232,6 +261,25 @@ TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
     EXPECT_GE(lowest_text_contrast(image, button), 4.5);
     context_->UnloadDocument(document);
     frame();
+  }
+  // The start menu's buttons, the update pill shown by a release found.
+  qstl::update::apply_mock("available=v1.2.3");
+  frame();
+  frame(300);
+  const std::pair<const char*, Rml::Element*> buttons[] = {
+      {"start menu Play", item(0)},
+      {"start menu entry", item(1)},
+      {"start menu disc button", menu_->get("disc-change")},
+      {"start menu update pill", menu_->get("update-pill")},
+  };
+  for (const auto& [name, button] : buttons) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsVisible());
+    ASSERT_TRUE(button->Focus(true));
+    frame(300);
+    const Rml::Image image = draw_context(*context_, "focused_button_" + artifact_name(name) + ".png");
+    EXPECT_GE(lowest_text_contrast(image, button), 4.5);
   }
 }
 

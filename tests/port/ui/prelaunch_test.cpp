@@ -137,6 +137,20 @@ TEST_F(StartMenu, CoveredMenuGivesPressesToTheDocumentOnTop) {
   EXPECT_EQ(focused(), item(3));  // focus memory
 }
 
+// Covering the menu only marks it: it stays shown and keeps its focus
+// while the document over it takes none of its own.
+TEST_F(StartMenu, ACoverWithoutAFocusOfItsOwnLeavesTheMenusFocus) {
+  settle();
+  ASSERT_TRUE(item(3)->Focus(true));
+  frame();
+  push_document(std::make_unique<Document>("<rml><body><p>Cover</p></body></rml>", false, kScopeWindow), true);
+  menu_->suspend();
+  frame();
+  EXPECT_TRUE(menu_->document()->IsClassSet("covered"));
+  EXPECT_TRUE(menu_->is_open());
+  EXPECT_EQ(focused(), item(3));
+}
+
 TEST_F(StartMenu, DiscLineShowsFileNamesLiterallyAndASecondMenuSkipsTheIntro) {
   qstl::settings().backend.discPath.set("/nonexistent/<b>Tom & \"Jerry\".iso");
   frame();

@@ -89,19 +89,24 @@ inline double contrast_ratio(const Rml::Colour& a, const Rml::Colour& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The colour drawn most often inside the element's box (inset by 2 pixels),
-// over black where the drawing is not opaque: the fill its text sits on.
+// The colour drawn most often inside the element's box (inset by 2 pixels):
+// the fill its text sits on, with what is drawn behind the element. A look
+// must be drawn over the backdrop it has on the screen: a pixel the drawing
+// leaves translucent fails, as its colour there depends on what lies
+// behind the window.
 inline Rml::Colour fill_colour(const Rml::Image& image, const Rml::Element* element) {
   std::map<uint32_t, int> counts;
+  int translucent = 0;
   const Rml::LayoutBox& box = element->GetBox();
   for (int y = static_cast<int>(box.y) + 2; y < static_cast<int>(box.y + box.height) - 2; ++y) {
     for (int x = static_cast<int>(box.x) + 2; x < static_cast<int>(box.x + box.width) - 2; ++x) {
       if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
       const Rml::Colour c = image.pixel(x, y);
-      const auto over_black = [&](uint8_t v) { return static_cast<uint32_t>(v * c.alpha / 255); };
-      ++counts[over_black(c.red) << 16 | over_black(c.green) << 8 | over_black(c.blue)];
+      if (c.alpha != 255) ++translucent;
+      ++counts[static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue];
     }
   }
+  EXPECT_EQ(translucent, 0) << "<" << element->GetTagName() << "> is not drawn over a backdrop";
   uint32_t best = 0;
   int most = -1;
   for (const auto& [rgb, n] : counts) {
@@ -111,7 +116,7 @@ inline Rml::Colour fill_colour(const Rml::Image& image, const Rml::Element* elem
 }
 
 // The lowest contrast between any text under `element` (its colour laid
-// over the fill) and the fill the element is drawn with.
+// over the fill) and the fill the element is drawn with over its backdrop.
 inline double lowest_text_contrast(const Rml::Image& image, Rml::Element* element) {
   const Rml::Colour fill = fill_colour(image, element);
   double lowest = 21.0;

@@ -1,10 +1,14 @@
 // The start menu's disc panel: the status, hint and version texts for each
 // kind of disc image, rejected drops that keep the chosen disc, the file
 // dialog behind Play and "Change" with its picking state, its answer and its
-// failure, and the press debounce after a covering window closes.
+// failure, the press debounce after a covering window closes, and, with the
+// game booted in place, another chosen disc shown as a pending switch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "port/ui/start_menu_fixture.h"
+#include "qstl/launcher/live.h"
 #include "support/disc_image_builder.h"
 #include "support/scratch_dir.h"
 
@@ -145,9 +149,7 @@ TEST_F(DiscPanel, AFailedDialogSaysSoUntilTheNextOne) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "qstl: start menu: the file dialog could not open: no backend\n");
   frame();
-  EXPECT_EQ(hint(),
-            "No file dialog on this desktop: it needs a file-chooser portal or zenity. Drop a disc image onto "
-            "this window instead.");
+  EXPECT_EQ(hint(), "Couldn't open a file dialog. Drop a disc image onto this window instead.");
   EXPECT_TRUE(hint_has("mismatch"));
   click(menu_->get("disc-change"));
   frame();
@@ -175,6 +177,48 @@ TEST_F(DiscPanel, PressesRightAfterACoveringWindowClosesAreIgnored) {
     answer_dialog({skellan::file_select::Outcome::cancelled, {}, {}});
     frame(0);
   }
+}
+
+// In place the panel speaks of the boot disc: another good choice is a
+// pending switch, a bad one keeps the current disc, and a change of the
+// pending relaunch looks at the boot disc again.
+TEST_F(DiscPanel, InPlaceAnotherDiscIsAPendingSwitch) {
+  menu_->hide(true);
+  frame();
+  qstl::startup::set_disc_path(good_);
+  qstl::settings().backend.discPath.set(good_);
+  auto* live = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(true), true));
+  frame();
+  auto status = [&] { return live->get("disc-status")->GetAttribute("status"); };
+  auto status_label = [&] { return text_of(live->get("disc-status-label")); };
+  auto status_hint = [&] { return text_of(live->get("disc-hint")); };
+  EXPECT_EQ(status(), "good");
+  EXPECT_TRUE(status_hint().empty()) << "no tip in place";
+  const std::string second = image("second.iso", "ZTKE99");
+  qstl::settings().backend.discPath.set(second);
+  frame();
+  EXPECT_EQ(status(), "pending");
+  EXPECT_EQ(status_label(), "Switching disc...");
+  qstl::settings().backend.discPath.set(text_);
+  frame();
+  EXPECT_EQ(status(), "bad");
+  EXPECT_EQ(status_label(), "Not a readable disc image");
+  EXPECT_EQ(status_hint(),
+            "Choose a Vantor disc image: ISO, GCM, CISO, GCZ, RVZ, WIA, NFS or\u00a0TGC. The game keeps using the "
+            "current disc.");
+
+  qstl::settings().backend.discPath.set(good_);
+  frame();
+  EXPECT_EQ(status(), "good");
+  std::filesystem::remove(good_);
+  frame();
+  EXPECT_EQ(status(), "good") << "nothing asked for a new look";
+  qstl::launcher::live::testing::set_pending({&qstl::settings().interface.liveBackground});
+  frame();
+  EXPECT_EQ(status(), "bad") << "a relaunch now pending looks at the boot disc again";
+  EXPECT_EQ(status_label(), "File not found");
+  qstl::launcher::live::testing::set_pending({});
+  qstl::startup::set_disc_path("");
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ class Prelaunch : public Document {
   std::string rejected_path_;
   qstl::disc::ProbeResult rejected_probe_;
   bool dialog_failed_shown_ = false;
+  // The pending-relaunch state at the last refresh.
+  bool relaunch_pending_seen_ = false;
   uint64_t last_ignored_pick_ms_ = 0;
   uint64_t uncovered_at_ms_ = 0;
 
