@@ -66,8 +66,7 @@ class TGameOverBase : public TTestBase {
  protected:
   void onCreate(QKRArchive* archive) override;
   bool updateMain() override;
-  // In the versus battle the picture fades out over the fade time;
-  // elsewhere it goes at once.
+  // The picture goes on the frame its scene ends it, in every mode.
   bool updateFadeOut() override;
   void onDraw(Graphics& graphics) override;
 

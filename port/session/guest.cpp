@@ -95,9 +95,9 @@ void Guest::record_end(std::int32_t code, const std::string& key, const std::str
   end_session(code, key, message);
 }
 
-void Guest::send_reliable(const std::vector<std::uint8_t>& bytes) {
+void Guest::send_reliable(const std::vector<std::uint8_t>& bytes, bool counted) {
   if (host_link_ == 0) return;
-  bytes_sent_ += bytes.size();
+  if (counted) bytes_sent_ += bytes.size();
   env_.send_message(host_link_, true, bytes, true);
 }
 
@@ -128,7 +128,7 @@ void Guest::on_connected(std::uint32_t link, std::uint32_t tag, std::int64_t now
   hello.mods = config_.mods;
   std::vector<std::uint8_t> out;
   encode_hello(out, 0, hello);
-  send_reliable(out);
+  send_reliable(out, true);
   hello_sent_ = true;
 }
 
@@ -296,7 +296,7 @@ void Guest::send_request(std::uint8_t kind, std::uint8_t value) {
   if (host_link_ == 0 || !welcomed_) return;
   std::vector<std::uint8_t> out;
   encode_request(out, tag_now(), Request{kind, value});
-  send_reliable(out);
+  send_reliable(out, true);
 }
 
 void Guest::set_ready(bool value) {
@@ -457,7 +457,7 @@ void Guest::on_desync(const Desync& d, std::int64_t now) {
   if (line != nullptr) {
     std::vector<std::uint8_t> out;
     encode_desync_line(out, match_.tag, DesyncLine{d.tick, line->text});
-    send_reliable(out);
+    send_reliable(out, false);
   }
   desync_ = DesyncRecord{};
   desync_.tick = d.tick;
@@ -531,11 +531,11 @@ void Guest::on_command(const SessionCommand& command, std::int64_t now) {
         std::vector<std::uint8_t> out;
         if (!started_) {
           encode_request(out, 0, Request{3, 0});
-          send_reliable(out);
+          send_reliable(out, false);
           out.clear();
         }
         encode_bye(out, tag_now(), Bye{reason});
-        send_reliable(out);
+        send_reliable(out, false);
       }
       if (reason == 1) end_session(1, "left", "You left the game.");
       break;

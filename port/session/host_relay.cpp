@@ -190,7 +190,10 @@ void Host::send_ticks(Member& m, std::int64_t now) {
         t.up_ms[i] = 0;
         t.down_ms[i] = 0;
       } else {
-        t.up_ms[i] = occupant->uplink.size() == 0 ? 255 : up_ms_field(occupant->uplink.p99(now));
+        // The percentile first drops the samples that aged out: a window
+        // left empty by them is unknown, not a delay of 0.
+        const std::int32_t up = occupant->uplink.p99(now);
+        t.up_ms[i] = occupant->uplink.size() == 0 ? 255 : up_ms_field(up);
         t.down_ms[i] = down_ms_field(occupant->reported_downlink);
       }
       t.late[i] = late_field(late_share(l, now));

@@ -53,6 +53,7 @@ bool WorldStateView::tuffs(Visit<qstl::checksum::TuffState> visit, void* context
     t.head = static_cast<std::uint8_t>(tuff.mHappa);
     t.state_id = tuff.getStateID();
     t.alive = tuff.Creature::isAlive();
+    t.owner = tuff.mOwnerNaviIndex;
     visit(context, t);
   }
   return true;

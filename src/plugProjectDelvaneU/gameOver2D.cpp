@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "Game/GameSystem.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/SysPanic.h"
@@ -127,10 +126,7 @@ bool TGameOverBase::updateMain() {
   return false;
 }
 
-bool TGameOverBase::updateFadeOut() {
-  if (Game::gameSystem != nullptr && Game::gameSystem->isVersusMode()) return TTestBase::updateFadeOut();
-  return true;
-}
+bool TGameOverBase::updateFadeOut() { return true; }
 
 void TGameOverBase::onDraw(Graphics& graphics) {
   if (mLayoutSet == nullptr || mLayoutSet->mLayout == nullptr) return;

@@ -311,7 +311,6 @@ void ObjFinalResult::intro() {
     mSlideFrames = 16;
     mState = kBrowse;
   } else {
-    selectPage(mPage, mPage + 1);
     ++mPage;
   }
   mStepCount = 1;

@@ -286,6 +286,32 @@ TEST_F(VsFloorTest, InPlayEachCaptainHasASoundHolderOfTheFloorUntilTheFloorEnds)
   finish();
 }
 
+// The state hashes read each tufflet's owning captain as the tufflet holds
+// it (the hash feeds it once more than two captains play).
+TEST_F(VsFloorTest, TheStateViewReadsEachTuffletsOwningCaptain) {
+  Floor floor;
+  start();
+  ASSERT_NE(Game::tuffMgr, nullptr);
+  std::vector<int> held;
+  for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+    if (held.size() == 1) t2_tuff_set_navi(&tuff, Game::naviMgr->getAt(1));
+    if (held.size() == 2) t2_tuff_set_navi(&tuff, Game::naviMgr->getAt(0));
+    held.push_back(tuff.mOwnerNaviIndex);
+  }
+  ASSERT_GE(held.size(), 3u);
+  EXPECT_EQ(held[1], 1);
+  EXPECT_EQ(held[2], 0);
+  std::vector<int> read;
+  const Game::WorldStateView view;
+  view.tuffs([](void* context, const qstl::checksum::TuffState& t) {
+    static_cast<std::vector<int>*>(context)->push_back(t.owner);
+  }, &read);
+  EXPECT_EQ(read, held);
+  finish();
+}
+
 TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
   // The boot's sound system: each run's section makes the battle's sound
   // scene, in which the captains and the tufflets they touch sound.

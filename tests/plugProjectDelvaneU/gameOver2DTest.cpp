@@ -141,10 +141,9 @@ TEST_F(GameOver, TheMaskAlphaClimbsWithTheFadeAndHolds) {
   EXPECT_EQ(picture.getState(), Screen::ObjBase::kIdle);
 }
 
-// Ended in the versus battle, a picture fades out over the fade time (its
-// ratio falling from 1, the mask following) before it goes; in any other
-// mode it goes on the next frame.
-TEST_F(GameOver, InTheVersusBattleAnEndedPictureFadesOutOverHalfASecond) {
+// Ended, a picture goes on the next frame in every mode, the versus
+// battle included: it has no fade-out of its own.
+TEST_F(GameOver, AnEndedPictureGoesOnTheNextFrameInEveryMode) {
   sys->mDeltaTime = 1.0f / 60.0f;
   // The game system's constructor makes these when none exist: put back
   // what was there.
@@ -164,16 +163,11 @@ TEST_F(GameOver, InTheVersusBattleAnEndedPictureFadesOutOverHalfASecond) {
     ASSERT_EQ(picture.getState(), Screen::ObjBase::kMain);
     ASSERT_TRUE(picture.end(nullptr));
     int frames = 0;
-    float ratio = 1.0f;
     while (picture.getState() != Screen::ObjBase::kIdle && frames < 100) {
       picture.update();
       ++frames;
-      if (picture.getState() != Screen::ObjBase::kIdle) {
-        EXPECT_LT(picture.mFadeRatio, ratio) << frames;
-        ratio = picture.mFadeRatio;
-      }
     }
-    EXPECT_EQ(frames, mode == Game::kModeVersus ? 30 : 1);
+    EXPECT_EQ(frames, 1);
     Game::gameSystem = nullptr;
     delete game;
   }

@@ -100,15 +100,35 @@ TEST_F(FinalResult, TheImagesFollowTheDisplayOrderAndTheIntroRunsThroughEveryPag
   // frame (the first wait ran on through the fade-in; the first slide
   // takes 17 frames, every later page 90 and 16); A during the intro does
   // nothing.
+  // The page indicators stay dimmed through the whole intro; only the
+  // last page's light up, once it has arrived.
+  auto alphas = [&] {
+    std::string out;
+    for (const char* base : {"Nsel0", "Nicon0"}) {
+      for (int k = 0; k < 8; ++k) {
+        Q2DPane* pane = p->mScreen->findByTag(Q2DTag((base + std::to_string(k)).c_str()));
+        out += pane != nullptr ? std::to_string(pane->getAlpha()) + " " : "- ";
+      }
+    }
+    return out;
+  };
+  const std::string dimmed = "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 ";
+  EXPECT_EQ(alphas(), dimmed);
   sound_->mSystemSe.clear();
   std::string pages;
+  std::string litDuringIntro;
   int last = p->mPage;
   for (int f = 1; f <= 1000 && p->mState != ObjFinalResult::kBrowse; ++f) {
     frame(0, f % 50 == 0 ? kA : 0);
     if (p->mPage != last) pages += std::to_string(p->mPage) + "@" + std::to_string(f) + " ";
+    if (p->mState != ObjFinalResult::kBrowse && litDuringIntro.empty() && alphas() != dimmed) {
+      litDuringIntro = "page " + std::to_string(p->mPage) + ": " + alphas();
+    }
     last = p->mPage;
   }
   EXPECT_EQ(pages, "2@82 3@188 4@294 5@400 6@506 7@612 ");
+  EXPECT_EQ(litDuringIntro, "");
+  EXPECT_EQ(alphas(), "80 80 80 80 80 80 80 255 80 80 80 80 80 80 80 255 ");
   EXPECT_EQ(p->mState, ObjFinalResult::kBrowse);
   EXPECT_EQ(count(6161), 7) << "one slide sound per slide";
   EXPECT_FALSE(p->mResultFlags & ObjFinalResult::kSavePromptOpen);

@@ -1,7 +1,7 @@
 // The versus battle's end in a program run: on the boot disc with the
 // win/lose and reason screens' archives, a replay takes captain 0 down;
 // the versus state opens the reason screen (scene 20009), holds it until
-// its game-over half is done (126 frames) and its picture has faded out,
+// its game-over half is done (126 frames; its picture then goes at once),
 // then the win/lose screen
 // (20008) until its state word reads 3 (181 frames), and only then goes
 // back to the stage's title, where the battle's world stops. Two
@@ -113,16 +113,16 @@ TEST_F(WinLoseRun, ACaptainDownShowsTheReasonThenTheWinLoseScreenBeforeTheTitle)
   }
   ASSERT_GE(lines[0].size(), kTicks);
   EXPECT_EQ(lines[0], lines[1]);
-  EXPECT_EQ(test_support::folded_lines(lines[0]), "29e2d7cfb7061981 x2793") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(lines[0]), "35d7d5c2adc8a1c9 x2779") << "the golden digests";
 
   const SceneSpan reason = spanOf(lines[0], 20009);
   const SceneSpan result = spanOf(lines[0], 20008);
   ASSERT_GT(reason.first, 600) << "after the captain went down";
   ASSERT_GT(result.first, reason.last) << "the win/lose screen follows the reason";
   EXPECT_GE(result.first - reason.first, 126) << "the game-over half is done after frame 125";
-  // Its down picture then fades out over half a second (30 frames) before
-  // the next screen starts.
-  EXPECT_LE(result.first - reason.first, 126 + 30 + 10);
+  // Its down picture goes with the screen, without a fade of its own, so
+  // the next screen starts within a few frames.
+  EXPECT_LE(result.first - reason.first, 126 + 10);
   // The battle's world runs on under the screens until the state word
   // reads 3 on the win/lose screen's frame 181; then the title takes over
   // (the forced stage's run waits there, the screen left as it was).

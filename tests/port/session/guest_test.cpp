@@ -453,6 +453,49 @@ TEST_F(GuestTest, LeaveReasonsTwoAndThreeOnlySayBye) {
   EXPECT_TRUE(guest->ended());
 }
 
+// The sent counter holds the hello, the lobby requests and the inputs; the
+// desync line and the leave messages (the lobby request to leave and the
+// bye) go out uncounted.
+TEST_F(GuestTest, TheSentCounterHoldsTheHelloTheRequestsAndTheInputs) {
+  auto counted = [&] {
+    std::uint64_t total = 0;
+    for (const s::MsgType type : {s::MsgType::HELLO, s::MsgType::REQUEST, s::MsgType::INPUT}) {
+      for (const FakeEnv::Sent& m : env->of(type)) {
+        s::Request r;
+        const bool leaving = type == s::MsgType::REQUEST &&
+                             s::decode_request(m.bytes.data(), m.bytes.size(), r) == s::DecodeResult::ok &&
+                             r == s::Request{3, 0};
+        if (!leaving) total += m.bytes.size();
+      }
+    }
+    return total;
+  };
+  // In the lobby: a seat request, a ready request, inputs, then leaving.
+  s::GuestConfig c = base_config();
+  c.wanted_seat = 0;
+  make(c);
+  connect();
+  welcome();
+  roster(1, 2, 1);
+  now += 40'000'000;
+  guest->service(now);
+  guest->set_ready(1);
+  command(s::CommandKind::leave, 0, 2);
+  ASSERT_EQ(env->of(s::MsgType::REQUEST).size(), 3u);
+  ASSERT_EQ(env->of(s::MsgType::BYE).size(), 1u);
+  ASSERT_FALSE(env->of(s::MsgType::INPUT).empty());
+  EXPECT_EQ(guest->bytes_sent(), counted());
+  // In the match: a desync line, then the bye.
+  make(base_config());
+  join_and_start();
+  command(s::CommandKind::checksum, 30, 0xC1, {}, "C 30");
+  host_says(s::encode_desync, s::Desync{30, 1, 1, 2}, kTag);
+  command(s::CommandKind::leave, 0, 2);
+  ASSERT_EQ(env->of(s::MsgType::DESYNC_LINE).size(), 1u);
+  ASSERT_EQ(env->of(s::MsgType::BYE).size(), 1u);
+  EXPECT_EQ(guest->bytes_sent(), counted());
+}
+
 TEST_F(GuestTest, TenSecondsOfHostSilence) {
   for (const bool match : {false, true}) {
     SCOPED_TRACE(match);

@@ -203,6 +203,24 @@ TEST_F(HostTest, LobbyTicksGoToEveryGuestAboutEveryThirtyThreeMilliseconds) {
   EXPECT_EQ(env.of(s::MsgType::TICKS, 101).size(), 2u);
 }
 
+// A guest's uplink delay is known while its window holds samples of the
+// last 5 s; once they have aged out the seat reads unknown (255) again.
+TEST_F(HostTest, AnUplinkWindowWhoseSamplesAgedOutReadsUnknown) {
+  start_with(1);
+  s::InputMsg timed;
+  timed.echo_us = static_cast<std::uint32_t>(now / 1000) - 1'000;  // our TICKS of 1 ms ago
+  timed.sent_us = 7'000'000;
+  input(101, timed);
+  ASSERT_TRUE(host->find_member(1)->clock.ready());
+  now += 33'000'000;
+  host->service(now);
+  EXPECT_EQ(last_ticks(env, 101).up_ms[1], 1) << "a one-way delay of 500 us";
+  now += 5'100'000'000;
+  env.clear();
+  host->service(now);
+  EXPECT_EQ(last_ticks(env, 101).up_ms[1], 255);
+}
+
 TEST(TicksFields, ConversionsAtTheirEdges) {
   struct Up {
     std::int32_t v;

@@ -107,7 +107,9 @@ class Guest final : public MatchSide {
   void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void end_session(std::int32_t code, const std::string& key, const std::string& message);
   void record_end(std::int32_t code, const std::string& key, const std::string& message);
-  void send_reliable(const std::vector<std::uint8_t>& bytes);
+  // `counted` adds the bytes to the sent counter: the hello and the lobby
+  // requests are, the desync line and the leave messages are not.
+  void send_reliable(const std::vector<std::uint8_t>& bytes, bool counted);
   std::uint32_t tag_now() const { return started_ ? match_.tag : 0; }
   void send_request(std::uint8_t kind, std::uint8_t value);
   void lobby_requests(std::int64_t now);
