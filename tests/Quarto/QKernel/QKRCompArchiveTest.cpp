@@ -162,6 +162,12 @@ TEST_F(QKRCompArchiveTest, LoadedFilesReadBackAsTheyWereLoaded) {
   EXPECT_EQ(comp->readByName(out.data(), 640, 0, "main.bin"), 128u);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 100), pattern(100, 1));
   comp->dismount();
+  // So is a disc file out of a compressed archive file.
+  comp = QKRArchive::mount("/back.szs", QKRArchive::kMountComp, nullptr, 1);
+  ASSERT_NE(comp, nullptr);
+  EXPECT_EQ(comp->readByName(out.data(), 640, 0, "disc.bin"), 320u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 300), pattern(300, 3));
+  comp->dismount();
 }
 
 }  // namespace
