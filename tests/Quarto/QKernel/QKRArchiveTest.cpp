@@ -157,6 +157,14 @@ TEST_F(QKRArchiveTest, CompressedEntriesStayCompressedInMemoryAndExpandOnRead) {
   test_support::RarcWriter w("packed");
   w.add("yaz", test_support::yaz0_compress(plain), test_support::kRarcYaz0);
   w.add("yay", test_support::yay0_compress(plain), test_support::kRarcYay0);
+  // Bytes that do not compress: the stream is longer than what it expands to.
+  Bytes noise(900);
+  std::uint32_t seed = 777;
+  for (auto& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  w.add("noise", test_support::yaz0_compress(noise), test_support::kRarcYaz0);
   QKRArchive* archive = mountImage(w.build());
   ASSERT_NE(archive, nullptr);
   void* stored = archive->loadByName(0, "yaz");
@@ -167,6 +175,9 @@ TEST_F(QKRArchiveTest, CompressedEntriesStayCompressedInMemoryAndExpandOnRead) {
   EXPECT_EQ(archive->readByName(out.data(), 1000, 0, "yay"), 1000u);  // exactly the buffer
   EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + 1000));
   EXPECT_EQ(archive->expandedSize(out.data()), 0xFFFF'FFFFu);
+  // Into a buffer smaller than the stored stream the start still comes whole.
+  EXPECT_EQ(archive->readByName(out.data(), 320, 0, "noise"), 320u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 320), Bytes(noise.begin(), noise.begin() + 320));
 }
 
 TEST_F(QKRArchiveTest, MalformedArchivesAreRefused) {

@@ -180,6 +180,14 @@ TEST_F(QKRAramArchiveTest, TheDataAreaLivesInAramAndComesBackOnDemand) {
   test_support::RarcWriter w("inaram");
   w.add("a.bin", pattern(200, 7));
   w.add("b.szs", test_support::yaz0_compress(pattern(900, 8)), test_support::kRarcYaz0);
+  // Bytes that do not compress: the stream is longer than what it expands to.
+  Bytes noise(900);
+  std::uint32_t seed = 777;
+  for (auto& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  w.add("c.szs", test_support::yaz0_compress(noise), test_support::kRarcYaz0);
   const Bytes archive = w.build();
   kit().insertDisc({{"/aram.arc", archive}, {"/aram.szs", test_support::yaz0_compress(archive)}});
   for (const char* path : {"/aram.arc", "/aram.szs"}) {
@@ -196,6 +204,10 @@ TEST_F(QKRAramArchiveTest, TheDataAreaLivesInAramAndComesBackOnDemand) {
     EXPECT_EQ(arc->expandedSize(b), 900u);
     Bytes out(320);
     EXPECT_EQ(arc->readByPath(out.data(), 320, "/a.bin"), 200u);
+    // Into a buffer smaller than the stored stream, the start of the file
+    // still comes whole.
+    EXPECT_EQ(arc->readByPath(out.data(), 320, "/c.szs"), 320u);
+    EXPECT_EQ(out, Bytes(noise.begin(), noise.begin() + 320));
     arc->dismount();
   }
 }
