@@ -152,7 +152,7 @@ void* QKRCompArchive::fetch(SEntry* entry, std::uint32_t* sizeOut) {
   } else {
     return nullptr;
   }
-  if (size == 0 || data == nullptr) return nullptr;
+  if (data == nullptr) return nullptr;
   entry->data_address = reinterpret_cast<std::uintptr_t>(data);
   if (kind == kQKRCompressionYaz0) setExpandedSizeOf(entry, size);
   if (sizeOut != nullptr) *sizeOut = size;
