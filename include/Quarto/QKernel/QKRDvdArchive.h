@@ -27,13 +27,22 @@ class QKRDvdArchive : public QKRArchive {
   static std::uint32_t fetchFromDisc(QKRDvdFile* file, std::uint32_t archiveKind, int direction,
                                      std::uint32_t fileOffset, std::uint32_t size, QKRHeap* heap,
                                      std::uint32_t entryKind, void** dataOut);
-  // The same into a caller's buffer of `bufferSize` bytes; the byte count.
+  // The same into a caller's buffer of `bufferSize` bytes (rounded down to
+  // 32): the byte count, or for a compressed file of a plain archive file
+  // its whole expanded size, also when the buffer held only its start.
   static std::uint32_t fetchFromDiscInto(QKRDvdFile* file, std::uint32_t archiveKind,
                                          std::uint32_t fileOffset, std::uint32_t size,
                                          void* buffer, std::uint32_t bufferSize,
                                          std::uint32_t entryKind);
 
   std::uint32_t getCompression() const { return mCompression; }
+
+  // The bytes of a loaded entry that a read into a buffer copies: the
+  // cached expanded size of a Yaz0 file when there is one, else its data
+  // size; never more than a file of a compressed archive file was loaded
+  // with.
+  static std::uint32_t loadedSize(const SEntry* entry, std::uint32_t archiveKind,
+                                  std::uint32_t cached);
 
  private:
   bool open(std::int32_t entry);

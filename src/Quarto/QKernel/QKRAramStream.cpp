@@ -78,7 +78,9 @@ void QKRAramStream::readToAram(QKRAramStreamRequest* request) {
     QKRHeap* heap = request->mHeap != nullptr ? request->mHeap : QKRHeap::getSystemHeap();
     buffer = static_cast<std::uint8_t*>(QKRHeap::allocFrom(size, -32, heap));
     if (buffer == nullptr) {
-      if (heap != nullptr) heap->dump();
+      // The request's heap tells of itself; without one, the current heap.
+      QKRHeap* dumped = request->mHeap != nullptr ? heap : QKRHeap::getCurrentHeap();
+      if (dumped != nullptr) dumped->dump();
       QUTException::panic("src/Quarto/QKernel/QKRAramStream", 172, "%s", ":::Cannot alloc memory\n");
     }
   }

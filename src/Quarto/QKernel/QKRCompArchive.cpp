@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRAramArchive.h"
 #include "Quarto/QKernel/QKRDecomp.h"
 #include "Quarto/QKernel/QKRDvdArchive.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
@@ -75,7 +76,10 @@ bool QKRCompArchive::open(std::int32_t entry) {
          got >= m;
     if (ok && staging != nullptr) {
       got = 0;
-      ok = QKRDvdRipper::loadFileToMainRam(mFile, staging, 1, mAramSize, mHeap, mDirection,
+      // A plain archive file is copied as stored, even where the ARAM part
+      // starts with a compressed file; a Yaz0 one is expanded from its start.
+      const int expand = kind == kQKRCompressionNone ? 2 : 1;
+      ok = QKRDvdRipper::loadFileToMainRam(mFile, staging, expand, mAramSize, mHeap, mDirection,
                                            aramOffset, nullptr, &got) != nullptr &&
            got >= mAramSize;
     }
@@ -140,8 +144,7 @@ void* QKRCompArchive::fetch(SEntry* entry, std::uint32_t* sizeOut) {
   } else if ((flags & kCompAram) != 0) {
     std::uint32_t address = 0;
     if (!aramAddressOf(entry, &address)) return nullptr;
-    data = QKRAram::copyFromAram(address, nullptr, compRound32(entry->data_size), kind != 0 ? 1 : 0,
-                                 0, mHeap, -1, &size);
+    size = QKRAramArchive::fetchFromAram(address, entry->data_size, mHeap, kind, &data);
   } else if ((flags & kCompDisc) != 0) {
     if (std::uint64_t{entry->data_offset} + entry->data_size > mDataSize) return nullptr;
     size = QKRDvdArchive::fetchFromDisc(mFile, mCompression, mDirection, mDiscBase + entry->data_offset,
@@ -165,23 +168,30 @@ void* QKRCompArchive::fetchInto(void* buffer, std::uint32_t bufferSize, SEntry* 
     const std::uint32_t length = compRound32(entry->data_size);
     const std::uint32_t kind = compressionOf(entry);
     if (entry->data_address != 0) {
-      n = entry->data_size < bufferSize ? entry->data_size : bufferSize;
+      // Only a file read from the disc was loaded as the archive file
+      // stores it.
+      const bool fromDisc = (flags & (kCompMain | kCompAram)) == 0 && (flags & kCompDisc) != 0;
+      const std::uint32_t archiveKind = fromDisc ? mCompression : kQKRCompressionNone;
+      const std::uint32_t size =
+          QKRDvdArchive::loadedSize(entry, archiveKind, expandedSizeOf(entry));
+      n = size < bufferSize ? size : bufferSize;
       std::memcpy(buffer, reinterpret_cast<const void*>(entry->data_address), n);
     } else if ((flags & kCompMain) != 0) {
       if (std::uint64_t{entry->data_offset} + entry->data_size <= mMramSize) {
-        n = QKRMemArchive::copyFromImage(mMainBase + entry->data_offset, entry->data_size, buffer,
-                                         room, kind);
+        // The stored length rounded up to 32, within the part.
+        const std::uint32_t left = mMramSize - entry->data_offset;
+        n = QKRMemArchive::copyFromImage(mMainBase + entry->data_offset,
+                                         length < left ? length : left, buffer, room, kind);
       }
     } else if ((flags & kCompAram) != 0) {
       std::uint32_t address = 0;
       if (aramAddressOf(entry, &address)) {
-        QKRAram::copyFromAram(address, static_cast<std::uint8_t*>(buffer),
-                              length < room ? length : room, kind != 0 ? 1 : 0, room, mHeap, -1, &n);
+        n = QKRAramArchive::fetchFromAramInto(address, length, buffer, room, kind);
       }
     } else if ((flags & kCompDisc) != 0) {
       if (std::uint64_t{entry->data_offset} + entry->data_size <= mDataSize) {
         n = QKRDvdArchive::fetchFromDiscInto(mFile, mCompression, mDiscBase + entry->data_offset,
-                                             entry->data_size, buffer, room, kind);
+                                             length, buffer, room, kind);
       }
     } else {
       QUTException::panic("src/Quarto/QKernel/QKRCompArchive", 776, "%s", "illegal archive.");

@@ -67,6 +67,7 @@ std::uint32_t QKRDvdArchive::fetchFromDisc(QKRDvdFile* file, std::uint32_t archi
       return 0;
     }
     const std::uint32_t expanded = QKRDecomp::getExpandedSize(head, 32);
+    if (expanded == 0) return 0;
     void* data = QKRHeap::allocFrom(expanded, alignment, heap);
     if (data == nullptr) return 0;
     std::uint32_t got = 0;
@@ -79,6 +80,8 @@ std::uint32_t QKRDvdArchive::fetchFromDisc(QKRDvdFile* file, std::uint32_t archi
     return expanded;
   }
   const std::uint32_t rounded = (size + 31u) & ~31u;
+  // An empty file loads nothing (a read without limit would run past it).
+  if (rounded == 0) return 0;
   void* data = QKRHeap::allocFrom(rounded, alignment, heap);
   if (data == nullptr) return 0;
   const int expand = archiveKind == kQKRCompressionYaz0 ? 1 : 2;
@@ -93,21 +96,32 @@ std::uint32_t QKRDvdArchive::fetchFromDisc(QKRDvdFile* file, std::uint32_t archi
 
 void* QKRDvdArchive::fetch(SEntry* entry, std::uint32_t* sizeOut) {
   if (((entry->flags_and_name >> 24) & 0x02) != 0) return nullptr;
+  const std::uint32_t kind = compressionOf(entry);
   if (entry->data_address == 0) {
     if (std::uint64_t{entry->data_offset} + entry->data_size > mDataSize) return nullptr;
     void* data = nullptr;
-    const std::uint32_t kind = compressionOf(entry);
     const std::uint32_t size = fetchFromDisc(mFile, mCompression, mDirection,
                                              mDiscBase + entry->data_offset, entry->data_size,
                                              mHeap, kind, &data);
-    if (data == nullptr) return nullptr;
+    if (size == 0 || data == nullptr) return nullptr;
     entry->data_address = reinterpret_cast<std::uintptr_t>(data);
-    if (kind != 0 && mCompression == 0) setExpandedSizeOf(entry, size);
+    if (kind == kQKRCompressionYaz0) setExpandedSizeOf(entry, size);
     if (sizeOut != nullptr) *sizeOut = size;
   } else if (sizeOut != nullptr) {
-    *sizeOut = entry->data_size;
+    *sizeOut = kind == kQKRCompressionYaz0 ? expandedSizeOf(entry) : entry->data_size;
   }
   return reinterpret_cast<void*>(entry->data_address);
+}
+
+std::uint32_t QKRDvdArchive::loadedSize(const SEntry* entry, std::uint32_t archiveKind,
+                                        std::uint32_t cached) {
+  std::uint32_t size = entry->data_size;
+  if (compressionOf(entry) == kQKRCompressionYaz0 && cached != 0) size = cached;
+  // A file of a compressed archive file is loaded as stored, rounded to 32:
+  // a size taken from elsewhere never reaches past that block.
+  const std::uint32_t stored = (entry->data_size + 31u) & ~31u;
+  if (archiveKind != kQKRCompressionNone && size > stored) size = stored;
+  return size;
 }
 
 void* QKRDvdArchive::fetchInto(void* buffer, std::uint32_t bufferSize, SEntry* entry,
@@ -115,11 +129,12 @@ void* QKRDvdArchive::fetchInto(void* buffer, std::uint32_t bufferSize, SEntry* e
   std::uint32_t n = 0;
   if (((entry->flags_and_name >> 24) & 0x02) == 0) {
     if (entry->data_address != 0) {
-      n = entry->data_size < bufferSize ? entry->data_size : bufferSize;
+      const std::uint32_t size = loadedSize(entry, mCompression, expandedSizeOf(entry));
+      n = size < bufferSize ? size : bufferSize;
       std::memcpy(buffer, reinterpret_cast<const void*>(entry->data_address), n);
     } else if (std::uint64_t{entry->data_offset} + entry->data_size <= mDataSize) {
       n = fetchFromDiscInto(mFile, mCompression, mDiscBase + entry->data_offset, entry->data_size,
-                            buffer, bufferSize, compressionOf(entry));
+                            buffer, bufferSize & ~31u, compressionOf(entry));
     }
   }
   if (sizeOut != nullptr) *sizeOut = n;
@@ -134,21 +149,49 @@ std::uint32_t QKRDvdArchive::fetchFromDiscInto(QKRDvdFile* file, std::uint32_t a
     OSPanic("src/Quarto/QKernel/QKRDvdArchive", 649, "Sorry, not prepared for SZP archive.\n");
   }
   const std::uint32_t room = bufferSize & ~31u;
-  const bool compressed = entryKind != 0 && archiveKind == 0;
-  const std::uint32_t stored = (size + 31u) & ~31u;
-  const std::uint32_t limit = compressed ? room : (stored < room ? stored : room);
-  const int expand = compressed || archiveKind == kQKRCompressionYaz0 ? 1 : 2;
-  std::uint32_t got = 0;
-  if (limit == 0 || QKRDvdRipper::loadFileToMainRam(file, buffer, expand, limit, nullptr, 1,
-                                                    fileOffset, nullptr, &got) == nullptr) {
-    return 0;
+  // The ripper reads without limit when given 0: no room reads nothing.
+  const auto read = [&](int expand, std::uint32_t limit) {
+    return QKRDvdRipper::loadFileToMainRam(file, buffer, expand, limit, nullptr, 1, fileOffset,
+                                           nullptr, nullptr) != nullptr;
+  };
+  if (archiveKind == kQKRCompressionNone && entryKind != 0) {
+    alignas(32) std::uint8_t head[32] = {};
+    if (QKRDvdRipper::loadFileToMainRam(file, head, 2, 32, nullptr, 1, fileOffset, nullptr,
+                                        nullptr) == nullptr) {
+      return 0;
+    }
+    // The whole file's size, also when the buffer holds only its start.
+    const std::uint32_t expanded = QKRDecomp::getExpandedSize(head, 32);
+    const std::uint64_t wanted = (std::uint64_t{expanded} + 31u) & ~std::uint64_t{31};
+    if (room != 0 && !read(1, wanted < room ? static_cast<std::uint32_t>(wanted) : room)) {
+      return 0;
+    }
+    return expanded;
   }
-  return got;
+  if (archiveKind == kQKRCompressionNone) {
+    const std::uint32_t stored = (size + 31u) & ~31u;
+    const std::uint32_t n = stored < room ? stored : room;
+    if (n != 0 && !read(2, n)) return 0;
+    return n;
+  }
+  const std::uint32_t n = size < room ? size : room;
+  if (n != 0 && !read(1, n)) return 0;
+  return n;
 }
 
 std::uint32_t QKRDvdArchive::expandedSize(const void* data) {
+  if (mExpandedSizes == nullptr) return QKRArchive::expandedSize(data);
   SEntry* entry = findEntryByData(data);
   if (entry == nullptr) return 0xFFFF'FFFF;
+  if (compressionOf(entry) == 0) return entry->data_size;
   if (const std::uint32_t cached = expandedSizeOf(entry)) return cached;
-  return entry->data_size;
+  alignas(32) std::uint8_t head[32] = {};
+  if (QKRDvdRipper::loadFileToMainRam(mFile, head, 2, 32, nullptr, 1,
+                                      mDiscBase + entry->data_offset, nullptr,
+                                      nullptr) == nullptr) {
+    return 0;
+  }
+  const std::uint32_t expanded = QKRDecomp::getExpandedSize(head, 32);
+  setExpandedSizeOf(entry, expanded);
+  return expanded;
 }

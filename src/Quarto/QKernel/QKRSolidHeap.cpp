@@ -26,8 +26,8 @@ QKRSolidHeap* QKRSolidHeap::create(std::uint32_t size, QKRHeap* parent, bool err
   if (parent == nullptr) parent = sRootHeap;
   if (parent == nullptr) return nullptr;
   size = childHeapSize(size, parent);
-  // 239 bytes or less cannot hold the object; 240 would hold nothing.
-  if (size <= kObjectReserve) return nullptr;
+  // 239 bytes or less cannot hold the object (240 makes an empty heap).
+  if (size < kObjectReserve) return nullptr;
   size &= ~15u;
   qstl::os::set_zero_fill_limit(kObjectReserve);
   void* block = allocFrom(size, 16, parent);
@@ -95,7 +95,7 @@ void* QKRSolidHeap::allocFromTail(std::uint32_t n, std::uint32_t alignment) {
   const std::uint64_t need = tail - address;
   if (need > mFreeSize) {
     QUTReport("allocFromTail: cannot alloc memory (0x%x byte).\n", static_cast<std::uint32_t>(need));
-    callErrorHandler(n, -static_cast<int>(alignment));
+    callErrorHandler(n, static_cast<int>(alignment));
     return nullptr;
   }
   mTail = reinterpret_cast<char*>(address);

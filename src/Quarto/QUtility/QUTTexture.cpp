@@ -175,7 +175,9 @@ void QUTTexture::writeBufferHeader(std::uint8_t* h, std::uint16_t width, std::ui
 void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format) {
   mFlags |= kOwnsBuffer;
   const std::uint32_t size = vesper::vx::get_tex_buffer_size(width, height, format, false, 1);
-  mOwnBuffer = static_cast<std::uint8_t*>(::operator new(size + 32, std::align_val_t{32}));
+  // From the current kit heap, like every allocation of the kit.
+  mOwnBuffer = static_cast<std::uint8_t*>(QKRHeap::alloc(size + 32, 32, nullptr));
+  if (mOwnBuffer == nullptr) return;
   std::memset(mOwnBuffer, 0, 32);
   writeBufferHeader(mOwnBuffer, width, height, format);
   mOwnPalette = nullptr;
@@ -213,7 +215,7 @@ void QUTTexture::load(std::uint32_t map) {
 
 void QUTTexture::releaseOwned() {
   if ((mFlags & kOwnsBuffer) != 0 && mOwnBuffer != nullptr) {
-    ::operator delete(mOwnBuffer, std::align_val_t{32});
+    QKRHeap::freeFromAnyHeap(mOwnBuffer);
     mOwnBuffer = nullptr;
     mHeader = nullptr;
     mImage = nullptr;

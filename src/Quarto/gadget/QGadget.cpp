@@ -156,11 +156,12 @@ bool TParse_header_block::parse(TParseCursor* cursor, std::uint32_t flags) {
     for (std::uint32_t i = 0; i < blocks; ++i) all = parseBlock(cursor, nullptr, flags) && all;
     return all;
   }
-  if (!header) return false;
+  // After a failed header (going on as asked) the blocks are still read
+  // while they succeed; the result stays false.
   for (std::uint32_t i = 0; i < blocks; ++i) {
     if (!parseBlock(cursor, nullptr, flags)) return false;
   }
-  return true;
+  return header;
 }
 
 }  // namespace binary

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Quarto/QKernel/QKRAram.h"
@@ -13,6 +17,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/lz_writers.h"
+#include "support/process.h"
 
 namespace {
 
@@ -252,6 +257,57 @@ TEST_F(QKRAramStreamTest, RefusedAndFailedLoadsLeaveTheHeapsAsBefore) {
   EXPECT_EQ(system->getTotalFreeSize(), systemFree);
   EXPECT_EQ(file.mAramStream, nullptr);
   EXPECT_EQ(file.mAramBlock, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kDumpChild = "QUISTAL_ARAM_DUMP_CHILD";
+kit_test::KitHarness* gDumpKit = nullptr;
+
+// The transfer buffer the system heap cannot give ends the program; before
+// that the current heap tells of itself. The child prints what the kit
+// reported when the panic aborts it.
+TEST(QKRAramStreamChild, ATransferBufferTheSystemHeapCannotGive) {
+  if (std::getenv(kDumpChild) == nullptr) GTEST_SKIP() << "runs as a child of the ARAM dump test";
+  kit_test::KitHarness kit;
+  gDumpKit = &kit;
+  kit.createRoot();
+  ASSERT_NE(QKRExpHeap::create(1 << 20, nullptr, false), nullptr);  // system and current
+  kit.captureReports();
+  ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
+  QKRExpHeap* current = QKRExpHeap::create(0x8000, nullptr, false);
+  ASSERT_NE(current, nullptr);
+  QKRHeap::makeCurrent(current);
+  std::printf("current heap %u bytes, system heap %u bytes\n", current->getHeapSize(),
+              QKRHeap::getSystemHeap()->getHeapSize());
+  std::fflush(stdout);
+  kit.insertDisc({{"/a.bin", Bytes(4096, 7)}});
+  std::signal(SIGABRT, [](int) {
+    std::printf("%s", gDumpKit->reports().c_str());
+    std::fflush(stdout);
+    _exit(0);
+  });
+  QKRAramStream::setCopyBuffer(nullptr, 4u << 20, nullptr);
+  QKRDvdAramLoader::loadToAram("/a.bin", 0, 0, 0, 0, nullptr);
+  ADD_FAILURE() << "the load came back";
+}
+
+TEST(QKRAramStreamDump, ATransferBufferTheSystemHeapCannotGiveDumpsTheCurrentHeap) {
+  const test_support::ProcessResult child = test_support::run_process(
+      {"/proc/self/exe", "--gtest_filter=QKRAramStreamChild.ATransferBufferTheSystemHeapCannotGive"},
+      {{kDumpChild, "1"}}, {}, 60);
+  ASSERT_EQ(child.exit_code, 0) << test_support::ending(child) << child.err << child.out;
+  unsigned current = 0, system = 0;
+  const std::size_t sizes = child.out.find("current heap ");
+  ASSERT_NE(sizes, std::string::npos) << child.out;
+  ASSERT_EQ(std::sscanf(child.out.c_str() + sizes, "current heap %u bytes, system heap %u bytes",
+                        &current, &system), 2);
+  ASSERT_NE(current, system);
+  // The dump's last line names the size of the heap it walked.
+  EXPECT_NE(child.out.find(" / " + std::to_string(current) + " bytes"), std::string::npos) << child.out;
+  EXPECT_EQ(child.out.find(" / " + std::to_string(system) + " bytes"), std::string::npos) << child.out;
 }
 
 }  // namespace

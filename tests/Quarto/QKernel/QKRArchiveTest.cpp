@@ -157,6 +157,14 @@ TEST_F(QKRArchiveTest, CompressedEntriesStayCompressedInMemoryAndExpandOnRead) {
   test_support::RarcWriter w("packed");
   w.add("yaz", test_support::yaz0_compress(plain), test_support::kRarcYaz0);
   w.add("yay", test_support::yay0_compress(plain), test_support::kRarcYay0);
+  // Bytes that do not compress: the stream is longer than what it expands to.
+  Bytes noise(900);
+  std::uint32_t seed = 777;
+  for (auto& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  w.add("noise", test_support::yaz0_compress(noise), test_support::kRarcYaz0);
   QKRArchive* archive = mountImage(w.build());
   ASSERT_NE(archive, nullptr);
   void* stored = archive->loadByName(0, "yaz");
@@ -167,6 +175,9 @@ TEST_F(QKRArchiveTest, CompressedEntriesStayCompressedInMemoryAndExpandOnRead) {
   EXPECT_EQ(archive->readByName(out.data(), 1000, 0, "yay"), 1000u);  // exactly the buffer
   EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + 1000));
   EXPECT_EQ(archive->expandedSize(out.data()), 0xFFFF'FFFFu);
+  // Into a buffer smaller than the stored stream the start still comes whole.
+  EXPECT_EQ(archive->readByName(out.data(), 320, 0, "noise"), 320u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 320), Bytes(noise.begin(), noise.begin() + 320));
 }
 
 TEST_F(QKRArchiveTest, MalformedArchivesAreRefused) {
@@ -268,6 +279,103 @@ TEST_F(QKRDiscArchiveTest, MemoryAndDiscArchivesFromTheDisc) {
   EXPECT_EQ(QKRArchive::mount("/arc/junk.arc", QKRArchive::kMountDvd, nullptr, 1), nullptr);
   EXPECT_EQ(QKRArchive::mount("/arc/none.arc", QKRArchive::kMountMem, nullptr, 1), nullptr);
   EXPECT_EQ(QKRFileLoader::getVolumeList().getNumLinks(), 0u);
+}
+
+TEST_F(QKRDiscArchiveTest, DiscReadsGiveTheSizesOfTheArchiveKind) {
+  Bytes plain(3000);  // 3000 is not a multiple of 32
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i % 251);
+  const Bytes packed = test_support::yaz0_compress(plain);
+  ASSERT_NE(packed.size() % 32, 0u);
+  const std::uint32_t packedRounded = (static_cast<std::uint32_t>(packed.size()) + 31u) & ~31u;
+  test_support::RarcWriter w("sizes");
+  w.add("plain.bin", plain);
+  w.add("packed.bin", packed, test_support::kRarcYaz0);
+  const Bytes archive = w.build();
+  kit().insertDisc({{"/plain.arc", archive}, {"/whole.szs", test_support::yaz0_compress(archive)}});
+
+  const struct {
+    const char* path;
+    const char* name;
+    bool loaded;
+    std::uint32_t buffer;
+    std::uint32_t reported;
+    const Bytes* start;  // what the buffer starts with
+    std::uint32_t compared;
+  } rows[] = {
+      // A compressed file of a plain archive file reports its whole
+      // expanded size, also into a smaller buffer; once loaded it is read
+      // back expanded.
+      {"/plain.arc", "packed.bin", false, 640, 3000, &plain, 640},
+      {"/plain.arc", "packed.bin", true, 4000, 3000, &plain, 3000},
+      {"/plain.arc", "packed.bin", true, 640, 640, &plain, 640},
+      // A plain file is read in whole 32-byte units from the disc.
+      {"/plain.arc", "plain.bin", false, 4000, 3008, &plain, 3000},
+      {"/plain.arc", "plain.bin", true, 4000, 3000, &plain, 3000},
+      // Out of a compressed archive file the bytes are the stored ones, as
+      // many as the file holds, or as it was loaded with.
+      {"/whole.szs", "plain.bin", false, 4000, 3000, &plain, 3000},
+      {"/whole.szs", "packed.bin", false, 4000, static_cast<std::uint32_t>(packed.size()), &packed,
+       static_cast<std::uint32_t>(packed.size())},
+      {"/whole.szs", "packed.bin", true, 4000, packedRounded, &packed,
+       static_cast<std::uint32_t>(packed.size())},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.path) + " " + row.name + (row.loaded ? " loaded" : ""));
+    QKRArchive* dvd = QKRArchive::mount(row.path, QKRArchive::kMountDvd, nullptr, 1);
+    ASSERT_NE(dvd, nullptr);
+    if (row.loaded) {
+      ASSERT_NE(dvd->loadByName(0, row.name), nullptr);
+    }
+    Bytes out(row.buffer);
+    EXPECT_EQ(dvd->readByName(out.data(), row.buffer, 0, row.name), row.reported);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + row.compared),
+              Bytes(row.start->begin(), row.start->begin() + row.compared));
+    dvd->dismount();
+  }
+
+  // A loaded compressed file reports its expanded size again when fetched
+  // once more.
+  QKRArchive* dvd = QKRArchive::mount("/plain.arc", QKRArchive::kMountDvd, nullptr, 1);
+  ASSERT_NE(dvd, nullptr);
+  QKRArchive::SEntry* entry = dvd->findNamedEntry("packed.bin");
+  ASSERT_NE(entry, nullptr);
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  void* data = dvd->fetch(entry, &first);
+  EXPECT_EQ(dvd->fetch(entry, &second), data);
+  EXPECT_EQ(first, 3000u);
+  EXPECT_EQ(second, 3000u);
+  dvd->dismount();
+}
+
+TEST_F(QKRDiscArchiveTest, AnUncachedCompressedSizeIsReadFromTheStoredHeader) {
+  // Out of a Yaz0 archive file a Yay0 entry loads as stored and caches no
+  // size: its expanded size comes from the 32 bytes at its place in the
+  // file as stored on the disc.
+  Bytes plain(2000);
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 5 % 239);
+  test_support::RarcWriter w("szp");
+  w.add("packed.szp", test_support::yay0_compress(plain), test_support::kRarcYay0);
+  const Bytes archive = w.build();
+  const Bytes whole = test_support::yaz0_compress(archive);
+  kit().insertDisc({{"/whole.szs", whole}});
+  QKRArchive* dvd = QKRArchive::mount("/whole.szs", QKRArchive::kMountDvd, nullptr, 1);
+  ASSERT_NE(dvd, nullptr);
+  QKRArchive::SEntry* entry = dvd->findNamedEntry("packed.szp");
+  ASSERT_NE(entry, nullptr);
+  void* data = dvd->loadByName(0, "packed.szp");
+  ASSERT_NE(data, nullptr);
+  auto be32 = [](const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+           std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+  };
+  const std::size_t at = be32(archive, 0x08) + be32(archive, 0x0C) + entry->data_offset + 4;
+  ASSERT_LT(at + 4, whole.size());
+  const std::uint32_t expected = be32(whole, at);
+  ASSERT_NE(expected, entry->data_size);
+  EXPECT_EQ(dvd->expandedSize(data), expected);
+  EXPECT_EQ(dvd->expandedSizeOf(entry), expected);  // cached
+  dvd->dismount();
 }
 
 TEST_F(QKRDiscArchiveTest, TwoMountsOfOnePathShareAnArchiveOnOneHeap) {

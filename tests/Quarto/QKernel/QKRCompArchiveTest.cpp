@@ -85,6 +85,91 @@ TEST_F(QKRCompArchiveTest, FilesComeFromTheirPart) {
   none->dismount();
 }
 
+TEST_F(QKRCompArchiveTest, LoadedFilesReadBackAsTheyWereLoaded) {
+  const Bytes discPacked = test_support::yaz0_compress(pattern(600, 5));
+  const Bytes aramPacked = test_support::yaz0_compress(pattern(500, 4));
+  const auto discRounded = static_cast<std::uint32_t>((discPacked.size() + 31) & ~std::size_t{31});
+  test_support::RarcWriter w("back");
+  w.add("main.bin", pattern(100, 1), test_support::kRarcMainRam);
+  w.add("aram.szs", aramPacked, test_support::kRarcAram | test_support::kRarcYaz0);
+  w.add("aram.bin", pattern(200, 2), test_support::kRarcAram);
+  w.add("disc.szs", discPacked, test_support::kRarcDisc | test_support::kRarcYaz0);
+  w.add("disc.bin", pattern(300, 3), test_support::kRarcDisc);
+  const Bytes archive = w.build();
+  Bytes noise(4096);
+  std::uint32_t seed = 12345;
+  for (auto& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  test_support::RarcWriter n("noisy");
+  n.add("noise.bin", noise, test_support::kRarcDisc);
+  n.add("disc.szs", discPacked, test_support::kRarcDisc | test_support::kRarcYaz0);
+  kit().insertDisc({{"/back.arc", archive},
+                    {"/back.szs", test_support::yaz0_compress(archive)},
+                    {"/noisy.szs", test_support::yaz0_compress(n.build())}});
+
+  const struct {
+    const char* path;
+    const char* name;
+    std::uint32_t reported;
+    Bytes start;
+  } rows[] = {
+      // Compressed files come back expanded, as loaded.
+      {"/back.arc", "aram.szs", 500, pattern(500, 4)},
+      {"/back.arc", "disc.szs", 600, pattern(600, 5)},
+      {"/back.arc", "disc.bin", 300, pattern(300, 3)},
+      // Out of a compressed archive file a disc file is loaded as stored,
+      // in whole 32-byte units.
+      {"/back.szs", "disc.szs", discRounded, discPacked},
+      {"/back.szs", "aram.szs", 500, pattern(500, 4)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.path) + " " + row.name);
+    QKRArchive* comp = QKRArchive::mount(row.path, QKRArchive::kMountComp, nullptr, 1);
+    ASSERT_NE(comp, nullptr);
+    void* data = comp->loadByName(0, row.name);
+    ASSERT_NE(data, nullptr);
+    Bytes out(4000);
+    EXPECT_EQ(comp->readByName(out.data(), 4000, 0, row.name), row.reported);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(row.start.size())), row.start);
+    comp->dismount();
+  }
+
+  // Its expanded size is read from the archive file as stored, where no
+  // header lies (here: inside bytes that do not compress): a read never
+  // copies more than was loaded.
+  {
+    QKRArchive* packed = QKRArchive::mount("/noisy.szs", QKRArchive::kMountComp, nullptr, 1);
+    ASSERT_NE(packed, nullptr);
+    void* data = packed->loadByName(0, "disc.szs");
+    ASSERT_NE(data, nullptr);
+    ASSERT_GT(packed->expandedSize(data), 8192u);
+    Bytes out(8192);
+    EXPECT_EQ(packed->readByName(out.data(), 8192, 0, "disc.szs"), discRounded);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(discPacked.size())), discPacked);
+    packed->dismount();
+  }
+
+  // Not loaded, a file of the main-memory part is read in whole 32-byte
+  // units; a plain file loaded from ARAM reports its own size.
+  QKRArchive* comp = QKRArchive::mount("/back.arc", QKRArchive::kMountComp, nullptr, 1);
+  ASSERT_NE(comp, nullptr);
+  std::uint32_t size = 0;
+  ASSERT_NE(comp->fetch(comp->findNamedEntry("aram.bin"), &size), nullptr);
+  EXPECT_EQ(size, 200u);
+  Bytes out(640);
+  EXPECT_EQ(comp->readByName(out.data(), 640, 0, "main.bin"), 128u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 100), pattern(100, 1));
+  comp->dismount();
+  // So is a disc file out of a compressed archive file.
+  comp = QKRArchive::mount("/back.szs", QKRArchive::kMountComp, nullptr, 1);
+  ASSERT_NE(comp, nullptr);
+  EXPECT_EQ(comp->readByName(out.data(), 640, 0, "disc.bin"), 320u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 300), pattern(300, 3));
+  comp->dismount();
+}
+
 }  // namespace
 
 namespace {
@@ -95,6 +180,14 @@ TEST_F(QKRAramArchiveTest, TheDataAreaLivesInAramAndComesBackOnDemand) {
   test_support::RarcWriter w("inaram");
   w.add("a.bin", pattern(200, 7));
   w.add("b.szs", test_support::yaz0_compress(pattern(900, 8)), test_support::kRarcYaz0);
+  // Bytes that do not compress: the stream is longer than what it expands to.
+  Bytes noise(900);
+  std::uint32_t seed = 777;
+  for (auto& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  w.add("c.szs", test_support::yaz0_compress(noise), test_support::kRarcYaz0);
   const Bytes archive = w.build();
   kit().insertDisc({{"/aram.arc", archive}, {"/aram.szs", test_support::yaz0_compress(archive)}});
   for (const char* path : {"/aram.arc", "/aram.szs"}) {
@@ -111,6 +204,10 @@ TEST_F(QKRAramArchiveTest, TheDataAreaLivesInAramAndComesBackOnDemand) {
     EXPECT_EQ(arc->expandedSize(b), 900u);
     Bytes out(320);
     EXPECT_EQ(arc->readByPath(out.data(), 320, "/a.bin"), 200u);
+    // Into a buffer smaller than the stored stream, the start of the file
+    // still comes whole.
+    EXPECT_EQ(arc->readByPath(out.data(), 320, "/c.szs"), 320u);
+    EXPECT_EQ(out, Bytes(noise.begin(), noise.begin() + 320));
     arc->dismount();
   }
 }

@@ -79,6 +79,48 @@ TEST_F(QKRSolidHeapTest, FailuresReportTheNeedAndLeaveTheCursors) {
                              "allocFromTail: cannot alloc memory (0x10000 byte).\n");
 }
 
+std::uint32_t gHandledSize = 0;
+int gHandledAlignment = 0;
+
+TEST_F(QKRSolidHeapTest, TheErrorHandlerGetsTheRoundedSizeAndTheAlignment) {
+  kit().captureReports();
+  kit().createRoot();
+  QKRExpHeap* parent = QKRExpHeap::create(1 << 20, nullptr, false);
+  QKRSolidHeap* heap = QKRSolidHeap::create(1024, parent, true);
+  ASSERT_NE(heap, nullptr);
+  const QKRHeap::ErrorHandler previous =
+      QKRHeap::setErrorHandler([](QKRHeap*, std::uint32_t size, int alignment) {
+        gHandledSize = size;
+        gHandledAlignment = alignment;
+      });
+  const struct {
+    int alignment;
+    int handled;
+  } rows[] = {{64, 64}, {-32, 32}};
+  for (const auto& row : rows) {
+    gHandledSize = 0;
+    gHandledAlignment = 0;
+    EXPECT_EQ(heap->allocBlock(0x10001, row.alignment), nullptr);
+    EXPECT_EQ(gHandledSize, 0x10004u) << row.alignment;
+    EXPECT_EQ(gHandledAlignment, row.handled) << row.alignment;
+  }
+  QKRHeap::setErrorHandler(previous);
+}
+
+TEST_F(QKRSolidHeapTest, A240ByteBlockMakesAnEmptyHeap) {
+  kit().captureReports();
+  kit().createRoot();
+  // A parent too small for the size to be doubled.
+  QKRExpHeap* parent = QKRExpHeap::create(480, nullptr, false);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_LT(parent->getFreeSizeAligned(16) / 4, 240u);
+  QKRSolidHeap* heap = QKRSolidHeap::create(240, parent, false);
+  ASSERT_NE(heap, nullptr);
+  EXPECT_EQ(heap->getHeapSize(), 0u);
+  EXPECT_EQ(heap->allocBlock(4, 16), nullptr);
+  EXPECT_EQ(QKRSolidHeap::create(239, parent, false), nullptr);
+}
+
 TEST_F(QKRSolidHeapTest, CheckAndDumpReportTheCursors) {
   QKRSolidHeap* heap = make(16384);
   heap->allocBlock(100, 16);

@@ -146,7 +146,10 @@ TEST_F(QUTTextureTest, HeadersNamingBytesOutsideTheTextureAreRefused) {
 
 TEST_F(QUTTextureTest, OwnedBuffersCarryTheirOwnHeader) {
   QUTTexture tex;
+  const std::uint32_t free = QKRHeap::getCurrentHeap()->getTotalFreeSize();
   tex.createBuffer(16, 8, 1);
+  // The buffer comes from the current kit heap and goes back to it.
+  EXPECT_EQ(QKRHeap::findFromRoot(tex.getHeader()), QKRHeap::getCurrentHeap());
   EXPECT_EQ(tex.getFlags(), QUTTexture::kOwnsBuffer);
   ASSERT_NE(tex.getHeader(), nullptr);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(tex.getHeader()) % 32, 0u);
@@ -157,6 +160,7 @@ TEST_F(QUTTextureTest, OwnedBuffersCarryTheirOwnHeader) {
   EXPECT_EQ(tex.getHeader()[21], 1);
   tex.releaseOwned();
   EXPECT_EQ(tex.getHeader(), nullptr);
+  EXPECT_EQ(QKRHeap::getCurrentHeap()->getTotalFreeSize(), free);
 }
 
 TEST_F(QUTTextureTest, ReplacedImagesUseTheGivenPaletteUnderTheGivenSlot) {

@@ -96,6 +96,9 @@ TEST(QGadgetBinary, ParseStopsAtAFailureUnlessAskedToGoOn) {
   Scripted badHeader(false, {true});
   EXPECT_FALSE(badHeader.parse(&cursor, 0));
   EXPECT_EQ(badHeader.mParsed, 0u);
+  Scripted goesOn(false, {true, true, false, true});
+  EXPECT_FALSE(goesOn.parse(&cursor, 1));
+  EXPECT_EQ(goesOn.mParsed, 3u);
   QGadget::binary::TParseCursor none{nullptr};
   EXPECT_FALSE(Scripted(true, {}).parse(&none, 0));
   EXPECT_TRUE(Scripted(true, {}).parse(&cursor, 0));

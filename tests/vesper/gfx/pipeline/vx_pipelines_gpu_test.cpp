@@ -13,6 +13,7 @@
 #include "gfx/frame/render_worker.h"
 #include "gfx/pipeline/pipelines.h"
 #include "gfx/pipeline/vx_render_pipeline.h"
+#include "gpu/gpu_state.h"
 #include "support/scratch_dir.h"
 #include "vesper/gfx/shader/config_corpus.h"
 #include "vesper/gpu/gpu_fixture.h"
@@ -71,18 +72,48 @@ TEST_F(VxPipelinesTest, SeededKeysBuildForTheSceneLayout) {
 }
 
 TEST_F(VxPipelinesTest, DestinationAlphaWithSourceAlphaBlendingUsesDualSourceOrAPrepass) {
-  vx::PipelineConfig c = corpus_.next();
-  c.cullMode = 0;
-  c.alphaUpdate = c.colorUpdate = 1;
-  c.dstAlpha = 0x80;
-  c.blendMode = 1;
-  c.srcFactor = 4;
-  c.dstFactor = 5;
+  vx::PipelineConfig base = corpus_.next();
+  base.cullMode = 0;
+  base.alphaUpdate = base.colorUpdate = 1;
+  base.dstAlpha = 0x80;
+  base.blendMode = 1;
+  base.srcFactor = 4;
+  base.dstFactor = 5;
+  base.logicOp = 3;
   RenderTargetLayout scene = scene_render_target_layout();
-  const CompiledPipeline p = build_vx_pipelines(c, scene, 7);
+  const CompiledPipeline p = build_vx_pipelines(base, scene, 7);
   ASSERT_TRUE(p.main);
   const bool dual = gpu::capabilities().dual_source_blending && scene.color_count == 1;
   EXPECT_EQ(static_cast<bool>(p.prepass), !dual);
+
+  // Without dual-source blending only a destination alpha written through
+  // source-alpha blending takes the prepass.
+  gpu::state().caps.dual_source_blending = false;
+  const struct {
+    const char* what;
+    void (*change)(vx::PipelineConfig&);
+    bool prepass;
+  } rows[] = {
+      {"as set", [](vx::PipelineConfig&) {}, true},
+      {"alpha not written", [](vx::PipelineConfig& c) { c.alphaUpdate = 0; }, false},
+      {"destination alpha 0", [](vx::PipelineConfig& c) { c.dstAlpha = 0; }, false},
+      {"destination alpha off", [](vx::PipelineConfig& c) { c.dstAlpha = 0xFFFFFFFFu; }, false},
+      {"colour not written", [](vx::PipelineConfig& c) { c.colorUpdate = 0; }, false},
+      {"blending off", [](vx::PipelineConfig& c) { c.blendMode = 0; }, false},
+      {"logic operation", [](vx::PipelineConfig& c) { c.blendMode = 2; }, false},
+      {"subtraction", [](vx::PipelineConfig& c) { c.blendMode = 3; }, false},
+      {"no source-alpha factor", [](vx::PipelineConfig& c) { c.srcFactor = 2; c.dstFactor = 3; }, false},
+      {"source factor only", [](vx::PipelineConfig& c) { c.dstFactor = 3; }, true},
+      {"destination factor only", [](vx::PipelineConfig& c) { c.srcFactor = 2; }, true},
+      {"factors the other way", [](vx::PipelineConfig& c) { c.srcFactor = 5; c.dstFactor = 4; }, true},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    vx::PipelineConfig c = base;
+    rows[i].change(c);
+    const CompiledPipeline built = build_vx_pipelines(c, scene, 100 + i);
+    ASSERT_TRUE(built.main) << rows[i].what;
+    EXPECT_EQ(static_cast<bool>(built.prepass), rows[i].prepass) << rows[i].what;
+  }
 }
 
 TEST_F(VxPipelinesTest, ResolutionBuildsEachIdOnce) {
