@@ -386,7 +386,10 @@ void GenObjectEnemy::draw(Graphics& graphics, Generator* generator) {
 }
 
 Creature* GenObjectEnemy::generate(Generator* generator) {
-  const int n = mNum - generator->mDeathCount;
+  // The death count comes from the file or the save as it stands: one
+  // below 0 (a damaged save) places no more than the record's count.
+  const int deaths = generator->mDeathCount;
+  const int n = deaths < 0 ? mNum : mNum - deaths;
   if (n <= 0) return nullptr;
   const Vector3f origin = generator->getBirthPosition();
   Vector3f* points = new (4) Vector3f[n];
