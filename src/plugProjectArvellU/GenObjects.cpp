@@ -18,6 +18,7 @@
 #include "Game/Rock.h"
 #include "Game/TuffMgr.h"
 #include "qstl/os/rng.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -325,7 +326,14 @@ void GenObjectEnemy::readBody(Stream& stream) {
     mType = static_cast<std::int16_t>(stream.readShort());
     makeSettings();
   };
-  auto readNum = [&]() { mNum = boundEnemyRecordMembers(static_cast<std::int16_t>(stream.readShort())); };
+  auto readNum = [&]() {
+    const int num = static_cast<std::int16_t>(stream.readShort());
+    mNum = boundEnemyRecordMembers(num);
+    if (num > kMaxEnemyRecordMembers) {
+      qstl::os::report("Generator: a {teki} record of type %d asks for %d; it places %d, the count's low 8 bits\n",
+                       mType, num, mNum);
+    }
+  };
   if (v == makeFourCharId("0005")) {
     readType();
     mBirthType = stream.readByte();

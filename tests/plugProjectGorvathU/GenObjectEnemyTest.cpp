@@ -200,6 +200,11 @@ TEST_F(GenObjectEnemyTest, ACountPast255GeneratesAsARecordOfItsLow8Bits) {
     EXPECT_EQ(file, low) << row.num;
   }
 
+  testing::internal::CaptureStdout();
+  read("0005", latest(44, 4101, 0, 200.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Generator: a {teki} record of type 44 asks for 4101; it places 5, the count's low 8 bits\n");
+
   Game::GenObjectEnemy* negative = read("0005", latest(45, -1, 0, 200.0f));
   negative->registerCount(nullptr);
   EXPECT_EQ(general()->getEnemyNum(45, false), 0);
