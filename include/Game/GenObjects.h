@@ -89,15 +89,15 @@ class GenObjectNavi : public GenObject {
   Parm<float> mStartDirection;  // p000, degrees
 };
 
-// The most enemies one "teki" record places in a generation. No type's
-// pool holds more (its count is cut to 255), so a record never births
-// more; a count from the file beyond it is cut to it where it is read, so
-// that a damaged count costs no more than a full pool (the draws and the
-// spacing passes run over the cut count), and a count below 0, which
-// births nothing, is read as 0 (nothing registered).
+// The most enemies one "teki" record places in a generation. A record
+// registers the low 8 bits of its count, so a count from the file keeps
+// those where it is read (4101 is read as 5): a record never places more
+// than it registered, and a damaged count costs no more than a full pool
+// (the draws and the spacing passes run over the count kept). A count
+// below 0, which births nothing, is read as 0 (nothing registered).
 constexpr int kMaxEnemyRecordMembers = 255;
 inline std::int16_t boundEnemyRecordMembers(int count) {
-  return static_cast<std::int16_t>(count < 0 ? 0 : (count > kMaxEnemyRecordMembers ? kMaxEnemyRecordMembers : count));
+  return static_cast<std::int16_t>(count < 0 ? 0 : (count & kMaxEnemyRecordMembers));
 }
 
 // The enemy generator object ("teki"): the type, how many, how they are

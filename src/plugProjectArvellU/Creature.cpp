@@ -3,6 +3,7 @@
 // creatures in contact.
 #include "Game/Creature.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Game/BirthMgr.h"
@@ -14,6 +15,7 @@
 #include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
@@ -232,7 +234,13 @@ void Creature::load(Stream& stream, std::uint8_t flags) {
     position.x = stream.readFloat();
     position.y = stream.readFloat();
     position.z = stream.readFloat();
-    setPosition(position, false);
+    // A damaged save's place that is not a number would stop the first
+    // search of the cells around it: the creature keeps where it was born.
+    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) {
+      setPosition(position, false);
+    } else {
+      qstl::os::report("Creature: a saved position is not a finite number; the creature keeps its place\n");
+    }
   }
   doLoad(stream);
 }

@@ -1,9 +1,12 @@
 // The light settings of an area read from its light file.
 #include "Game/GameLightMgr.h"
 
+#include <cmath>
+
 #include "Game/GameSystem.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -44,6 +47,31 @@ float lerpFloat(float from, float to, float t) { return from + (to - from) * t; 
 // (1 - cos(x pi)) / 2 with the table cosine.
 float ease(float x) { return (1.0f - cosByTable(x * kPi)) * 0.5f; }
 
+// Reads one block of the file. A distance, angle or fog range read as
+// infinite or not a number (a text value past the float range, "inf",
+// "nan", or such bits in a binary file) would carry into every blend; it
+// is refused with one report line and the value keeps what it held.
+void readBlock(Parameters& block, Stream& stream) {
+  constexpr int kMostFloats = 4;
+  float before[kMostFloats] = {};
+  int count = 0;
+  for (BaseParm* p = block.mHead; p != nullptr && count < kMostFloats; p = p->mNext) {
+    if (auto* value = dynamic_cast<Parm<float>*>(p)) before[count++] = value->mValue;
+  }
+  block.read(stream);
+  int index = 0;
+  for (BaseParm* p = block.mHead; p != nullptr && index < count; p = p->mNext) {
+    auto* value = dynamic_cast<Parm<float>*>(p);
+    if (value == nullptr) continue;
+    if (!std::isfinite(value->mValue)) {
+      qstl::os::report("%s: the {%s} value of %s is not a finite number; %g is kept\n", kFile, value->mId.mStr, block.mName,
+                       static_cast<double>(before[index]));
+      value->mValue = before[index];
+    }
+    ++index;
+  }
+}
+
 }  // namespace
 
 int roundHalfAway(float value) {
@@ -81,7 +109,7 @@ GameLightTimeSetting::GameLightTimeSetting()
 
 void GameLightTimeSetting::read(Stream& stream) {
   Parameters* blocks[] = {&mMain, &mSub, &mSpecular, &mAmbient, &mFogColor, &mFog, &mShadow};
-  for (Parameters* block : blocks) block->read(stream);
+  for (Parameters* block : blocks) readBlock(*block, stream);
 }
 
 GameLightSpotSetting::GameLightSpotSetting()
@@ -96,7 +124,7 @@ GameLightSpotSetting::GameLightSpotSetting()
 void GameLightSpotSetting::read(Stream& stream) {
   Parameters* blocks[] = {&mMove,     &mSpot1,   &mSpot1Parms, &mSpot2, &mSpot2Parms,
                           &mSpecular, &mAmbient, &mFogColor,   &mFog,   &mShadow};
-  for (Parameters* block : blocks) block->read(stream);
+  for (Parameters* block : blocks) readBlock(*block, stream);
 }
 
 void GameLightMgr::read(Stream& stream) {
@@ -112,7 +140,7 @@ void GameLightMgr::read(Stream& stream) {
     mFlashlightOn.read(stream);
     if (mVersion == makeFourCharId("0001")) mFlashlightOff.read(stream);
   } else {
-    mSunMove.read(stream);
+    readBlock(mSunMove, stream);
     for (GameLightTimeSetting& time : mTimes) time.read(stream);
   }
   ++mReadCount;

@@ -18,6 +18,7 @@
 #include "Game/Rock.h"
 #include "Game/TuffMgr.h"
 #include "qstl/os/rng.h"
+#include "qstl/os/report.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -325,7 +326,14 @@ void GenObjectEnemy::readBody(Stream& stream) {
     mType = static_cast<std::int16_t>(stream.readShort());
     makeSettings();
   };
-  auto readNum = [&]() { mNum = boundEnemyRecordMembers(static_cast<std::int16_t>(stream.readShort())); };
+  auto readNum = [&]() {
+    const int num = static_cast<std::int16_t>(stream.readShort());
+    mNum = boundEnemyRecordMembers(num);
+    if (num > kMaxEnemyRecordMembers) {
+      qstl::os::report("Generator: a {teki} record of type %d asks for %d; it places %d, the count's low 8 bits\n",
+                       mType, num, mNum);
+    }
+  };
   if (v == makeFourCharId("0005")) {
     readType();
     mBirthType = stream.readByte();
@@ -386,7 +394,10 @@ void GenObjectEnemy::draw(Graphics& graphics, Generator* generator) {
 }
 
 Creature* GenObjectEnemy::generate(Generator* generator) {
-  const int n = mNum - generator->mDeathCount;
+  // The death count comes from the file or the save as it stands: one
+  // below 0 (a damaged save) places no more than the record's count.
+  const int deaths = generator->mDeathCount;
+  const int n = deaths < 0 ? mNum : mNum - deaths;
   if (n <= 0) return nullptr;
   const Vector3f origin = generator->getBirthPosition();
   Vector3f* points = new (4) Vector3f[n];

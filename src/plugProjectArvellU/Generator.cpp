@@ -4,7 +4,10 @@
 // generator file.
 #include "Game/Generator.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Game/Creature.h"
 #include "Game/GenObjects.h"
@@ -38,17 +41,99 @@ constexpr std::uint32_t kEndKey = makeFourCharId("_eof");
 // A position from the generator file may lie past the int's range.
 std::int16_t truncated(float value) { return static_cast<std::int16_t>(toIntSaturated(value)); }
 
+// Up to `count` tokens of the text from the stream's position, read as
+// the stream would read them (separators and comments skipped), without
+// moving the stream; fewer at the end of the text.
+int tokensAhead(const RamStream& stream, std::string* out, int count) {
+  const int bound = stream.mBound;
+  const std::uint8_t* text = stream.mRamBuffer;
+  int found = 0;
+  int pos = stream.mPosition;
+  while (found < count && pos < bound) {
+    const char c = static_cast<char>(text[pos]);
+    if (c == '#') {
+      while (pos < bound && text[pos] != '\n' && text[pos] != '\r') ++pos;
+      continue;
+    }
+    if (Stream::isSpace(c)) {
+      ++pos;
+      continue;
+    }
+    const int start = pos;
+    while (pos < bound && !Stream::isSpace(static_cast<char>(text[pos])) && text[pos] != '\0') ++pos;
+    // A token needs its end before the bound, as the stream reads it.
+    if (pos >= bound) break;
+    out[found++].assign(reinterpret_cast<const char*>(text + start), static_cast<std::size_t>(pos - start));
+    if (text[pos] == '#') {
+      while (pos < bound && text[pos] != '\n' && text[pos] != '\r') ++pos;
+    } else {
+      ++pos;
+    }
+  }
+  return found;
+}
+
+bool isInt(const std::string& token) {
+  int value = 0;
+  return std::sscanf(token.c_str(), "%d", &value) == 1;
+}
+
+bool isFloat(const std::string& token) {
+  float value = 0.0f;
+  return std::sscanf(token.c_str(), "%f", &value) == 1;
+}
+
+// Whether the text ahead begins a full text record: a record version
+// ("v0.0" to "v9.9"), the head's numbers (flags, revival days from "v0.1",
+// the 32 name bytes, position and offset) and a kind's key. A record whose
+// end mark was lost ends where one begins.
+bool startsRecord(const RamStream& stream) {
+  constexpr int kMostHead = 1 + 1 + 1 + Generator::kNameLength + 6 + 1;
+  std::string tokens[kMostHead];
+  if (tokensAhead(stream, tokens, 1) != 1) return false;
+  const std::string& version = tokens[0];
+  if (version.size() != 4 || version[0] != 'v' || version[2] != '.' || std::isdigit(static_cast<unsigned char>(version[1])) == 0 ||
+      std::isdigit(static_cast<unsigned char>(version[3])) == 0) {
+    return false;
+  }
+  const bool revival = version >= "v0.1";
+  const int head = kMostHead - (revival ? 0 : 1);
+  if (tokensAhead(stream, tokens, head) != head) return false;
+  int i = 1;
+  if (!isInt(tokens[i++])) return false;
+  if (revival && !isInt(tokens[i++])) return false;
+  for (int k = 0; k < Generator::kNameLength; ++k) {
+    if (!isInt(tokens[i++])) return false;
+  }
+  for (int k = 0; k < 6; ++k) {
+    if (!isFloat(tokens[i++])) return false;
+  }
+  return true;
+}
+
+// Whether the next token of the text is the end mark, without moving the
+// stream.
+bool endMarkAhead(RamStream& stream) {
+  std::string token;
+  return tokensAhead(stream, &token, 1) == 1 && token.size() >= 4 && token.compare(0, 4, "_eof") == 0;
+}
+
 // A text record's object ends with "{_eof}" after its parameters, which
 // are read up to there. Tokens that are neither one of the object's
 // parameters nor the end (what a body or its settings left unread, or a
 // refused body) are dropped with one report line, so one bad entry costs
-// only itself and the records after it stay in step.
+// only itself and the records after it stay in step. A record that lost
+// its end mark ends where the next record begins, with one report line.
 void readTextParms(Stream& stream, Parameters* parms, const FourCharId& kind) {
   int skipped = 0;
   // A text that ends before the object's end (a cut file) ends the search
   // quietly, as the end of the data.
   auto* memory = dynamic_cast<RamStream*>(&stream);
   while (!stream.atEnd() && (memory == nullptr || memory->isTokenAhead())) {
+    if (memory != nullptr && startsRecord(*memory)) {
+      qstl::os::report("Generator: a {%s} record has no {_eof}; it ends where the next entry begins\n", kind.mStr);
+      break;
+    }
     FourCharId id;
     id.read(stream);
     if (stream.hasFailed() || id.match(kEndKey)) break;
@@ -67,16 +152,21 @@ void readTextParms(Stream& stream, Parameters* parms, const FourCharId& kind) {
 }
 
 // Reads a text record's tokens up to and with its "{_eof}" (or the end of
-// the text), quietly: its reader tells why.
-void skipToRecordEnd(Stream& stream) {
+// the text, or where the next record begins), quietly: its reader tells
+// why. With `strayEnds`, an end mark that neither the next record, another
+// end mark nor the end of the text follows lies inside the body and is
+// passed over.
+void skipToRecordEnd(Stream& stream, bool strayEnds) {
   auto* memory = dynamic_cast<RamStream*>(&stream);
   while (!stream.atEnd() && (memory == nullptr || memory->isTokenAhead())) {
+    if (memory != nullptr && startsRecord(*memory)) break;
     FourCharId id;
     id.read(stream);
-    if (stream.hasFailed() || id.match(kEndKey)) break;
+    if (stream.hasFailed()) break;
+    if (!id.match(kEndKey)) continue;
+    if (!strayEnds || memory == nullptr || !memory->isTokenAhead() || endMarkAhead(*memory)) break;
   }
 }
-
 }  // namespace
 
 int generatorDay() { return timeMgr != nullptr ? static_cast<int>(timeMgr->mDayCount) : 0; }
@@ -177,7 +267,7 @@ void Generator::read(Stream& stream) {
   const bool textRecord = stream.isText() && !sCompactMode;
   if (headBroken) {
     mHeadBroken = 1;
-    if (textRecord) skipToRecordEnd(stream);
+    if (textRecord) skipToRecordEnd(stream, false);
     return;
   }
   const GenObjectFactory::Entry* entry = GenObjectFactory::find(type.mId);
@@ -188,7 +278,7 @@ void Generator::read(Stream& stream) {
     if (textRecord) {
       qstl::os::report("Generator: a {%s} record is of a kind with no reader; it is skipped to its {_eof}\n",
                        type.mStr);
-      skipToRecordEnd(stream);
+      skipToRecordEnd(stream, true);
     }
     return;
   }
@@ -363,7 +453,18 @@ void GeneratorMgr::read(Stream& stream) {
   // cannot hold is cut to what it can.
   const int remaining = stream.getRemaining();
   const int limit = remaining >= 0 ? remaining : 0x7FFFFFFF;
-  for (int i = 0; i < count && i < limit && !stream.atEnd(); ++i) {
+  auto* memory = stream.isText() ? dynamic_cast<RamStream*>(&stream) : nullptr;
+  int i = 0;
+  for (; i < count && i < limit && !stream.atEnd(); ++i) {
+    if (memory != nullptr) {
+      // An end mark where an entry begins belongs to no record.
+      while (memory->isTokenAhead() && endMarkAhead(*memory)) {
+        qstl::os::report("Generator: a stray {_eof} before entry %d of %d is passed over\n", i + 1, count);
+        stream.getNextToken();
+      }
+      // The text ends before the count's entries.
+      if (!memory->isTokenAhead()) break;
+    }
     auto* generator = new Generator();
     generator->mMgr = this;
     generator->read(stream);
@@ -379,6 +480,9 @@ void GeneratorMgr::read(Stream& stream) {
     addGenerator(generator);
     if (stream.hasFailed()) break;
     if (generatorCache != nullptr) generatorCache->addGenerator(generator);
+  }
+  if (i < count && !stream.hasFailed()) {
+    qstl::os::report("Generator: the file ends after %d of its %d entries\n", i, count);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -148,6 +149,7 @@ void GeneralEnemyMgr::allocateEnemys(int modelType, int heapSize) {
     QKRHeap::makeCurrent(previous);
     return;
   }
+  static_cast<QKRSolidHeap*>(mHeap)->setOverflowParent(previous);
   // The parameter archive comes from the auxiliary-memory copy only.
   std::uint32_t imageSize = 0;
   void* image = ARAM::gAramMgr != nullptr ? ARAM::gAramMgr->load(kParmArchive, nullptr, 0, 0, 1, 0, previous, 1, 0,
@@ -163,6 +165,8 @@ void GeneralEnemyMgr::allocateEnemys(int modelType, int heapSize) {
       createMgr(modelType, info.mId, static_cast<std::uint8_t>(count));
     }
   }
+  static_cast<QKRSolidHeap*>(mHeap)->trimOverflow();
+  static_cast<QKRSolidHeap*>(mHeap)->setOverflowParent(nullptr);
   QKRHeap::makeCurrent(previous);
   if (enemyParmArchive != nullptr) enemyParmArchive->dismount();
   enemyParmArchive = nullptr;
@@ -176,10 +180,33 @@ void GeneralEnemyMgr::createMgr(int modelType, int type, std::uint8_t count) {
     const bool aboveGround = gameSystem != nullptr && gameSystem->mIsInCave == 0;
     objects = aboveGround ? 10 : (type == kTamagoMushi ? 30 : 25);
   }
+  const EnemyInfo* info = EnemyInfoFunc::findInfoById(type);
+  // The managers share the enemy heap: a family whose objects it cannot
+  // hold is built with the rest in the heap's overflow, and keeps in use
+  // only the share of its objects that the heap held (the cost of a
+  // manager grows with its objects); once the heap has overflowed, the
+  // families after it have no room and make no object.
+  auto* heap = mHeap != nullptr && mHeap->getHeapType() == QKRHeap::kTypeSolid ? static_cast<QKRSolidHeap*>(mHeap)
+                                                                              : nullptr;
+  const std::uint32_t freeBefore = heap != nullptr ? heap->getFreeSize() : 0;
+  const std::uint32_t overflowBefore = heap != nullptr ? heap->getOverflowUsed() : 0;
+  const char* kind = info != nullptr ? info->mName : "";
+  if (overflowBefore != 0) {
+    qstl::os::report("Enemy heap: no room is left for the %d %s (type %d); all %d are cut\n", objects, kind, type,
+                     objects);
+    return;
+  }
   EnemyMgrBase* mgr = sCreators[type](objects, static_cast<std::uint8_t>(modelType));
   if (mgr == nullptr) return;
   mgr->alloc();
-  const EnemyInfo* info = EnemyInfoFunc::findInfoById(type);
+  const std::uint32_t overflow = heap != nullptr ? heap->getOverflowUsed() : 0;
+  if (overflow != 0) {
+    const std::uint64_t cost = std::uint64_t{freeBefore - heap->getFreeSize()} + overflow;
+    const int held = static_cast<int>(std::uint64_t{static_cast<std::uint32_t>(mgr->mMaxObjects)} * freeBefore / cost);
+    qstl::os::report("Enemy heap: it holds %d of the %d %s (type %d); %d are cut\n", held, mgr->mMaxObjects, kind,
+                     type, mgr->mMaxObjects - held);
+    mgr->mMaxObjects = held;
+  }
   auto* node = new EnemyMgrNode(type, info != nullptr ? info->mName : "", mgr);
   if (node == nullptr) return;
   mMgrNodes.add(node);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,27 @@ TEST_F(CreatureTest, PlacementMoviesAndSavingDoWhatTheirFlagsAsk) {
     EXPECT_EQ(back.mSaved, 4242);
     EXPECT_FLOAT_EQ(back.mPos.x, flags == 1 ? -4.5f : 1.0f);
     EXPECT_FLOAT_EQ(back.mPos.z, flags == 1 ? 300.0f : 1.0f);
+  }
+  // A saved place with a component that is not a finite number is
+  // refused with one report line; the rest of the save is read in step.
+  const float inf = std::numeric_limits<float>::infinity();
+  const Vector3f damaged[] = {{std::numeric_limits<float>::quiet_NaN(), 2.0f, 3.0f}, {4.0f, inf, 6.0f},
+                              {7.0f, 8.0f, -inf}};
+  for (const Vector3f& place : damaged) {
+    std::uint8_t buffer[64] = {};
+    k.mPos = place;
+    k.mSaved = 77;
+    RamStream out(buffer, sizeof buffer);
+    k.save(out, 1);
+    Kind back;
+    back.mPos = Vector3f(1.0f, 5.0f, 9.0f);
+    RamStream in(buffer, out.mPosition);
+    testing::internal::CaptureStdout();
+    back.load(in, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Creature: a saved position is not a finite number; the creature keeps its place\n");
+    EXPECT_EQ(back.mPos, Vector3f(1.0f, 5.0f, 9.0f));
+    EXPECT_EQ(back.mSaved, 77);
   }
 }
 

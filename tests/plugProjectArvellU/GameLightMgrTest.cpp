@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "Game/GameSystem.h"
@@ -291,6 +293,63 @@ TEST_F(GameLights, TheDefaultColoursAndFogRangeReachTheVXState) {
   EXPECT_EQ(state.fog.b_mag, wanted.b_mag);
   EXPECT_EQ(state.fog.c_bits, wanted.c_bits) << "the range 1000 to 15000";
   EXPECT_NEAR(state.fog.color[0], 127.0f / 255.0f, 1e-3f);
+}
+
+// A value read as infinite or not a number, in a text file or a binary
+// one, is refused with one report line and the setting keeps its default;
+// the values around it are read.
+TEST_F(GameLights, ASettingThatIsNotAFiniteNumberKeepsItsDefault) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* text;  // the token in a text file, or null for a binary one
+    float bits;
+  } rows[] = {
+      {"inf", 0.0f}, {"nan", 0.0f}, {"1e39", 0.0f}, {nullptr, inf}, {nullptr, -inf},
+      {nullptr, std::numeric_limits<float>::quiet_NaN()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text != nullptr ? row.text : std::to_string(row.bits));
+    GameLightMgr read;
+    testing::internal::CaptureStdout();
+    if (row.text != nullptr) {
+      // The night's fog starts at the bad value.
+      const std::string sun = "0001\n0\n" + one("f002", 150.0f) + colour(20, 20, 20, 255) + colour(21, 21, 21, 255) +
+                              colour(22, 22, 22, 255) + colour(23, 23, 23, 255) + colour(24, 24, 24, 255) +
+                              "{f000} 4 " + row.text + "\n{f001} 4 4000.0\n{_eof}\n" + colour(25, 25, 25, 128) +
+                              timeSetting(60) + timeSetting(100) + timeSetting(140) + timeSetting(180);
+      RamStream stream(const_cast<char*>(sun.data()), static_cast<int>(sun.size()));
+      read.loadSettings(stream);
+    } else {
+      static std::uint8_t block[4096];
+      GameLightMgr source;
+      source.mSunMove.mSunset.mValue = 150.0f;
+      source.mTimes[0].mMain.mRed.mValue = 20;
+      source.mTimes[0].mFog.mStart.mValue = row.bits;
+      source.mTimes[0].mFog.mEnd.mValue = 4000.0f;
+      source.mTimes[1].mMain.mRed.mValue = 60;
+      RamStream out(block, sizeof block);
+      FourCharId(makeFourCharId("0001")).write(out);
+      out.writeByte(0);
+      source.mSunMove.write(out);
+      for (Game::GameLightTimeSetting& time : source.mTimes) {
+        Parameters* blocks[] = {&time.mMain, &time.mSub,  &time.mSpecular, &time.mAmbient,
+                                &time.mFogColor, &time.mFog, &time.mShadow};
+        for (Parameters* b : blocks) b->write(out);
+      }
+      RamStream in(block, out.mPosition);
+      read.read(in);
+      EXPECT_EQ(in.mPosition, out.mPosition);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "gameLightMgr: the {f000} value of GameFogParms is not a finite number; 1000 is kept\n");
+    EXPECT_FLOAT_EQ(read.mTimes[0].mFog.mStart(), 1000.0f) << "the default";
+    EXPECT_FLOAT_EQ(read.mTimes[0].mFog.mEnd(), 4000.0f) << "the value after it";
+    EXPECT_FLOAT_EQ(read.mSunMove.mSunset(), 150.0f) << "the block before";
+    EXPECT_EQ(read.mTimes[0].mMain.mRed(), 20);
+    EXPECT_EQ(read.mTimes[1].mMain.mRed(), 60) << "the setting after";
+  }
+
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

@@ -422,6 +422,64 @@ TEST_F(GeneratorTest, ARecordOfAnUnknownKindIsSkippedToItsEndWhereverItStands) {
   }
 }
 
+// The ends of a generator file and of its records: a count past the
+// records, an end mark lost or doubled, one between records or inside an
+// unknown record's body. Each costs one report line; every record after it
+// is read whole and nothing stops.
+TEST_F(GeneratorTest, ACountPastTheRecordsOrAStrayOrLostEndMarkIsOneReportLine) {
+  auto head = [](const char* position) { return std::string("{v0.3} 0 0 ") + zeros32() + position + " 0.0 0.0 0.0 "; };
+  auto known = [&](int direction, const char* end) {
+    return head("1.0 2.0 3.0") + "{navi} {0000} {p000} 4 " + std::to_string(direction) + ".0 " + end + "\r\n";
+  };
+  auto unknown = [&](const char* body) { return head("9.0 9.0 9.0") + "{what} {0003} " + body + "\r\n"; };
+  const std::string skipped = "Generator: a {what} record is of a kind with no reader; it is skipped to its {_eof}\n";
+  const std::string stray = "Generator: a stray {_eof} before entry 2 of 2 is passed over\n";
+  const std::string both = known(10, "{_eof}") + known(20, "{_eof}");
+  const struct {
+    const char* what;
+    int count;
+    std::string records;
+    int generators;
+    std::string report;
+  } cases[] = {
+      {"a count one past, a final line break", 3, both, 2, "Generator: the file ends after 2 of its 3 entries\n"},
+      {"a count one past, no final line break", 3, both.substr(0, both.size() - 2), 2,
+       "Generator: the file ends after 2 of its 3 entries\n"},
+      {"an unknown record without its end mark", 3, known(10, "{_eof}") + unknown("1 2 3.0") + known(20, "{_eof}"), 3,
+       skipped},
+      {"a known record without its end mark", 2, known(10, "") + known(20, "{_eof}"), 2,
+       "Generator: a {navi} record has no {_eof}; it ends where the next entry begins\n"},
+      {"a doubled end mark", 2, known(10, "{_eof} {_eof}") + known(20, "{_eof}"), 2, stray},
+      {"an end mark between records", 2, known(10, "{_eof}") + "{_eof}\r\n" + known(20, "{_eof}"), 2, stray},
+      {"an end mark inside an unknown record", 3,
+       known(10, "{_eof}") + unknown("1 {_eof} 2 3.0 {_eof}") + known(20, "{_eof}"), 3, skipped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = "{v0.1} 7.0 8.0 9.0 135.0 " + std::to_string(c.count) + "\r\n" + c.records;
+    std::vector<char> copy(text.begin(), text.end());
+    RamStream stream(copy.data(), static_cast<int>(copy.size()));
+    stream.setTextMode();
+    Game::GeneratorMgr mgr;
+    testing::internal::CaptureStdout();
+    mgr.read(stream);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.report);
+    EXPECT_EQ(panics_.only(), "");
+    panics_.messages().clear();
+    EXPECT_EQ(mgr.getGeneratorCount(), c.generators);
+    std::vector<float> directions;
+    for (Generator* g = mgr.mFirstGenerator; g != nullptr; g = g->mNextGen) {
+      if (auto* navi = dynamic_cast<Game::GenObjectNavi*>(g->mObject)) {
+        directions.push_back(navi->mStartDirection());
+        EXPECT_EQ(g->mPosition, Vector3f(1.0f, 2.0f, 3.0f));
+      } else {
+        EXPECT_EQ(g->mPosition, Vector3f(9.0f, 9.0f, 9.0f)) << "the unknown record";
+      }
+    }
+    EXPECT_EQ(directions, (std::vector<float>{10.0f, 20.0f}));
+  }
+}
+
 TEST_F(GeneratorTest, ItemBodiesFindTheirManagerByKeyAndReadTheLocalVersionFrom0002) {
   TestItemMgr items;
   const struct {

@@ -170,11 +170,11 @@ TEST_F(GenObjectEnemyTest, APointShapeBirthsAtOnePointAndTheDeadWaitForTheReviva
   EXPECT_EQ(living().size(), 3u) << "revived";
 }
 
-// A count past what any pool holds (32767 in the file) is read as the
-// most a pool holds, 255: its generation makes the draws and the births
-// of a record of 255, in the same places. A count below 0 births nothing
+// A count past 255 keeps its low 8 bits, what it registers: 4101 in the
+// file generates as a record of 5 and 32767 as one of 255, with the same
+// draws and the births in the same places. A count below 0 births nothing
 // and registers nothing.
-TEST_F(GenObjectEnemyTest, ACountPastAnyPoolGeneratesAsARecordOfTheMostAPoolHolds) {
+TEST_F(GenObjectEnemyTest, ACountPast255GeneratesAsARecordOfItsLow8Bits) {
   probesOf44(255);
   const Vector3f origin(100.0f, 0.0f, -50.0f);
   auto generation = [&](std::int16_t num) {
@@ -189,17 +189,50 @@ TEST_F(GenObjectEnemyTest, ACountPastAnyPoolGeneratesAsARecordOfTheMostAPoolHold
     }
     return std::pair{qstl::rng::rand(), places};
   };
-  const auto [drawAfterBound, bound] = generation(255);
-  ASSERT_EQ(bound.size(), 2u * 255u);
-  const auto [drawAfterDamaged, damaged] = generation(32767);
-  EXPECT_EQ(drawAfterDamaged, drawAfterBound) << "as many draws";
-  EXPECT_EQ(damaged, bound);
+  const struct {
+    std::int16_t num, as;
+  } rows[] = {{4101, 5}, {32767, 255}};
+  for (const auto& row : rows) {
+    const auto [drawAfterLow, low] = generation(row.as);
+    ASSERT_EQ(low.size(), 2u * static_cast<std::size_t>(row.as));
+    const auto [drawAfterFile, file] = generation(row.num);
+    EXPECT_EQ(drawAfterFile, drawAfterLow) << row.num << ": as many draws";
+    EXPECT_EQ(file, low) << row.num;
+  }
+
+  testing::internal::CaptureStdout();
+  read("0005", latest(44, 4101, 0, 200.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Generator: a {teki} record of type 44 asks for 4101; it places 5, the count's low 8 bits\n");
 
   Game::GenObjectEnemy* negative = read("0005", latest(45, -1, 0, 200.0f));
   negative->registerCount(nullptr);
   EXPECT_EQ(general()->getEnemyNum(45, false), 0);
   negative->generate(generatorAt(origin));
   EXPECT_EQ(panics_.only(), "");
+}
+
+// The generator's dead are taken from the record's count; a death count
+// below 0 (a damaged save) places the record's count and makes its draws,
+// no more.
+TEST_F(GenObjectEnemyTest, TheDeadAreTakenFromTheCountAndANegativeDeathCountAddsNone) {
+  probesOf44(4);
+  Game::GenObjectEnemy* object = read("0005", latest(44, 4, 0, 200.0f));
+  const struct {
+    std::int16_t deaths;
+    std::size_t births;
+  } rows[] = {{0, 4}, {3, 1}, {4, 0}, {9, 0}, {-1, 4}, {-32768, 4}};
+  for (const auto& row : rows) {
+    Game::Generator* generator = generatorAt(Vector3f(10.0f, 0.0f, 20.0f));
+    generator->mDeathCount = row.deaths;
+    qstl::rng::srand(5);
+    object->generate(generator);
+    const std::uint32_t next = static_cast<std::uint32_t>(qstl::rng::rand());
+    EXPECT_EQ(living().size(), row.births) << row.deaths;
+    qstl::rng::srand(5);
+    for (std::size_t i = 0; i < 2 * row.births; ++i) qstl::rng::rand();
+    EXPECT_EQ(static_cast<std::uint32_t>(qstl::rng::rand()), next) << row.deaths << ": two draws per member";
+  }
 }
 
 TEST_F(GenObjectEnemyTest, EachVersionReadsItsFieldsAndOnlyTheOldOnesRegisterWhileReading) {

@@ -128,6 +128,54 @@ TEST_F(EnemyTest, TheHeapSizeFollowsTheGameModeUnlessOneIsGiven) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A family whose objects the enemy heap cannot hold keeps in use what the
+// heap held, with one report line; the family after it finds no room and
+// makes no object, with one line too. Nothing stops, and the heap's
+// overflow goes with the heap. A heap that holds them all reports nothing.
+TEST_F(EnemyTest, AFamilyTheEnemyHeapCannotHoldKeepsWhatItHeldAndTheNextHasNone) {
+  Probe::install<1>();
+  Probe::install<44>();
+  QKRHeap* current = QKRHeap::getCurrentHeap();
+  for (const int heapSize : {2099200, 100000}) {
+    SCOPED_TRACE(heapSize);
+    GeneralEnemyMgr& g = *general();
+    const std::uint32_t before = current->getFreeSize();
+    g.addEnemyNum(1, 200, nullptr);
+    g.addEnemyNum(44, 3, nullptr);
+    testing::internal::CaptureStdout();
+    g.allocateEnemys(0, heapSize);
+    const std::string reports = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(QKRHeap::getCurrentHeap(), current);
+    Game::EnemyMgrBase* kovodizo = g.getEnemyMgr(1);
+    ASSERT_NE(kovodizo, nullptr);
+    int born = 0;
+    for (Game::EnemyBirthArg arg; g.birth(1, arg) != nullptr; arg = Game::EnemyBirthArg()) ++born;
+    EXPECT_EQ(born, kovodizo->getMaxObjects()) << "as many births as objects in use";
+    if (heapSize > 1000000) {
+      EXPECT_EQ(reports, "");
+      EXPECT_EQ(born, 200);
+      ASSERT_NE(g.getEnemyMgr(44), nullptr);
+      EXPECT_EQ(g.getEnemyMgr(44)->getMaxObjects(), 3);
+    } else {
+      EXPECT_GT(born, 0);
+      EXPECT_LT(born, 200);
+      EXPECT_EQ(reports, "Enemy heap: it holds " + std::to_string(born) + " of the 200 Kovodizo (type 1); " +
+                             std::to_string(200 - born) +
+                             " are cut\nEnemy heap: no room is left for the 3 BlueKovodizo (type 44); all 3 are cut\n");
+      EXPECT_EQ(g.getEnemyMgr(44), nullptr);
+    }
+    g.killAllEnemies();
+    QKRHeap* heap = g.releaseHeap();
+    ASSERT_NE(heap, nullptr);
+    heap->destroy();
+    EXPECT_EQ(current->getFreeSize(), before) << "the heap and its overflow are gone";
+    delete general_;
+    general_ = nullptr;
+    Game::generalEnemyMgr = nullptr;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(EnemyTest, TheFactoryMakesAManagerPerCountedTypeWithAConstructorAndBirthsRouteByManagerType) {
   Probe::config().mKinds[82] = {3, 7};
   Probe::install<1>();

@@ -275,6 +275,88 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
   EXPECT_EQ(worldLines(replay.out), lines);
 }
 
+// The same course with one Houdai record asking for `num`: the record
+// registers its count's low 8 bits.
+class GroundHoudaiRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    return test_support::ground_enemy_course_files({{-40.0f, 400.0f, test_support::teki_object(66, num(), "{????}")}});
+  }
+  virtual int num() const { return 4101; }
+  // The day's run after the saved story reaches it: its output and its
+  // world lines; the most Houdai (66) in one.
+  test_support::ProcessResult houdaiDay(std::vector<std::string>& lines, int& most) {
+    writeSave();
+    StoryPresses presses;
+    unsigned day = 0;
+    EXPECT_TRUE(test_support::reach_story_day(
+        [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+        << "the saved story's day on the course";
+    const unsigned ticks = day + 200;
+    const std::string pads = padLog(presses, ticks, {0, 0});
+    restoreCard();
+    test_support::ProcessResult result = run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
+                                              "--exit-after-ticks=" + std::to_string(ticks)});
+    lines = worldLines(result.out);
+    most = 0;
+    for (const std::string& line : lines) {
+      most = std::max(most, test_support::enemy_count(test_support::trace_enemies(line), "66"));
+    }
+    return result;
+  }
+};
+
+// A record of 255 Houdai, more than the enemy heap holds.
+class GroundHoudaiHeapRun : public GroundHoudaiRun {
+ protected:
+  int num() const override { return 255; }
+};
+
+// The day reads the record with one report line, births the five Houdai
+// the heap holds and runs to its end.
+TEST_F(GroundHoudaiRun, ARecordAskingFor4101HoudaiBirthsWhatTheHeapHoldsWithOneReportLine) {
+  std::vector<std::string> lines;
+  int most = 0;
+  const test_support::ProcessResult day = houdaiDay(lines, most);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(day.exit_code, 0) << tail(day.err) << tail(day.out);
+  EXPECT_EQ(test_support::problem_lines(day.err), std::vector<std::string>{});
+  ASSERT_GE(lines.size(), 190u) << tail(day.out);
+  EXPECT_EQ(most, 5) << "the Houdai born";
+  const std::string report = "Generator: a {teki} record of type 66 asks for 4101; it places 5, the count's low 8 bits\n";
+  const std::size_t at = day.out.find(report);
+  EXPECT_NE(at, std::string::npos) << tail(day.out);
+  EXPECT_EQ(day.out.find(report, at + 1), std::string::npos) << "once";
+  EXPECT_EQ(day.out.find("Enemy heap: "), std::string::npos) << "the heap holds them";
+}
+
+// The Houdai manager keeps in use what the enemy heap held: that many are
+// born, one report line says how many were cut, and the day runs to its
+// end.
+TEST_F(GroundHoudaiHeapRun, ARecordOfMoreHoudaiThanTheHeapHoldsBirthsWhatItHoldsWithOneReportLine) {
+  std::vector<std::string> lines;
+  int most = 0;
+  const test_support::ProcessResult day = houdaiDay(lines, most);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(day.exit_code, 0) << tail(day.err) << tail(day.out);
+  EXPECT_EQ(test_support::problem_lines(day.err), std::vector<std::string>{});
+  ASSERT_GE(lines.size(), 190u) << tail(day.out);
+  const std::string lead = "Enemy heap: it holds ";
+  const std::size_t at = day.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << tail(day.out);
+  EXPECT_EQ(day.out.find(lead, at + 1), std::string::npos) << "once";
+  int held = 0;
+  int cut = 0;
+  ASSERT_EQ(std::sscanf(day.out.c_str() + at, "Enemy heap: it holds %d of the 255 Houdai (type 66); %d are cut", &held,
+                        &cut),
+            2)
+      << day.out.substr(at, 80);
+  EXPECT_GT(held, 0);
+  EXPECT_EQ(held + cut, 255);
+  EXPECT_EQ(most, held) << "the Houdai born";
+  EXPECT_EQ(day.out.find("Generator: "), std::string::npos) << "a count of 255 is whole";
+}
+
 // The same course with a gas vent alone 110 ahead of the captain's start
 // on the line he walks, its life 8 (not 60) in its parameter file; the
 // saved field holds ten white leaf tufflets, which gas does not harm,

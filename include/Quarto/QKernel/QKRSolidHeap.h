@@ -49,11 +49,27 @@ class QKRSolidHeap : public QKRHeap {
   char* getHead() const { return mHead; }
   char* getTail() const { return mTail; }
 
+  // While a parent is set, a request this heap cannot hold is taken,
+  // without an error, from an overflow heap carved at the first such
+  // request from half of what that parent offers; only when the overflow
+  // cannot hold it either does the request fail. The overflow goes with
+  // this heap's contents (free all, destroy). Null clears the parent. At
+  // most four heaps have an overflow parent at a time (a fifth is refused
+  // and fails as before); set and cleared on one thread.
+  void setOverflowParent(QKRHeap* parent);
+  // Bytes taken from the overflow so far (0 without one).
+  std::uint32_t getOverflowUsed();
+  // Gives the overflow's unused part back to its parent (when its tail
+  // part is unused).
+  void trimOverflow();
+
  private:
   QKRSolidHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag);
 
   void* allocFromHead(std::uint32_t size, std::uint32_t alignment);
   void* allocFromTail(std::uint32_t size, std::uint32_t alignment);
+  void* allocFromOverflow(std::uint32_t size, int alignment);
+  void destroyOverflow();
 
   std::uint32_t mFreeSize;
   char* mHead;

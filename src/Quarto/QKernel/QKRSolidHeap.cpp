@@ -13,14 +13,36 @@ namespace {
 
 std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
+// The heaps with an overflow parent or an overflow (kept outside the heap
+// object, which fills its reserve).
+struct Overflow {
+  QKRSolidHeap* mHeap = nullptr;
+  QKRHeap* mParent = nullptr;
+  QKRSolidHeap* mOverflow = nullptr;
+};
+Overflow sOverflows[4];
+
+Overflow* overflowOf(const QKRSolidHeap* heap) {
+  for (Overflow& entry : sOverflows) {
+    if (entry.mHeap == heap) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QKRSolidHeap::QKRSolidHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag)
     : QKRHeap(start, size, parent, errorFlag), mFreeSize(size), mHead(mStart), mTail(mEnd) {
   qkr_poison::poison(addr(mStart), addr(mEnd));
+  // What a heap gone without its destructor left at this place is not ours.
+  if (Overflow* entry = overflowOf(this)) *entry = Overflow();
 }
 
-QKRSolidHeap::~QKRSolidHeap() { disposeAll(); }
+QKRSolidHeap::~QKRSolidHeap() {
+  disposeAll();
+  destroyOverflow();
+  setOverflowParent(nullptr);
+}
 
 QKRSolidHeap* QKRSolidHeap::create(std::uint32_t size, QKRHeap* parent, bool errorFlag) {
   if (parent == nullptr) parent = sRootHeap;
@@ -77,6 +99,7 @@ void* QKRSolidHeap::allocFromHead(std::uint32_t n, std::uint32_t alignment) {
   const std::uintptr_t address = rest == 0 ? head : head + (alignment - rest);
   const std::uint64_t need = address + n - head;
   if (need > mFreeSize) {
+    if (void* block = allocFromOverflow(n, static_cast<int>(alignment))) return block;
     QUTReport("allocFromHead: cannot alloc memory (0x%x byte).\n", static_cast<std::uint32_t>(need));
     callErrorHandler(n, static_cast<int>(alignment));
     return nullptr;
@@ -94,6 +117,7 @@ void* QKRSolidHeap::allocFromTail(std::uint32_t n, std::uint32_t alignment) {
   const std::uintptr_t address = base - base % alignment;
   const std::uint64_t need = tail - address;
   if (need > mFreeSize) {
+    if (void* block = allocFromOverflow(n, -static_cast<int>(alignment))) return block;
     QUTReport("allocFromTail: cannot alloc memory (0x%x byte).\n", static_cast<std::uint32_t>(need));
     callErrorHandler(n, static_cast<int>(alignment));
     return nullptr;
@@ -104,6 +128,50 @@ void* QKRSolidHeap::allocFromTail(std::uint32_t n, std::uint32_t alignment) {
   return reinterpret_cast<void*>(address);
 }
 
+
+void QKRSolidHeap::setOverflowParent(QKRHeap* parent) {
+  Overflow* entry = overflowOf(this);
+  if (entry == nullptr) {
+    if (parent == nullptr) return;
+    entry = overflowOf(nullptr);
+    if (entry == nullptr) return;
+    entry->mHeap = this;
+  }
+  entry->mParent = parent;
+  if (parent == nullptr && entry->mOverflow == nullptr) *entry = Overflow();
+}
+
+void* QKRSolidHeap::allocFromOverflow(std::uint32_t size, int alignment) {
+  Overflow* entry = overflowOf(this);
+  if (entry == nullptr || entry->mParent == nullptr) return nullptr;
+  if (entry->mOverflow == nullptr) {
+    entry->mOverflow = create(entry->mParent->getFreeSizeAligned(16) / 2, entry->mParent, false);
+    if (entry->mOverflow == nullptr) return nullptr;
+  }
+  return entry->mOverflow->allocImpl(size, alignment);
+}
+
+void QKRSolidHeap::destroyOverflow() {
+  Overflow* entry = overflowOf(this);
+  if (entry == nullptr || entry->mOverflow == nullptr) return;
+  QKRSolidHeap* overflow = entry->mOverflow;
+  entry->mOverflow = nullptr;
+  if (entry->mParent == nullptr) *entry = Overflow();
+  overflow->destroy();
+}
+
+std::uint32_t QKRSolidHeap::getOverflowUsed() {
+  const Overflow* entry = overflowOf(this);
+  if (entry == nullptr || entry->mOverflow == nullptr) return 0;
+  return entry->mOverflow->mSize - entry->mOverflow->mFreeSize;
+}
+
+void QKRSolidHeap::trimOverflow() {
+  const Overflow* entry = overflowOf(this);
+  if (entry == nullptr || entry->mOverflow == nullptr) return;
+  if (entry->mOverflow->mTail == entry->mOverflow->mEnd) entry->mOverflow->adjustSize();
+}
+
 void QKRSolidHeap::freeImpl(void* block) {
   QUTReport("free: cannot free memory block (%08x)\n", QKRAddr32(block));
 }
@@ -111,6 +179,7 @@ void QKRSolidHeap::freeImpl(void* block) {
 void QKRSolidHeap::freeAllImpl() {
   Lock lock(this);
   disposeAll();
+  destroyOverflow();
   mHead = mStart;
   mTail = mEnd;
   mFreeSize = mSize;
