@@ -326,6 +326,37 @@ TEST_F(TuffTekiTest, TheLeadersDeathCountsTheBornFollowerOnceAndStartlesIt) {
   EXPECT_EQ(tekiOf(tuff)->mCounted, 0);
 }
 
+// A tuff that follows an enemy is no prey; nor is one that still carries
+// the born-following mark while the enemy-follow switch is 1. The mark
+// alone, or the switch alone, leaves a free tuff a target.
+TEST_F(TuffTekiTest, AFollowerAndAMarkedTuffUnderTheFollowSwitchAreNoPrey) {
+  struct Case {
+    int followSwitch;
+    bool marked;
+    bool targetable;
+  };
+  const Case cases[] = {{1, true, false}, {0, true, true}, {1, false, true}, {0, false, true}};
+  for (const Case& c : cases) {
+    Tuff::sEnemyFollowSwitch = c.followSwitch;
+    Tuff* tuff = born(Tuff::kRed);
+    ASSERT_NE(tuff->getCurrActionID(), 11);
+    if (c.marked) tuff->mMoveFlags |= FakeTuff::kFollowsEnemy;
+    EXPECT_EQ(tuff->isTargetable(), c.targetable) << c.followSwitch << "/" << c.marked;
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+  // Following an enemy, under either switch.
+  for (const int followSwitch : {0, 1}) {
+    Tuff::sEnemyFollowSwitch = followSwitch;
+    Leader charmer(41);
+    Tuff* tuff = born(Tuff::kRed, -1, &charmer);
+    tuff->mMoveFlags &= ~FakeTuff::kFollowsEnemy;
+    EXPECT_FALSE(tuff->isTargetable()) << followSwitch;
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+}
+
 TEST_F(TuffTekiTest, TheWhistlersReleaseAndAnUntouchableLeaderEndTheFollowWithEmotionTwo) {
   struct Case {
     int type;
