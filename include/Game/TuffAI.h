@@ -543,7 +543,8 @@ class ActPending : public Action {
 // tuffs charmed by the whistling enemy): to one of the leader's points (the
 // trail it keeps, or else the follower points it offers), a wait there,
 // the next point. The leader's death leaves the tuff startled; a release
-// by the whistling enemy ends it with emotion 2.
+// (a leader gone out of reach, or the whistling enemy turned to stone)
+// ends it with emotion 2.
 class ActTeki : public Action, public SysShape::MotionListener {
  public:
   enum Mode : std::int16_t { kGoing = 0, kWaiting = 1 };

@@ -231,7 +231,13 @@ bool Tuff::isFollowing(Creature* creature) {
   return getCurrActionID() == 11 && static_cast<TuffAI::ActTeki*>(getCurrAction())->mEnemy == creature;
 }
 
-bool Tuff::isTargetable() { return !isFollowingEnemy() && !isStickToMouth(); }
+// A tuff that follows an enemy, or that still carries the mark of one born
+// following an enemy while the enemy-follow switch keeps such tuffs apart,
+// is none of the enemies' prey; nor is one being swallowed.
+bool Tuff::isTargetable() {
+  if (isFollowingEnemy() || isStickToMouth()) return false;
+  return !(sEnemyFollowSwitch == 1 && (mMoveFlags & kFollowsEnemy) != 0);
+}
 
 Creature* Tuff::getBattleEnemy() {
   return getCurrActionID() == 13 ? static_cast<TuffAI::ActBattle*>(getCurrAction())->mTarget : nullptr;

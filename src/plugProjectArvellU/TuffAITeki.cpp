@@ -21,10 +21,10 @@ constexpr const char* kFile = "aiTeki";
 constexpr float kReach = 100.0f;
 constexpr float kArrival = 50.0f;
 constexpr float kNoPoint = 12800.0f;
-// The whistling enemy lets its tuffs go when it leaps away (the away bit of
-// its first flag word) and while it is stunned (the fit bit of its second).
-constexpr std::uint32_t kWhistlerAway = Game::EnemyFlagA::kFlying;
-constexpr std::uint32_t kWhistlerLetsGo = 0x2;
+// An enemy leader lets its tuffs go while it is out of reach, in the air or
+// away (its flying bit); the whistling enemy also while it is stone.
+constexpr std::uint32_t kLeaderAway = Game::EnemyFlagA::kFlying;
+constexpr std::uint32_t kWhistlerLetsGo = Game::EnemyFlagA::kPetrified;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
@@ -45,11 +45,10 @@ void ActTeki::init(ActionArg* arg) {
 
 bool ActTeki::released() {
   if (mEnemy->isUntouchable()) return true;
-  if (mEnemy->isTeki() && mEnemy->getEnemyTypeID() == kWhistlerType) {
-    auto* whistler = static_cast<Game::EnemyBase*>(mEnemy);
-    return (whistler->mFlagsA & kWhistlerAway) != 0 || (whistler->mFlagsB & kWhistlerLetsGo) != 0;
-  }
-  return false;
+  if (!mEnemy->isTeki()) return false;
+  auto* leader = static_cast<Game::EnemyBase*>(mEnemy);
+  if ((leader->mFlagsA & kLeaderAway) != 0) return true;
+  return leader->getEnemyTypeID() == kWhistlerType && (leader->mFlagsA & kWhistlerLetsGo) != 0;
 }
 
 int ActTeki::exec() {

@@ -510,7 +510,7 @@ void TuffSuikomiState::exec(Tuff* tuff) {
     Sys::panic(kFile, __LINE__, "not teki (%s)!", tuff->getCreatureName());
     return;
   }
-  if (enemy->mLife > 0.0f && (enemy->mFlagsB & EnemyFlagB::kFit) == 0) mTimer -= frameTime();
+  if (enemy->mLife > 0.0f && (enemy->mFlagsA & EnemyFlagA::kPetrified) == 0) mTimer -= frameTime();
   if (mPhase == 3) {
     const float s = tuff->getColourScale() * 2.0f * mTimer;
     tuff->mScale = Vector3f(s, s, s);

@@ -326,6 +326,37 @@ TEST_F(TuffTekiTest, TheLeadersDeathCountsTheBornFollowerOnceAndStartlesIt) {
   EXPECT_EQ(tekiOf(tuff)->mCounted, 0);
 }
 
+// A tuff that follows an enemy is no prey; nor is one that still carries
+// the born-following mark while the enemy-follow switch is 1. The mark
+// alone, or the switch alone, leaves a free tuff a target.
+TEST_F(TuffTekiTest, AFollowerAndAMarkedTuffUnderTheFollowSwitchAreNoPrey) {
+  struct Case {
+    int followSwitch;
+    bool marked;
+    bool targetable;
+  };
+  const Case cases[] = {{1, true, false}, {0, true, true}, {1, false, true}, {0, false, true}};
+  for (const Case& c : cases) {
+    Tuff::sEnemyFollowSwitch = c.followSwitch;
+    Tuff* tuff = born(Tuff::kRed);
+    ASSERT_NE(tuff->getCurrActionID(), 11);
+    if (c.marked) tuff->mMoveFlags |= FakeTuff::kFollowsEnemy;
+    EXPECT_EQ(tuff->isTargetable(), c.targetable) << c.followSwitch << "/" << c.marked;
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+  // Following an enemy, under either switch.
+  for (const int followSwitch : {0, 1}) {
+    Tuff::sEnemyFollowSwitch = followSwitch;
+    Leader charmer(41);
+    Tuff* tuff = born(Tuff::kRed, -1, &charmer);
+    tuff->mMoveFlags &= ~FakeTuff::kFollowsEnemy;
+    EXPECT_FALSE(tuff->isTargetable()) << followSwitch;
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+}
+
 TEST_F(TuffTekiTest, TheWhistlersReleaseAndAnUntouchableLeaderEndTheFollowWithEmotionTwo) {
   struct Case {
     int type;
@@ -333,10 +364,12 @@ TEST_F(TuffTekiTest, TheWhistlersReleaseAndAnUntouchableLeaderEndTheFollowWithEm
     std::uint32_t flagsB;
     bool released;
   };
-  // The whistler lets go when it leaps away (first word's away bit) or is
-  // stunned (second word's fit bit); another leader keeps its followers.
-  const Case cases[] = {{41, 0x0, 0x2, true},  {41, 0x4, 0x0, true},  {41, 0x8, 0x1, false},
-                        {67, 0x0, 0x2, false}, {67, 0x4, 0x0, false}};
+  // Any leader in the air or away (the flying bit: it is untouchable) lets
+  // its followers go; the whistler also while it is stone. A stunned
+  // whistler (the fit bit of the second word) keeps them, and so does a
+  // leader of another kind turned to stone.
+  const Case cases[] = {{41, 0x200, 0x0, true}, {41, 0x4, 0x0, true},   {41, 0x0, 0x2, false}, {41, 0x8, 0x1, false},
+                        {67, 0x4, 0x0, true},   {67, 0x200, 0x0, false}, {67, 0x0, 0x2, false}};
   for (const Case& c : cases) {
     Leader leader(c.type);
     leader.mFlagsA = c.flagsA;
@@ -352,6 +385,19 @@ TEST_F(TuffTekiTest, TheWhistlersReleaseAndAnUntouchableLeaderEndTheFollowWithEm
     TuffKillArg quiet(1);
     tuff->kill(&quiet);
   }
+  // A leader that answers it is untouchable lets go whatever its flags.
+  struct Untouchable : public Leader {
+    Untouchable() : Leader(67) {}
+    bool isUntouchable() override { return true; }
+  };
+  Untouchable gone;
+  gone.mFlagsA = 0;
+  Tuff* tuff = born(0, -1, &gone);
+  tuff->mBrain->exec();
+  EXPECT_EQ(tuff->getStateID(), TUFF_Emotion);
+  EXPECT_EQ(tuff->getCurrActionID(), 1);
+  TuffKillArg quiet(1);
+  tuff->kill(&quiet);
 }
 
 }  // namespace

@@ -372,6 +372,45 @@ TEST_F(TuffStateHarmTest, ASuckedInTuffFliesSlidesIsDigestedAndShrinksOrIsBlownO
   EXPECT_EQ(panics.only(), "not teki (tufflet)!");
 }
 
+// Inside an enemy turned to stone the tuff is not digested; a stunned
+// enemy (its fit bit) goes on digesting it.
+TEST_F(TuffStateHarmTest, ADigestionWaitsWhileTheEnemyIsStoneAndRunsWhileItIsStunned) {
+  CollPart inside;
+  inside.mCentre = Vector3f(0.0f, 40.0f, 200.0f);
+  inside.mRadius = 10.0f;
+  struct Case {
+    std::uint32_t flagsA;
+    std::uint32_t flagsB;
+    bool digests;
+  };
+  const Case cases[] = {{EnemyFlagA::kPetrified, 0, false}, {0, EnemyFlagB::kFit, true}};
+  for (const Case& c : cases) {
+    Tuff* tuff = born(Tuff::kBlue);
+    SuikomiStateArg arg(enemy_.get(), nullptr, &inside);
+    tuff->mFsm->transit(tuff, TUFF_Suikomi, &arg);
+    auto& suck = *static_cast<TuffSuikomiState*>(tuff->mCurrentState);
+    tuff->mFsm->exec(tuff);
+    tuff->setPosition(Vector3f(0.0f, 30.0f, 198.0f), false);
+    tuff->mFsm->exec(tuff);
+    ASSERT_EQ(suck.mPhase, 2);
+    const float timer = suck.mTimer;
+    const std::uint32_t flagsA = enemy_->mFlagsA;
+    const std::uint32_t flagsB = enemy_->mFlagsB;
+    enemy_->mFlagsA |= c.flagsA;
+    enemy_->mFlagsB |= c.flagsB;
+    for (int i = 0; i < 30; ++i) tuff->mFsm->exec(tuff);
+    enemy_->mFlagsA = flagsA;
+    enemy_->mFlagsB = flagsB;
+    if (c.digests) {
+      EXPECT_NEAR(suck.mTimer, timer - 0.5f, 1e-3f) << "stunned";
+    } else {
+      EXPECT_FLOAT_EQ(suck.mTimer, timer) << "stone";
+    }
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+}
+
 // An enemy that keeps sucking (a floating bag sucks every Tufflet below it,
 // those it holds too) digests what it holds: a Tufflet on its way in or
 // inside refuses that enemy's suck-in, and its digestion runs on; another

@@ -476,10 +476,14 @@ TEST_F(KumaVodizoTest, ALeafVodizoDoesNotSeeItsOwnColumnButATuffletThatLeftItIsP
   leaf->mSearchTimer = 0.0f;
   EXPECT_EQ(leaf->findTarget(), nullptr) << "its followers are no prey";
   for (Game::Tuff* t : column) EXPECT_TRUE(t->isFollowing(leaf));
-  // The last of the line stops following: it is seen (the nearer ones
-  // still follow).
+  // The last of the line stops following: while it keeps the mark of a
+  // tufflet born following an enemy it is still no prey; a whistle takes
+  // the mark off, and then it is seen (the nearer ones still follow).
   Game::Tuff* left = column.back();
   left->clearCurrAction();
+  leaf->mSearchTimer = 0.0f;
+  EXPECT_EQ(leaf->findTarget(), nullptr) << "a tufflet that left the column with its mark";
+  left->mMoveFlags &= ~Game::FakeTuff::kFollowsEnemy;
   leaf->mSearchTimer = 0.0f;
   EXPECT_EQ(leaf->findTarget(), left) << "a tufflet that left the column";
   EXPECT_EQ(panics_.only(), "");

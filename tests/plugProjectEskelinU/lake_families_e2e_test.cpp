@@ -111,7 +111,7 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   // LeafVodizo (67) turning toward their way points, the Fuefuki (41)
   // landing. The LeafVodizo brings its column of ten tufflets: thirty on
   // the floor with the captains' twenty, eight of them walking after it
-  // within 50 of it from the first tick.
+  // within 50 of it from the first tick, and never 150 from it.
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 35:turnpath 67:turnpath 41:land"), std::string::npos) << first;
@@ -124,16 +124,18 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
     char rest = 0;
     EXPECT_EQ(std::sscanf(line.c_str(), "follow tick %*u 67:0/%d/%d%c", &count, &reach, &rest), 2)
         << "only the LeafVodizo is followed: " << line;
-    EXPECT_EQ(reach, 0) << "its column keeps within 50 of it: " << line;
+    EXPECT_LE(reach, 100) << "its column keeps within 150 of it: " << line;
   }
 
   // The LeafVodizo turns to the captain's squad at its side and bites
   // (attack), again and again, shaking off those on it (flick). Its column
   // leaves it, one by one, to fight the squad (the work digest's battles),
   // and the two sides' tufflets fall in that fight: the first one lost at
-  // tick 347, while the LeafVodizo bites among them, the KumaVodizo is on
-  // its way and the Fuefuki walks (the trace does not tell a bite from a
-  // battle). One tufflet still follows it at the last follow line.
+  // tick 305, while the LeafVodizo bites among them, the KumaVodizo is on
+  // its way and the Fuefuki turns (the trace does not tell a bite from a
+  // battle). Those that left it keep the mark of tufflets born following
+  // an enemy: neither Vodizo preys on them. One tufflet follows it to the
+  // end of the run.
   const std::vector<std::string> leaf = test_support::enemy_state_trace(lines, "67");
   ASSERT_GE(leaf.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(leaf.begin(), leaf.begin() + 3),
@@ -146,24 +148,25 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
       firstLoss = test_support::trace_tick(line);
       EXPECT_EQ(test_support::trace_tuffs(line), 29) << line;
       EXPECT_EQ(test_support::enemy_state_on(line, "67"), "attack") << line;
-      EXPECT_EQ(test_support::enemy_state_on(line, "35"), "turnpath") << line;
-      EXPECT_EQ(test_support::enemy_state_on(line, "41"), "walk") << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "35"), "walkpath") << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "41"), "turn") << line;
       break;
     }
   }
-  EXPECT_EQ(firstLoss, 347u);
-  EXPECT_EQ(follows.back(), "follow tick 559 67:0/1/0");
+  EXPECT_EQ(firstLoss, 305u);
+  EXPECT_EQ(follows.back(), "follow tick 1100 67:0/1/0");
   // The KumaVodizo patrols (turnpath, walkpath), sees the squad and walks
-  // at it (walk), turns and bites (attack), shakes off the tufflets on it
-  // (flick) and bites again; the tufflets on the floor are down to 14 by
-  // tick 1023.
+  // at it (walk) and turns, loses it and patrols again, and at the end of
+  // the run walks at the squad once more and bites (attack), with nobody
+  // on it to shake off; the tufflets on the floor are down to 20 by tick
+  // 1023.
   const std::vector<std::string> kuma = test_support::enemy_state_trace(lines, "35");
   ASSERT_GE(kuma.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(kuma.begin(), kuma.begin() + 4),
             (std::vector<std::string>{"turnpath", "walkpath", "walk", "turn"}));
-  EXPECT_TRUE(trace_has(kuma, "attack"));
-  EXPECT_TRUE(trace_has(kuma, "flick"));
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 1023)), 14);
+  EXPECT_EQ(kuma.back(), "attack");
+  EXPECT_FALSE(trace_has(kuma, "flick"));
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 1023)), 20);
   // The Fuefuki lands, whistles, waits, turns and walks.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
   ASSERT_GE(fuefuki.size(), 5u);
@@ -174,7 +177,7 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "67"), 1);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "490c6ca2c753605e x1096") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4889669141ab1532 x1096") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -85,31 +85,33 @@ bool carcassOn(const std::string& line, Carcass* out) {
 TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = leafDisc();
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(17, 600, {{3, 100, 0}, {300, 0, 0, 15}}),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(17, 800, {{3, 100, 0}, {300, 0, 0, 15}}),
                                              "leaf-vodizo-kill-17.iso", "leaf-vodizo-kill-pads-17.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
-  ASSERT_GE(lines.size(), 590u);
+  ASSERT_GE(lines.size(), 790u);
 
   // Born with its column: thirty tufflets on the floor. It turns to the
-  // squad and bites (attack) in turn, shakes the clinging tufflets off
-  // (flick) once, bites again and dies.
+  // squad and bites (attack) in turn, walking after it between bites,
+  // shakes the clinging tufflets off (flick) once, bites again and dies.
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 1 ", 0), 0u) << first;
   EXPECT_EQ(test_support::trace_tuffs(lines.front()), 30);
   EXPECT_EQ(test_support::foe_state_trace(foes, "67:0"),
-            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "attack", "turn", "attack", "flick",
-                                      "turn", "attack", "turn", "attack", "dead"}));
-  // Its first bite takes 10 of captain 0's life at tick 46.
-  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 45), 0).life, "42c80000");
-  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 46), 0).life, "42b40000");
+            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "walk", "turn", "attack", "turn", "attack",
+                                      "turn", "attack", "turn", "attack", "turn", "attack", "flick", "walk", "attack",
+                                      "walk", "dead"}));
+  // The first of its bites to reach captain 0 takes 10 of his life at tick
+  // 290.
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 289), 0).life, "42c80000");
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 290), 0).life, "42b40000");
 
   // The thrown tufflets' blows take its life down from 8 (with nobody
-  // thrown it keeps all of it), the last to 0 at tick 461; it dies at the
-  // end of that bite, at 483.
+  // thrown it keeps all of it), the last to 0 at tick 577; it dies at the
+  // end of that bite, at 585.
   test_support::FoeOn leaf;
   std::vector<std::pair<unsigned, int>> falls;
   int life = 8;
@@ -125,11 +127,11 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
       died = leaf;
     }
   }
-  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{209, 7}, {236, 5}, {245, 4}, {274, 2}, {293, 1}, {461, 0}}));
-  EXPECT_EQ(deadAt, 483u);
+  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{231, 7}, {308, 5}, {364, 4}, {388, 2}, {569, 1}, {577, 0}}));
+  EXPECT_EQ(deadAt, 585u);
 
   // Its carcass (a pellet of the enemies' list) lies where it died 20 ticks
-  // later; a tufflet takes it up at 546 and it moves off from 569.
+  // later; a tufflet takes it up at 650 and it moves off from 672.
   Carcass carcass;
   unsigned lies = 0;
   unsigned taken = 0;
@@ -145,13 +147,13 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
     if (taken == 0 && carcass.carriers > 0) taken = tick;
     if (moves == 0 && (carcass.x != laid.x || carcass.z != laid.z)) moves = tick;
   }
-  EXPECT_EQ(lies, 503u);
+  EXPECT_EQ(lies, 605u);
   EXPECT_LT(std::abs(laid.x - static_cast<float>(died.x)) + std::abs(laid.z - static_cast<float>(died.z)), 10.0f);
-  EXPECT_EQ(taken, 546u);
-  EXPECT_EQ(moves, 569u);
+  EXPECT_EQ(taken, 650u);
+  EXPECT_EQ(moves, 672u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7c8391f3df851d37 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "817da92de1d124bc x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
