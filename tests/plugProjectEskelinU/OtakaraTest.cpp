@@ -602,4 +602,22 @@ TEST_F(OtakaraTest, ABombRunnerWithoutItsBombIsGone) {
   EXPECT_FALSE(o->isEvent(Game::EnemyFlagA::kCarcass)) << "the bomb runner leaves no carcass";
 }
 
+TEST_F(OtakaraTest, ABombRunnerWhoseBombSticksToAnotherLetsItGoAndIsGone) {
+  insertDisc();
+  makeKinds({{Game::BombOtakara::kType, 1}, {Game::Bomb::kType, 1}});
+  OB::Obj* o = runner(Game::BombOtakara::kType);
+  Game::Bomb::Obj* bomb = bombOf(o);
+  ASSERT_NE(bomb, nullptr);
+  o->doUpdateCommon();
+  ASSERT_GT(o->mLife, 0.0f) << "held and free, the bomb keeps its runner";
+  Game::Tuff* t = tuff(o->mPosition + Vector3f(40.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(bomb->startStick(t, nullptr));
+  o->doUpdateCommon();
+  EXPECT_EQ(o->mHeldItem, nullptr);
+  EXPECT_FLOAT_EQ(o->mLife, 0.0f);
+  EXPECT_TRUE(bomb->isAlive()) << "the bomb itself lives on";
+  EXPECT_EQ(bomb->mCaptureMatrix, nullptr) << "no longer carried";
+  bomb->endStick();
+}
+
 }  // namespace
