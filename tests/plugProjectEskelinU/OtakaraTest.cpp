@@ -15,6 +15,11 @@
 #include "Game/Otakara.h"
 #include "Game/Pellet.h"
 #include "Game/Vodizo.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialAnm.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/QKernel/QKRAram.h"
 #include "TSM/EnemyBase.h"
 #include "support/rarc_writer.h"
@@ -61,12 +66,14 @@ class OtakaraTest : public FamilyTest {
   }
   // The kinds' disc; `extra` files join it (or replace the gas texture).
   void insertDisc(bool withGas = true, const std::vector<std::string>& joints = kJoints,
-                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {}) {
+                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {},
+                  std::vector<std::string> textures = {}) {
     test_support::Q3DModelWriter writer;
     writer.joints = static_cast<std::uint16_t>(joints.size());
     writer.joint_names = joints;
     writer.material_names = {"mat_body"};
     writer.textures = true;
+    writer.texture_names = std::move(textures);
     writer.tex_coords = true;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
         {"/enemy/data/FireOtakara/model.szs", modelFile(writer)},
@@ -422,6 +429,30 @@ TEST_F(OtakaraTest, TwoKindsShareTheModelAndEachDrawsItsOwnTexture) {
   const std::vector<std::uint8_t> fireList = enemy_test::firstShapeDiffList(fire);
   EXPECT_NE(elecList, fireList);
   EXPECT_EQ(enemy_test::firstShapeDiffList(elec), elecList);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A texture-number animation on the body material: the recorded texture
+// swap loads texture 1 (the model's own) in place of the kind's at 0.
+TEST_F(OtakaraTest, TheTextureSwapRecordsTheMaterialsOwnCalculation) {
+  struct SecondTexture : Q3DMaterialAnm {
+    void calc(Q3DMaterial* m) const override {
+      if (m->mTevBlock != nullptr) m->mTevBlock->setTexNo(0, 1);
+    }
+  };
+  insertDisc(true, kJoints, {}, {"skin", "own"});
+  makeKinds({{Game::FireOtakara::kType, 1}});
+  OB::Obj* o = runner(Game::FireOtakara::kType);
+  o->changeMaterial();
+  const std::vector<std::uint8_t> still = enemy_test::firstShapeDiffList(o);
+  ASSERT_FALSE(still.empty());
+  Q3DMaterial* body = o->mMgr->mModelData->getMaterialTable().getMaterialNodePointer(0);
+  SecondTexture animation;
+  void* before = body->mMaterialAnm;
+  body->mMaterialAnm = &animation;
+  o->changeMaterial();
+  body->mMaterialAnm = before;
+  EXPECT_NE(enemy_test::firstShapeDiffList(o), still);
   EXPECT_EQ(panics_.only(), "");
 }
 
