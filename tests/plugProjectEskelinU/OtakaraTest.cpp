@@ -216,6 +216,22 @@ TEST_F(OtakaraTest, AFlightPointBeyondTheTerritoryLandsOnItsRimAtHomeHeight) {
   EXPECT_FLOAT_EQ(p.z, 0.0f);
 }
 
+TEST_F(OtakaraTest, ItsCellSphereIsFp33EmptyHandedAndWiderWithAPelletOrABomb) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}, {Game::BombOtakara::kType, 1}, {Game::Bomb::kType, 1}});
+  OB::Obj* o = runner();
+  g(o).mCellRadius.mValue = 33.0f;  // fp33
+  o->resetCarry();
+  EXPECT_FLOAT_EQ(o->getCellRadius(), 33.0f) << "empty-handed";
+  carry(o, 17.0f);
+  EXPECT_FLOAT_EQ(o->getCellRadius(), 27.0f) << "a pellet of p_radius 17 on its back";
+  o->releaseItem(false);
+  EXPECT_FLOAT_EQ(o->getCellRadius(), 33.0f) << "the pellet dropped";
+  OB::Obj* b = runner(Game::BombOtakara::kType, Vector3f(300.0f, kFloor, 0.0f));
+  ASSERT_NE(bombOf(b), nullptr);
+  EXPECT_FLOAT_EQ(b->getCellRadius(), 25.0f) << "with its bomb";
+}
+
 TEST_F(OtakaraTest, TheDropEffectScalesWithThePelletsRadius) {
   insertDisc();
   makeKinds({{Game::ElecOtakara::kType, 1}});
