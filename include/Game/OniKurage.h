@@ -94,7 +94,9 @@ class Obj : public KurageBase::EffectObj<Effects> {
   // The effects again; an airborne state or the drop restarts with the
   // ground flick while a captain is held, else with the take-off.
   void onStoneEnd() override;
-  float getDownSmokeScale() override { return 0.65f; }
+  float getDownSmokeScale() override { return 0.85f; }
+  // The Kurage's spot under "koshi1", with its own height and radius.
+  void getShadowParam(ShadowParam& param) override;
   // Two upright slots of radius 1 on "Proom", 7.5 to either side.
   void initMouthSlots() override;
   MouthSlots* getMouthSlots() override { return &mMouthSlots; }
@@ -116,8 +118,9 @@ class Obj : public KurageBase::EffectObj<Effects> {
   void effectDrawOn() override;
   void createGepuEffect();
 
-  // A captain or tuff below it: the first within the attackable range,
-  // else the nearest in sight; none outside its territory.
+  // A captain or tuff below it, taken in the cell grid's order around it:
+  // the first within the attackable range, else the nearest in sight;
+  // none outside its territory.
   Creature* searchTarget(float height) override;
   bool isAttackable(float height, Creature* target) override;
   // Captains below within the attack hit range into free slots (no

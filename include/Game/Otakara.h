@@ -132,6 +132,9 @@ class Obj : public EnemyBase {
   void onFitEnd() override;
   void startCarcassMotion() override { startMotion(Motion::kCarcass, nullptr); }
   float getDownSmokeScale() override { return 0.7f; }
+  // Its sphere in the cell grid: fp33 empty-handed, wider with a pellet or
+  // a bomb on its back.
+  float getCellRadius() override { return mMapCollisionRadius; }
   void doEffectsSuspend() override { chargeEffectDrawOff(); }
   // The bomb runner's bomb comes with its showing after a drop.
   void doEffectsResume() override;

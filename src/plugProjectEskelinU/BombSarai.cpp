@@ -142,9 +142,7 @@ float Obj::setHeightVelocity(bool fastRise) {
     updateFloatingPhase();
     t += p.mSwayWidth() * sinByTable(mFloatingPhase);
   }
-  const float v = k * ((floor + t) - mPosition.y);
-  mVelocity.y = v;
-  mTargetVelocity.y = v;
+  mVelocity.y = k * ((floor + t) - mPosition.y);
   return height;
 }
 

@@ -5,15 +5,17 @@
 #include "Game/OniKurage.h"
 
 #include "Game/CameraMgr.h"
+#include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyFunc.h"
 #include "Game/Interaction.h"
 #include "Game/Navi.h"
 #include "Game/RumbleMgr.h"
+#include "Game/ShadowMgr.h"
 #include "Game/Tuff.h"
-#include "Game/TuffMgr.h"
 #include "TSM/Navi.h"
 #include "musl_math.h"
+#include "sysCommonU/Geometry.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
@@ -65,12 +67,17 @@ bool below(const Vector3f& bag, float height, const Vector3f& at, float range) {
   return dx * dx + dz * dz < range * range;
 }
 
-bool eligibleTuff(Tuff* tuff, EnemyBase* bag) {
-  return tuff != nullptr && tuff->isAlive() && tuff->isTargetable() && tuff->mStickTarget != bag;
-}
-
 bool eligibleNavi(Navi* navi, EnemyBase* bag) {
   return navi != nullptr && navi->isAlive() && navi->mStickTarget != bag;
+}
+
+// What the search and the attack check take from the grid: a captain or
+// a targetable tuff, alive, not stuck to this bag, inside the height
+// window.
+bool isPrey(Creature* c, EnemyBase* bag, float height) {
+  if (c == nullptr || !c->isAlive() || c->mStickTarget == bag) return false;
+  if (!c->isNavi() && !(c->isTuff() && static_cast<Tuff*>(c)->isTargetable())) return false;
+  return inHeightWindow(bag->mPosition, height, c->getPosition());
 }
 
 float restX(int slot) { return slot == 0 ? kSlotX : -kSlotX; }
@@ -164,6 +171,12 @@ void Obj::onStoneEnd() {
   if (airborne && mFsm != nullptr) mFsm->transit(this, hasNavi() ? StateID::kGroundFlick : StateID::kTakeOff, nullptr);
 }
 
+void Obj::getShadowParam(ShadowParam& param) {
+  KurageBase::Obj::getShadowParam(param);
+  param.mHeight = isFlying() ? 100.0f : 50.0f;
+  param.mRadius = 25.0f;
+}
+
 // ---- Effects ----
 
 void Obj::effectDrawOff() {
@@ -218,52 +231,32 @@ Creature* Obj::searchTarget(float height) {
   const float sight = g.mSightAngle() * (1.0f / 180.0f) * kPi;
   float bound = g.mSightDistance() * g.mSightDistance();
   Creature* kept = nullptr;
-  Creature* atOnce = nullptr;
-  // Captains first, then tuffs, each in its manager's order.
-  auto consider = [&](Creature* c) {
-    if (atOnce != nullptr) return;
+  CellIteratorArg arg(Sys::Sphere(mPosition, g.mSightDistance()));
+  CellIterator it(arg);
+  for (it.first(); !it.isDone(); it.next()) {
+    auto* c = static_cast<Creature*>(*it);
+    if (!isPrey(c, this, height)) continue;
     const Vector3f p = c->getPosition();
-    if (!inHeightWindow(mPosition, height, p)) return;
     const float dx = p.x - mPosition.x;
     const float dz = p.z - mPosition.z;
     const float d2 = dx * dx + dz * dz;
-    if (d2 < attack * attack) {
-      atOnce = c;
-      return;
-    }
+    if (d2 < attack * attack) return c;
     if (d2 < bound && musl_fabsf(angleDifference(atan2ByTable(dx, dz), mFaceDir)) <= sight) {
       bound = d2;
       kept = c;
     }
-  };
-  if (naviMgr != nullptr) {
-    for (int i = 0; i < naviMgr->getCapacity(); ++i) {
-      Navi* navi = naviMgr->getAt(i);
-      if (eligibleNavi(navi, this)) consider(navi);
-    }
   }
-  if (tuffMgr != nullptr) {
-    for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
-      Tuff* tuff = tuffMgr->get(at);
-      if (eligibleTuff(tuff, this)) consider(tuff);
-    }
-  }
-  return atOnce != nullptr ? atOnce : kept;
+  return kept;
 }
 
 bool Obj::isAttackable(float height, Creature* target) {
   const float range = parms()->mGeneral.mAttackRange();
   if (target != nullptr) return below(mPosition, height, target->getPosition(), range);
-  if (naviMgr != nullptr) {
-    for (int i = 0; i < naviMgr->getCapacity(); ++i) {
-      Navi* navi = naviMgr->getAt(i);
-      if (eligibleNavi(navi, this) && below(mPosition, height, navi->getPosition(), range)) return true;
-    }
-  }
-  if (tuffMgr == nullptr) return false;
-  for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
-    Tuff* t = tuffMgr->get(at);
-    if (eligibleTuff(t, this) && below(mPosition, height, t->getPosition(), range)) return true;
+  CellIteratorArg arg(Sys::Sphere(mPosition, range));
+  CellIterator it(arg);
+  for (it.first(); !it.isDone(); it.next()) {
+    auto* c = static_cast<Creature*>(*it);
+    if (isPrey(c, this, height) && below(mPosition, height, c->getPosition(), range)) return true;
   }
   return false;
 }

@@ -14,6 +14,7 @@
 #include "Game/Tuff.h"
 #include "Game/Vodizo.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "TSM/EnemyBase.h"
@@ -488,6 +489,8 @@ void applySkin(Obj* obj) {
   if (data == nullptr || mgr->getChangeTexture() == nullptr) return;
   const Q3DTexture* table = data->getMaterialTable().getTexture();
   if (table == nullptr) return;
+  // The materials' own calculation first: the diffs below record it.
+  if (obj->mModel != nullptr && obj->mModel->mModel != nullptr) obj->mModel->mModel->calcMaterial();
   // The table lives in the model file the kinds share.
   VodizoBase::patchTextureEntry(const_cast<std::uint8_t*>(table->getImage(0)),
                                 static_cast<const std::uint8_t*>(mgr->getChangeTexture()));

@@ -221,6 +221,28 @@ TEST_F(BigFootTest, ItWalksToATuffAheadOnlyWithinFp12) {
   }
 }
 
+TEST_F(BigFootTest, WithNoTuffInSightItsNextPointLiesOnTheFarSideOfHomeBetweenFp10AndFp09) {
+  BF::Obj* d = landed();
+  Game::EnemyParmsBase::Parms& g = d->parms()->mGeneral;
+  g.mHomeRange.mValue = 100.0f;  // fp10
+  g.mTerritory.mValue = 200.0f;  // fp09
+  const Vector3f home = d->mHomePosition;
+  for (int i = 0; i < 12; ++i) {
+    const float a = static_cast<float>(i) * 0.5f;
+    const Vector3f side(std::sin(a), 0.0f, std::cos(a));
+    d->mPosition = home + side * 50.0f;
+    // Within 25 of its old point: a new one is drawn.
+    d->mWalkTarget = d->mPosition + Vector3f(10.0f, 0.0f, 0.0f);
+    d->chooseWalkTarget();
+    const Vector3f to = d->mWalkTarget - home;
+    const float r = std::sqrt(to.x * to.x + to.z * to.z);
+    EXPECT_GE(r, 99.5f) << i;
+    EXPECT_LE(r, 200.5f) << i;
+    EXPECT_LE(to.x * side.x + to.z * side.z, 0.01f * r) << i << " on the far side of home";
+    EXPECT_FLOAT_EQ(d->mWalkTarget.y, home.y) << i;
+  }
+}
+
 // Its joint shadows: a body sphere of 60 (times the scale) 65 down the light
 // from 75 under the body joint, hip tubes to 72.5 along and -65 up the hip
 // joint, and leg spheres of 2.5, 2.5 and 40 lifted -5, -8 and -5.

@@ -132,6 +132,7 @@ TEST_F(BombSaraiTest, ClingingTuffsSetTheClimbAndTheShakeOffChanceAndFiveIsTheCa
     stick(s, c.stuck);
     EXPECT_FLOAT_EQ(s->setHeightVelocity(false), 10.0f);
     EXPECT_NEAR(s->mVelocity.y, c.climb * 80.0f, 0.01f) << c.stuck << " stuck";
+    EXPECT_FLOAT_EQ(s->mTargetVelocity.y, 0.0f) << c.stuck << " stuck: the climb sets the velocity alone";
     if (c.stuck > 0) {
       const int edge = static_cast<int>(c.chance * 32768.0f);
       nextDrawIs(edge - 2);

@@ -17,6 +17,8 @@
 #include "Game/Navi.h"
 #include "Game/NaviState.h"
 #include "Game/OniKurage.h"
+#include "Game/ShadowMgr.h"
+#include "Game/Tuff.h"
 #include "TSM/EnemyBase.h"
 #include "TSM/Navi.h"
 #include "plugProjectArvellU/TestCreature.h"
@@ -86,6 +88,9 @@ class OniKurageTest : public FamilyTest {
     delete Game::naviMgr;
     Game::naviMgr = new Game::NaviMgr(3);
     Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+    // The search looks for its prey in the cell grid.
+    const float rect[4] = {-3000.0f, -3000.0f, 3000.0f, 3000.0f};
+    cellPyramid(rect, 100.0f);
     ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
     disc(kJoints, coll_);
     mgr_ = make(OK::kType, 2);
@@ -114,7 +119,13 @@ class OniKurageTest : public FamilyTest {
     Game::Navi* n = captain(index, at);
     n->init(nullptr);
     n->setPosition(at, false);
+    n->updateCell();
     return n;
+  }
+  Game::Tuff* placedTuff(const Vector3f& at) {
+    Game::Tuff* t = tuff(at);
+    t->updateCell();
+    return t;
   }
   static Game::MouthCollPart* slot(OK::Obj* k, int i) { return k->getMouthSlots()->getSlot(i); }
   static float height(OK::Obj* k) { return k->mPosition.y - kFloor; }
@@ -234,8 +245,56 @@ TEST_F(OniKurageTest, ACaptainBelowIsFoundLikeATuffAndAtOnceWithinTheAttackRange
   }
   // A captain in attack range wins over a nearer tuff in sight.
   Game::Navi* n = navi(0, Vector3f(0.0f, kFloor, -(attack - 5.0f)));
-  tuff(Vector3f(0.0f, kFloor, attack + 5.0f));
+  placedTuff(Vector3f(0.0f, kFloor, attack + 5.0f));
   EXPECT_EQ(k->searchTarget(h), n);
+}
+
+TEST_F(OniKurageTest, WithSeveralInAttackRangeTheCellGridsOrderPicksNotTheManagers) {
+  OK::Obj* k = bag();
+  const float h = height(k);
+  k->mFaceDir = 0.0f;
+  ASSERT_GT(k->parms()->mGeneral.mAttackRange(), 40.0f);
+  // The grid's cells run from low x to high x; the managers hold the
+  // captain first. Each side of the pair is taken once.
+  Game::Navi* n = navi(0, Vector3f(30.0f, kFloor, 0.0f));
+  Game::Tuff* t = placedTuff(Vector3f(-30.0f, kFloor, 0.0f));
+  EXPECT_EQ(k->searchTarget(h), t) << "the tuff in the lower cell";
+  n->setPosition(Vector3f(-30.0f, kFloor, 0.0f), false);
+  n->updateCell();
+  t->setPosition(Vector3f(30.0f, kFloor, 0.0f), false);
+  t->updateCell();
+  EXPECT_EQ(k->searchTarget(h), n) << "the captain in the lower cell";
+  // A creature left out of the grid is not seen.
+  Game::Tuff* unplaced = tuff(Vector3f(0.0f, kFloor, 10.0f));
+  n->setAlive(false);
+  t->setAlive(false);
+  EXPECT_EQ(k->searchTarget(h), nullptr);
+  EXPECT_FALSE(k->isAttackable(h, nullptr));
+  unplaced->updateCell();
+  EXPECT_EQ(k->searchTarget(h), unplaced);
+  EXPECT_TRUE(k->isAttackable(h, nullptr));
+}
+
+TEST_F(OniKurageTest, ItsShadowAndLandingSmokeAreItsOwnSize) {
+  OK::Obj* k = bag();
+  EXPECT_FLOAT_EQ(k->getDownSmokeScale(), 0.85f);
+  struct Row {
+    bool flying;
+    float above, height;
+  };
+  for (const Row& r : {Row{true, 25.0f, 100.0f}, Row{false, 5.0f, 50.0f}}) {
+    if (r.flying) {
+      k->mFlagsA |= Game::EnemyFlagA::kFlying;
+    } else {
+      k->mFlagsA &= ~Game::EnemyFlagA::kFlying;
+    }
+    Game::ShadowParam p;
+    k->getShadowParam(p);
+    EXPECT_FLOAT_EQ(p.mPosition.y, kFloor + r.above) << r.flying;
+    EXPECT_FLOAT_EQ(p.mNormal.y, 1.0f) << r.flying;
+    EXPECT_FLOAT_EQ(p.mHeight, r.height) << r.flying;
+    EXPECT_FLOAT_EQ(p.mRadius, 25.0f) << r.flying;
+  }
 }
 
 TEST_F(OniKurageTest, TheSnatchDrawsNothingFillsFreeSlotsAndATakesAThirdCaptainOnlyOnceASlotEmpties) {

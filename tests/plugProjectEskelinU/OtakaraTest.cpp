@@ -15,6 +15,11 @@
 #include "Game/Otakara.h"
 #include "Game/Pellet.h"
 #include "Game/Vodizo.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialAnm.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/QKernel/QKRAram.h"
 #include "TSM/EnemyBase.h"
 #include "support/rarc_writer.h"
@@ -61,12 +66,14 @@ class OtakaraTest : public FamilyTest {
   }
   // The kinds' disc; `extra` files join it (or replace the gas texture).
   void insertDisc(bool withGas = true, const std::vector<std::string>& joints = kJoints,
-                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {}) {
+                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {},
+                  std::vector<std::string> textures = {}) {
     test_support::Q3DModelWriter writer;
     writer.joints = static_cast<std::uint16_t>(joints.size());
     writer.joint_names = joints;
     writer.material_names = {"mat_body"};
     writer.textures = true;
+    writer.texture_names = std::move(textures);
     writer.tex_coords = true;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
         {"/enemy/data/FireOtakara/model.szs", modelFile(writer)},
@@ -207,6 +214,22 @@ TEST_F(OtakaraTest, AFlightPointBeyondTheTerritoryLandsOnItsRimAtHomeHeight) {
   p = o->getFleePosition(threat);
   EXPECT_FLOAT_EQ(p.x, 100.0f);
   EXPECT_FLOAT_EQ(p.z, 0.0f);
+}
+
+TEST_F(OtakaraTest, ItsCellSphereIsFp33EmptyHandedAndWiderWithAPelletOrABomb) {
+  insertDisc();
+  makeKinds({{Game::ElecOtakara::kType, 1}, {Game::BombOtakara::kType, 1}, {Game::Bomb::kType, 1}});
+  OB::Obj* o = runner();
+  g(o).mCellRadius.mValue = 33.0f;  // fp33
+  o->resetCarry();
+  EXPECT_FLOAT_EQ(o->getCellRadius(), 33.0f) << "empty-handed";
+  carry(o, 17.0f);
+  EXPECT_FLOAT_EQ(o->getCellRadius(), 27.0f) << "a pellet of p_radius 17 on its back";
+  o->releaseItem(false);
+  EXPECT_FLOAT_EQ(o->getCellRadius(), 33.0f) << "the pellet dropped";
+  OB::Obj* b = runner(Game::BombOtakara::kType, Vector3f(300.0f, kFloor, 0.0f));
+  ASSERT_NE(bombOf(b), nullptr);
+  EXPECT_FLOAT_EQ(b->getCellRadius(), 25.0f) << "with its bomb";
 }
 
 TEST_F(OtakaraTest, TheDropEffectScalesWithThePelletsRadius) {
@@ -425,6 +448,30 @@ TEST_F(OtakaraTest, TwoKindsShareTheModelAndEachDrawsItsOwnTexture) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A texture-number animation on the body material: the recorded texture
+// swap loads texture 1 (the model's own) in place of the kind's at 0.
+TEST_F(OtakaraTest, TheTextureSwapRecordsTheMaterialsOwnCalculation) {
+  struct SecondTexture : Q3DMaterialAnm {
+    void calc(Q3DMaterial* m) const override {
+      if (m->mTevBlock != nullptr) m->mTevBlock->setTexNo(0, 1);
+    }
+  };
+  insertDisc(true, kJoints, {}, {"skin", "own"});
+  makeKinds({{Game::FireOtakara::kType, 1}});
+  OB::Obj* o = runner(Game::FireOtakara::kType);
+  o->changeMaterial();
+  const std::vector<std::uint8_t> still = enemy_test::firstShapeDiffList(o);
+  ASSERT_FALSE(still.empty());
+  Q3DMaterial* body = o->mMgr->mModelData->getMaterialTable().getMaterialNodePointer(0);
+  SecondTexture animation;
+  void* before = body->mMaterialAnm;
+  body->mMaterialAnm = &animation;
+  o->changeMaterial();
+  body->mMaterialAnm = before;
+  EXPECT_NE(enemy_test::firstShapeDiffList(o), still);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(OtakaraTest, AMissingTextureStopsTheGameAtItsManagersLine) {
   insertDisc(false);
   makeKinds({{Game::GasOtakara::kType, 1}});
@@ -600,6 +647,24 @@ TEST_F(OtakaraTest, ABombRunnerWithoutItsBombIsGone) {
   step();
   EXPECT_FALSE(o->isEvent(Game::EnemyFlagA::kInUse));
   EXPECT_FALSE(o->isEvent(Game::EnemyFlagA::kCarcass)) << "the bomb runner leaves no carcass";
+}
+
+TEST_F(OtakaraTest, ABombRunnerWhoseBombSticksToAnotherLetsItGoAndIsGone) {
+  insertDisc();
+  makeKinds({{Game::BombOtakara::kType, 1}, {Game::Bomb::kType, 1}});
+  OB::Obj* o = runner(Game::BombOtakara::kType);
+  Game::Bomb::Obj* bomb = bombOf(o);
+  ASSERT_NE(bomb, nullptr);
+  o->doUpdateCommon();
+  ASSERT_GT(o->mLife, 0.0f) << "held and free, the bomb keeps its runner";
+  Game::Tuff* t = tuff(o->mPosition + Vector3f(40.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(bomb->startStick(t, nullptr));
+  o->doUpdateCommon();
+  EXPECT_EQ(o->mHeldItem, nullptr);
+  EXPECT_FLOAT_EQ(o->mLife, 0.0f);
+  EXPECT_TRUE(bomb->isAlive()) << "the bomb itself lives on";
+  EXPECT_EQ(bomb->mCaptureMatrix, nullptr) << "no longer carried";
+  bomb->endStick();
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2d8b8f7f3e6011f4 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "14e0791cb87f94c4 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -280,7 +280,7 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   EXPECT_TRUE(follows.empty());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "65b10b34fa0ef147 x364") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b718a08bd7cb75e8 x364") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -429,7 +429,7 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
   EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "df9fd215e53a3a80 x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "19d166e5658369eb x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -530,55 +530,55 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACar
   const std::vector<std::string> clings = test_support::trace_lines(recorded.out, "cling tick ");
   ASSERT_GE(lines.size(), 350u);
 
-  // A thrown tufflet clings to it at tick 46 and, weighed down, it falls
-  // (fall, 47) before it has taken a bomb, and struggles on the ground
+  // A thrown tufflet clings to it at tick 48 and, weighed down, it falls
+  // (fall, 49) before it has taken a bomb, and struggles on the ground
   // (damage); more tufflets cling to it there and their strikes take its
-  // life down 15 at a time, never up, to 0 at 183, and it dies (dead) at
-  // the end of the struggle, at 187.
+  // life down 15 at a time, never up, to 0 at 184, and it dies (dead) at
+  // the end of the struggle, at 189.
   EXPECT_EQ(test_support::foe_state_trace(foes, "58:0"),
             (std::vector<std::string>{"wait", "fall", "damage", "dead"}));
   ASSERT_FALSE(clings.empty());
-  EXPECT_EQ(clings.front(), "cling tick 46 58:0/1");
+  EXPECT_EQ(clings.front(), "cling tick 48 58:0/1");
   test_support::FoeOn sarai;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 46), "58:0", &sarai));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 48), "58:0", &sarai));
   EXPECT_EQ(sarai.state, "wait");
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 47), "58:0", &sarai));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 49), "58:0", &sarai));
   EXPECT_EQ(sarai.state, "fall");
   EXPECT_EQ(test_support::hurt_lives(hurts, "58:0"),
             (std::vector<std::pair<unsigned, int>>{
-                {68, 85}, {108, 70}, {134, 55}, {144, 40}, {159, 25}, {169, 10}, {183, 0}}));
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 186), "58:0", &sarai));
+                {70, 85}, {108, 70}, {134, 55}, {144, 40}, {158, 25}, {169, 10}, {184, 0}}));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 188), "58:0", &sarai));
   EXPECT_EQ(sarai.state, "damage");
   test_support::FoeOn fell;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 187), "58:0", &fell));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 189), "58:0", &fell));
   EXPECT_EQ(fell.state, "dead");
-  // Its carcass (a pellet of kind 1) lies where it died from 199; a
-  // tufflet takes it up at 226 and carries it off, and it is gone from the
-  // floor at 277; the BombSarai's body is gone at 339. No bomb is ever on
+  // Its carcass (a pellet of kind 1) lies where it died from 201; a
+  // tufflet takes it up at 218 and carries it off, and it is gone from the
+  // floor at 269; the BombSarai's body is gone at 331. No bomb is ever on
   // the floor and no tufflet is lost.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 199 && tick < 277) << line;
-    if (carcass && tick < 226) {
+    EXPECT_EQ(carcass, tick >= 201 && tick < 269) << line;
+    if (carcass && tick < 218) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
       EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
     }
     if (carcass) {
       const std::size_t at = line.find(" p1ffffff/");
       const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 226 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 218 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
     const std::string enemies = test_support::trace_enemies(line);
-    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 339 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 331 ? 1 : 0) << line;
     EXPECT_EQ(test_support::enemy_count(enemies, "36"), 0) << line;
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ea1e4e7df9d62b4a x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6c36cb855b3db710 x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

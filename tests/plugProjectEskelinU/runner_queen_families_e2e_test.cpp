@@ -297,7 +297,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   EXPECT_LE(test_support::trace_tick(lines.back()), blast + 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f13feb55cd856674 x287") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "56520795e8664bea x287") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -140,7 +140,7 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "parent 0432 walkpath\n"
             "sarai 0440 release\n"
             "armor 0440 stay\n"
-            "bombs 0456 2\n"
+            "bombs 0457 2\n"
             "sarai 0460 wait\n"
             "reach 0470 200 100\n"
             "sarai 0480 supply\n"
@@ -149,9 +149,9 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "reach 0503 200 50\n"
             "cub1 0508 walkpath\n"
             "sarai 0520 release\n"
-            "bomb0 0524 bomb\n"
-            "bombs 0535 2\n"
-            "bomb0 0535 gone\n"
+            "bomb0 0523 bomb\n"
+            "bombs 0534 2\n"
+            "bomb0 0534 gone\n"
             "sarai 0540 wait\n"
             "leaf 0544 turnpath\n"
             "reach 0547 150 50\n"
@@ -200,7 +200,7 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "reach 0831 150 50\n"
             "sarai 0840 release\n"
             "fuefuki 0850 whisle\n"
-            "bombs 0856 2\n"
+            "bombs 0855 2\n"
             "sarai 0860 wait\n"
             "leaf 0872 walk\n"
             "sarai 0880 supply\n"
@@ -208,17 +208,17 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
             "sarai 0900 bombmove\n"
             "captain 0900 1 12\n"
             "sarai 0920 release\n"
-            "bombs 0935 2\n"
+            "bombs 0936 2\n"
             "sarai 0940 wait\n"
             "sarai 0960 supply\n"
             "bombs 0960 3\n"
             "sarai 0980 bombmove\n"
             "leaf 0982 attack\n"
             "parent 0988 flick\n"
-            "bomb0 1005 bomb\n"
+            "bomb0 1004 bomb\n"
+            "bombs 1015 2\n"
             "parent 1015 attack\n"
-            "bombs 1016 2\n"
-            "bomb0 1016 gone\n"
+            "bomb0 1015 gone\n"
             "fuefuki 1050 turn\n"
             "fuefuki 1070 walk\n"
             "bombs 1095 1\n"
@@ -325,7 +325,7 @@ TEST_F(GunCaveDigestTest, TheHoudaiTheBombSaraiTheVodizosAndTheFuefukiRunTheSame
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = gun_cave_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "0e90bb3bb7e2ea4f 26fda379a2f004fc panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "393ea254ba8beb82 2834d8349f39cf69 panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "guncave"});
