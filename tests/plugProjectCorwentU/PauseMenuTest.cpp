@@ -342,6 +342,8 @@ TEST_F(PausePages, OnTheFirstDayTheEndingsAreGreyedAndRefusedButThePageStillLeav
     for (int row = 1; row <= 2; ++row) {
       press(kDown, 2);
       ASSERT_EQ(p->mLists[0].mRow, row);
+      // A greyed row is never highlighted, and the first row only while current.
+      for (int i = 0; i < 3; ++i) EXPECT_FALSE(p->mTexts[i]->mBlinkPeriod > 0.0f) << row << " text " << i;
       press(kA, 2);
       EXPECT_EQ(p->mActive, ObjSMenuPause::kMain) << row;
     }
