@@ -203,6 +203,10 @@ void ObjSMenuMap::setupMap(QKRArchive* archive) {
     mOffsetX = -(u - 0.2f);
     mOffsetY = -(v - 0.6f);
   }
+  // The blue tufflets' icons take their own colours from the template.
+  if (Q2DPane* blue = cw::Screen::tagSearch(mIconScreenA, Q2DTag(kTemplates[4])); isPicture(blue)) {
+    static_cast<Q2DPicture*>(blue)->setBlackWhiteColors(0x00FFFF00, 0x0080FFFF);
+  }
   if (mRecord->mRadarAvailable == 0 && Game::Radar::mgr != nullptr) Game::Radar::mgr->addDebugPoints();
   buildIcons(Game::Radar::mgr != nullptr ? Game::Radar::mgr->getUsedPoints() : nullptr);
   // Only the copies are drawn: the templates leave both icon screens.
@@ -344,18 +348,21 @@ void ObjSMenuMap::scrollBy(float x, float y) {
   const float s = speed / mZoom * m;
   const float a = mAngle / kDegrees;
   const float c = cosByTable(a), sn = sinByTable(a);
-  bool moved = false;
+  // Each move, across and along, plays the scroll sound.
   if (x > 0.1f) {
-    mOffsetX -= s * c, mOffsetY -= s * sn, moved = true;
+    mOffsetX -= s * c, mOffsetY -= s * sn;
+    cw::Screen::screenSound.mapScroll();
   } else if (x < -0.1f) {
-    mOffsetX += s * c, mOffsetY += s * sn, moved = true;
+    mOffsetX += s * c, mOffsetY += s * sn;
+    cw::Screen::screenSound.mapScroll();
   }
   if (y > 0.1f) {
-    mOffsetX += s * -sn, mOffsetY += s * c, moved = true;
+    mOffsetX += s * -sn, mOffsetY += s * c;
+    cw::Screen::screenSound.mapScroll();
   } else if (y < -0.1f) {
-    mOffsetX += s * sn, mOffsetY -= s * c, moved = true;
+    mOffsetX += s * sn, mOffsetY -= s * c;
+    cw::Screen::screenSound.mapScroll();
   }
-  if (moved) cw::Screen::screenSound.mapScroll();
   if (mOffsetX < -mTextureW) mOffsetX = -mTextureW;
   if (mOffsetX > 0.0f) mOffsetX = 0.0f;
   if (mOffsetY < -mTextureH) mOffsetY = -mTextureH;

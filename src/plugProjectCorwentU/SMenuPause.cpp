@@ -118,7 +118,8 @@ bool ObjSMenuPause::onStart(const ::Screen::StartSceneArg* arg) {
 
 void ObjSMenuPause::highlight() {
   if (mActive == kMain) {
-    for (int i = 0; i < 3; ++i) blink(mTexts[i], mLists[0].mRow == i);
+    // With the endings refused only the first row is ever highlighted.
+    for (int i = 0; i < 3; ++i) blink(mTexts[i], mLists[0].mRow == i && (i == 0 || !mChoicesDisabled));
     greyText(mTexts[1], mChoicesDisabled);
     greyText(mTexts[2], mChoicesDisabled);
     return;

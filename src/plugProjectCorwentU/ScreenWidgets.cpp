@@ -17,12 +17,12 @@ namespace {
 constexpr const char* kFile = "screenWidgets";
 constexpr float kTwoPi = 6.2831855f;
 
-// The pause menus' palette of the balloon types 1 ... 3: text colours,
-// back colours; the blink pair and the base text colour.
-constexpr std::uint32_t kTypeText[3][2] = {{0xFFFFFFFF, 0xFFFFFFFF}, {0x000000FF, 0x404040FF}, {0xFFFF80FF, 0xFFFFFFFF}};
-constexpr std::uint32_t kTypeBack[3][2] = {{0x00000080, 0x000000C0}, {0xFFFFFFC0, 0xFFFFFFFF}, {0x402000C0, 0x804000FF}};
-constexpr std::uint32_t kBlinkA = 0xFF8000FF;
-constexpr std::uint32_t kBlinkB = 0xFFFF00FF;
+// The pause menus' palette of the balloon types 1 ... 3 (0xRRGGBBAA):
+// text colours, back colours; the blink pair.
+constexpr std::uint32_t kTypeText[3][2] = {{0xFFFFFF31, 0xFDFFFF00}, {0x0000FF40, 0xFFFFBB00}, {0x0000FFFF, 0xFFFFFF00}};
+constexpr std::uint32_t kTypeBack[3][2] = {{0x004980C8, 0xAFAFFF00}, {0x4C4A00FF, 0xFFFFFF00}, {0xFFFFFFFF, 0x00FFFF00}};
+constexpr std::uint32_t kBlinkA = 0xFD911527;
+constexpr std::uint32_t kBlinkB = 0xFF6B00FF;
 
 T2DScreen::Mgr* loadSubScreen(QKRArchive* archive, const char* layout) {
   // A layout that does not load leaves an empty screen: its panes are

@@ -14,6 +14,8 @@ const char* const kLanguageFolders[7] = {"eng/", "fra/", "ger/", "", "ita/", "jp
 }  // namespace
 
 bool DispMemberBase::addSubMember(DispMemberBase* sub) {
+  // The record's own link goes first, whether or not the chain takes it.
+  sub->mSubMember = nullptr;
   DispMemberBase* last = this;
   int count = 0;
   while (last->mSubMember != nullptr && count < kMaxSubMembers) {
@@ -21,7 +23,6 @@ bool DispMemberBase::addSubMember(DispMemberBase* sub) {
     ++count;
   }
   if (count >= kMaxSubMembers) return false;
-  sub->mSubMember = nullptr;
   last->mSubMember = sub;
   return true;
 }

@@ -342,6 +342,8 @@ TEST_F(PausePages, OnTheFirstDayTheEndingsAreGreyedAndRefusedButThePageStillLeav
     for (int row = 1; row <= 2; ++row) {
       press(kDown, 2);
       ASSERT_EQ(p->mLists[0].mRow, row);
+      // A greyed row is never highlighted, and the first row only while current.
+      for (int i = 0; i < 3; ++i) EXPECT_FALSE(p->mTexts[i]->mBlinkPeriod > 0.0f) << row << " text " << i;
       press(kA, 2);
       EXPECT_EQ(p->mActive, ObjSMenuPause::kMain) << row;
     }
@@ -567,6 +569,8 @@ TEST_F(RadarMap, ScrollingFollowsTheMapAngleAndStaysOnTheMap) {
   EXPECT_EQ(count(4106), 0) << "inside the dead zone";
   m->scrollBy(1.0f, 0.0f);
   EXPECT_EQ(count(4106), 1);
+  m->scrollBy(-0.8f, 0.8f);
+  EXPECT_EQ(count(4106), 3) << "a move across and one along";
   EXPECT_EQ(panics_.only(), "");
 }
 
@@ -611,6 +615,12 @@ TEST_F(RadarMap, IconsForThePointsUpToTwoHundredWithoutTreasuresAndNewCaves) {
   EXPECT_EQ(m->mIconCount, ObjSMenuMap::kMaxIcons);
   EXPECT_EQ(m->mIcons[0]->getTag(), Q2DTag("icon_000"));
   EXPECT_EQ(m->mIcons[199]->getTag(), Q2DTag("icon_199"));
+  // Only the blue tufflets' icons (kind 4) have their own colours.
+  for (int i : {0, 1, 2}) {
+    auto* icon = static_cast<Q2DPicture*>(m->mIcons[i]);
+    EXPECT_EQ(icon->getWhiteColor(), i == 1 ? 0x0080FFFFu : 0xFFFFFFFFu) << i;
+    EXPECT_EQ(icon->getBlackColor(), i == 1 ? 0x00FFFF00u : 0u) << i;
+  }
   // The projection of the area map: the icon of point i sits 0.058 i to
   // the right of point 0's.
   const float dx = m->mIcons[10]->getTranslateX() - m->mIcons[0]->getTranslateX();

@@ -52,6 +52,7 @@ TEST_F(ScreenFoundation, SubMemberChainHoldsTenAndIgnoresTheHead) {
   subs[10].mSubMember = &head;  // a stale link that addSubMember must not keep
   EXPECT_FALSE(head.addSubMember(&subs[10]));
   EXPECT_EQ(subs[9].mSubMember, nullptr) << "the chain is unchanged";
+  EXPECT_EQ(subs[10].mSubMember, nullptr) << "the refused record's own link is cut all the same";
   EXPECT_EQ(head.getSubMember(kOwnerCW, 11), nullptr);
   head.clearSubMember();
   EXPECT_EQ(head.getSubMember(kOwnerCW, 1), nullptr);

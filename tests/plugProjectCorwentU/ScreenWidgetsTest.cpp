@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Quarto/Q2D/Q2DTextBox.h"
 #include "cw/ScreenWidgets.h"
 #include "plugProjectCorwentU/HudFixture.h"
 #include "sysVTU/Graphics.h"
@@ -141,6 +142,64 @@ TEST_F(Widgets, BalloonColourTypesOutsideTheTableStop) {
     balloon.update();
     EXPECT_EQ(panics_.only(), c.panic) << c.type;
     panics_.messages().clear();
+    QKRDelete(balloon.mAnim);
+  }
+  QKRDelete(sub);
+}
+
+TEST_F(Widgets, BalloonTypesTakeThePauseMenuPalette) {
+  auto text = [](const char* tag, float y) {
+    HudNode node{tag, 0, y, 100, 20};
+    node.text = "x";
+    return node;
+  };
+  T2DScreen::Mgr* sub = loadNodes({{"joint", 0, 0, 100, 40}, text("msg_body", 0), text("msg_back", 20)});
+  auto* body = static_cast<Q2DTextBox*>(sub->findByTag(Q2DTag("msg_body")));
+  auto* back = static_cast<Q2DTextBox*>(sub->findByTag(Q2DTag("msg_back")));
+  ASSERT_EQ(body->getTypeId(), Q2DTextBox::kTypeId);
+  // Text colours, back colours (0xRRGGBBAA) and the alpha both panes get.
+  const struct {
+    int type;
+    std::uint32_t text0, text1, back0, back1;
+    int alpha;
+  } cases[] = {{1, 0xFFFFFF31, 0xFDFFFF00, 0x004980C8, 0xAFAFFF00, 255},
+               {2, 0x0000FF40, 0xFFFFBB00, 0x4C4A00FF, 0xFFFFFF00, 64},
+               {3, 0x0000FFFF, 0xFFFFFF00, 0xFFFFFFFF, 0x00FFFF00, 255}};
+  for (const auto& c : cases) {
+    AnimText_Screen balloon(sub, c.type);
+    balloon.mAnim = new AnimScreen();
+    balloon.update();
+    EXPECT_EQ(body->getCharColor(), c.text0) << c.type;
+    EXPECT_EQ(body->getGradColor(), c.text1) << c.type;
+    EXPECT_EQ(back->getCharColor(), c.back0) << c.type;
+    EXPECT_EQ(back->getGradColor(), c.back1) << c.type;
+    EXPECT_EQ(body->getAlpha(), c.alpha) << c.type;
+    EXPECT_EQ(back->getAlpha(), c.alpha) << c.type;
+    QKRDelete(balloon.mAnim);
+  }
+  // A blink settles on its two colours once the base colour has faded out:
+  // phase a quarter period in holds colour B, three quarters colour A.
+  auto near = [](std::uint32_t got, std::uint32_t want) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int g = static_cast<int>(got >> shift & 0xFF), w = static_cast<int>(want >> shift & 0xFF);
+      if (g < w - 3 || g > w + 3) return false;
+    }
+    return true;
+  };
+  const struct {
+    float phase;
+    std::uint32_t colour;
+  } blinks[] = {{250.0f, 0xFF6B00FF}, {750.0f, 0xFD911527}};
+  for (const auto& b : blinks) {
+    AnimText_Screen balloon(sub, 1);
+    balloon.mAnim = new AnimScreen();
+    balloon.setBlink(1000.0f, b.phase);
+    for (int frame = 0; frame < 12; ++frame) balloon.update();
+    EXPECT_TRUE(near(body->getCharColor(), b.colour)) << std::hex << body->getCharColor() << " for " << b.colour;
+    // A stopped blink fades back to type 1's first text colour.
+    balloon.setBlink(0.0f, 0.0f);
+    for (int frame = 0; frame < 25; ++frame) balloon.update();
+    EXPECT_EQ(body->getCharColor(), 0xFFFFFF31u);
     QKRDelete(balloon.mAnim);
   }
   QKRDelete(sub);
