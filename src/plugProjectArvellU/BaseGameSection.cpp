@@ -1339,8 +1339,21 @@ void BaseGameSection::blendSplitCameras() {
       if (mSplitter != nullptr) mSplitter->split(1.0f);
     }
   }
+  if (mBlendCamera != nullptr) {
+    mBlendCamera->setBlendPosition(mSplitBlend);
+    mBlendCamera->update();
+  }
   if (ended) {
     mIsSplitBlending = false;
+    // The views go back to their own play cameras.
+    if (mGraphics != nullptr) {
+      for (int i = 0; i < 2; ++i) {
+        Viewport* viewport = mGraphics->getViewport(i);
+        if (viewport == nullptr) continue;
+        viewport->setCamera(mPlayCameras[i]);
+        viewport->updateCameraAspect();
+      }
+    }
     applyPlayerViewMode();
   }
 }

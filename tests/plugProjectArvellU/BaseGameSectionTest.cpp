@@ -1262,11 +1262,17 @@ TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCapta
 
 // A camera blend lasts 0.2 s in steps of the frame time: toward mode 0 it
 // ends in the 6th tick (six steps take it below 0), toward modes 1 and 2
-// in the 7th (six steps sum to exactly 1.0, which is not above it).
+// in the 7th (six steps sum to exactly 1.0, which is not above it). Each
+// tick the blend camera follows the blend value; at the end the views get
+// their play cameras back with their aspects recomputed.
 TEST_F(SectionTest, ACameraBlendEndsInTheSixthOrSeventhTickByItsDirection) {
   TestSection* section = make<TestSection>();
   section->init();
   section->setupFloatMemory();
+  ASSERT_NE(section->mBlendCamera, nullptr);
+  Camera* const play[2] = {section->mPlayCameras[0], section->mPlayCameras[1]};
+  play[0]->mFieldOfView = 30.0f;
+  play[1]->mFieldOfView = 60.0f;
   const struct {
     int mode;
     float start;
@@ -1279,15 +1285,30 @@ TEST_F(SectionTest, ACameraBlendEndsInTheSixthOrSeventhTickByItsDirection) {
     section->mSplitBlend = c.start;
     section->mIsSplitBlending = true;
     section->viewModes.clear();
+    for (int i = 0; i < 2; ++i) {
+      section->mGraphics->getViewport(i)->setCamera(section->mBlendCamera);
+      play[i]->mAspect = 9.0f;
+    }
     int tick = 0;
     while (section->mIsSplitBlending && tick < 20) {
       ++tick;
       section->blendSplitCameras();
+      EXPECT_EQ(section->mBlendCamera->mBlendPosition, section->mSplitBlend) << c.mode << " tick " << tick;
+      EXPECT_NEAR(section->mBlendCamera->mFieldOfView, 30.0f + 30.0f * section->mSplitBlend, 1e-4f)
+          << c.mode << " tick " << tick;
+      if (section->mIsSplitBlending) {
+        EXPECT_EQ(section->mGraphics->getViewport(0)->mCamera, section->mBlendCamera) << c.mode;
+      }
     }
     EXPECT_EQ(tick, c.endTick) << c.mode;
     EXPECT_EQ(section->mSplitBlend, c.end) << c.mode;
     EXPECT_EQ(section->mGraphics->getViewport(0)->mScaleY, c.upperScale) << c.mode;
     EXPECT_EQ(section->viewModes, std::vector<int>{c.mode}) << "applied once, at the end";
+    for (int i = 0; i < 2; ++i) {
+      Viewport* viewport = section->mGraphics->getViewport(i);
+      EXPECT_EQ(viewport->mCamera, play[i]) << c.mode << " viewport " << i;
+      EXPECT_NE(play[i]->mAspect, 9.0f) << c.mode << " viewport " << i;
+    }
   }
 }
 
