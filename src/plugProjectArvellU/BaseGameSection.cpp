@@ -1039,11 +1039,23 @@ void BaseGameSection::doDraw(Graphics& graphics) {
   // The camera manager's input lock is simulation state: the draw pass
   // leaves it alone (a soft-paused tick renews it), so neither the tick
   // order nor the presentation can change what the next tick reads.
+  trace("_draw3D_");
   draw3D(graphics);
+  // The cut-scene player's layers: its loading screen over the world, its
+  // messages over everything.
+  const bool movieLayers = moviePlayer != nullptr && (gameSystem == nullptr || gameSystem->mIsMoviePause == 0);
+  if (movieLayers) {
+    trace("movie screen layer");
+    moviePlayer->drawLoadScreen(graphics);
+  }
   drawAfterMovieLayer(graphics);
   drawZoomView(graphics);
   draw2D(graphics);
   t2_draw_overlay(graphics);
+  if (movieLayers) {
+    trace("movie 2d layer");
+    moviePlayer->drawMessage(graphics);
+  }
 }
 
 void BaseGameSection::draw2D(Graphics& graphics) {

@@ -1659,6 +1659,33 @@ TEST_F(SectionTest, OnlyTheTickRenewsTheCamerasInputLockWhilePaused) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A frame draws the cut-scene player's loading screen right after the world
+// and its messages last, over the 2D screens; the movie pause leaves both
+// out.
+TEST_F(SectionTest, AFrameDrawsTheCutScenesLoadingScreenAfterTheWorldAndItsMessagesLast) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  ASSERT_NE(Game::moviePlayer, nullptr);
+  for (const bool paused : {false, true}) {
+    Game::gameSystem->setMoviePause(paused, "test");
+    trace().clear();
+    section->doDraw(*section->mGraphics);
+    std::vector<std::string> layers;
+    for (const std::string& line : trace()) {
+      if (line == "_draw3D_" || line == "2ddraw" || line == "movie screen layer" || line == "movie 2d layer") {
+        layers.push_back(line);
+      }
+    }
+    const std::vector<std::string> expected =
+        paused ? std::vector<std::string>{"_draw3D_", "2ddraw"}
+               : std::vector<std::string>{"_draw3D_", "movie screen layer", "2ddraw", "movie 2d layer"};
+    EXPECT_EQ(layers, expected) << "paused " << paused << ":\n" << joined();
+  }
+  Game::gameSystem->setMoviePause(false, "test");
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
 
 namespace draw_order {
