@@ -66,7 +66,9 @@ struct CaveInfo;
 Vector3f captainStart(int index);
 // The captains of the day: none yet, both are born at their starts with
 // their cameras and pads; two, they get them; one alone is fatal.
-void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]);
+// True when both captains were born and the second is up: the extra
+// captains of a larger versus game then follow.
+bool placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]);
 
 class BaseGameSection : public BaseHIOSection {
  public:
