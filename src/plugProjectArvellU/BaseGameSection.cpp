@@ -1049,8 +1049,14 @@ void BaseGameSection::doDraw(Graphics& graphics) {
     moviePlayer->drawLoadScreen(graphics);
   }
   drawAfterMovieLayer(graphics);
-  drawZoomView(graphics);
   draw2D(graphics);
+  // The treasure close-up over the screens (the appraisal screen has handed
+  // it its area in this frame's draw), then the appraisal text over it.
+  drawZoomView(graphics);
+  if (Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance) {
+    trace("2d overlay");
+    screens->drawKanteiModel(graphics);
+  }
   t2_draw_overlay(graphics);
   if (movieLayers) {
     trace("movie 2d layer");
@@ -1091,9 +1097,6 @@ void BaseGameSection::draw2DScreens(Graphics& graphics) {
     return;
   }
   screens->draw(graphics);
-  // The appraisal screen's text goes over its own screens (in its text
-  // step only).
-  screens->drawKanteiModel(graphics);
 }
 
 // Services to the game states.

@@ -59,6 +59,7 @@
 #include "support/course_list.h"
 #include "plugProjectArvellU/SectionFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
 #include "support/q3d_model_writer.h"
@@ -1659,30 +1660,37 @@ TEST_F(SectionTest, OnlyTheTickRenewsTheCamerasInputLockWhilePaused) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// A frame draws the cut-scene player's loading screen right after the world
-// and its messages last, over the 2D screens; the movie pause leaves both
-// out.
+// A frame draws the cut-scene player's loading screen right after the world,
+// the 2D screens, the treasure close-up over them with the appraisal text
+// over it, and the cut scene's messages last; the movie pause leaves the
+// cut-scene layers out.
 TEST_F(SectionTest, AFrameDrawsTheCutScenesLoadingScreenAfterTheWorldAndItsMessagesLast) {
   TestSection* section = make<TestSection>();
   section->init();
   section->setupFloatMemory();
   ASSERT_NE(Game::moviePlayer, nullptr);
+  // A creature on show in the close-up.
+  world_test::TestCreature shown;
+  section->mAppraisalCreature = &shown;
   for (const bool paused : {false, true}) {
     Game::gameSystem->setMoviePause(paused, "test");
     trace().clear();
     section->doDraw(*section->mGraphics);
     std::vector<std::string> layers;
     for (const std::string& line : trace()) {
-      if (line == "_draw3D_" || line == "2ddraw" || line == "movie screen layer" || line == "movie 2d layer") {
+      if (line == "_draw3D_" || line == "2ddraw" || line == "movie screen layer" || line == "movie 2d layer" ||
+          line == "zoom view" || line == "2d overlay") {
         layers.push_back(line);
       }
     }
     const std::vector<std::string> expected =
-        paused ? std::vector<std::string>{"_draw3D_", "2ddraw"}
-               : std::vector<std::string>{"_draw3D_", "movie screen layer", "2ddraw", "movie 2d layer"};
+        paused ? std::vector<std::string>{"_draw3D_", "2ddraw", "zoom view", "2d overlay"}
+               : std::vector<std::string>{"_draw3D_", "movie screen layer", "2ddraw", "zoom view", "2d overlay",
+                                          "movie 2d layer"};
     EXPECT_EQ(layers, expected) << "paused " << paused << ":\n" << joined();
   }
   Game::gameSystem->setMoviePause(false, "test");
+  section->mAppraisalCreature = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 
