@@ -163,10 +163,11 @@ class BaseGameSection : public BaseHIOSection {
   virtual void draw3D(Graphics& graphics);
   virtual void draw2D(Graphics& graphics);
   virtual void drawParticle(Graphics& graphics, int viewport);
-  // The 2D screens through the manager, then the appraisal screen's text
-  // (while that screen is current); with the HUD hidden a play scene draws
-  // only its own steps.
+  // The 2D screens through the manager; with the HUD hidden a play scene
+  // draws only its own steps.
   virtual void draw2DScreens(Graphics& graphics);
+  // The 2D screen manager's overlay: the appraisal text over the close-up.
+  void draw2DOverlay(Graphics& graphics);
   // The play scenes whose HUD the HUD-hidden switch takes away.
   static bool isHudScene(std::uint32_t type);
   virtual void onSetupFloatMap() {}

@@ -1053,10 +1053,7 @@ void BaseGameSection::doDraw(Graphics& graphics) {
   // The treasure close-up over the screens (the appraisal screen has handed
   // it its area in this frame's draw), then the appraisal text over it.
   drawZoomView(graphics);
-  if (Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance) {
-    trace("2d overlay");
-    screens->drawKanteiModel(graphics);
-  }
+  draw2DOverlay(graphics);
   t2_draw_overlay(graphics);
   if (movieLayers) {
     trace("movie 2d layer");
@@ -1075,6 +1072,14 @@ void BaseGameSection::draw2D(Graphics& graphics) {
     mCaptureFlags = static_cast<std::uint8_t>((mCaptureFlags & ~7u) | 5u);
   }
   graphics.setOrtho2D();
+}
+
+void BaseGameSection::draw2DOverlay(Graphics& graphics) {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr || screens->getScreenMgr() == nullptr) return;
+  trace("2d overlay");
+  // The appraisal screen's text (in its text step only).
+  screens->drawKanteiModel(graphics);
 }
 
 bool BaseGameSection::isHudScene(std::uint32_t type) {
