@@ -66,7 +66,9 @@ struct CaveInfo;
 Vector3f captainStart(int index);
 // The captains of the day: none yet, both are born at their starts with
 // their cameras and pads; two, they get them; one alone is fatal.
-void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]);
+// True when both captains were born and the second is up: the extra
+// captains of a larger versus game then follow.
+bool placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]);
 
 class BaseGameSection : public BaseHIOSection {
  public:
@@ -161,10 +163,11 @@ class BaseGameSection : public BaseHIOSection {
   virtual void draw3D(Graphics& graphics);
   virtual void draw2D(Graphics& graphics);
   virtual void drawParticle(Graphics& graphics, int viewport);
-  // The 2D screens through the manager, then the appraisal screen's text
-  // (while that screen is current); with the HUD hidden a play scene draws
-  // only its own steps.
+  // The 2D screens through the manager; with the HUD hidden a play scene
+  // draws only its own steps.
   virtual void draw2DScreens(Graphics& graphics);
+  // The 2D screen manager's overlay: the appraisal text over the close-up.
+  void draw2DOverlay(Graphics& graphics);
   // The play scenes whose HUD the HUD-hidden switch takes away.
   static bool isHudScene(std::uint32_t type);
   virtual void onSetupFloatMap() {}

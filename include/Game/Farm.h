@@ -109,7 +109,9 @@ class FarmMgr : public GenericObjectMgr, public CNode, public QKRHeapObject {
   Farm* getFarm(int index) const;
   int getFarmCount() const { return mFarmCount; }
 
-  // Whether the active captain hears an obstacle (its sound's reach).
+  // Whether the active captain is near the obstacle's sound object (the
+  // sound layer's near test at its near distance); false without a
+  // captain or a sound object.
   virtual bool hearsObstacle(Obstacle& obstacle);
 
   void doAnimation() override;

@@ -111,6 +111,7 @@ class Scene_Zukan : public Scene_Objects {
 };
 
 class EnemyBoss;
+class FarmSe;
 class PerspectiveSelector;
 class TuffChorus;
 namespace BossBgmFader {
@@ -170,6 +171,8 @@ class Scene_Game : public Scene_Objects {
   BossBgmFader::Mgr* mFader = nullptr;
   TuffChorus* mChorus = nullptr;
   PerspectiveSelector* mSelector = nullptr;
+  // The farms' sound while the map has farms.
+  FarmSe* mFarmSe = nullptr;
 
  protected:
   // Steps 1 and 2 of the set-up: the environment sounds and, unless the

@@ -5,6 +5,7 @@
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/EnemyBoss.h"
+#include "TSM/FarmSe.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/Directors.h"
 #include "TSM/GameEnvSe.h"
@@ -64,6 +65,7 @@ Scene_Game::~Scene_Game() {
   delete mSelector;
   delete mEnvList;
   delete mChorus;
+  delete mFarmSe;
 }
 
 void Scene_Game::setEnvSeList(TSSystem::EnvSeList* list) {
@@ -93,6 +95,7 @@ void Scene_Game::linkFader() {
 void Scene_Game::init() {
   initEnvironment();
   linkFader();
+  mFarmSe = FarmSe::install();
 }
 
 void Scene_Game::exec() {

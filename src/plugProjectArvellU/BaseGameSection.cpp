@@ -1039,11 +1039,26 @@ void BaseGameSection::doDraw(Graphics& graphics) {
   // The camera manager's input lock is simulation state: the draw pass
   // leaves it alone (a soft-paused tick renews it), so neither the tick
   // order nor the presentation can change what the next tick reads.
+  trace("_draw3D_");
   draw3D(graphics);
+  // The cut-scene player's layers: its loading screen over the world, its
+  // messages over everything.
+  const bool movieLayers = moviePlayer != nullptr && (gameSystem == nullptr || gameSystem->mIsMoviePause == 0);
+  if (movieLayers) {
+    trace("movie screen layer");
+    moviePlayer->drawLoadScreen(graphics);
+  }
   drawAfterMovieLayer(graphics);
-  drawZoomView(graphics);
   draw2D(graphics);
+  // The treasure close-up over the screens (the appraisal screen has handed
+  // it its area in this frame's draw), then the appraisal text over it.
+  drawZoomView(graphics);
+  draw2DOverlay(graphics);
   t2_draw_overlay(graphics);
+  if (movieLayers) {
+    trace("movie 2d layer");
+    moviePlayer->drawMessage(graphics);
+  }
 }
 
 void BaseGameSection::draw2D(Graphics& graphics) {
@@ -1057,6 +1072,14 @@ void BaseGameSection::draw2D(Graphics& graphics) {
     mCaptureFlags = static_cast<std::uint8_t>((mCaptureFlags & ~7u) | 5u);
   }
   graphics.setOrtho2D();
+}
+
+void BaseGameSection::draw2DOverlay(Graphics& graphics) {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr || screens->getScreenMgr() == nullptr) return;
+  trace("2d overlay");
+  // The appraisal screen's text (in its text step only).
+  screens->drawKanteiModel(graphics);
 }
 
 bool BaseGameSection::isHudScene(std::uint32_t type) {
@@ -1079,9 +1102,6 @@ void BaseGameSection::draw2DScreens(Graphics& graphics) {
     return;
   }
   screens->draw(graphics);
-  // The appraisal screen's text goes over its own screens (in its text
-  // step only).
-  screens->drawKanteiModel(graphics);
 }
 
 // Services to the game states.
@@ -1339,8 +1359,21 @@ void BaseGameSection::blendSplitCameras() {
       if (mSplitter != nullptr) mSplitter->split(1.0f);
     }
   }
+  if (mBlendCamera != nullptr) {
+    mBlendCamera->setBlendPosition(mSplitBlend);
+    mBlendCamera->update();
+  }
   if (ended) {
     mIsSplitBlending = false;
+    // The views go back to their own play cameras.
+    if (mGraphics != nullptr) {
+      for (int i = 0; i < 2; ++i) {
+        Viewport* viewport = mGraphics->getViewport(i);
+        if (viewport == nullptr) continue;
+        viewport->setCamera(mPlayCameras[i]);
+        viewport->updateCameraAspect();
+      }
+    }
     applyPlayerViewMode();
   }
 }

@@ -210,8 +210,7 @@ Vector3f captainStart(int index) {
 }
 
 void BaseGameSection::placeCaptains() {
-  Game::placeCaptains(mPlayCameras, mControllers);
-  qstl::nplayer::spawn_captains();
+  if (Game::placeCaptains(mPlayCameras, mControllers)) qstl::nplayer::spawn_captains();
 }
 
 bool teamNestPosition(int team, Vector3f& at) {
@@ -222,8 +221,8 @@ bool teamNestPosition(int team, Vector3f& at) {
   return true;
 }
 
-void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
-  if (naviMgr == nullptr) return;
+bool placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
+  if (naviMgr == nullptr) return false;
   int existing = 0;
   for (int i = 0; i < 2; ++i) existing += naviMgr->getAt(i) != nullptr ? 1 : 0;
   if (existing == 2) {
@@ -232,17 +231,17 @@ void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
       navi->mCamera = cameras[i];
       navi->mController = pads[i];
     }
-    return;
+    return false;
   }
   if (existing == 1) {
     Sys::panic(kFile, __LINE__, "KESHIMASU!\n");
-    return;
+    return false;
   }
   const float angle = mapMgr != nullptr ? mapMgr->getStartAngle() : 0.0f;
   Navi* first = nullptr;
   for (int i = 0; i < 2; ++i) {
     Navi* navi = naviMgr->birth();
-    if (navi == nullptr) return;
+    if (navi == nullptr) return false;
     navi->init(nullptr);
     navi->setFaceDir(angle);
     navi->mCamera = cameras[i];
@@ -253,7 +252,7 @@ void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
     if (dead) {
       navi->layDownDead();
       navi->mController = pads[i];
-      if (i == 1) return;
+      if (i == 1) return false;
       continue;
     }
     // A stored life (a fresh play data holds none) replaces the full one.
@@ -269,6 +268,7 @@ void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
     }
     navi->mController = pads[i];
   }
+  return true;
 }
 
 void BaseGameSection::saveGeneratorCache(CourseInfo* course) {

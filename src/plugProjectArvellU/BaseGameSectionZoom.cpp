@@ -186,6 +186,7 @@ void BaseGameSection::finishZoomView() {
 
 void BaseGameSection::drawZoomView(Graphics& graphics) {
   if (mAppraisalCreature == nullptr) return;
+  trace("zoom view");
   q3dSys.reinitGraphics();
   q3dSys.initDrawState();
   doDrawZoom(graphics);

@@ -11,6 +11,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "TSM/ObjBase.h"
 #include "sysVTU/ShapeModel.h"
 
 namespace Game {
@@ -192,7 +193,12 @@ void FarmMgr::clear() {
   for (int i = 0; i < mFarmCount; ++i) mFarms[i]->clear();
 }
 
-bool FarmMgr::hearsObstacle(Obstacle&) { return true; }
+bool FarmMgr::hearsObstacle(Obstacle& obstacle) {
+  Navi* active = naviMgr != nullptr ? naviMgr->getActiveNavi() : nullptr;
+  if (active == nullptr || obstacle.mCreature == nullptr) return false;
+  auto* sound = static_cast<TSM::Creature*>(obstacle.mCreature->getSoundObject());
+  return sound != nullptr && sound->isNearCreature(active, TSM::getNearDistance());
+}
 
 void FarmMgr::doAnimation() {
   if (mSoundController != nullptr) {

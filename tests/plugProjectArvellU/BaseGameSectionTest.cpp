@@ -59,6 +59,7 @@
 #include "support/course_list.h"
 #include "plugProjectArvellU/SectionFixture.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
 #include "support/q3d_model_writer.h"
@@ -1262,11 +1263,17 @@ TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCapta
 
 // A camera blend lasts 0.2 s in steps of the frame time: toward mode 0 it
 // ends in the 6th tick (six steps take it below 0), toward modes 1 and 2
-// in the 7th (six steps sum to exactly 1.0, which is not above it).
+// in the 7th (six steps sum to exactly 1.0, which is not above it). Each
+// tick the blend camera follows the blend value; at the end the views get
+// their play cameras back with their aspects recomputed.
 TEST_F(SectionTest, ACameraBlendEndsInTheSixthOrSeventhTickByItsDirection) {
   TestSection* section = make<TestSection>();
   section->init();
   section->setupFloatMemory();
+  ASSERT_NE(section->mBlendCamera, nullptr);
+  Camera* const play[2] = {section->mPlayCameras[0], section->mPlayCameras[1]};
+  play[0]->mFieldOfView = 30.0f;
+  play[1]->mFieldOfView = 60.0f;
   const struct {
     int mode;
     float start;
@@ -1279,15 +1286,30 @@ TEST_F(SectionTest, ACameraBlendEndsInTheSixthOrSeventhTickByItsDirection) {
     section->mSplitBlend = c.start;
     section->mIsSplitBlending = true;
     section->viewModes.clear();
+    for (int i = 0; i < 2; ++i) {
+      section->mGraphics->getViewport(i)->setCamera(section->mBlendCamera);
+      play[i]->mAspect = 9.0f;
+    }
     int tick = 0;
     while (section->mIsSplitBlending && tick < 20) {
       ++tick;
       section->blendSplitCameras();
+      EXPECT_EQ(section->mBlendCamera->mBlendPosition, section->mSplitBlend) << c.mode << " tick " << tick;
+      EXPECT_NEAR(section->mBlendCamera->mFieldOfView, 30.0f + 30.0f * section->mSplitBlend, 1e-4f)
+          << c.mode << " tick " << tick;
+      if (section->mIsSplitBlending) {
+        EXPECT_EQ(section->mGraphics->getViewport(0)->mCamera, section->mBlendCamera) << c.mode;
+      }
     }
     EXPECT_EQ(tick, c.endTick) << c.mode;
     EXPECT_EQ(section->mSplitBlend, c.end) << c.mode;
     EXPECT_EQ(section->mGraphics->getViewport(0)->mScaleY, c.upperScale) << c.mode;
     EXPECT_EQ(section->viewModes, std::vector<int>{c.mode}) << "applied once, at the end";
+    for (int i = 0; i < 2; ++i) {
+      Viewport* viewport = section->mGraphics->getViewport(i);
+      EXPECT_EQ(viewport->mCamera, play[i]) << c.mode << " viewport " << i;
+      EXPECT_NE(play[i]->mAspect, 9.0f) << c.mode << " viewport " << i;
+    }
   }
 }
 
@@ -1635,6 +1657,40 @@ TEST_F(SectionTest, OnlyTheTickRenewsTheCamerasInputLockWhilePaused) {
   for (Game::PlayCamera* camera : section->mPlayCameras) EXPECT_EQ(camera->mControllerEnabled, 0) << "the draw";
   section->doUpdate();
   for (Game::PlayCamera* camera : section->mPlayCameras) EXPECT_EQ(camera->mControllerEnabled, 1) << "the tick";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A frame draws the cut-scene player's loading screen right after the world,
+// the 2D screens, the treasure close-up over them with the appraisal text
+// over it, and the cut scene's messages last; the movie pause leaves the
+// cut-scene layers out.
+TEST_F(SectionTest, AFrameDrawsTheCutScenesLoadingScreenAfterTheWorldAndItsMessagesLast) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  ASSERT_NE(Game::moviePlayer, nullptr);
+  // A creature on show in the close-up.
+  world_test::TestCreature shown;
+  section->mAppraisalCreature = &shown;
+  for (const bool paused : {false, true}) {
+    Game::gameSystem->setMoviePause(paused, "test");
+    trace().clear();
+    section->doDraw(*section->mGraphics);
+    std::vector<std::string> layers;
+    for (const std::string& line : trace()) {
+      if (line == "_draw3D_" || line == "2ddraw" || line == "movie screen layer" || line == "movie 2d layer" ||
+          line == "zoom view" || line == "2d overlay") {
+        layers.push_back(line);
+      }
+    }
+    const std::vector<std::string> expected =
+        paused ? std::vector<std::string>{"_draw3D_", "2ddraw", "zoom view", "2d overlay"}
+               : std::vector<std::string>{"_draw3D_", "movie screen layer", "2ddraw", "zoom view", "2d overlay",
+                                          "movie 2d layer"};
+    EXPECT_EQ(layers, expected) << "paused " << paused << ":\n" << joined();
+  }
+  Game::gameSystem->setMoviePause(false, "test");
+  section->mAppraisalCreature = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -51,7 +51,8 @@ class CaptainPlacementTest : public NaviWorldTest {
     delete map_;
     NaviWorldTest::TearDown();
   }
-  void place() { Game::placeCaptains(cameras_, pads_); }
+  // Whether the extra captains of a larger game follow.
+  bool place() { return Game::placeCaptains(cameras_, pads_); }
   static void expectAt(Game::Navi* navi, const Vector3f& at) {
     ASSERT_NE(navi, nullptr);
     EXPECT_NEAR(navi->mPosition.x, at.x, 1e-3f);
@@ -66,7 +67,7 @@ class CaptainPlacementTest : public NaviWorldTest {
 TEST_F(CaptainPlacementTest, WithoutAStartMatrixTheStartIsMovedByTheOffsetsAndRaised) {
   // Past the first day the second captain answers the first one's whistle.
   Game::gameSystem->mTimeMgr->mDayCount = 1;
-  place();
+  EXPECT_TRUE(place()) << "the extra captains follow";
   EXPECT_EQ(navis_->countAlive(), 2);
   expectAt(navi(0), Vector3f(95.474f, 9.5474f + 8.5f, 207.453f));
   expectAt(navi(1), Vector3f(118.082f, 11.8082f + 8.5f, 188.518f));
@@ -113,7 +114,7 @@ TEST_F(CaptainPlacementTest, TwoCaptainsOnlyTakeTheirPadsAndOneAloneIsFatal) {
   both();
   navi(0)->setPosition(Vector3f(1.0f, 2.0f, 3.0f), false);
   navi(1)->mController = nullptr;
-  place();
+  EXPECT_FALSE(place()) << "no extra captains";
   EXPECT_EQ(navi(1)->mController, pads_[1]);
   expectAt(navi(0), Vector3f(1.0f, 2.0f, 3.0f));
 
@@ -131,13 +132,14 @@ TEST_F(CaptainPlacementTest, CaptainsThePlayDataMarksDownAreLaidDownAndNotWhistl
     bool firstAlive;
     bool secondAlive;
     int secondState;
-  } table[] = {{0x02, true, false, Game::NSID_Walk}, {0x01, false, true, Game::NSID_Walk}};
+    bool extras;
+  } table[] = {{0x02, true, false, Game::NSID_Walk, false}, {0x01, false, true, Game::NSID_Walk, true}};
   for (const auto& row : table) {
     navis_->killAll();
     navis_->clearDeadList();
     Game::playData->mNaviDownFlags = row.down;
     Game::playData->mNaviLife[0] = 70.0f;
-    place();
+    EXPECT_EQ(place(), row.extras) << "extra captains follow only an up second captain; " << int(row.down);
     EXPECT_EQ(navi(0)->isAlive(), row.firstAlive) << int(row.down);
     EXPECT_EQ(navi(1)->isAlive(), row.secondAlive) << int(row.down);
     EXPECT_EQ(navi(1)->getStateID(), row.secondState) << int(row.down);

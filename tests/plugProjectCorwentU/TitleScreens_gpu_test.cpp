@@ -208,6 +208,7 @@ TEST_F(TitleGpu, TheAppraisalTextIsDrawnThroughTheGamesDrawInItsTextStep) {
   vesper::vx::state().clear_color = {0.2f, 0.4f, 0.6f, 1.0f};
   ASSERT_TRUE(scene_.draw([&] {
     section->draw2DScreens(graphics);
+    section->draw2DOverlay(graphics);
     vesper::vx::flush_and_publish();
   }));
   const vesper::test::ScenePicture game = scene_.read();
