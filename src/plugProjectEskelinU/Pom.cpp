@@ -260,8 +260,12 @@ namespace {
 
 bool colourMet(int colour) { return playData != nullptr && playData->isTuffColorMet(colour); }
 
-// Fewer than 20 tuffs of the colour in the nests and on the map.
-bool fewOfColour(int colour) { return GameStat::getAllTuffs(colour) < 20; }
+// Fewer than 20 tuffs of the colour: the nests' count added to all the
+// colour's tuffs (the nests' among them), so the nests weigh twice.
+bool fewOfColour(int colour) {
+  const int nests = playData != nullptr ? playData->mContainer.getColorSum(colour) : 0;
+  return nests + GameStat::getAllTuffs(colour) < 20;
+}
 
 // The black and white kinds' floor rule: born freely from the third floor
 // of a cave other than `firstCave`, else only while the colour is rare.

@@ -173,9 +173,9 @@ void Obj::flightStep() {
   const float ground = mapMgr != nullptr ? mapMgr->getHeight(mPosition) : 0.0f;
   mBobPhase += p.mBobSpeed() * frameTime();
   if (mBobPhase > kTwoPi) mBobPhase -= kTwoPi;
-  const float vy = (ground + p.mBobHeight() * sinByTable(mBobPhase) + p.mFlyHeight() - mPosition.y) * 2.5f;
-  mVelocity.y = vy;
-  mTargetVelocity.y = vy;
+  // The spring acts on the velocity alone: the flying simulation then
+  // eases it toward the target's vertical part, which stays as it was.
+  mVelocity.y = (ground + p.mBobHeight() * sinByTable(mBobPhase) + p.mFlyHeight() - mPosition.y) * 2.5f;
   if (TSM::EnemyBase* sound = getJAIObject()) sound->startSound(kFlightSound);
   const Vector3f& from = mPoints[mPointIndex];
   const float dx = mPosition.x - from.x;

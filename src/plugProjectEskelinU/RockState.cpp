@@ -143,9 +143,10 @@ void StateMove::init(EnemyBase* enemy, void*) {
   enemy->mFlagsA &= ~(EnemyFlagA::kCulling | EnemyFlagA::kSoundCulling);
   enemy->startMotion(kMotion, nullptr);
   rock->mTimer = 0.0f;
+  // Out of water it raises dust from its first tick on.
   if (enemy->mWaterBox != nullptr) {
     rock->startWaterRun();
-  } else if (enemy->onFloor()) {
+  } else {
     efx::Arg at(enemy->getPosition());
     rock->mGroundRunEffect.create(&at);
   }

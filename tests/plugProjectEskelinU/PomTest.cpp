@@ -248,13 +248,13 @@ TEST_F(PomTest, TheStorysCavesBearTheKindsByTheColoursMetAndTheBlackPomByTheFloo
     int floor;
     int blackInNests;
     bool blackPom;
-  } cases[] = {{"second floor, 12 black", makeFourCharId("c_01"), 1, 12, true},
-               {"second floor, 19 black", makeFourCharId("c_01"), 1, 19, true},
+  } cases[] = {{"second floor, 9 black", makeFourCharId("c_01"), 1, 9, true},
+               {"second floor, 10 black: the nests' count added to all 10", makeFourCharId("c_01"), 1, 10, false},
                {"second floor, 20 black", makeFourCharId("c_01"), 1, 20, false},
                {"first floor, 25 black", makeFourCharId("c_01"), 0, 25, false},
                {"third floor, 25 black", makeFourCharId("c_01"), 2, 25, true},
                {"the first cave's third floor, 25 black", makeFourCharId("t_01"), 2, 25, false},
-               {"the first cave's third floor, 12 black", makeFourCharId("t_01"), 2, 12, true}};
+               {"the first cave's third floor, 9 black", makeFourCharId("t_01"), 2, 9, true}};
   for (const auto& c : cases) {
     inCave(c.cave, c.floor);
     Game::playData->mContainer.getCount(3, 0) = c.blackInNests;
@@ -282,8 +282,8 @@ TEST_F(PomTest, TheStorysCavesBearTheKindsByTheColoursMetAndTheBlackPomByTheFloo
     int floor;
     int whiteInNests;
     bool whitePom;
-  } white[] = {{"second floor, 19 white", makeFourCharId("c_01"), 1, 19, true},
-               {"second floor, 20 white", makeFourCharId("c_01"), 1, 20, false},
+  } white[] = {{"second floor, 9 white", makeFourCharId("c_01"), 1, 9, true},
+               {"second floor, 10 white: the nests' count added to all 10", makeFourCharId("c_01"), 1, 10, false},
                {"third floor, 25 white", makeFourCharId("c_01"), 2, 25, true},
                {"f_02's third floor, 25 white", makeFourCharId("f_02"), 2, 25, false}};
   for (const auto& c : white) {

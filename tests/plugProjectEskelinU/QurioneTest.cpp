@@ -13,6 +13,7 @@
 #include "Game/Qurione.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/System.h"
 
 namespace {
 
@@ -189,6 +190,25 @@ TEST_F(QurioneTest, ItFliesItsLaneOutAndBackAndASlideOfZeroKeepsBothFlightsOnOne
   EXPECT_NEAR(angleDifference(q->mFaceDir, kPi), 0.0f, 1e-4f);
   tick();
   EXPECT_NEAR(q->mPosition.z, 150.0f, 1e-3f) << "back at the other point";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(QurioneTest, InFlightTheBobSpringsTheVelocityAndLeavesTheTargetsVerticalPartAlone) {
+  makeManagers();
+  Qurione::Obj* q = qurione(0.0f);
+  q->mFsm->transit(q, ID::kMove, nullptr);
+  ASSERT_EQ(q->mTargetVelocity, Vector3f(0.0f, 0.0f, 0.0f));
+  // Below its flying height over the flat floor.
+  q->setPosition(Vector3f(0.0f, 10.0f, 0.0f), false);
+  const float ground = Game::mapMgr->getHeight(q->mPosition);
+  q->mBobPhase = 1.0f;
+  q->flightStep();
+  const Qurione::Parms::ProperParms& p = q->proper();
+  const float phase = 1.0f + p.mBobSpeed() * sys->mDeltaTime;
+  const float spring = (ground + p.mBobHeight() * sinByTable(phase) + p.mFlyHeight() - 10.0f) * 2.5f;
+  EXPECT_FLOAT_EQ(q->mVelocity.y, spring);
+  EXPECT_FLOAT_EQ(q->mTargetVelocity.y, 0.0f) << "the flying simulation eases the spring toward it";
+  EXPECT_FLOAT_EQ(q->mTargetVelocity.z, q->parms()->mGeneral.mSpeed()) << "ahead along +z";
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -361,6 +361,20 @@ TEST_F(RockTest, ThePlacementsRecordChangesNothingTheFallAndGrowthComeFromThePar
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(RockTest, AStoneRollingOutOfWaterRaisesItsDustFromItsFirstTickUntilItBreaks) {
+  startEffects({425});
+  insertModels({{"Rock", {"root"}}});
+  ASSERT_NE(makeRocks(1, 1), nullptr);
+  // Born in the air above the floor: not yet on the ground, not in water.
+  Rock::Obj* s = stone(Vector3f(0.0f, 20.0f, 0.0f));
+  ASSERT_EQ(s->getCurrStateID(), ID::kMove);
+  EXPECT_EQ(emitters(425), 1) << "the dust of its roll";
+  EXPECT_NE(s->mGroundRunEffect.mEmitter, nullptr);
+  s->mFsm->transit(s, ID::kDead, nullptr);
+  EXPECT_EQ(s->mGroundRunEffect.mEmitter, nullptr) << "faded with the roll";
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(RockTest, TheWaterSplashShowsOnlyWhileTheSurfaceIsEightToUnder45AboveTheStone) {
   startEffects({425, 654, 655, 656});
   insertModels({{"Rock", {"root"}}});

@@ -62,7 +62,7 @@ constexpr const char* kCaveInfo =
 // A pad script for captain 0 (the first stage, both captains) of `ticks`
 // records from `seed` that keeps his squad: the stick forward from tick 40
 // to 52, then forward and to the right to 58, which turns him, then A held
-// for three ticks every 20 ticks from 64, a throw each time he is free for
+// for three ticks every 20 ticks from 66, a throw each time he is free for
 // it.
 std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks) {
   test_support::ReplayLogBuilder b;
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks)
       record[2] = 70;
       record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-50));
     }
-    if (t >= 64 && (t - 64) % 20 < 3) record[1] = 0x01;  // A
+    if (t >= 66 && (t - 66) % 20 < 3) record[1] = 0x01;  // A
     b.add_record(record);
   }
   return b.build();
@@ -181,7 +181,7 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4fb9e3e4d2eaa9d1 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f242cfd3dc403d85 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -237,27 +237,27 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 350u);
-  // He throws every 40 ticks from 65 (ThrowWait, then Throw, states 6
+  // He throws every 40 ticks from 67 (ThrowWait, then Throw, states 6
   // and 5), across the way the Qurione flies from its spot and back. On
   // its second flight a tufflet strikes it: it is knocked down (drop) at
-  // 266, dies at 277 and is gone at 307.
+  // 267, dies at 278 and is gone at 308.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "16"),
             (std::vector<std::string>{"stay", "appear", "move", "disappear", "stay", "appear", "move", "drop",
                                       "dead"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 265), "16"), "move");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 266), "16"), "drop");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 277), "16"), "dead");
-  EXPECT_EQ(captainState(trace_line_at(lines, 65), 0), 6);
-  EXPECT_EQ(captainState(trace_line_at(lines, 68), 0), 5);
-  // Its egg falls with it and breaks: the egg (37) is gone at 287 and its
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 266), "16"), "move");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 267), "16"), "drop");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 278), "16"), "dead");
+  EXPECT_EQ(captainState(trace_line_at(lines, 67), 0), 6);
+  EXPECT_EQ(captainState(trace_line_at(lines, 70), 0), 5);
+  // Its egg falls with it and breaks: the egg (37) is gone at 288 and its
   // nectar (one drop of colour 0) lies there from then on.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::string enemies = test_support::trace_enemies(line);
-    EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick < 287 ? 1 : 0) << line;
-    EXPECT_EQ(test_support::enemy_count(enemies, "16"), tick < 307 ? 1 : 0) << line;
-    EXPECT_NE(line.find(tick < 287 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
-    if (tick >= 287) {
+    EXPECT_EQ(test_support::enemy_count(enemies, "37"), tick < 288 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "16"), tick < 308 ? 1 : 0) << line;
+    EXPECT_NE(line.find(tick < 288 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    if (tick >= 288) {
       EXPECT_NE(line.find(" d0/0/"), std::string::npos) << line;
     }
   }
@@ -266,7 +266,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "01675224f493fb6a x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "33165045a54533ea x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -306,7 +306,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e51b8c7a25ee28c5 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2b676a564aaa040e x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -369,7 +369,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "912fc487f166439a x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "32bc1bcb30af4e8e x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

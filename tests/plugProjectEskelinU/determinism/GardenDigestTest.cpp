@@ -187,7 +187,7 @@ TEST_F(GardenDigestTest, TheWalledGardensCreaturesRunTheSameWayEverywhere) {
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = garden_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "8b5e58c9d7e63d63 83e0626a605665d8 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "5eb984d604db4a3b be5f30b00dedd7ef panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "garden"});
