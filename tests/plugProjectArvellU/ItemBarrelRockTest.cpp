@@ -184,6 +184,14 @@ TEST_F(BreakableTest, ACaptainsAttackLeavesABarrelAndPlantCreaturesBreakIt) {
   EXPECT_FLOAT_EQ(b->getWorkDistance(sphere(Vector3f(3.0f, 0.0f, 4.0f), 7.0f)), 5.0f);
 }
 
+TEST_F(BreakableTest, ABarrelsModelIsCalculatedAndItsMaterialListsMadeAndLockedAtInit) {
+  barrels_->mModelData = item_test::meshModel({"root", "body"});
+  Game::ItemBarrel::Item* b = barrels_->birth();
+  b->init(nullptr);
+  ASSERT_NE(b->mModel, nullptr);
+  item_test::expectDrawnAsItStands(*b->mModel);
+}
+
 TEST_F(BreakableTest, ABrokenBarrelDrainsItsWaterOnlyInPlayAndOneLoadedBrokenAlways) {
   struct Case {
     const char* where;

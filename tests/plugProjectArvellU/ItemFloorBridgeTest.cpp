@@ -179,10 +179,11 @@ class BridgeTest : public ItemWorldTest {
     delete bridges_;
     ItemWorldTest::TearDown();
   }
-  BR::Item* bridge(std::uint16_t type, const Vector3f& at = Vector3f(0.0f, 5.0f, 0.0f)) {
+  BR::Item* bridge(std::uint16_t type, const Vector3f& at = Vector3f(0.0f, 5.0f, 0.0f), float angle = 0.0f) {
     BR::Item* b = bridges_->birth();
     BR::BridgeInitArg arg(type);
     b->init(&arg);
+    b->mAngle = angle;
     b->setPosition(at, false);
     return b;
   }
@@ -235,6 +236,87 @@ TEST_F(BridgeTest, StagesAreBuiltAfterTheirPauseAndTheLastOpensTheRoute) {
   Vector3f out;
   EXPECT_FALSE(b->getVectorField(near, out));
   EXPECT_FALSE(hit(*b, 10.0f));
+}
+
+// One way point nearest both ends (the one far along x) is the start's
+// and the end's: the finished bridge opens it.
+TEST_F(BridgeTest, AWayPointNearestBothEndsIsOpenedWhenTheBridgeIsComplete) {
+  BR::Item* b = bridge(0, Vector3f(400.0f, 5.0f, 0.0f));
+  Game::WayPoint* far = route_->getWayPoint(1);
+  ASSERT_EQ(b->mStartWayPoint, far);
+  EXPECT_EQ(b->mEndWayPoint, far);
+  EXPECT_TRUE(far->isFlag(Game::WayPoint::kClosed));
+  buildStage(*b);
+  buildStage(*b);
+  ASSERT_TRUE(b->isComplete());
+  EXPECT_FALSE(far->isFlag(Game::WayPoint::kClosed));
+}
+
+// The unfinished bridge's work area, a quarter turn round (along +x, its
+// side -z): across the built part within 75 of its middle, around the
+// front and behind the start within 105 and no more than 100 back.
+TEST_F(BridgeTest, TheUnfinishedBridgeOffersWorkAroundItsFrontAndBehindItsStart) {
+  struct Case {
+    int stage;
+    Vector3f at;
+    bool inArea;
+    float distance;
+  };
+  const Case cases[] = {
+      {0, Vector3f(-20.0f, 0.0f, 0.0f), false, 128000.0f},   // past the first front
+      {0, Vector3f(-45.0f, 0.0f, 0.0f), true, 5.0f},         // before it
+      {1, Vector3f(0.0f, 0.0f, -50.0f), true, 0.0f},         // on the built part
+      {1, Vector3f(0.0f, 0.0f, -80.0f), false, 5.0f},        // beside it
+      {1, Vector3f(30.0f, 0.0f, 0.0f), true, 7.5f},          // just past the front
+      {1, Vector3f(40.0f, 0.0f, 0.0f), false, 128000.0f},    // too far past it
+      {1, Vector3f(-50.0f, 0.0f, 100.0f), true, 72.5f},      // behind the start, to one side
+      {1, Vector3f(-50.0f, 0.0f, -110.0f), false, 128000.0f},  // too far to the side
+      {1, Vector3f(-120.0f, 0.0f, 0.0f), false, 128000.0f},  // too far back
+  };
+  for (const Case& c : cases) {
+    BR::Item* b = bridge(0, Vector3f(0.0f, 5.0f, 0.0f), 1.5707964f);
+    if (c.stage > 0) buildStage(*b);
+    ASSERT_EQ(b->mStage, c.stage);
+    EXPECT_EQ(b->isInWorkArea(c.at), c.inArea) << c.stage << ": " << c.at.x << ", " << c.at.z;
+    EXPECT_NEAR(b->getWorkDistance(sphere(c.at, 5.0f)), c.distance, 1e-2f) << c.stage << ": " << c.at.x << ", " << c.at.z;
+  }
+  // The way to the work: toward the start from afar, along the bridge up to
+  // its front, back off the front from beside it, in from either side.
+  struct Field {
+    Vector3f at;
+    bool given;
+    Vector3f out;
+  };
+  const Field fields[] = {
+      {Vector3f(-20.0f, -295.0f, 0.0f), true, Vector3f(0.0f, 1.0f, 0.0f)},
+      {Vector3f(0.0f, 5.0f, -10.0f), true, Vector3f(1.0f, 0.0f, 0.0f)},
+      {Vector3f(30.0f, 5.0f, -10.0f), false, Vector3f(0.0f, 0.0f, 0.0f)},
+      {Vector3f(30.0f, 5.0f, -80.0f), true, Vector3f(-1.0f, 0.0f, 0.0f)},
+      {Vector3f(0.0f, 5.0f, -80.0f), true, Vector3f(0.0f, 0.0f, 1.0f)},
+      {Vector3f(0.0f, 5.0f, 80.0f), true, Vector3f(0.0f, 0.0f, -1.0f)},
+  };
+  BR::Item* b = bridge(0, Vector3f(0.0f, 5.0f, 0.0f), 1.5707964f);
+  buildStage(*b);
+  ASSERT_EQ(b->mStage, 1);
+  for (const Field& f : fields) {
+    Vector3f out(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(b->getVectorField(sphere(f.at, 5.0f), out), f.given) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+    EXPECT_NEAR(out.x, f.out.x, 1e-3f) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+    EXPECT_NEAR(out.y, f.out.y, 1e-3f) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+    EXPECT_NEAR(out.z, f.out.z, 1e-3f) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+  }
+}
+
+// The bridge's model is drawn as it stands: calculated at once, its
+// material display lists recorded and locked.
+TEST_F(BridgeTest, TheModelIsCalculatedAndItsMaterialListsMadeAndLockedAtInit) {
+  bridges_->mModelData[0] = item_test::meshModel({"root", "room00", "room01", "final"});
+  ASSERT_TRUE(bridges_->makeStageInfo(0));
+  BR::Item* b = bridges_->birth();
+  BR::BridgeInitArg arg(0);
+  b->init(&arg);
+  ASSERT_NE(b->mModel, nullptr);
+  item_test::expectDrawnAsItStands(*b->mModel);
 }
 
 TEST_F(BridgeTest, EnemiesPushTheFrontBackButNotAtStageZeroOrInThePause) {
