@@ -7,9 +7,12 @@
 #include <cmath>
 
 #include <functional>
+#include <set>
 
+#include "Game/ParticleMgr.h"
 #include "Game/Platform.h"
 #include "plugProjectArvellU/ItemFixtures.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 
 namespace {
 
@@ -163,6 +166,62 @@ TEST_F(FloorTest, TheJoinSceneNeedsItsFlagClearAndASeesawWithoutPartnerStops) {
   lone->resolveDependency();
   EXPECT_EQ(panics_.only(), "No Friend Found for seesaw: searching for same id (sx09)\n");
   EXPECT_EQ(lone->mPartner, nullptr);
+}
+
+// Each reaction plays its look's effect at the floor, its wet one where a
+// water box holds the floor lowered by 20 (the box's floor stands in it).
+TEST_F(FloorTest, EachReactionPlaysItsLooksEffectDryOrWet) {
+  struct Case {
+    int reaction;
+    int kind;
+    std::multiset<std::uint16_t> dry;
+    std::multiset<std::uint16_t> wet;
+  };
+  const Case cases[] = {
+      {0, 0, {55}, {57}},      {0, 1, {59}, {61}},      {0, 2, {652, 653}, {65}},
+      {1, 0, {56}, {58}},      {1, 1, {60}, {62}},      {1, 2, {649, 650, 651}, {66}},
+      {2, 0, {56}, {58}},      {2, 1, {60}, {62}},      {2, 2, {64}, {66}},
+  };
+  const std::vector<std::uint16_t> ids = {55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 649, 650, 651, 652, 653};
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : ids) resources.push_back({id});
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  auto live = [&]() {
+    std::multiset<std::uint16_t> found;
+    for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* link = particles->mEmitterManager->mGroups[g].getFirst(); link != nullptr;
+           link = link->getNext()) {
+        const auto* emitter = static_cast<const QPAEmitter*>(link->getObject());
+        for (std::uint16_t id : ids) {
+          if (emitter->mResource == particles->mResourceManager->getResource(id)) found.insert(id);
+        }
+      }
+    }
+    return found;
+  };
+  for (const Case& c : cases) {
+    for (const bool wet : {false, true}) {
+      DF::Item* f = floors_->birth();
+      f->setup(c.kind, 10, 0, 1, item_test::code("none"));
+      f->init(nullptr);
+      f->setPosition(wet ? Vector3f(1000.0f, 30.0f, 1000.0f) : Vector3f(0.0f, 0.0f, 0.0f), false);
+      particles->mEmitterManager->deleteAllEmitters();
+      f->react(c.reaction);
+      EXPECT_EQ(live(), wet ? c.wet : c.dry) << "reaction " << c.reaction << ", kind " << c.kind << ", wet " << wet;
+    }
+  }
+  particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
+}
+
+TEST_F(FloorTest, TheModelIsCalculatedAndItsMaterialListsMadeAndLockedAtInit) {
+  floors_->mModelData[1] = item_test::meshModel({"root", "move"});
+  DF::Item* f = floors_->birth();
+  f->setup(1, 10, 0, 1, item_test::code("none"));
+  f->init(nullptr);
+  ASSERT_NE(f->mModel, nullptr);
+  item_test::expectDrawnAsItStands(*f->mModel);
 }
 
 class BridgeTest : public ItemWorldTest {
