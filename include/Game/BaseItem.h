@@ -61,7 +61,8 @@ class BaseItem : public Creature, public SysShape::MotionListener {
   void updateTrMatrix() override { makeTrMatrix(); }
   void setVelocity(const Vector3f& velocity) override { mVelocity = velocity; }
   Vector3f getVelocity() override { return mVelocity; }
-  void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVelocity; }
+  // Items push nothing.
+  void getVelocityAt(Vector3f&, Vector3f& out) override { out = Vector3f(0.0f, 0.0f, 0.0f); }
   bool stimulate(Interaction& interaction) override;
   float getFaceDir() override { return mFaceDir; }
   void setFaceDir(float angle) { mFaceDir = angle; }
@@ -131,7 +132,7 @@ class BaseItem : public Creature, public SysShape::MotionListener {
   SysShape::Animator mAnimator;
   float mAnimSpeed = 0.0f;
   float mFaceDir = 0.0f;
-  float mBoundingRadius = 10.0f;
+  float mBoundingRadius = 1.0f;
   std::uint8_t mInitialised = 0;
 };
 

@@ -173,8 +173,8 @@ class EnemyMgrBase : public GenericObjectMgr, public Container<EnemyBase>, publi
   bool borrowModelData(std::span<const int> kinds);
   bool borrowAnimData(std::span<const int> kinds);
   // A model of flags 0x80000 whose named materials record their textures
-  // per object (private display lists of `diffFlags`), its material
-  // packets locked; null without model data.
+  // per object (private display lists of `diffFlags`), then finished as
+  // every model (`finishModel`); null without model data.
   SysShape::Model* createDiffModel(std::initializer_list<const char*> materials, std::uint32_t diffFlags);
   // Container positions are indices.
   static void* indexPosition(int index) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(index)); }

@@ -118,7 +118,9 @@ class Item : public WorkItem<Item, FSM, State> {
   void setBreakStage(int stage, int stageCount);
   float getWorkRadius() const { return mStage >= 0 && mStage < mStageCount ? mWorkRadius[mStage] : 0.0f; }
   void startStageAnimation();
-  void showStageEffect();
+  // The current stage's effect at the rock (none when flat); `record`
+  // notes it in the item effect log.
+  void showStageEffect(bool record = true);
   void fadeStageEffects();
   void killStageEffects();
   void dustAt(const Vector3f& point);

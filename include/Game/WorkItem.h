@@ -166,9 +166,13 @@ PlatAttacher* loadPlatAttacher(QKRArchive* texts, const char* name, char code);
 // The parameter file read into the block as text; false (defaults kept)
 // when it does not load.
 bool readParms(const char* path, Parameters& block);
-// The way point nearest to the position within the search radius 10 on
-// the map's route (null without a route or none near).
+// The way point of the map's route nearest to the position, with no
+// filter and no line test (null without a route or way points).
 WayPoint* nearestWayPoint(const Vector3f& position);
+// A model drawn as it stands: calculated once, its material display
+// lists made and locked against rebuilding. Returns the model (null
+// stays null).
+SysShape::Model* lockModel(SysShape::Model* model);
 // A generator's birth of a kind that reads nothing of the record: born,
 // initialised without argument and placed (null when none is born).
 template <typename Mgr>

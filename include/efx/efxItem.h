@@ -24,6 +24,22 @@ struct TFruitsDownR : TSimple2 { TFruitsDownR() : TSimple2(101, 102) {} };
 struct TGeyserAct : TForever3 { TGeyserAct() : TForever3(127, 128, 129) {} };
 struct TGeyserSet : TForever2 { TGeyserSet() : TForever2(130, 131) {} };
 
+// The paper-bag floors' reactions, at the floor's matrix: its weight
+// taken (on) and its fall or rise (updown), dry or wet (W), by look.
+struct TDownf1On : TSimpleMtx1 { explicit TDownf1On(const Matrix34* m = nullptr) : TSimpleMtx1(m, 55) {} };
+struct TDownf1Updown : TSimpleMtx1 { explicit TDownf1Updown(const Matrix34* m = nullptr) : TSimpleMtx1(m, 56) {} };
+struct TDownf1WOn : TSimpleMtx1 { explicit TDownf1WOn(const Matrix34* m = nullptr) : TSimpleMtx1(m, 57) {} };
+struct TDownf1WUpdown : TSimpleMtx1 { explicit TDownf1WUpdown(const Matrix34* m = nullptr) : TSimpleMtx1(m, 58) {} };
+struct TDownf2On : TSimpleMtx1 { explicit TDownf2On(const Matrix34* m = nullptr) : TSimpleMtx1(m, 59) {} };
+struct TDownf2Updown : TSimpleMtx1 { explicit TDownf2Updown(const Matrix34* m = nullptr) : TSimpleMtx1(m, 60) {} };
+struct TDownf2WOn : TSimpleMtx1 { explicit TDownf2WOn(const Matrix34* m = nullptr) : TSimpleMtx1(m, 61) {} };
+struct TDownf2WUpdown : TSimpleMtx1 { explicit TDownf2WUpdown(const Matrix34* m = nullptr) : TSimpleMtx1(m, 62) {} };
+struct TDownf3Updown : TSimpleMtx1 { explicit TDownf3Updown(const Matrix34* m = nullptr) : TSimpleMtx1(m, 64) {} };
+struct TDownf3WOn : TSimpleMtx1 { explicit TDownf3WOn(const Matrix34* m = nullptr) : TSimpleMtx1(m, 65) {} };
+struct TDownf3WUpdown : TSimpleMtx1 { explicit TDownf3WUpdown(const Matrix34* m = nullptr) : TSimpleMtx1(m, 66) {} };
+struct TPbagOn : TSimpleMtx2 { explicit TPbagOn(const Matrix34* m = nullptr) : TSimpleMtx2(m, 652, 653) {} };
+struct TPbagDown : TSimpleMtx3 { explicit TPbagDown(const Matrix34* m = nullptr) : TSimpleMtx3(m, 649, 650, 651) {} };
+
 // A finished bridge stage, placed by a matrix: nothing of its own to emit
 // yet beyond the record of its play.
 class TBridgeSet : public TBase {

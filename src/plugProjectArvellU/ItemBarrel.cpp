@@ -100,7 +100,7 @@ Item::~Item() {
 void Item::onInit(CreatureInitArg*) {
   Mgr* m = managerOf(this);
   delete mModel;
-  mModel = m != nullptr ? m->createModel() : nullptr;
+  mModel = m != nullptr ? ItemFiles::lockModel(m->createModel()) : nullptr;
   machine()->start(this, FSM::kNormal, nullptr);
   setAlive(true);
   const float life = m != nullptr && m->mParms != nullptr ? m->mParms->mBarrelParms.mLife() : 100.0f;

@@ -177,7 +177,6 @@ void Item::onItemSetPosition() {
     mark(mStartWayPoint, getStartPosition());
     const Vector3f end = getStagePosition(mStageCount - 1) + getBridgeDirection() * 40.0f;
     mEndWayPoint = ItemFiles::nearestWayPoint(end);
-    if (mEndWayPoint == mStartWayPoint) mEndWayPoint = nullptr;
     mark(mEndWayPoint, end);
   }
   setStage(0);
@@ -435,7 +434,7 @@ bool Mgr::makeStageInfo(int type) {
 
 SysShape::Model* Mgr::createModel(int type) {
   if (type < 0 || type >= Item::kTypes || mModelData[type] == nullptr) return nullptr;
-  return new SysShape::Model(mModelData[type], 0x20000, 2);
+  return ItemFiles::lockModel(new SysShape::Model(mModelData[type], 0x20000, 2));
 }
 
 void Mgr::readGenFields(Stream& stream, GenBridgeParm& parm, std::uint32_t localVersion) {

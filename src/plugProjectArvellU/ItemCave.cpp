@@ -7,6 +7,7 @@
 
 #include "Game/BaseGameSection.h"
 #include "Game/ItemWarp.h"
+#include "Game/MapMgr.h"
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
 #include "Game/Platform.h"
@@ -206,6 +207,8 @@ void Item::adjustLODParms(CreatureLODParms& parms) {
 }
 
 void Item::onItemSetPosition() {
+  // The entrance stands on the map floor under it.
+  if (mapMgr != nullptr) mPosition.y = mapMgr->getHeight(mPosition);
   mBoundingRadius = kRadius;
   if (mWarpZone == nullptr) mWarpZone = makeItemEffect<efx::WarpZone>(this);
   const int course = currentCourse();

@@ -16,6 +16,7 @@
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "efx/efxItem.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -57,6 +58,14 @@ constexpr char kTriangleCode = 0x43;
 
 Mgr* managerOf(Item* item) { return static_cast<Mgr*>(static_cast<NodeItemMgr<Item>*>(item->mMgr)); }
 
+// One reaction's effect, at the floor's matrix.
+using PlayEffect = void (*)(const Matrix34*);
+template <typename Effect>
+void playEffect(const Matrix34* matrix) {
+  Effect fx(matrix);
+  fx.create(nullptr);
+}
+
 // The reaction table: animation, item sound (the paper bag's own), and the
 // effects wet / dry by look.
 struct Reaction {
@@ -65,13 +74,31 @@ struct Reaction {
   std::uint32_t bagSound;
   const char* wet[3];
   const char* dry[3];
+  PlayEffect wetEffect[3];
+  PlayEffect dryEffect[3];
 };
 constexpr Reaction kReactions[3] = {
-    {1, 14406, 14425, {"TDownf1WOn", "TDownf2WOn", "TDownf3WOn"}, {"TDownf1On", "TDownf2On", "TPbagOn"}},
-    {2, 14339, 14426, {"TDownf1WUpdown", "TDownf2WUpdown", "TDownf3WUpdown"},
-     {"TDownf1Updown", "TDownf2Updown", "TPbagDown"}},
-    {3, 0, 0, {"TDownf1WUpdown", "TDownf2WUpdown", "TDownf3WUpdown"},
-     {"TDownf1Updown", "TDownf2Updown", "TDownf3Updown"}},
+    {1,
+     14406,
+     14425,
+     {"TDownf1WOn", "TDownf2WOn", "TDownf3WOn"},
+     {"TDownf1On", "TDownf2On", "TPbagOn"},
+     {playEffect<efx::TDownf1WOn>, playEffect<efx::TDownf2WOn>, playEffect<efx::TDownf3WOn>},
+     {playEffect<efx::TDownf1On>, playEffect<efx::TDownf2On>, playEffect<efx::TPbagOn>}},
+    {2,
+     14339,
+     14426,
+     {"TDownf1WUpdown", "TDownf2WUpdown", "TDownf3WUpdown"},
+     {"TDownf1Updown", "TDownf2Updown", "TPbagDown"},
+     {playEffect<efx::TDownf1WUpdown>, playEffect<efx::TDownf2WUpdown>, playEffect<efx::TDownf3WUpdown>},
+     {playEffect<efx::TDownf1Updown>, playEffect<efx::TDownf2Updown>, playEffect<efx::TPbagDown>}},
+    {3,
+     0,
+     0,
+     {"TDownf1WUpdown", "TDownf2WUpdown", "TDownf3WUpdown"},
+     {"TDownf1Updown", "TDownf2Updown", "TDownf3Updown"},
+     {playEffect<efx::TDownf1WUpdown>, playEffect<efx::TDownf2WUpdown>, playEffect<efx::TDownf3WUpdown>},
+     {playEffect<efx::TDownf1Updown>, playEffect<efx::TDownf2Updown>, playEffect<efx::TDownf3Updown>}},
 };
 enum { kOn = 0, kDown = 1, kUp = 2 };
 
@@ -279,6 +306,7 @@ void Item::react(int reaction) {
     sphere.mPosition.y -= 20.0f;
     wet = mapMgr->findWater(sphere) != nullptr;
   }
+  (wet ? r.wetEffect[kind] : r.dryEffect[kind])(&mBaseTrMatrix);
   recordItemEffect(wet ? r.wet[kind] : r.dry[kind]);
 }
 
@@ -375,7 +403,7 @@ void Mgr::onLoadResources() {
 
 SysShape::Model* Mgr::createModel(int kind) {
   if (kind < 0 || kind >= kKinds || mModelData[kind] == nullptr) return nullptr;
-  return new SysShape::Model(mModelData[kind], 0x20000, 2);
+  return ItemFiles::lockModel(new SysShape::Model(mModelData[kind], 0x20000, 2));
 }
 
 void Mgr::readGenFields(Stream& stream, GenDownFloorParm& parm, std::uint32_t localVersion) {

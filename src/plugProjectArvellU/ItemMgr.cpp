@@ -40,15 +40,20 @@ void buildRow(ItemMgr* itemMgr, M*& pointer, bool applies, Setup setup) {
   if (itemMgr != nullptr) itemMgr->addMgr(pointer);
 }
 
+// The end of the family's life in every case: its items are killed (their
+// generators told, their cells and sounds left), it leaves the game
+// system's list and the item manager's, and its memory goes back. It
+// leaves the item manager's list even without a game system, since no
+// list may hold it once it is gone.
 template <typename M>
 void removeDayRow(ItemMgr* itemMgr, M*& pointer) {
   if (pointer == nullptr) return;
-  // The end of its life: its items go with it once no list holds it.
-  if (gameSystem != nullptr) {
-    gameSystem->removeObjectMgr(pointer);
-    if (itemMgr == nullptr || itemMgr->removeMgr(pointer)) delete pointer;
-  }
+  M* mgr = pointer;
+  mgr->killAll();
+  if (gameSystem != nullptr) gameSystem->removeObjectMgr(mgr);
+  if (itemMgr != nullptr) itemMgr->removeMgr(mgr);
   pointer = nullptr;
+  delete mgr;
 }
 
 }  // namespace

@@ -251,13 +251,13 @@ void Item::startStageAnimation() {
   }
 }
 
-void Item::showStageEffect() {
+void Item::showStageEffect(bool record) {
   if (mStage < 0 || mStage >= mStageCount) return;
   const int index = 2 - mStage;
   if (mStageEffects[index] == nullptr) return;
   efx::Arg arg(mPosition);
   mStageEffects[index]->create(&arg);
-  recordItemEffect(kStageEffectNames[index]);
+  if (record) recordItemEffect(kStageEffectNames[index]);
 }
 
 void Item::fadeStageEffects() {
@@ -296,7 +296,12 @@ void Item::doAI() {
     mCollTree->mPart->mRadius = getWorkRadius();
     mCollTree->update();
   }
-  if ((mLod & 0x04) == 0) fadeStageEffects();
+  // Seen, the stage's effect shows (again, after a fade); unseen, all fade.
+  if ((mLod & 0x04) != 0) {
+    showStageEffect(false);
+  } else {
+    fadeStageEffects();
+  }
   if (mDamageCooldown != 0) --mDamageCooldown;
 }
 

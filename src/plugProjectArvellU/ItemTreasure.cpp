@@ -10,6 +10,7 @@
 #include "Game/Interaction.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/TexCaster.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
@@ -163,6 +164,7 @@ void Item::digOut() {
   Pellet* pellet = mPellet;
   pellet->mBuryDepthNow = 0.0f;
   pellet->endCapture();
+  if (pellet->mTextureCaster != nullptr) pellet->mTextureCaster->fadeIn(0.5f);
   efx::TOtakaraAp appear;
   efx::ArgScale arg(mPosition, pellet->getConfigPRadius());
   appear.create(&arg);

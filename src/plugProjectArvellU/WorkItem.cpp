@@ -7,6 +7,7 @@
 #include "Game/MapMgr.h"
 #include "Game/Platform.h"
 #include "Game/Route.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -126,6 +127,15 @@ WayPoint* nearestWayPoint(const Vector3f& position) {
   if (mapMgr == nullptr || mapMgr->mRouteMgr == nullptr) return nullptr;
   WPSearchArg arg(position, nullptr, false, 10.0f);
   return mapMgr->mRouteMgr->getNearestWayPoint(arg);
+}
+
+SysShape::Model* lockModel(SysShape::Model* model) {
+  Q3DModel* kit = model != nullptr ? model->mModel : nullptr;
+  if (kit == nullptr) return model;
+  kit->calc();
+  kit->makeMaterialDisplayLists();
+  kit->lockMaterialPackets();
+  return model;
 }
 
 }  // namespace ItemFiles

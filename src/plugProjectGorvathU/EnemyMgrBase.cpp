@@ -289,7 +289,7 @@ SysShape::Model* EnemyMgrBase::createDiffModel(std::initializer_list<const char*
   if (mModelData == nullptr) return nullptr;
   auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
   for (const char* name : materials) allocEnemyDiffDisplayLists(model->mModel, name, diffFlags);
-  if (model->mModel != nullptr) model->mModel->lockMaterialPackets();
+  finishModel(model);
   return model;
 }
 

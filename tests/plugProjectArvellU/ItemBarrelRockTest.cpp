@@ -8,11 +8,13 @@
 
 #include "Game/ItemCave.h"
 #include "Game/ItemHole.h"
+#include "Game/ParticleMgr.h"
 #include "Game/Platform.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "efx/efxItem.h"
 #include "plugProjectArvellU/ItemFixtures.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -184,6 +186,14 @@ TEST_F(BreakableTest, ACaptainsAttackLeavesABarrelAndPlantCreaturesBreakIt) {
   EXPECT_FLOAT_EQ(b->getWorkDistance(sphere(Vector3f(3.0f, 0.0f, 4.0f), 7.0f)), 5.0f);
 }
 
+TEST_F(BreakableTest, ABarrelsModelIsCalculatedAndItsMaterialListsMadeAndLockedAtInit) {
+  barrels_->mModelData = item_test::meshModel({"root", "body"});
+  Game::ItemBarrel::Item* b = barrels_->birth();
+  b->init(nullptr);
+  ASSERT_NE(b->mModel, nullptr);
+  item_test::expectDrawnAsItStands(*b->mModel);
+}
+
 TEST_F(BreakableTest, ABrokenBarrelDrainsItsWaterOnlyInPlayAndOneLoadedBrokenAlways) {
   struct Case {
     const char* where;
@@ -246,6 +256,27 @@ TEST_F(BreakableTest, AStageOneRockGrowsBackAfterItsRegrowthTimeWithTheLifeAbove
   EXPECT_EQ(r->mStage, 0);
   EXPECT_TRUE(r->isAlive());
   EXPECT_FLOAT_EQ(r->getWorkRadius(), 35.0f);
+}
+
+// The intact rock's stage effect (its third, 203 and 204) fades while the
+// rock is unseen and shows again as soon as it is seen.
+TEST_F(BreakableTest, ASeenRocksStageEffectShowsAgainAndAnUnseenOnesFades) {
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id = 199; id <= 204; ++id) resources.push_back({id});
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  Game::ItemRock::Item* r = rock();
+  auto shown = [r]() { return static_cast<efx::TKouhai3*>(r->mStageEffects[2])->mItems[0].mEmitter != nullptr; };
+  ASSERT_TRUE(shown()) << "placed intact";
+  r->mLod = static_cast<std::uint8_t>(r->mLod & ~0x04);
+  r->doAI();
+  EXPECT_FALSE(shown()) << "unseen: faded";
+  r->mLod = static_cast<std::uint8_t>(r->mLod | 0x04);
+  r->doAI();
+  EXPECT_TRUE(shown()) << "seen again";
+  for (efx::TBase* fx : r->mStageEffects) fx->forceKill();
+  particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
 }
 
 TEST_F(BreakableTest, ARocksDamageEffectsAreAtLeastSixFramesApartHoweverManyAttack) {

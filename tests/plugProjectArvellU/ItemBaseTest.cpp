@@ -420,6 +420,22 @@ TEST_F(ItemBaseTest, EachInteractionReachesItsOwnItemOperationAndEveryDefaultRef
   }
 }
 
+// A moving item pushes nothing that meets it, and a new item's bounding
+// sphere has radius 1 until its kind sizes it.
+TEST_F(ItemBaseTest, AMovingItemPushesNothingAndANewOneHasBoundingRadiusOne) {
+  PlainItem item;
+  item.setVelocity(Vector3f(3.0f, -2.0f, 5.0f));
+  Vector3f at(1.0f, 1.0f, 1.0f);
+  Vector3f out(7.0f, 7.0f, 7.0f);
+  item.getVelocityAt(at, out);
+  EXPECT_EQ(out.x, 0.0f);
+  EXPECT_EQ(out.y, 0.0f);
+  EXPECT_EQ(out.z, 0.0f);
+  Sys::Sphere bounds;
+  item.getBoundingSphere(bounds);
+  EXPECT_FLOAT_EQ(bounds.mRadius, 1.0f);
+}
+
 // A kind whose machine its factory makes: two states that record the
 // callbacks they get.
 std::vector<std::string>& machineLog() {

@@ -133,6 +133,15 @@ TEST_F(CaveTest, AnEntranceTakesItsRecordsNamesIdAngleAndFog) {
   EXPECT_EQ(panics_.only(), "T2Assert") << "a birth without its record";
 }
 
+TEST_F(CaveTest, AnEntranceStandsOnTheMapFloorUnderIt) {
+  CV::Item* c = cave("c0a0", Vector3f(30.0f, 25.0f, -40.0f));
+  ASSERT_NE(c, nullptr);
+  EXPECT_FLOAT_EQ(c->mPosition.y, 0.0f) << "the flat map's floor";
+  EXPECT_FLOAT_EQ(c->mPosition.x, 30.0f);
+  EXPECT_FLOAT_EQ(c->mPosition.z, -40.0f);
+  EXPECT_FLOAT_EQ(c->mBaseTrMatrix.mMatrix[1][3], 0.0f) << "its matrix with it";
+}
+
 TEST_F(CaveTest, TheRadarKindSaysNeverEnteredCompleteOrOtherwise) {
   CV::Item* fresh = cave("c0a0");
   ASSERT_NE(radarPoint(fresh), nullptr);

@@ -7,9 +7,12 @@
 #include <cmath>
 
 #include <functional>
+#include <set>
 
+#include "Game/ParticleMgr.h"
 #include "Game/Platform.h"
 #include "plugProjectArvellU/ItemFixtures.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 
 namespace {
 
@@ -165,6 +168,62 @@ TEST_F(FloorTest, TheJoinSceneNeedsItsFlagClearAndASeesawWithoutPartnerStops) {
   EXPECT_EQ(lone->mPartner, nullptr);
 }
 
+// Each reaction plays its look's effect at the floor, its wet one where a
+// water box holds the floor lowered by 20 (the box's floor stands in it).
+TEST_F(FloorTest, EachReactionPlaysItsLooksEffectDryOrWet) {
+  struct Case {
+    int reaction;
+    int kind;
+    std::multiset<std::uint16_t> dry;
+    std::multiset<std::uint16_t> wet;
+  };
+  const Case cases[] = {
+      {0, 0, {55}, {57}},      {0, 1, {59}, {61}},      {0, 2, {652, 653}, {65}},
+      {1, 0, {56}, {58}},      {1, 1, {60}, {62}},      {1, 2, {649, 650, 651}, {66}},
+      {2, 0, {56}, {58}},      {2, 1, {60}, {62}},      {2, 2, {64}, {66}},
+  };
+  const std::vector<std::uint16_t> ids = {55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 649, 650, 651, 652, 653};
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : ids) resources.push_back({id});
+  ParticleMgr* particles = efx_test::startParticles(kit(), resources);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  auto live = [&]() {
+    std::multiset<std::uint16_t> found;
+    for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* link = particles->mEmitterManager->mGroups[g].getFirst(); link != nullptr;
+           link = link->getNext()) {
+        const auto* emitter = static_cast<const QPAEmitter*>(link->getObject());
+        for (std::uint16_t id : ids) {
+          if (emitter->mResource == particles->mResourceManager->getResource(id)) found.insert(id);
+        }
+      }
+    }
+    return found;
+  };
+  for (const Case& c : cases) {
+    for (const bool wet : {false, true}) {
+      DF::Item* f = floors_->birth();
+      f->setup(c.kind, 10, 0, 1, item_test::code("none"));
+      f->init(nullptr);
+      f->setPosition(wet ? Vector3f(1000.0f, 30.0f, 1000.0f) : Vector3f(0.0f, 0.0f, 0.0f), false);
+      particles->mEmitterManager->deleteAllEmitters();
+      f->react(c.reaction);
+      EXPECT_EQ(live(), wet ? c.wet : c.dry) << "reaction " << c.reaction << ", kind " << c.kind << ", wet " << wet;
+    }
+  }
+  particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
+}
+
+TEST_F(FloorTest, TheModelIsCalculatedAndItsMaterialListsMadeAndLockedAtInit) {
+  floors_->mModelData[1] = item_test::meshModel({"root", "move"});
+  DF::Item* f = floors_->birth();
+  f->setup(1, 10, 0, 1, item_test::code("none"));
+  f->init(nullptr);
+  ASSERT_NE(f->mModel, nullptr);
+  item_test::expectDrawnAsItStands(*f->mModel);
+}
+
 class BridgeTest : public ItemWorldTest {
  protected:
   void SetUp() override {
@@ -179,10 +238,11 @@ class BridgeTest : public ItemWorldTest {
     delete bridges_;
     ItemWorldTest::TearDown();
   }
-  BR::Item* bridge(std::uint16_t type, const Vector3f& at = Vector3f(0.0f, 5.0f, 0.0f)) {
+  BR::Item* bridge(std::uint16_t type, const Vector3f& at = Vector3f(0.0f, 5.0f, 0.0f), float angle = 0.0f) {
     BR::Item* b = bridges_->birth();
     BR::BridgeInitArg arg(type);
     b->init(&arg);
+    b->mAngle = angle;
     b->setPosition(at, false);
     return b;
   }
@@ -235,6 +295,87 @@ TEST_F(BridgeTest, StagesAreBuiltAfterTheirPauseAndTheLastOpensTheRoute) {
   Vector3f out;
   EXPECT_FALSE(b->getVectorField(near, out));
   EXPECT_FALSE(hit(*b, 10.0f));
+}
+
+// One way point nearest both ends (the one far along x) is the start's
+// and the end's: the finished bridge opens it.
+TEST_F(BridgeTest, AWayPointNearestBothEndsIsOpenedWhenTheBridgeIsComplete) {
+  BR::Item* b = bridge(0, Vector3f(400.0f, 5.0f, 0.0f));
+  Game::WayPoint* far = route_->getWayPoint(1);
+  ASSERT_EQ(b->mStartWayPoint, far);
+  EXPECT_EQ(b->mEndWayPoint, far);
+  EXPECT_TRUE(far->isFlag(Game::WayPoint::kClosed));
+  buildStage(*b);
+  buildStage(*b);
+  ASSERT_TRUE(b->isComplete());
+  EXPECT_FALSE(far->isFlag(Game::WayPoint::kClosed));
+}
+
+// The unfinished bridge's work area, a quarter turn round (along +x, its
+// side -z): across the built part within 75 of its middle, around the
+// front and behind the start within 105 and no more than 100 back.
+TEST_F(BridgeTest, TheUnfinishedBridgeOffersWorkAroundItsFrontAndBehindItsStart) {
+  struct Case {
+    int stage;
+    Vector3f at;
+    bool inArea;
+    float distance;
+  };
+  const Case cases[] = {
+      {0, Vector3f(-20.0f, 0.0f, 0.0f), false, 128000.0f},   // past the first front
+      {0, Vector3f(-45.0f, 0.0f, 0.0f), true, 5.0f},         // before it
+      {1, Vector3f(0.0f, 0.0f, -50.0f), true, 0.0f},         // on the built part
+      {1, Vector3f(0.0f, 0.0f, -80.0f), false, 5.0f},        // beside it
+      {1, Vector3f(30.0f, 0.0f, 0.0f), true, 7.5f},          // just past the front
+      {1, Vector3f(40.0f, 0.0f, 0.0f), false, 128000.0f},    // too far past it
+      {1, Vector3f(-50.0f, 0.0f, 100.0f), true, 72.5f},      // behind the start, to one side
+      {1, Vector3f(-50.0f, 0.0f, -110.0f), false, 128000.0f},  // too far to the side
+      {1, Vector3f(-120.0f, 0.0f, 0.0f), false, 128000.0f},  // too far back
+  };
+  for (const Case& c : cases) {
+    BR::Item* b = bridge(0, Vector3f(0.0f, 5.0f, 0.0f), 1.5707964f);
+    if (c.stage > 0) buildStage(*b);
+    ASSERT_EQ(b->mStage, c.stage);
+    EXPECT_EQ(b->isInWorkArea(c.at), c.inArea) << c.stage << ": " << c.at.x << ", " << c.at.z;
+    EXPECT_NEAR(b->getWorkDistance(sphere(c.at, 5.0f)), c.distance, 1e-2f) << c.stage << ": " << c.at.x << ", " << c.at.z;
+  }
+  // The way to the work: toward the start from afar, along the bridge up to
+  // its front, back off the front from beside it, in from either side.
+  struct Field {
+    Vector3f at;
+    bool given;
+    Vector3f out;
+  };
+  const Field fields[] = {
+      {Vector3f(-20.0f, -295.0f, 0.0f), true, Vector3f(0.0f, 1.0f, 0.0f)},
+      {Vector3f(0.0f, 5.0f, -10.0f), true, Vector3f(1.0f, 0.0f, 0.0f)},
+      {Vector3f(30.0f, 5.0f, -10.0f), false, Vector3f(0.0f, 0.0f, 0.0f)},
+      {Vector3f(30.0f, 5.0f, -80.0f), true, Vector3f(-1.0f, 0.0f, 0.0f)},
+      {Vector3f(0.0f, 5.0f, -80.0f), true, Vector3f(0.0f, 0.0f, 1.0f)},
+      {Vector3f(0.0f, 5.0f, 80.0f), true, Vector3f(0.0f, 0.0f, -1.0f)},
+  };
+  BR::Item* b = bridge(0, Vector3f(0.0f, 5.0f, 0.0f), 1.5707964f);
+  buildStage(*b);
+  ASSERT_EQ(b->mStage, 1);
+  for (const Field& f : fields) {
+    Vector3f out(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(b->getVectorField(sphere(f.at, 5.0f), out), f.given) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+    EXPECT_NEAR(out.x, f.out.x, 1e-3f) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+    EXPECT_NEAR(out.y, f.out.y, 1e-3f) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+    EXPECT_NEAR(out.z, f.out.z, 1e-3f) << f.at.x << ", " << f.at.y << ", " << f.at.z;
+  }
+}
+
+// The bridge's model is drawn as it stands: calculated at once, its
+// material display lists recorded and locked.
+TEST_F(BridgeTest, TheModelIsCalculatedAndItsMaterialListsMadeAndLockedAtInit) {
+  bridges_->mModelData[0] = item_test::meshModel({"root", "room00", "room01", "final"});
+  ASSERT_TRUE(bridges_->makeStageInfo(0));
+  BR::Item* b = bridges_->birth();
+  BR::BridgeInitArg arg(0);
+  b->init(&arg);
+  ASSERT_NE(b->mModel, nullptr);
+  item_test::expectDrawnAsItStands(*b->mModel);
 }
 
 TEST_F(BridgeTest, EnemiesPushTheFrontBackButNotAtStageZeroOrInThePause) {

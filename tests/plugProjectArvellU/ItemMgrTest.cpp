@@ -9,6 +9,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/ItemHoney.h"
+#include "Game/ItemRock.h"
 #include "Game/ItemTreasure.h"
 #include "Game/GameSystem.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -87,6 +88,37 @@ TEST_F(ItemMgrTest, TheDayEndRemovesThePlantRockAndHoneyFamiliesFromBothLists) {
   EXPECT_EQ(listed(items).size(), before - 1);
   Game::gameSystem->removeObjectMgr(&items);
   for (GenericObjectMgr* mgr : families()) delete mgr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Whatever lists hold it, a day-end family ends: its items are killed and
+// no list keeps it.
+TEST_F(ItemMgrTest, TheDayEndKillsTheFamilyWithoutAGameSystemOrOutsideTheItemList) {
+  struct Case {
+    bool gameSystem;
+    bool listed;
+  };
+  // The game system, once made, stays for the cases after it.
+  for (const Case c : {Case{false, true}, Case{false, false}, Case{true, false}}) {
+    if (c.gameSystem) makeGameSystem();
+    Game::ItemMgr items;
+    Game::ItemRock::mgr = new Game::ItemRock::Mgr();
+    ASSERT_NE(Game::ItemRock::mgr, nullptr);
+    Game::ItemRock::Mgr* rocks = Game::ItemRock::mgr;
+    Game::ItemRock::Item* rock = rocks->birth();
+    ASSERT_NE(rock, nullptr);
+    rock->init(nullptr);
+    ASSERT_TRUE(rock->isAlive());
+    if (c.listed) items.addMgr(rocks);
+    if (c.gameSystem) Game::gameSystem->addObjectMgr(rocks);
+    Game::ItemMgr::killGroundResultManagers(&items);
+    EXPECT_EQ(Game::ItemRock::mgr, nullptr);
+    EXPECT_FALSE(rock->isAlive()) << "game system " << c.gameSystem << ", listed " << c.listed;
+    EXPECT_EQ(items.findNode(rocks), nullptr) << "game system " << c.gameSystem << ", listed " << c.listed;
+    if (c.gameSystem) {
+      EXPECT_EQ(Game::gameSystem->findNode(rocks), nullptr);
+    }
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -89,3 +89,31 @@ inline SysShape::AnimMgr* stubAnimMgr(int count) {
 }
 
 }  // namespace item_test
+
+#include <gtest/gtest.h>
+
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMtxBuffer.h"
+#include "Quarto/Q3D/Q3DPacket.h"
+
+namespace item_test {
+
+// A model of `meshModel` drawn as it stands: calculated (its joint 1 one
+// along x) and every material's display list recorded and locked.
+inline void expectDrawnAsItStands(SysShape::Model& model) {
+  Q3DModel& kit = *model.mModel;
+  ASSERT_NE(kit.getMtxBuffer(), nullptr);
+  EXPECT_FLOAT_EQ(kit.getMtxBuffer()->mJointMtx[1][0][3], 1.0f) << "calculated";
+  const std::uint16_t materials = kit.getModelData()->getMaterialTable().mMaterialNum;
+  ASSERT_GT(materials, 0);
+  for (std::uint16_t i = 0; i < materials; ++i) {
+    const Q3DMatPacket& packet = kit.mMatPacket[i];
+    EXPECT_NE(packet.mFlags & Q3DDrawPacket::kLocked, 0u) << "material " << i;
+    ASSERT_NE(packet.mDisplayList, nullptr) << "material " << i;
+    EXPECT_GT(packet.mDisplayList->getDisplayListSize(), 0u) << "recorded, material " << i;
+  }
+}
+
+}  // namespace item_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/TexCaster.h"
+
 #include <string>
 #include <vector>
 
@@ -125,9 +127,15 @@ TEST_F(ItemTreasureTest, EachQuarterTakesItsLifeAndDepthZeroDigsTheTreasureOut) 
   IT::Item* last = moundOf(second);
   ASSERT_NE(last, nullptr);
   last->mDepth = 5.0f;
+  // Its shadow on the ground, hidden while it lies buried, fades in.
+  TexCaster::Caster shadow;
+  second->mTextureCaster = &shadow;
   hit(*last, 1500.0f);
   EXPECT_EQ(last->mPellet, nullptr) << "exactly 0 digs out";
   EXPECT_FLOAT_EQ(last->mDepth, 0.0f);
+  EXPECT_EQ(shadow.mState, TexCaster::Caster::kFadingIn);
+  EXPECT_NEAR(shadow.mFadeRate, 2.0f, 1e-4f) << "over half a second";
+  second->mTextureCaster = nullptr;
   // A dug-out pellet placed again gets no new mound.
   const int mounds = mounds_->getChildCount();
   second->setPosition(Vector3f(-41.0f, 0.0f, 10.0f), false);

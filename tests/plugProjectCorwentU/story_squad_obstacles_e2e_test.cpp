@@ -241,7 +241,7 @@ class StorySquadRockRun : public SquadObstacleRun {
 
 TEST_F(StorySquadRockRun, TheCaptainThrowsHisSquadAtTheRockAndItComesDownStageByStageToFlatAlikeInTwoProcesses) {
   // Self-generated: the run's digests as this simulation first gave them.
-  squadDay(2700, kRockType, kBreakWork, "story_squad_rock", "40d0d35ff3d9fa4a x3203");
+  squadDay(2700, kRockType, kBreakWork, "story_squad_rock", "f43bdf056b68063a x3203");
   if (HasFatalFailure()) return;
   auto rock = [](const DayTick& t) { return t.item(kRockType); };
   EXPECT_FLOAT_EQ(rock(ticks_.front())->life, 1500.0f);

@@ -734,7 +734,7 @@ TEST_F(StoryObstaclesRun, WildTuffletsSinkTheirPaperBagFloorAndWorkOnTheOthersFo
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedWorld(), "196ac41ff801c170 x1403") << "the golden digests";
+  EXPECT_EQ(foldedWorld(), "910def0e9810b8e8 x1403") << "the golden digests";
   const std::string pads = lastLog_;
   keepForTraceChecks("story_obstacles", pads);
   ASSERT_GE(lines.size(), ticks);

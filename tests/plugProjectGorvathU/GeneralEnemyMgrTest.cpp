@@ -481,6 +481,35 @@ TEST_F(EnemyTest, EachObjectGetsItsOwnModelCalculatedWithItsDisplayListsMadeAndL
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A family whose named materials take their textures per object gets
+// their private lists first, then the steps of every model.
+TEST_F(EnemyTest, ADiffModelGetsItsOwnListsAndIsThenFinishedAsEveryModel) {
+  struct DiffProbe : Probe::Mgr {
+    using Probe::Mgr::Mgr;
+    using Game::EnemyMgrBase::createDiffModel;
+  };
+  auto* mgr = new DiffProbe(1, 0, 1);
+  mgr->mModelData = item_test::meshModel({"root", "body", "tail"});
+  ASSERT_NE(mgr->mModelData, nullptr);
+  // As the loader leaves them: shared lists, not yet recorded.
+  mgr->mModelData->allocSharedDisplayLists(0x40000);
+  SysShape::Model* model = mgr->createDiffModel({"material1"}, 0x4020000);
+  ASSERT_NE(model, nullptr);
+  Q3DModel& kit = *model->mModel;
+  EXPECT_EQ(kit.mDiffFlag, 0x4020000u);
+  for (std::uint16_t j = 0; j < 3; ++j) {
+    EXPECT_EQ(kit.getShapePacket(j)->mDisplayList != nullptr, j == 1) << "shape " << j;
+  }
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(kit.mBaseMtx[r][c], r == c ? 1.0f : 0.0f) << r << "," << c;
+  }
+  item_test::expectDrawnAsItStands(*model);
+  delete model;
+  mgr->mModelData = nullptr;
+  EXPECT_EQ(mgr->createDiffModel({"material1"}, 0x4020000), nullptr) << "no model data, no model";
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) {
   Probe::Mgr* mgr = makeProbes(2);
   EXPECT_FLOAT_EQ(mgr->mProbeParms->mGeneral.mLife(), 100.0f) << "no parameter archive: defaults";
