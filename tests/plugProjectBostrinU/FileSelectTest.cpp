@@ -301,13 +301,36 @@ TEST_F(FileSelectTest, HeldRightStepsOncePerSecondAndAnEmptyFileStartsNew) {
   EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kEmptyChosen);
 }
 
-TEST_F(FileSelectTest, BCancels) {
+// B leaves with result 3. Opening and leaving the screen take away the
+// emitters of its own particle file (scene slot), in any group, and leave
+// those of the common file alone.
+TEST_F(FileSelectTest, BCancelsAndTakesOnlyItsOwnEmittersAlong) {
+  TParticle2dMgr* particles = TParticle2dMgr::sInstance;
+  ASSERT_NE(particles, nullptr);
+  QPAEmitterManager* emitters = particles->mEmitterManager;
+  ASSERT_NE(emitters, nullptr);
+  // A common-file effect of another screen, made before the file select.
+  ASSERT_NE(particles->create(0, 10.0f, 20.0f, 0, 0), nullptr);
   startFlow();
   ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
   settle();
+  // The common-file effect outlived the opening, beside the plates' sparkles.
+  std::uint32_t sparkles = 0;
+  for (int i = 0; i < 3; ++i) {
+    sparkles += flow_->mScreen.mSel[i]->mEmitter != nullptr ? 1 : 0;
+    sparkles += flow_->mScreen.mSelM[i]->mEmitter != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(sparkles, 6u);
+  EXPECT_EQ(emitters->getEmitterCount(0), sparkles + 1);
+  // One from the screen's file in another group, one more common one.
+  ASSERT_NE(particles->create(6, 30.0f, 40.0f, 3, TParticle2dMgr::kSceneSlot), nullptr);
+  ASSERT_NE(particles->create(0, 50.0f, 60.0f, 0, 0), nullptr);
+  ASSERT_EQ(emitters->getEmitterCount(3), 1u);
   frame(0, kB);
   ASSERT_LT(runToFinish(), 200);
   EXPECT_EQ(flow_->mResult, TMgr::kCancelled);
+  EXPECT_EQ(emitters->getEmitterCount(0), 2u) << "the two common-file effects stay";
+  EXPECT_EQ(emitters->getEmitterCount(3), 0u) << "the screen's file leaves no emitter behind";
 }
 
 // Copy from file 2: file 1 offered first, right offers 3, left 1 again;
