@@ -434,6 +434,31 @@ TEST_F(FileSelectTest, DeletesAndAPullWhileDeleting) {
   EXPECT_TRUE(reach("CardError/W00_NoCard"));
 }
 
+// The card pulled after the delete has answered, while the working
+// message fades out: still reported as a failure (3 s), then exit 1 and
+// the card check again.
+TEST_F(FileSelectTest, APullWhileTheWorkingMessageFadesIsReportedAsAFailure) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  frame(kX, kX);
+  frame(kUp, 0);
+  frame(0, kA);
+  ASSERT_TRUE(reach("ScreenFileSelect/NowDelete"));
+  FSM::TMgr& screen = flow_->mScreen;
+  // The 3 s are up and the message is fading: the card's answer is in.
+  for (int i = 0; i < 400 && !(screen.mTaskTimer == 0 && !screen.isMessageClosed()); ++i) frame();
+  ASSERT_EQ(stateName(), "ScreenFileSelect/NowDelete");
+  ASSERT_EQ(screen.mTaskTimer, 0u);
+  ASSERT_FALSE(screen.isMessageClosed());
+  card_.present = false;
+  ASSERT_TRUE(reach("ScreenFileSelect/FailToDelete", 60)) << ::testing::PrintToString(trace_);
+  const int failStart = frames_;
+  ASSERT_TRUE(reach("MountCheck"));
+  EXPECT_EQ(frames_ - failStart, 1 + 179 + 12);
+  EXPECT_EQ(screen.mExitCode, FSM::TMgr::kCardGone);
+}
+
 // One unreadable player file (its slot's block spoilt): the header
 // read reports it and the screen opens with that plate broken and the two
 // others as they are; choosing it offers the deletion.
