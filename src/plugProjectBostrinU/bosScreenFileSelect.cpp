@@ -379,10 +379,8 @@ void TMainScreen::onOpen(ArgOpen*) {
     Sys::panic(kFile, 300, "T2Assert");
     return;
   }
-  if (TParticle2dMgr* particles = TParticle2dMgr::sInstance) {
-    particles->killGroup(0);
-    particles->setSceneResource(mParticles);
-  }
+  // Only the emitters of the scene slot go: those of the common file stay.
+  if (TParticle2dMgr* particles = TParticle2dMgr::sInstance) particles->setSceneResource(mParticles);
   if (mLayout != nullptr) clearAnimationTree(mLayout);
   mOpening.play(rate(), 0, true);
   mOpeningColour.play(rate(), 0, true);
@@ -502,7 +500,7 @@ void TMainScreen::onFinish() {
     if (mSel[i] != nullptr) mSel[i]->forceKill();
     if (mSelM[i] != nullptr) mSelM[i]->forceKill();
   }
-  if (TParticle2dMgr* particles = TParticle2dMgr::sInstance) particles->killGroup(0);
+  if (TParticle2dMgr* particles = TParticle2dMgr::sInstance) particles->clearSceneResource();
   mWorking = false;
 }
 

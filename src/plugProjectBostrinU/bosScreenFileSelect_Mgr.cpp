@@ -318,7 +318,9 @@ class FSMState_CardTask : public FSMState {
     mgr->mWatchCard = 0;
   }
   void exec(TMgr* mgr) override {
-    if (bos::cardIdle() && bos::cardStatus() == 0 && mPhase != 3) {
+    // A card gone before the outcome is reported is a failure, whatever
+    // the card answered: the working message fades and the failure shows.
+    if (bos::cardIdle() && bos::cardStatus() == 0) {
       mStatus = 0;
       mPhase = 3;
       mgr->closeMessage();

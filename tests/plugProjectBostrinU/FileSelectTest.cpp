@@ -301,13 +301,36 @@ TEST_F(FileSelectTest, HeldRightStepsOncePerSecondAndAnEmptyFileStartsNew) {
   EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kEmptyChosen);
 }
 
-TEST_F(FileSelectTest, BCancels) {
+// B leaves with result 3. Opening and leaving the screen take away the
+// emitters of its own particle file (scene slot), in any group, and leave
+// those of the common file alone.
+TEST_F(FileSelectTest, BCancelsAndTakesOnlyItsOwnEmittersAlong) {
+  TParticle2dMgr* particles = TParticle2dMgr::sInstance;
+  ASSERT_NE(particles, nullptr);
+  QPAEmitterManager* emitters = particles->mEmitterManager;
+  ASSERT_NE(emitters, nullptr);
+  // A common-file effect of another screen, made before the file select.
+  ASSERT_NE(particles->create(0, 10.0f, 20.0f, 0, 0), nullptr);
   startFlow();
   ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
   settle();
+  // The common-file effect outlived the opening, beside the plates' sparkles.
+  std::uint32_t sparkles = 0;
+  for (int i = 0; i < 3; ++i) {
+    sparkles += flow_->mScreen.mSel[i]->mEmitter != nullptr ? 1 : 0;
+    sparkles += flow_->mScreen.mSelM[i]->mEmitter != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(sparkles, 6u);
+  EXPECT_EQ(emitters->getEmitterCount(0), sparkles + 1);
+  // One from the screen's file in another group, one more common one.
+  ASSERT_NE(particles->create(6, 30.0f, 40.0f, 3, TParticle2dMgr::kSceneSlot), nullptr);
+  ASSERT_NE(particles->create(0, 50.0f, 60.0f, 0, 0), nullptr);
+  ASSERT_EQ(emitters->getEmitterCount(3), 1u);
   frame(0, kB);
   ASSERT_LT(runToFinish(), 200);
   EXPECT_EQ(flow_->mResult, TMgr::kCancelled);
+  EXPECT_EQ(emitters->getEmitterCount(0), 2u) << "the two common-file effects stay";
+  EXPECT_EQ(emitters->getEmitterCount(3), 0u) << "the screen's file leaves no emitter behind";
 }
 
 // Copy from file 2: file 1 offered first, right offers 3, left 1 again;
@@ -409,6 +432,31 @@ TEST_F(FileSelectTest, DeletesAndAPullWhileDeleting) {
   EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kCardGone);
   EXPECT_TRUE(card_.file == before) << "nothing written to the card";
   EXPECT_TRUE(reach("CardError/W00_NoCard"));
+}
+
+// The card pulled after the delete has answered, while the working
+// message fades out: still reported as a failure (3 s), then exit 1 and
+// the card check again.
+TEST_F(FileSelectTest, APullWhileTheWorkingMessageFadesIsReportedAsAFailure) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  frame(kX, kX);
+  frame(kUp, 0);
+  frame(0, kA);
+  ASSERT_TRUE(reach("ScreenFileSelect/NowDelete"));
+  FSM::TMgr& screen = flow_->mScreen;
+  // The 3 s are up and the message is fading: the card's answer is in.
+  for (int i = 0; i < 400 && !(screen.mTaskTimer == 0 && !screen.isMessageClosed()); ++i) frame();
+  ASSERT_EQ(stateName(), "ScreenFileSelect/NowDelete");
+  ASSERT_EQ(screen.mTaskTimer, 0u);
+  ASSERT_FALSE(screen.isMessageClosed());
+  card_.present = false;
+  ASSERT_TRUE(reach("ScreenFileSelect/FailToDelete", 60)) << ::testing::PrintToString(trace_);
+  const int failStart = frames_;
+  ASSERT_TRUE(reach("MountCheck"));
+  EXPECT_EQ(frames_ - failStart, 1 + 179 + 12);
+  EXPECT_EQ(screen.mExitCode, FSM::TMgr::kCardGone);
 }
 
 // One unreadable player file (its slot's block spoilt): the header
