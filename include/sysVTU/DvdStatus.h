@@ -10,6 +10,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 
 class QUTFader;
+class QUTFont;
 
 class DvdStatus : public QKRHeapObject {
  public:
@@ -42,9 +43,11 @@ class DvdStatus : public QKRHeapObject {
   // and the rumble stop.
   static std::int32_t (*sDriveStatus)();
   static void (*sStopMotor)(int port);
-  // Prints with the message manager's font once it is loaded (null until
-  // then: the ROM font prints).
-  static const char* (*sPrint)(float x, float y, const char* text);
+  // The message manager's font, null until the manager has loaded it; the
+  // ROM font prints until then.
+  static QUTFont* (*sMessageFont)();
+  // Prints the text in white with the font chosen.
+  static void (*sPrint)(QUTFont* font, float x, float y, const char* text);
   // The save and file-select screens' pause and resume, and the card
   // manager's write-in-progress bit; null until those exist.
   static void (*sPauseScreens)();

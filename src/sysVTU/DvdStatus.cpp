@@ -9,6 +9,7 @@
 #include "ScreenFill.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
+#include "T2QME/messageMgr.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/dvd/dvd.h"
 
@@ -68,11 +69,25 @@ std::int32_t driveStatus() { return vesper::dvd::get_drive_status(); }
 
 void stopMotor(int port) { QUTGamePad::Rumble::stopMotor(port, true); }
 
+QUTFont* messageFont() {
+  const T2QME::Mgr* messages = T2QME::Mgr::sInstance;
+  return messages != nullptr ? messages->getFont() : nullptr;
+}
+
+void printText(QUTFont* font, float x, float y, const char* text) {
+  // A font without glyph cells (the port's ROM font has none) lays out
+  // nothing, and printing would divide by the cell width.
+  if (font->getCellWidth() <= 0) return;
+  Q2DPrint print(font, 0xFFFFFFFFu, 0xFFFFFFFFu);
+  print.print(x, y, "%s", text);
+}
+
 }  // namespace
 
 std::int32_t (*DvdStatus::sDriveStatus)() = &driveStatus;
 void (*DvdStatus::sStopMotor)(int port) = &stopMotor;
-const char* (*DvdStatus::sPrint)(float x, float y, const char* text) = nullptr;
+QUTFont* (*DvdStatus::sMessageFont)() = &messageFont;
+void (*DvdStatus::sPrint)(QUTFont* font, float x, float y, const char* text) = &printText;
 void (*DvdStatus::sPauseScreens)() = nullptr;
 void (*DvdStatus::sResumeScreens)() = nullptr;
 bool (*DvdStatus::sCardWriteBusy)() = [] {
@@ -149,17 +164,11 @@ void DvdStatus::draw() {
   }
   const char* text = getMessage(mMessage, static_cast<int>(language));
   if (text == nullptr) return;
-  if (sPrint != nullptr) {
-    sPrint(40.0f, 200.0f, text);
-    return;
-  }
-  if (sys->mRomFont == nullptr) {
+  QUTFont* font = sMessageFont != nullptr ? sMessageFont() : nullptr;
+  if (font == nullptr) font = sys->mRomFont;
+  if (font == nullptr) {
     Sys::panic(kFile, __LINE__, "no ROM font\n");
     return;
   }
-  // The port's ROM font has no glyph cells: with a zero cell width there is
-  // nothing to lay out, and printing would divide by it.
-  if (sys->mRomFont->getCellWidth() <= 0) return;
-  Q2DPrint print(sys->mRomFont, 0xFFFFFFFFu, 0xFFFFFFFFu);
-  print.print(40.0f, 200.0f, "%s", text);
+  sPrint(font, 40.0f, 200.0f, text);
 }

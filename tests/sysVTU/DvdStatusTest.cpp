@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Quarto/QUtility/QUTFader.h"
+#include "Quarto/QUtility/QUTRomFont.h"
 #include "Quarto/framework/QFWDisplay.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/SystemFixture.h"
@@ -15,6 +17,9 @@ using system_test::SystemTest;
 
 std::int32_t gDrive = 0;
 int gStopped = 0;
+QUTFont* gMessageFont = nullptr;
+QUTFont* gPrintedWith = nullptr;
+std::string gPrinted;
 
 class DiscStatus : public SystemTest {
  protected:
@@ -99,6 +104,49 @@ TEST_F(DiscStatus, AnUnknownLanguageStopsTheScreen) {
   sys->mDvdStatus->draw();
   EXPECT_EQ(panics_.only(), "unknown language. 3");
   sys->mDvdStatus->mFader = nullptr;
+}
+
+TEST_F(DiscStatus, TheMessagePrintsWithTheMessageFontOnceItIsLoaded) {
+  static QUTFader held(0, 0, 1, 1, QUTFader::Color{0, 0, 0, 0});
+  QUTRomFont messageFont;
+  QUTRomFont romFont;
+  auto* const savedRomFont = sys->mRomFont;
+  auto* const savedMessageFont = DvdStatus::sMessageFont;
+  auto* const savedPrint = DvdStatus::sPrint;
+  DvdStatus::sMessageFont = [] { return gMessageFont; };
+  DvdStatus::sPrint = [](QUTFont* font, float x, float y, const char* text) {
+    gPrintedWith = font;
+    gPrinted = text;
+    EXPECT_EQ(x, 40.0f);
+    EXPECT_EQ(y, 200.0f);
+  };
+  sys->mDvdStatus->mFader = &held;
+  sys->mDvdStatus->mMessage = 4;
+  sys->mLanguage = 0;
+  const struct {
+    QUTFont* message;
+    QUTRomFont* rom;
+    QUTFont* printedWith;
+  } cases[] = {{&messageFont, &romFont, &messageFont},
+               {nullptr, &romFont, &romFont},
+               {nullptr, nullptr, nullptr}};
+  for (const auto& c : cases) {
+    gMessageFont = c.message;
+    sys->mRomFont = c.rom;
+    gPrintedWith = nullptr;
+    gPrinted.clear();
+    sys->mDvdStatus->draw();
+    EXPECT_EQ(gPrintedWith, c.printedWith);
+    if (c.printedWith != nullptr) {
+      EXPECT_EQ(gPrinted, DvdStatus::getMessage(4, 0));
+    } else {
+      EXPECT_EQ(panics_.only(), "no ROM font\n");
+    }
+  }
+  sys->mDvdStatus->mFader = nullptr;
+  sys->mRomFont = savedRomFont;
+  DvdStatus::sMessageFont = savedMessageFont;
+  DvdStatus::sPrint = savedPrint;
 }
 
 }  // namespace
