@@ -174,6 +174,27 @@ TEST(ClusterSound, APartFadesTowardsItsEndsAndIsSilentOutsideThem) {
   }
 }
 
+// A holder whose start hands back the sound already playing the id, as
+// the kit does for an effect that is still sounding.
+struct RunningHolder : public QAInter::ObjectBase {
+  RunningHolder() : ObjectBase(nullptr, 0, nullptr) {}
+  QAISound* startSound(std::uint32_t, std::uint32_t) override { return &running; }
+  QAISe running;
+};
+
+TEST(ClusterSound, APartStillSoundingReturnsToFullVolumeInItsFullRange) {
+  TSSystem::ClusterSe cluster;
+  OnePart factory({10, 1, 6, 3, 12370});
+  cluster.build(factory);
+  RunningHolder holder;
+  cluster.play(8, &holder);
+  EXPECT_FLOAT_EQ(holder.running.move(QAISe::kVolume, 0).current, 0.5f);
+  cluster.play(5, &holder);
+  EXPECT_FLOAT_EQ(holder.running.move(QAISe::kVolume, 0).current, 1.0f) << "not left at the faded volume";
+  cluster.play(2, &holder);
+  EXPECT_FLOAT_EQ(holder.running.move(QAISe::kVolume, 0).current, 0.5f);
+}
+
 TEST(ClusterSound, ABadPartRecordIsFatal) {
   const TSSystem::ClusterSe::PartRecord bad[] = {
       {0, 0, 0, 0, 1},      // upper below 1
