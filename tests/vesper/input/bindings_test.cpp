@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 #include "input_fixture.h"
@@ -48,6 +49,31 @@ TEST_F(InputTest, ForcedRuleKeepsAPortsEnabledState) {
   for (int i = 0; i < kButtonCount; ++i) EXPECT_EQ(b[i].host, -1);
   EXPECT_TRUE(ensure_keyboard_port(3, true));
   EXPECT_EQ(get_key_button_bindings(3, &count), nullptr);
+}
+
+TEST_F(InputTest, ResetAllBindingsGivesPortZeroTheKeyboardAndKeepsOffPortsAsTheyWere) {
+  PADInit();
+  set_key_button_binding(0, {SDL_SCANCODE_Z, kButtonA, 0});  // port 0's keyboard off
+  set_keyboard_enabled(2, true);
+  set_key_button_binding(2, {SDL_SCANCODE_M, kButtonB, 0});
+  set_key_button_binding(3, {SDL_SCANCODE_N, kButtonX, 0});  // port 3's keyboard off
+  const uint32_t pad = plug();
+  SDL_SetGamepadPlayerIndex(SDL_GetGamepadFromID(pad), 1);
+  set_controller_button_binding(1, {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, kButtonL, 0});
+
+  reset_all_bindings();
+
+  uint32_t count = 0;
+  const ButtonBinding* port0 = get_key_button_bindings(0, &count);
+  ASSERT_NE(port0, nullptr) << "port 0 plays on the keyboard after the reset";
+  EXPECT_EQ(port0[0].host, SDL_SCANCODE_SPACE);
+  const ButtonBinding* port2 = get_key_button_bindings(2, &count);
+  ASSERT_NE(port2, nullptr);
+  EXPECT_EQ(port2[1].host, -1);
+  EXPECT_EQ(keyboard_table(3).enabled, 0);
+  EXPECT_EQ(keyboard_table(3).buttons[2].host, SDL_SCANCODE_N) << "an off keyboard is left alone";
+  EXPECT_EQ(get_controller_button_bindings(1, &count)[6].host, -1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_->path() / "keyboard_bindings.dat"));
 }
 
 TEST_F(InputTest, ListSettersStopAtTheFirstUnknownBit) {
