@@ -23,7 +23,6 @@
 #include "qstl/ui/window.h"
 #include "qstl/update/update.h"
 #include "qstl/verify/verification.h"
-#include "vesper/input/binding_files.h"
 #include "vesper/input/bindings.h"
 
 namespace qstl::launcher::integration {
@@ -172,16 +171,7 @@ void confirm_start_menu() {
   show_modal(std::make_unique<qstl::ui::Modal>(std::move(props)));
 }
 
-void reset_every_binding() {
-  for (uint32_t port = 0; port < static_cast<uint32_t>(vesper::input::kPortCount); ++port) {
-    const bool enabled = vesper::input::keyboard_table(port).enabled != 0;
-    vesper::input::reset_keyboard_bindings(port);
-    vesper::input::apply_default_keys(port);
-    vesper::input::set_keyboard_enabled(port, enabled);
-    vesper::input::reset_controller_bindings(static_cast<int32_t>(port));
-  }
-  vesper::input::save_bindings();
-}
+void reset_every_binding() { vesper::input::reset_all_bindings(); }
 
 void reset_all_controls() {
   qstl::ui::Modal::Props props;

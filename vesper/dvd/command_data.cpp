@@ -45,13 +45,6 @@ int32_t read_from_source(CommandDataBase* source, void* buffer, uint32_t length,
   if (length == 0) {
     return 0;
   }
-  // A read that starts at or past the end of the data asks for bytes that
-  // do not exist: an error, not an empty success. (A read that only runs
-  // over the end returns what exists.)
-  const int64_t end = source->seek(0, 2);
-  if (end >= 0 && offset >= static_cast<uint64_t>(end)) {
-    return -1;
-  }
   if (source->seek(offset, 0) < 0) {
     return -1;
   }

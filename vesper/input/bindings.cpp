@@ -122,6 +122,17 @@ bool ensure_keyboard_port(int port, bool force) {
   return true;
 }
 
+void reset_all_bindings() {
+  PADInit();
+  reset_controller_bindings(0);
+  ensure_keyboard_port(0, true);
+  for (int port = 1; port < kPortCount; ++port) {
+    reset_controller_bindings(port);
+    if (state().keyboard[port].enabled != 0) ensure_keyboard_port(port, true);
+  }
+  save_bindings();
+}
+
 const ButtonBinding* get_controller_button_bindings(int32_t port, uint32_t* count) {
   ControllerRecord* r = get_controller_for_player(port);
   if (r == nullptr) return nullptr;

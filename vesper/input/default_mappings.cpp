@@ -14,15 +14,29 @@ namespace {
 constexpr int kProductTable = 12;
 constexpr uint16_t kSpecialProduct = 0x2073;
 
-using Row = int32_t[kButtonCount];
-// Host buttons in the fixed console order A B X Y Start Z L R Up Down Left Right.
-constexpr Row kStandardHosts = {0, 1, 2, 3, 6, 10, -1, -1, 11, 12, 13, 14};
-constexpr Row kSwappedHosts = {0, 2, 1, 3, 6, 10, -1, -1, 11, 12, 13, 14};  // types 2, 3
-constexpr Row kProductHosts = {0, 2, 1, 3, 6, 4, 9, 10, 11, 12, 13, 14};   // type 7, 0x2073
-constexpr Row kType11Hosts = {0, 2, 1, 3, 6, 10, 22, 23, 11, 12, 13, 14};
+// Each table's entries in stored order: host button, console button.
+struct Entry {
+  int32_t host;
+  uint16_t bit;
+};
+using Row = Entry[kButtonCount];
+constexpr Row kStandardHosts = {{0, kButtonA},  {1, kButtonB},     {2, kButtonX},     {3, kButtonY},
+                                {6, kButtonStart}, {10, kButtonZ}, {-1, kButtonL},   {-1, kButtonR},
+                                {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}};
+// Types 2 and 3: the east button is X and the west button B.
+constexpr Row kSwappedHosts = {{0, kButtonA},  {1, kButtonX},     {2, kButtonB},     {3, kButtonY},
+                               {6, kButtonStart}, {10, kButtonZ}, {-1, kButtonL},   {-1, kButtonR},
+                               {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}};
+// Type 7 with product 0x2073: Z on back, L and R on the shoulders.
+constexpr Row kProductHosts = {{0, kButtonA},  {1, kButtonX},     {2, kButtonB},     {3, kButtonY},
+                               {6, kButtonStart}, {4, kButtonZ},  {9, kButtonL},    {10, kButtonR},
+                               {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}};
+constexpr Row kType11Hosts = {{0, kButtonA},  {1, kButtonX},     {2, kButtonB},     {3, kButtonY},
+                              {6, kButtonStart}, {10, kButtonZ}, {22, kButtonL},   {23, kButtonR},
+                              {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}};
 
-void fill(ButtonBinding* table, const Row& hosts) {
-  for (int i = 0; i < kButtonCount; ++i) table[i] = {hosts[i], kButtonOrder[i], 0};
+void fill(ButtonBinding* table, const Row& row) {
+  for (int i = 0; i < kButtonCount; ++i) table[i] = {row[i].host, row[i].bit, 0};
 }
 
 struct DefaultKey {

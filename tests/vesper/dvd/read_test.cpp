@@ -51,8 +51,8 @@ TEST_F(DiscTest, SynchronousReadsKeepToTheFile) {
       {"inside", 0x10, 0x20, 0x10, 0},
       {"over the end: the bytes that exist", 0x20, 0xF0, 0x10, 0},
       {"nothing asked", 0, 0x20, 0, 0},
-      {"starting at the end", 0x10, 0x100, -1, -1},
-      {"starting past the end", 0x10, 0x1000, -1, -1},
+      {"starting at the end: nothing exists there", 0x10, 0x100, 0, 0},
+      {"starting past the end", 0x10, 0x1000, 0, 0},
       {"offset with the sign bit", 0x10, 0x80000000, -1, -1},
       {"length with the sign bit", 0x80000000, 0, -1, -1},
   };

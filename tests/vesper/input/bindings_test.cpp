@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <fstream>
 
 #include "input_fixture.h"
@@ -49,6 +51,31 @@ TEST_F(InputTest, ForcedRuleKeepsAPortsEnabledState) {
   EXPECT_EQ(get_key_button_bindings(3, &count), nullptr);
 }
 
+TEST_F(InputTest, ResetAllBindingsGivesPortZeroTheKeyboardAndKeepsOffPortsAsTheyWere) {
+  PADInit();
+  set_key_button_binding(0, {SDL_SCANCODE_Z, kButtonA, 0});  // port 0's keyboard off
+  set_keyboard_enabled(2, true);
+  set_key_button_binding(2, {SDL_SCANCODE_M, kButtonB, 0});
+  set_key_button_binding(3, {SDL_SCANCODE_N, kButtonX, 0});  // port 3's keyboard off
+  const uint32_t pad = plug();
+  SDL_SetGamepadPlayerIndex(SDL_GetGamepadFromID(pad), 1);
+  set_controller_button_binding(1, {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, kButtonL, 0});
+
+  reset_all_bindings();
+
+  uint32_t count = 0;
+  const ButtonBinding* port0 = get_key_button_bindings(0, &count);
+  ASSERT_NE(port0, nullptr) << "port 0 plays on the keyboard after the reset";
+  EXPECT_EQ(port0[0].host, SDL_SCANCODE_SPACE);
+  const ButtonBinding* port2 = get_key_button_bindings(2, &count);
+  ASSERT_NE(port2, nullptr);
+  EXPECT_EQ(port2[1].host, -1);
+  EXPECT_EQ(keyboard_table(3).enabled, 0);
+  EXPECT_EQ(keyboard_table(3).buttons[2].host, SDL_SCANCODE_N) << "an off keyboard is left alone";
+  EXPECT_EQ(get_controller_button_bindings(1, &count)[6].host, -1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_->path() / "keyboard_bindings.dat"));
+}
+
 TEST_F(InputTest, ListSettersStopAtTheFirstUnknownBit) {
   PADInit();
   set_keyboard_enabled(1, true);
@@ -76,23 +103,39 @@ TEST(PadNames, OnlySingleKnownBitsAndIds) {
 }
 
 TEST(PadDefaults, ButtonTablesByType) {
+  // Every entry in stored order, host button and console button.
+  using Table = std::array<std::pair<int32_t, uint16_t>, kButtonCount>;
+  const Table standard = {{{0, kButtonA}, {1, kButtonB}, {2, kButtonX}, {3, kButtonY},
+                           {6, kButtonStart}, {10, kButtonZ}, {-1, kButtonL}, {-1, kButtonR},
+                           {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}}};
+  const Table swapped = {{{0, kButtonA}, {1, kButtonX}, {2, kButtonB}, {3, kButtonY},
+                          {6, kButtonStart}, {10, kButtonZ}, {-1, kButtonL}, {-1, kButtonR},
+                          {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}}};
+  const Table product = {{{0, kButtonA}, {1, kButtonX}, {2, kButtonB}, {3, kButtonY},
+                          {6, kButtonStart}, {4, kButtonZ}, {9, kButtonL}, {10, kButtonR},
+                          {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}}};
+  const Table type11 = {{{0, kButtonA}, {1, kButtonX}, {2, kButtonB}, {3, kButtonY},
+                         {6, kButtonStart}, {10, kButtonZ}, {22, kButtonL}, {23, kButtonR},
+                         {11, kButtonUp}, {12, kButtonDown}, {13, kButtonLeft}, {14, kButtonRight}}};
   struct Case {
     int32_t type;
     uint16_t product;
-    int32_t b_host, z_host, l_host;
+    const Table* want;
   };
   const Case cases[] = {
-      {1, 0, 1, 10, -1},      {10, 0, 1, 10, -1},  // type 10 uses type 1's table
-      {0, 0, 1, 10, -1},      {2, 0, 2, 10, -1},   {7, 0x1234, 1, 10, -1},
-      {7, 0x2073, 2, 4, 9},   {11, 0, 2, 10, 22},
+      {0, 0, &standard},       {1, 0, &standard},       {2, 0, &swapped},  {3, 0, &swapped},
+      {4, 0, &standard},       {5, 0, &standard},       {6, 0, &standard}, {7, 0x1234, &standard},
+      {7, 0x2073, &product},   {8, 0, &standard},       {9, 0, &standard}, {10, 0, &standard},
+      {11, 0, &type11},        {12, 0, &standard},      {2, 0x2073, &swapped},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " product " << c.product);
     const ButtonBinding* t = default_buttons_for(c.type, c.product);
-    EXPECT_EQ(t[1].host, c.b_host);
-    EXPECT_EQ(t[5].host, c.z_host);
-    EXPECT_EQ(t[6].host, c.l_host);
-    for (int i = 0; i < kButtonCount; ++i) EXPECT_EQ(t[i].bit, kButtonOrder[i]);
+    for (int i = 0; i < kButtonCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(t[i].host, (*c.want)[i].first);
+      EXPECT_EQ(t[i].bit, (*c.want)[i].second);
+    }
   }
   EXPECT_EQ(default_axes()[2].sign, -1);
   EXPECT_EQ(default_axes()[9].axis, 5);

@@ -42,6 +42,11 @@ KeyboardPortBindings unbound_keyboard_table();
 // the binding file.
 KeyboardPortBindings& keyboard_table(uint32_t port);
 
+// Every port's bindings back to their defaults: port 0's controller and
+// keyboard (the keyboard then plays on port 0), on ports 1-3 the controller
+// and, where the keyboard plays, an unbound keyboard; then saved.
+void reset_all_bindings();
+
 // Controller bindings of the controller on a port.
 const ButtonBinding* get_controller_button_bindings(int32_t port, uint32_t* count);
 const AxisBinding* get_controller_axis_bindings(int32_t port, uint32_t* count);
