@@ -153,12 +153,10 @@ void THurryUp2D::restartPhases() {
   mWhitePane->show();
   setPaneBlend(mWhitePane, 1, 0);
   mWhitePane->mWipeAlpha = 0;
-  // A sun set back before the warning's start waits in phase 0 instead of
-  // counting negative frames.
+  // A sun before the warning's start counts up from below zero: the labels
+  // wait off to their sides until it reaches the start.
   const int t = elapsedFrames();
-  if (t < 0) {
-    setPhase(0, 0.0f);
-  } else if (t < 75) {
+  if (t < 75) {
     setPhase(1, static_cast<float>(t));
   } else if (t < 84) {
     setPhase(2, static_cast<float>(t - 75));
@@ -216,7 +214,10 @@ bool THurryUp2D::updateMain() {
   const float sun = mHurryMember->mCurrent;
   const bool advancing = sun != mLastSunValue;
   switch (mPhase) {
-    case 0: restartPhases(); break;
+    case 0:
+      restartPhases();
+      setPhase(1, 0.0f);
+      break;
     case 1:
       // Once, on the advancing frame that leaves the tenth.
       if (mPhaseFrames == 10.0f && advancing) playScreenSe(6167, kFile, 210);

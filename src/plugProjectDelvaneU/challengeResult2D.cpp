@@ -888,8 +888,9 @@ void TChallengeResult::turnToFlowers(TResultWalker& walker) {
 void TChallengeResult::stepCelebration() {
   const float spun = 50.0f / sTallySpeed;
   if (mTallyState == kCelebration) {
+    // Every walker has its turn this frame, also after one has found no
+    // free slot left.
     for (TResultWalker& walker : mWalkers) {
-      if (mTallyState != kCelebration) break;
       if (walker.mState == TResultWalker::kIdle) {
         playScreenSe(kSoundSpin, kFile, __LINE__);
         walker.mState = TResultWalker::kSpin;

@@ -174,9 +174,8 @@ bool TDayEndCount::updateMain() {
   }
   alpha = std::clamp(alpha, 0, 255);
   placeAt(pane, mDigitCentre[0], mDigitCentre[1] + mYOffset);
-  // Each digit ticks once, on its first frame at or past the start of its
-  // hold, so a frame that jumps over the hold still ticks.
-  if (x >= 0.3f && mPlaySound && mSoundArmed) {
+  // Each digit ticks once, on the first frame of its hold.
+  if (s == 1.0f && mPlaySound && mSoundArmed) {
     playScreenSe(6168, kFile, 228);
     mSoundArmed = false;
   }

@@ -499,6 +499,8 @@ bool THiScore::updateMain() {
     mPanelFade = std::min(1.0f, mPanelFade + 0.04f);
   }
   setPanelAlpha();
+  // The picture sits 8 above where the screen's animation leaves it.
+  if (mPicture != nullptr) mPicture->moveBy(0.0f, -8.0f);
   if (!mPictureRows) {
     for (int i = 0; i < mRowCount && i < kRows; ++i) {
       const float s = mRowScales[i].calc();

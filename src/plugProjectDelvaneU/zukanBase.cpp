@@ -11,6 +11,8 @@
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Game/PlayCommonData.h"
 #include "cw/DispMembers.h"
+#include "cw/ScreenAnims.h"
+#include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DPicture.h"
@@ -66,6 +68,17 @@ Q2DBox layoutBox(const Q2DPane* pane) {
   box.x1 = local.x1 + x;
   box.y1 = local.y1 + y;
   return box;
+}
+
+// The alpha a colour animation gives its first material, or none.
+bool firstMaterialAlpha(const cw::Screen::AnimBaseBase* anim, std::uint8_t* alpha) {
+  if (anim == nullptr || anim->mAnimation == nullptr || anim->mAnimation->getKind() != Q2DAnmBase::kColor) return false;
+  const auto* colour = static_cast<const Q2DAnmColor*>(anim->mAnimation);
+  if (colour->getUpdateMaterialNum() == 0) return false;
+  std::uint8_t out[4] = {255, 255, 255, 255};
+  colour->getColor(0, out);
+  *alpha = out[3];
+  return true;
 }
 
 Q2DBox lerpBox(const Q2DBox& a, const Q2DBox& b, float m) {
@@ -821,6 +834,11 @@ bool TZukanBase::updateMain() {
   if (Q2DPane* root = layoutOf(mArrowScreen)) setAlpha(root, pulse * 255.0f);
   // 11: the marker's colour and the window's icon frame.
   if (mNewPane != nullptr && mNewIconColour != nullptr) setMarkerColour(mNewIconColour->mColour);
+  if (mWindow != nullptr && mWindow->mIconFramePane != nullptr && mWindow->mAnims != nullptr &&
+      mWindow->mAnimCount > 1) {
+    std::uint8_t alpha = 255;
+    if (firstMaterialAlpha(mWindow->mAnims[1], &alpha)) mWindow->mIconFramePane->setAlpha(alpha);
+  }
   // 12: the list fades while the model shows.
   if (mModelReady) {
     mListAlpha *= 0.6f;

@@ -119,6 +119,11 @@ TEST_F(HiScoreTest, OpensOnTheFirstCourseWithNumbersAndTheWrappedCoursesHidden) 
   EXPECT_TRUE(s->mPicture->isVisible());
   EXPECT_FALSE(s->mTimeHeadings[0]->isVisible());
   EXPECT_EQ(s->mListEnd, 1);
+  // Each frame the picture is lifted 8 above where the screen's update
+  // leaves it (the fixture's animation holds no track for it).
+  const float before = s->mPicture->getTranslateY();
+  frame();
+  EXPECT_FLOAT_EQ(s->mPicture->getTranslateY(), before - 8.0f);
 }
 
 // Down held to the last course (stage 15): its results show as minutes

@@ -300,6 +300,36 @@ TEST_F(ChallengeResultTest, TheRibbonAndTheFlowersFollowTheStagesState) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The frame the last free slot is gone, the walkers after the one that
+// found none still have their turn: one arrived at its slot starts to spin
+// at once (6189), one spinning keeps on.
+TEST_F(ChallengeResultTest, TheWalkersAfterTheOneWithNoFreeSlotStillTakeTheirTurn) {
+  TChallengeResult* s = open(R::kCleared, 300, 200, 50, 5000, 4000, 3000);
+  ASSERT_NE(s, nullptr);
+  s->mTallyState = TChallengeResult::kCelebration;
+  for (auto& slot : s->mSlots) slot.mUsed = true;
+  auto& first = s->mWalkers[0];
+  first.mState = Delvane::TResultWalker::kSpin;
+  first.mActiveFrames = 100;
+  first.mSlot = 0;
+  auto& arrived = s->mWalkers[1];
+  arrived.mState = Delvane::TResultWalker::kIdle;
+  arrived.mActiveFrames = 5;
+  arrived.mSlot = 1;
+  auto& spinning = s->mWalkers[2];
+  spinning.mState = Delvane::TResultWalker::kSpin;
+  spinning.mActiveFrames = 2;
+  spinning.mSlot = 2;
+  const std::vector<std::uint32_t> sounds = frame();
+  EXPECT_EQ(s->mTallyState, TChallengeResult::kLastFlowers);
+  EXPECT_EQ(count(sounds, 6192), 1) << "the first walker's flowers";
+  EXPECT_EQ(first.mActiveFrames, 0) << "it walks home";
+  EXPECT_EQ(arrived.mState, Delvane::TResultWalker::kSpin);
+  EXPECT_EQ(count(sounds, 6189), 1);
+  EXPECT_EQ(spinning.mState, Delvane::TResultWalker::kSpin);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // A at the end asks to save; B on the question keeps the screen in its
 // last state and A asks again. The record reads 0 until the flow is over,
 // then 1, then 2 after the fade-out: never 0 to 2.

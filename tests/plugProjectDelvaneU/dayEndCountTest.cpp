@@ -1,6 +1,6 @@
 // The day-end and challenge-end countdowns over scripted sun values: the
-// digit and its progress, the ticks (also over frames that jump across a
-// digit's hold), the split-screen pair, the challenge's tint and alpha,
+// digit and its progress, the ticks (none for a digit whose hold no frame
+// shows), the split-screen pair, the challenge's tint and alpha,
 // a count that would begin at sunset, and the missing panes.
 #include <gtest/gtest.h>
 
@@ -96,9 +96,10 @@ TEST_F(DayEndCount, TheDigitFollowsTheShareOfTheSpanLeft) {
   again->draw(graphics);  // nothing before the count begins
 }
 
-TEST_F(DayEndCount, EveryDigitTicksOnceEvenWhenAFrameJumpsOverItsHold) {
+TEST_F(DayEndCount, EveryDigitTicksOnceOnTheFirstFrameOfItsHold) {
   // A fine and a coarse clock: at 0.05 of the span a frame the digit's
-  // progress moves 0.55, so some digits never show a frame of their hold.
+  // progress moves 0.55, so some digits never show a frame of their hold
+  // and stay silent.
   for (float step : {0.002f, 0.05f}) {
     cw::Screen::DispMemberGround ground;
     ground.mDayEndCount.mStart = 0.0f;
@@ -106,21 +107,27 @@ TEST_F(DayEndCount, EveryDigitTicksOnceEvenWhenAFrameJumpsOverItsHold) {
     TDayEndCount* c = open(&ground);
     sound_->mSystemSe.clear();
     int frames = 0;
-    bool jumped = false;
-    float lastX = 0.0f;
-    int lastDigit = -1;
+    int holds = 0;
+    int lastHoldDigit = -1;
     for (float share = 1.0f; share > 0.0f && c->getState() != Screen::ObjBase::kIdle && frames < 1000; share -= step) {
       ground.mDayEndCount.mCurrent = 1.0f - share;
+      const std::size_t before = sound_->mSystemSe.size();
       c->update();
       ++frames;
       const float x = static_cast<float>(c->mCurrentDigit) - std::min(share * 11.0f, 11.0f) + 1.0f;
-      if (c->mCurrentDigit == lastDigit && lastX < 0.3f && x > 0.7f) jumped = true;
-      lastDigit = c->mCurrentDigit;
-      lastX = x;
+      const bool hold = share >= 0.01f && x >= 0.3f && x <= 0.7f;
+      const bool firstHold = hold && c->mCurrentDigit != lastHoldDigit;
+      if (firstHold) {
+        ++holds;
+        lastHoldDigit = c->mCurrentDigit;
+      }
+      EXPECT_EQ(sound_->mSystemSe.size() - before, firstHold ? 1u : 0u) << "step " << step << " share " << share;
     }
-    EXPECT_EQ(count(6168), 11) << "step " << step;
+    EXPECT_EQ(count(6168), holds) << "step " << step;
     if (step > 0.01f) {
-      EXPECT_TRUE(jumped) << "the coarse clock jumps over a hold";
+      EXPECT_LT(holds, 11) << "the coarse clock jumps over some holds";
+    } else {
+      EXPECT_EQ(holds, 11);
     }
   }
 }

@@ -1,6 +1,6 @@
 // The hurry-up warning as a golden trace over scripted sun values in a
 // ground record: its phases, the sound, a paused sun, a late opening, a
-// sun set back, the first-sunset cut scene and a record of another kind.
+// sun set back, a restart from phase 0, the first-sunset cut scene and a record of another kind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -128,7 +128,7 @@ TEST_F(HurryUp, PhasesFollowTheSunAsAGoldenTrace) {
   EXPECT_EQ(count(6167), 1);
 }
 
-TEST_F(HurryUp, AnOpeningLateResumesAtItsPhaseAndASunSetBackWaits) {
+TEST_F(HurryUp, AnOpeningLateResumesAtItsPhaseAndASunSetBackCountsUp) {
   // 80 frames after the warning began: phase 2 with 5 frames done.
   ground_.mHurryUp.mCurrent = 0.5f + 80.5f * kFrameSun;
   scene_ = std::make_unique<delvane_test::MemberScene>(&ground_);
@@ -153,21 +153,24 @@ TEST_F(HurryUp, AnOpeningLateResumesAtItsPhaseAndASunSetBackWaits) {
     EXPECT_EQ(late->mPhase, r.phase) << r.frames;
     EXPECT_FLOAT_EQ(late->mPhaseFrames, r.done) << r.frames;
   }
-  // The sun set back before the start: it waits in phase 0, shows nothing,
-  // and counts no negative frames.
-  ground_.mHurryUp.mCurrent = 0.49f;
+  // The sun set back 20 frames before the start: phase 1 counting up from
+  // -20, the labels waiting 240 further out than their start (960 / -520).
+  ground_.mHurryUp.mCurrent = 0.5f - 20.5f * kFrameSun;
   late->restartPhases();
-  EXPECT_EQ(late->mPhase, 0);
-  for (int i = 0; i < 20; ++i) frame(late);
-  EXPECT_EQ(late->mPhase, 0);
-  EXPECT_LE(late->mPhaseFrames, 1.0f) << "each frame starts again from 0";
-  EXPECT_FALSE(late->mHurr->isVisible());
-  EXPECT_FALSE(late->mSund->isVisible());
-  ground_.mHurryUp.mCurrent = 0.5f;
+  EXPECT_EQ(late->mPhase, 1);
+  EXPECT_FLOAT_EQ(late->mPhaseFrames, -20.0f);
+  frame(late);
+  EXPECT_FLOAT_EQ(late->mPhaseFrames, -19.0f);
+  EXPECT_FLOAT_EQ(cw::Screen::paneRect(late->mHurr).x, 1200.0f);
+  EXPECT_FLOAT_EQ(cw::Screen::paneRect(late->mSund).x, -760.0f);
+  // Phase 0 starts over and then always runs phase 1 from its first frame,
+  // whatever time has passed (here 80 frames, which would be phase 2).
+  ground_.mHurryUp.mCurrent = 0.5f + 80.5f * kFrameSun;
+  late->setPhase(0, 0.0f);
   frame(late);
   EXPECT_EQ(late->mPhase, 1);
-  EXPECT_FLOAT_EQ(late->mPhaseFrames, 1.0f) << "from 0, not from a negative count";
-  EXPECT_FLOAT_EQ(cw::Screen::paneRect(late->mHurr).x, 960.0f);
+  EXPECT_FLOAT_EQ(late->mPhaseFrames, 1.0f);
+  EXPECT_TRUE(late->mHurr->isVisible());
   EXPECT_EQ(count(6167), 0);
 }
 

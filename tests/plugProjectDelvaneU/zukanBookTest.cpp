@@ -11,6 +11,8 @@
 #include "Delvane/Scenes.h"
 #include "Delvane/zukan2D.h"
 #include "Game/ZukanState.h"
+#include "Quarto/Q2D/Q2DAnimation.h"
+#include "cw/ScreenAnims.h"
 #include "Game/PlayCommonData.h"
 #include "Game/PlayData.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
@@ -164,6 +166,29 @@ TEST_F(ZukanBookTest, TheModelIsAskedForAfterTheCursorRestsAndUnknownEntriesOnly
 // and left in column 0 do nothing and make no sound; holding up on the
 // top row is refused with 6151 at once and then every 15 frames, down on
 // the last row likewise.
+// The window's icon frame takes, each frame, the alpha that the window's
+// colour animation gives its first material.
+TEST_F(ZukanBookTest, TheWindowsIconFrameFollowsItsColourAnimation) {
+  sys->getCommonSaveData()->mCompletionFlags = 1;
+  meet(0);
+  TEnemyZukan* book = open();
+  ASSERT_NE(book, nullptr);
+  Delvane::TZukanWindow* window = book->mWindow;
+  ASSERT_NE(window, nullptr);
+  ASSERT_GT(window->mAnimCount, 1);
+  const cw::Screen::AnimBaseBase* anim = window->mAnims[1];
+  ASSERT_NE(anim, nullptr);
+  ASSERT_NE(anim->mAnimation, nullptr);
+  ASSERT_EQ(anim->mAnimation->getKind(), Q2DAnmBase::kColor);
+  window->mIconFramePane->setAlpha(7);
+  frame();
+  std::uint8_t colour[4] = {};
+  static_cast<const Q2DAnmColor*>(anim->mAnimation)->getColor(0, colour);
+  ASSERT_NE(colour[3], 7);
+  EXPECT_EQ(window->mIconFramePane->getAlpha(), colour[3]);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(ZukanBookTest, MovesPastTheListEndsAreRefusedQuietlySidewaysAndEveryFifteenFramesUpAndDown) {
   for (int e : {3, 5, 9, 12, 20}) meet(e);
   TEnemyZukan* book = open();
