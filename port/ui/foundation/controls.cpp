@@ -14,10 +14,14 @@ ControlledButton::ControlledButton(Rml::Element* parent, Props props, const std:
 }
 
 void ControlledButton::refresh() {
-  if (props_.selected) set_selected(props_.selected());
   if (props_.disabled) set_disabled(props_.disabled());
+  if (props_.selected) set_selected(props_.selected());
   Button::refresh();
 }
+
+bool ControlledButton::is_selected() const { return props_.selected ? props_.selected() : Button::is_selected(); }
+
+bool ControlledButton::is_disabled() const { return props_.disabled ? props_.disabled() : Button::is_disabled(); }
 
 IconButton::IconButton(Rml::Element* parent, Props props) : Button(parent, ""), props_(std::move(props)) {
   element_->SetClass("icon-button", true);

@@ -80,8 +80,17 @@ bool open_folder(const std::string& path) {
 
 void set_open_url_handler(std::function<bool(const std::string&)> handler) { open_url_handler() = std::move(handler); }
 
+namespace {
+
+// The row's value text, fixed at its first use like the path itself.
+const std::string& data_folder_text() {
+  static const std::string* text = new std::string(shorten_home(data_folder_path()));  // lives until exit
+  return *text;
+}
+
+}  // namespace
+
 void add_data_folder_row(RowBuilder& rows) {
-  std::string shown = shorten_home(data_folder_path());
   RowSpec spec;
   spec.label = "Data Folder";
   spec.help = fmt::format("Where {} keeps your settings, saves, controller layouts and logs.", product_name());
@@ -93,7 +102,8 @@ void add_data_folder_row(RowBuilder& rows) {
       if (open_folder(data_folder_path())) play_sound(1);
     });
   };
-  rows.add_action(std::move(spec), [] { (void)open_folder(data_folder_path()); }, [shown = std::move(shown)] { return shown; }, nullptr);
+  rows.add_action(std::move(spec), [] { (void)open_folder(data_folder_path()); }, [] { return data_folder_text(); },
+                  nullptr);
 }
 
 }  // namespace qstl::ui

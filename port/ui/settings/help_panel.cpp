@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "qstl/harness.h"
 #include "qstl/launcher.h"
+#include "qstl/online.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
 #include "qstl/ui/elements.h"
@@ -28,7 +28,7 @@ std::string lock_note(const skellan::config::VarBase& var) {
     return fmt::format("Set by the environment variable <b>{}</b>. Remove it to change this here.", env);
   }
   if (netplay_layer().contains(var)) {
-    return harness::online_match_running() ? "Set by the host of this online game."
+    return online::match_active() ? "Set by the host of this online game."
                                            : "Locked while a replay or harness session runs.";
   }
   const std::string layer = var.layer() != nullptr ? var.layer()->name() : std::string();

@@ -64,6 +64,30 @@ TEST_F(Controls, StatesFollowTheirCallbacksOnEveryRefresh) {
   EXPECT_EQ(pressed, 1);
 }
 
+TEST_F(Controls, AControlledButtonAnswersItsCallbacksBetweenRefreshes) {
+  bool selected = false, disabled = false;
+  int pressed = 0;
+  auto* button = page_->root.add<ControlledButton>(
+      ControlledButton::Props{"Reset", [&] { return selected; }, [&] { return disabled; }});
+  button->on_pressed([&] { ++pressed; });
+  frame();
+  ASSERT_TRUE(button->focus());
+  // A lock that sets in after the frame's refresh holds at once.
+  selected = true;
+  disabled = true;
+  EXPECT_TRUE(button->is_selected());
+  EXPECT_TRUE(button->is_disabled());
+  key(SDLK_RETURN);
+  EXPECT_EQ(pressed, 0) << "a press before the next refresh is refused";
+  EXPECT_FALSE(button->focus());
+  // Without callbacks the element's own state answers.
+  auto* plain = page_->root.add<ControlledButton>(ControlledButton::Props{"Plain", {}, {}});
+  plain->set_disabled(true);
+  plain->set_selected(true);
+  EXPECT_TRUE(plain->is_disabled());
+  EXPECT_TRUE(plain->is_selected());
+}
+
 TEST_F(Controls, BoundSelectRowsShowTheirTextAndActivateOnlyWhenPressable) {
   std::string value = "1280 x 720";
   for (const bool pressable : {true, false}) {

@@ -21,6 +21,10 @@ class ControlledButton : public Button {
   };
   ControlledButton(Rml::Element* parent, Props props, const std::string& tag = "button");
   void refresh() override;
+  // The callbacks' answers when given, so a press or a focus between two
+  // refreshes sees the state of the moment; else the element's own.
+  bool is_selected() const override;
+  bool is_disabled() const override;
 
  private:
   Props props_;

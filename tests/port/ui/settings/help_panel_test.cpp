@@ -122,6 +122,7 @@ TEST_F(SettingsPage, LockNotesNameTheirLayer) {
   auto& s = qstl::settings();
   skellan::config::Layer forced("command line", 150, false);
   RunningMatch match;
+  std::optional<OnlineInPhase> online;
   struct Case {
     const char* what;
     std::function<void()> lock;
@@ -133,9 +134,22 @@ TEST_F(SettingsPage, LockNotesNameTheirLayer) {
       {"command line", [&] { s.video.vsync.set_on_layer(forced, false); }, "Set by command line."},
       {"netplay, no match", [&] { s.video.vsync.set_on_layer(netplay_layer(), false); },
        "Locked while a replay or harness session runs."},
-      {"netplay, a match",
+      // A replay runs the game's session with no online game behind it.
+      {"netplay, a replay",
        [&] {
          qstl::session::install(&match);
+         s.video.vsync.set_on_layer(netplay_layer(), false);
+       },
+       "Locked while a replay or harness session runs."},
+      {"netplay, the online match starting",
+       [&] {
+         online.emplace(3);
+         s.video.vsync.set_on_layer(netplay_layer(), false);
+       },
+       "Set by the host of this online game."},
+      {"netplay, the online match running",
+       [&] {
+         online.emplace(4);
          s.video.vsync.set_on_layer(netplay_layer(), false);
        },
        "Set by the host of this online game."},
@@ -155,6 +169,7 @@ TEST_F(SettingsPage, LockNotesNameTheirLayer) {
     frame();
     for (skellan::config::Layer* layer : {&environment_layer(), &forced, &netplay_layer()}) layer->release(s.video.vsync);
     qstl::session::install(nullptr);
+    online.reset();
   }
 }
 

@@ -47,11 +47,44 @@ class RowPage : public Document {
 
 }  // namespace qstl::ui::test
 
+#include <cstdint>
+#include <vector>
+
+#include "qstl/online_testing.h"
 #include "qstl/settings/restart.h"
 #include "qstl/ui/settings_rows.h"
 #include "qstl/ui/settings_testing.h"
 
 namespace qstl::ui::test {
+
+// The online session held in one phase (3 the match is starting, 4 it
+// runs) for the object's life; every request does nothing.
+class OnlineInPhase : public online::testing::Backend {
+ public:
+  explicit OnlineInPhase(std::uint8_t phase) {
+    state_.phase = phase;
+    online::testing::install(this);
+  }
+  ~OnlineInPhase() override { online::testing::install(nullptr); }
+  OnlineInPhase(const OnlineInPhase&) = delete;
+  OnlineInPhase& operator=(const OnlineInPhase&) = delete;
+  bool create(const online::Config&, const std::string&, std::string&) override { return false; }
+  bool join(const std::string&, bool, const std::string&, std::string&) override { return false; }
+  void leave() override {}
+  void wait_closed(int) override {}
+  void set_ready(bool) override {}
+  void take_slot(std::int32_t) override {}
+  void set_config(const online::Config&) override {}
+  void start() override {}
+  void kick(std::uint32_t) override {}
+  void drop_slot(std::int32_t) override {}
+  online::Snapshot snapshot() override { return state_; }
+  online::WaitInfo wait_info() override { return {}; }
+  std::vector<online::Notice> take_notices() override { return {}; }
+
+ private:
+  online::Snapshot state_;
+};
 
 // A settings window on a headless UI with one tab whose page the test's
 // builder fills through a RowBuilder; TearDown puts the settings back.

@@ -174,6 +174,7 @@ TEST_F(MorePages, TheHostsValuesLockThePauseAndCheatRowsUntilTheMatchEnds) {
   s.cheat.infiniteSprays.set(false, false);
   RunningMatch match;
   qstl::session::install(&match);
+  const OnlineInPhase online(4);
   ASSERT_TRUE(online_ui::apply_host_settings_text("{\"cheat.daySpeed\": 300, \"cheat.infiniteSprays\": true}"));
   const std::string host_note = help_note("lock", kIconLock, "Set by the host of this online game.");
   struct Case {
@@ -552,6 +553,7 @@ TEST_F(ResetAllSettings, ResetKeepsTheDiscAndPresetAndHeldValuesAndSavesOnce) {
   s.audio.musicVolume.set_on_layer(forced, 40);
   RunningMatch match;
   qstl::session::install(&match);
+  const OnlineInPhase online(4);
   ASSERT_TRUE(online_ui::apply_host_settings_text("{\"cheat.daySpeed\": 300}"));
   Modal* modal = open_modal();
   ASSERT_NE(modal, nullptr);

@@ -465,6 +465,14 @@ TEST_F(SettingsPages, TheDataFolderRowShowsItsPathAndOpensIt) {
   set_open_url_handler({});
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], folder_url(data_folder_path()));
+  // A home folder that changes later shortens nothing the row already shows.
+  const std::string first = value("Data Folder");
+  close();
+  std::string home = data_folder_path();
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  EnvScope home_env("HOME", home.c_str());
+  open(false, "Tools");
+  EXPECT_EQ(value("Data Folder"), first);
 }
 
 }  // namespace
