@@ -795,6 +795,11 @@ void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_
     CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
     const bool keySeen = common != nullptr && common->isKeySceneShown();
     if (!keySeen && !isVersus()) {
+      // Two players watch the cave's start on one screen.
+      if (gameSystem != nullptr && gameSystem->mMode == kModeChallenge2P) {
+        section.setPlayerViewMode(BaseGameSection::kViewFirst);
+        section.applyPlayerViewMode();
+      }
       Vector3f at(0.0f, 0.0f, 0.0f);
       if (mapMgr != nullptr) mapMgr->getStartPosition(at, 0);
       playScene(section, "e00_E3_cavestart", at, 0.0f, nullptr);

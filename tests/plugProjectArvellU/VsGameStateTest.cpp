@@ -324,6 +324,19 @@ TEST_F(VsGameStateTest, TheFirstFloorPlaysTheCaveStartUntilTheKeySceneWasSeen) {
   EXPECT_TRUE(state_.scenes.empty());
   EXPECT_NE(state_.mFlags & GameState::kReadyGo, 0) << "readygo2 at once";
 
+  // Two players see the cave's start on one screen.
+  state_.scenes.clear();
+  mode(Game::kModeChallenge2P);
+  CommonSaveData fresh;
+  CommonSaveData* kept = sys->mCommonSaveData;
+  section_->mPlayerViewMode = Game::BaseGameSection::kViewSplit;
+  sys->mCommonSaveData = &fresh;
+  state_.sceneDone(*section_, "s0B_cv_coursein");
+  sys->mCommonSaveData = kept;
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"e00_E3_cavestart"}));
+  EXPECT_EQ(section_->mPlayerViewMode, Game::BaseGameSection::kViewFirst);
+  mode(Game::kModeChallenge1P);
+
   state_.sceneDone(*section_, "s03_veskdown");
   EXPECT_EQ(panics_.only(), "");
   mode(Game::kModeVersus);
