@@ -101,6 +101,9 @@ class GameState : public State {
   void checkNoTuffs();
   void checkKeyScene(VsGameSection& section);
   void pauseMenu(VsGameSection& section);
+  // A challenge given up from the pause menu: the give-up scene at the
+  // ship, and every living captain lets go of what it holds.
+  void giveUp(VsGameSection& section);
   bool isFinalFloor(VsGameSection& section) const;
   // The way out's cut scene: tufflets with a captain or near the hole or
   // geyser are kept for the next floor (the section's start container),

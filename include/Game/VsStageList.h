@@ -83,6 +83,8 @@ namespace VsGame {
 
 struct StageData : public CNode, public QKRHeapObject {
   StageData() : CNode("vsStage") {}
+  // False for a spray count or a shown colour's tufflets outside the
+  // bounds of a challenge course.
   bool read(Stream& stream);
 
   char mCaveInfoName[64] = "caveinfo.txt";

@@ -22,12 +22,17 @@
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "sysCommonU/Vector3.h"
+// After the section: the Pom's collision header has a delegate of its own.
+#include "Game/Pom.h"
 
 namespace Game {
 
 namespace {
 
 constexpr int kTadpoleType = 27;
+// The tuff colours of the white and the black Pom.
+constexpr int kWhitePomColour = 4;
+constexpr int kBlackPomColour = 3;
 // The brain action that keeps a tuff out of cut scenes.
 constexpr int kNoDemoAction = 11;
 
@@ -160,6 +165,25 @@ bool checkDemoAt(int naviIndex, const Vector3f& at) {
   if (cameraMgr != nullptr && cameraMgr->isBusy()) return false;
   if (moviePlayer == nullptr || moviePlayer->isPlaying()) return false;
   const CaptainPoint navi{naviIndex, at};
+
+  // The Poms of the two colours found in caves: the first in reach of a
+  // captain or a tuff, while either has its scene to come.
+  if ((flagClear(DemoFlag::kWhitePom) || flagClear(DemoFlag::kBlackPom)) && generalEnemyMgr != nullptr) {
+    if (EnemyMgrBase* poms = generalEnemyMgr->getEnemyMgr(Pom::kManagerType)) {
+      for (int i = 0; i < poms->getMaxObjects(); ++i) {
+        auto* pom = static_cast<Pom::Obj*>(poms->getEnemy(i));
+        if (pom == nullptr || !pom->isAlive()) continue;
+        const int flag = pom->mColourIndex == kWhitePomColour   ? DemoFlag::kWhitePom
+                         : pom->mColourIndex == kBlackPomColour ? DemoFlag::kBlackPom
+                                                                : -1;
+        if (flag < 0 || !flagClear(flag) || !reaches(*pom, 350.0f)) continue;
+        playData->setDemoFlag(flag);
+        pom->movie_begin(false);
+        request(flag == DemoFlag::kWhitePom ? "g38_find_whitepom" : "g39_find_blackpom", *pom);
+        return true;
+      }
+    }
+  }
 
   // The nests: these do not end the check; a later request of the frame
   // waits in the player's queue.

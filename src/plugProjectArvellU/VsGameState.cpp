@@ -127,6 +127,9 @@ void releaseCaptains() {
   }
 }
 
+// The ship the course starts from and is given up at.
+Onyon* shipOnyon() { return ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[Onyon::kPodKind] : nullptr; }
+
 // Whether a sound system with a current scene exists.
 bool hasSoundScene() {
   TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
@@ -233,7 +236,9 @@ void GameState::start(VsGameSection& section) {
     at.y = mapMgr->getHeight(at);
   }
   if (mapMgr != nullptr) section.createFallTufflets(section.mStartTufflets, 0);
-  playScene(section, "s0B_cv_coursein", at, 0.0f, nullptr);
+  // The scene looks along the ship's facing.
+  Onyon* ship = shipOnyon();
+  playScene(section, "s0B_cv_coursein", at, ship != nullptr ? ship->getFaceDir() : 0.0f, nullptr);
 }
 
 void VSState::start(VsGameSection& section) {
@@ -577,15 +582,7 @@ void GameState::pauseMenu(VsGameSection& section) {
         setPause(false, "sm-quit", 3);
         return;
       }
-      setGameFlag(GameSystem::kPlayActive, false);
-      {
-        Onyon* pod = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[3] : nullptr;
-        if (pod == nullptr) {
-          Sys::panic(kFile, __LINE__, "no pod demo 12");
-          return;
-        }
-        playScene(section, "s12_cv_giveup", pod->getPosition(), pod->getFaceDir(), pod);
-      }
+      giveUp(section);
       return;
     case 2:
       Sys::panic(kFile, __LINE__, "ありえないっす\n");
@@ -613,6 +610,17 @@ void GameState::pauseMenu(VsGameSection& section) {
     }
     return;
   }
+}
+
+void GameState::giveUp(VsGameSection& section) {
+  setGameFlag(GameSystem::kPlayActive, false);
+  Onyon* pod = shipOnyon();
+  if (pod == nullptr) {
+    Sys::panic(kFile, __LINE__, "no pod demo 12");
+    return;
+  }
+  playScene(section, "s12_cv_giveup", pod->getPosition(), pod->getFaceDir(), pod);
+  releaseCaptains();
 }
 
 void GameState::lossReasons(int reasons[2]) const {
@@ -787,6 +795,11 @@ void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_
     CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
     const bool keySeen = common != nullptr && common->isKeySceneShown();
     if (!keySeen && !isVersus()) {
+      // Two players watch the cave's start on one screen.
+      if (gameSystem != nullptr && gameSystem->mMode == kModeChallenge2P) {
+        section.setPlayerViewMode(BaseGameSection::kViewFirst);
+        section.applyPlayerViewMode();
+      }
       Vector3f at(0.0f, 0.0f, 0.0f);
       if (mapMgr != nullptr) mapMgr->getStartPosition(at, 0);
       playScene(section, "e00_E3_cavestart", at, 0.0f, nullptr);

@@ -73,6 +73,31 @@ bool loadList(List& list, const char* path) {
   return read;
 }
 
+// The spray counts and each shown colour's tufflets (over its three growth
+// stages) the selection screens can show; both stage kinds start a match
+// with them, one fall or nest tufflet per count.
+bool countsInRange(const char* name, TuffContainer& tufflets, int dope1, int dope0) {
+  constexpr int kMaxCount = ChallengeGame::StageData::kMaxCount;
+  if (dope1 < 0 || dope1 > kMaxCount || dope0 < 0 || dope0 > kMaxCount) {
+    QUTReport("%s: spray counts %d %d outside 0..%d\n", name, dope1, dope0, kMaxCount);
+    return false;
+  }
+  for (int colour = 0; colour < ChallengeGame::StageData::kShownColours; ++colour) {
+    std::int64_t sum = 0;
+    bool negative = false;
+    for (int stage = 0; stage < TuffContainer::kStages; ++stage) {
+      const std::int32_t count = tufflets.getCount(colour, stage);
+      negative = negative || count < 0;
+      sum += count;
+    }
+    if (negative || sum > kMaxCount) {
+      QUTReport("%s: tufflets of colour %d outside 0..%d\n", name, colour, kMaxCount);
+      return false;
+    }
+  }
+  return true;
+}
+
 CNode* stageAt(CNode& root, int index) {
   if (index < 0 || index >= root.getChildCount()) {
     Sys::panic(kFile, __LINE__, "illegal stage index %d\n", index);
@@ -111,23 +136,7 @@ bool StageData::read(Stream& stream) {
     QUTReport("%s: floor count %d outside 1..%d\n", mCaveInfoName, mFloorCount, kMaxFloorCount);
     return false;
   }
-  if (mDopeCount1 < 0 || mDopeCount1 > kMaxCount || mDopeCount0 < 0 || mDopeCount0 > kMaxCount) {
-    QUTReport("%s: spray counts %d %d outside 0..%d\n", mCaveInfoName, mDopeCount1, mDopeCount0, kMaxCount);
-    return false;
-  }
-  for (int colour = 0; colour < kShownColours; ++colour) {
-    std::int64_t sum = 0;
-    bool negative = false;
-    for (int stage = 0; stage < TuffContainer::kStages; ++stage) {
-      const std::int32_t count = mTuffContainer.getCount(colour, stage);
-      negative = negative || count < 0;
-      sum += count;
-    }
-    if (negative || sum > kMaxCount) {
-      QUTReport("%s: tufflets of colour %d outside 0..%d\n", mCaveInfoName, colour, kMaxCount);
-      return false;
-    }
-  }
+  if (!countsInRange(mCaveInfoName, mTuffContainer, mDopeCount1, mDopeCount0)) return false;
   if (version >= 4 && remaining >= 0 && mFloorCount > remaining / 2 + 1) {
     QUTReport("%s: %d floor times past the end of the text\n", mCaveInfoName, mFloorCount);
     return false;
@@ -162,7 +171,7 @@ bool StageData::read(Stream& stream) {
   if (version >= 2) mNameNumber = stream.readInt();
   if (version >= 3) readName(stream, mLayoutName);
   if (version >= 4) mYellowMarbleCount = stream.readInt();
-  return true;
+  return countsInRange(mCaveInfoName, mTuffContainer, mDopeCount1, mDopeCount0);
 }
 
 StageList::~StageList() { CNodeList::deleteChildren(mRoot); }

@@ -17,6 +17,7 @@
 #include "Game/BaseItem.h"
 #include "Game/MovieConfig.h"
 #include "Game/Navi.h"
+#include "Game/Onyon.h"
 #include "Game/PelletList.h"
 #include "Game/PelletMgr.h"
 #include "Game/Tuff.h"
@@ -50,15 +51,18 @@ struct RecordingGameState : public GameState {
   using GameState::checkKeyScene;
   using GameState::checkNoTuffs;
   using GameState::execChallenge;
+  using GameState::giveUp;
   using GameState::sceneDone;
-  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature* object,
+  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float angle, Game::Creature* object,
                  std::uint32_t value) override {
     scenes.emplace_back(name);
+    angles.push_back(angle);
     values.push_back(value);
     objects.push_back(object);
     return true;
   }
   std::vector<std::string> scenes;
+  std::vector<float> angles;
   std::vector<std::uint32_t> values;
   std::vector<Game::Creature*> objects;
 };
@@ -244,6 +248,39 @@ TEST_F(VsGameStateTest, AChallengeFloorAddsItsTimeToTheClock) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The course-in scene looks along the ship's facing. Giving the course up
+// plays its scene at the ship and every captain lets go of what it holds;
+// without a ship it is fatal.
+TEST_F(VsGameStateTest, TheCourseInFacesAlongTheShipAndGivingUpLetsTheCaptainsGo) {
+  mode(Game::kModeChallenge1P);
+  Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
+  Game::Onyon* ship = Game::ItemOnyon::mgr->birth(Game::Onyon::kPod, 0);
+  ASSERT_NE(ship, nullptr);
+  ship->mFaceDir = 1.25f;
+  state_.init(section_, nullptr);
+  ASSERT_EQ(state_.scenes, (std::vector<std::string>{"s0B_cv_coursein"}));
+  EXPECT_FLOAT_EQ(state_.angles[0], 1.25f);
+
+  Exit holder(40.0f, 0.0f);
+  Game::Navi* held = captain(0, Vector3f(40.0f, 0.0f, 0.0f));
+  Game::Navi* free = captain(1, Vector3f(-30.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(held->startStick(&holder, nullptr));
+  state_.scenes.clear();
+  state_.giveUp(*section_);
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"s12_cv_giveup"}));
+  EXPECT_EQ(state_.objects.back(), ship);
+  EXPECT_FALSE(held->isStickTo());
+  EXPECT_FALSE(free->isStickTo());
+  EXPECT_FALSE(Game::gameSystem->isFlag(Game::GameSystem::kPlayActive));
+
+  delete Game::ItemOnyon::mgr;
+  Game::ItemOnyon::mgr = nullptr;
+  state_.scenes.clear();
+  state_.giveUp(*section_);
+  EXPECT_TRUE(state_.scenes.empty());
+  EXPECT_EQ(panics_.only(), "no pod demo 12");
+}
+
 // A versus or challenge floor is a cave to the screens from its start (the
 // pause ring's cave page, the map of the generated floor), until their
 // reset.
@@ -266,9 +303,9 @@ TEST_F(VsGameStateTest, TheFloorsStartPutsTheScreensInCaveMode) {
 }
 
 // The first floor of a challenge plays the cave's start scene after the
-// course-in until the key scene has been seen in the save; then and on
-// later floors the floor starts with the ready-go. The captain-down scene
-// ending is impossible in versus.
+// course-in until the key scene has been seen in the save (two players
+// watch it on one screen); then and on later floors the floor starts with
+// the ready-go. The captain-down scene ending is impossible in versus.
 TEST_F(VsGameStateTest, TheFirstFloorPlaysTheCaveStartUntilTheKeySceneWasSeen) {
   mode(Game::kModeChallenge1P);
   CommonSaveData* common = sys->getCommonSaveData();
@@ -286,6 +323,19 @@ TEST_F(VsGameStateTest, TheFirstFloorPlaysTheCaveStartUntilTheKeySceneWasSeen) {
   state_.sceneDone(*section_, "s0B_cv_coursein");
   EXPECT_TRUE(state_.scenes.empty());
   EXPECT_NE(state_.mFlags & GameState::kReadyGo, 0) << "readygo2 at once";
+
+  // Two players see the cave's start on one screen.
+  state_.scenes.clear();
+  mode(Game::kModeChallenge2P);
+  CommonSaveData fresh;
+  CommonSaveData* kept = sys->mCommonSaveData;
+  section_->mPlayerViewMode = Game::BaseGameSection::kViewSplit;
+  sys->mCommonSaveData = &fresh;
+  state_.sceneDone(*section_, "s0B_cv_coursein");
+  sys->mCommonSaveData = kept;
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"e00_E3_cavestart"}));
+  EXPECT_EQ(section_->mPlayerViewMode, Game::BaseGameSection::kViewFirst);
+  mode(Game::kModeChallenge1P);
 
   state_.sceneDone(*section_, "s03_veskdown");
   EXPECT_EQ(panics_.only(), "");

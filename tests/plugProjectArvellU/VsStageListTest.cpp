@@ -215,10 +215,10 @@ TEST_F(VsStageListTest, LongNamesAreCutAndImpossibleFloorCountsRefuseTheFile) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// A challenge course with more of a spray, or of the tufflets of a colour
-// the course select shows (summed over leaf, bud and flower), than the
-// select can show, or a count below 0, refuses the file; 100 of each reads,
-// and the two colours the select does not show take any count.
+// A challenge course or a versus stage with more of a spray, or of the
+// tufflets of a colour the selection shows (summed over leaf, bud and
+// flower), than the selection can show, or a count below 0, refuses the
+// file; 100 of each reads, and the two colours not shown take any count.
 TEST_F(VsStageListTest, SprayAndTuffletCountsBeyondTheCourseSelectRefuseTheFile) {
   const auto tufflets = [](std::vector<std::pair<int, int>> counts) {
     std::string text;
@@ -251,6 +251,10 @@ TEST_F(VsStageListTest, SprayAndTuffletCountsBeyondTheCourseSelectRefuseTheFile)
     Game::ChallengeGame::StageList list;
     read(list, "1\r\n" + entry);
     EXPECT_EQ(list.getStageCount(), c.read ? 1 : 0) << entry;
+    const std::string stage = "1 v.txt " + tufflets(c.counts) + "1 " + c.sprays + "\r\n";
+    Game::VsGame::StageList versus;
+    read(versus, "1\r\n" + stage);
+    EXPECT_EQ(versus.getStageCount(), c.read ? 1 : 0) << stage;
   }
   EXPECT_EQ(panics_.only(), "");
 }

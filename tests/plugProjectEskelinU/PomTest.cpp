@@ -13,6 +13,8 @@
 #include "Game/EnemyBaseFSM.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Interaction.h"
+#include "Game/MoviePlayer.h"
+#include "Game/NaviDemoCheck.h"
 #include "Game/ItemTuffhead.h"
 #include "Game/PlayData.h"
 #include "Game/Pom.h"
@@ -294,4 +296,37 @@ TEST_F(PomTest, TheStorysCavesBearTheKindsByTheColoursMetAndTheBlackPomByTheFloo
   EXPECT_EQ(panics_.only(), "");
 }
 
+// In the story the white and the black Pom each ask for their first-find
+// scene once a tuff or a captain comes within 350 of their bounding
+// sphere; a Pom of another colour asks for none.
+TEST_F(PomTest, TheWhiteAndTheBlackPomAskForTheirFirstFindScenesOnceInReach) {
+  Game::EnemyMgrBase* mgr = makeKinds({{3, 1}, {6, 1}, {7, 1}});
+  ASSERT_NE(mgr, nullptr);
+  Game::gameSystem->mMode = Game::kModeStory;
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  Game::moviePlayer = new Game::MoviePlayer();
+  Game::EnemyBase* blue = bearAt(3, Vector3f(0.0f, 0.0f, 0.0f));
+  Game::EnemyBase* black = bearAt(6, Vector3f(4000.0f, 0.0f, 0.0f));
+  Game::EnemyBase* white = bearAt(7, Vector3f(0.0f, 0.0f, 300.0f));
+  ASSERT_NE(blue, nullptr);
+  ASSERT_NE(black, nullptr);
+  ASSERT_NE(white, nullptr);
+  Sys::Sphere bound;
+  white->getBoundingSphere(bound);
+  // Just within the white Pom's reach, the blue one's too; the black is far.
+  tuff(Vector3f(0.0f, 0.0f, 300.0f + bound.mRadius + 340.0f));
+  const Vector3f away(-5000.0f, 0.0f, -5000.0f);
+  EXPECT_TRUE(Game::checkDemoAt(0, away));
+  EXPECT_TRUE(Game::playData->isDemoFlag(Game::DemoFlag::kWhitePom));
+  EXPECT_FALSE(Game::playData->isDemoFlag(Game::DemoFlag::kBlackPom));
+  EXPECT_FALSE(Game::checkDemoAt(0, away)) << "each scene once";
+  tuff(Vector3f(4000.0f, 0.0f, 100.0f));
+  EXPECT_TRUE(Game::checkDemoAt(0, away));
+  EXPECT_TRUE(Game::playData->isDemoFlag(Game::DemoFlag::kBlackPom));
+  delete Game::moviePlayer;
+  Game::moviePlayer = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
+
