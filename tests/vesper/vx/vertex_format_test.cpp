@@ -152,7 +152,11 @@ TEST_F(VertexFormatTest, TexGenWordBySourceAndFunction) {
   const Case cases[] = {
       {VX_TG_MTX2x4, VX_TG_TEX0, 0x280},  // row 5
       {VX_TG_MTX3x4, VX_TG_POS, 0x006},   // row 0, three-component input, projection
+      {VX_TG_MTX2x4, VX_TG_NRM, 0x084},
       {VX_TG_MTX2x4, VX_TG_BINRM, 0x184},
+      {VX_TG_MTX2x4, VX_TG_TANGENT, 0x204},
+      {VX_TG_MTX2x4, VX_TG_TEXCOORD0 + 6, 0x280},  // generated coordinates read row 5
+      {VX_TG_MTX2x4, VX_TG_COLOR1, 0x100},         // colours read row 2
       {VX_TG_MTX2x4, VX_TG_TEX0 + 7, 0x600},
       {VX_TG_BUMP0 + 3, VX_TG_TEXCOORD0 + 2, 0x280 | 0x10 | 2u << 12 | 3u << 15},
       {VX_TG_SRTG, VX_TG_COLOR0, 0x120},
