@@ -69,9 +69,13 @@ TEST_F(VertexFormatTest, AttributeFormatFieldsLandInTheirWords) {
       {VX_VA_CLR0, VX_CLR_RGBA, VX_RGBA8, 0, 1u << 13 | 5u << 14, 0, 0},
       {VX_VA_CLR1, VX_CLR_RGB, VX_RGB565, 0, 0, 0, 0},
       {VX_VA_TEX0, VX_TEX_ST, VX_F32, 3, 1u << 21 | 4u << 22 | 3u << 25, 0, 0},
+      {VX_VA_TEX1, VX_TEX_ST, VX_S16, 5, 0, 1 | 3u << 1 | 5u << 4, 0},
+      {VX_VA_TEX2, VX_TEX_ST, VX_S8, 9, 0, 1u << 9 | 1u << 10 | 9u << 13, 0},
       {VX_VA_TEX3, VX_TEX_ST, VX_U16, 8, 0, 1u << 18 | 2u << 19 | 8u << 22, 0},
       // Coordinate 4's fraction sits in word C.
       {VX_VA_TEX4, VX_TEX_ST, VX_S16, 15, 0, 1u << 27 | 3u << 28, 15},
+      {VX_VA_TEX5, VX_TEX_ST, VX_F32, 2, 0, 0, 1u << 5 | 4u << 6 | 2u << 9},
+      {VX_VA_TEX6, VX_TEX_ST, VX_U16, 17, 0, 0, 1u << 14 | 2u << 15 | 17u << 18},
       {VX_VA_TEX7, VX_TEX_ST, VX_S8, 1, 0, 0, 1u << 23 | 1u << 24 | 1u << 27},
       {VX_VA_PNMTXIDX, VX_TEX_ST, VX_S8, 1, 0, 0, 0},  // no field
   };
