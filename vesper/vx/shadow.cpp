@@ -133,12 +133,11 @@ void set_default_state() {
   set_clip_mode(kClipEnable);
   set_scissor(0, 0, kFbWidth, kEfbHeight);
   set_num_chans(0);
-  set_chan_ctrl(VX_COLOR0A0, false, kSrcRegister, kSrcVertex, 0, VX_DF_NONE, VX_AF_NONE);
-  set_chan_ctrl(VX_COLOR1A1, false, kSrcRegister, kSrcVertex, 0, VX_DF_NONE, VX_AF_NONE);
-  set_chan_amb_color(VX_COLOR0A0, kBlack);
-  set_chan_mat_color(VX_COLOR0A0, kWhite);
-  set_chan_amb_color(VX_COLOR1A1, kBlack);
-  set_chan_mat_color(VX_COLOR1A1, kWhite);
+  for (int32_t channel : {VX_COLOR0A0, VX_COLOR1A1}) {
+    set_chan_ctrl(channel, false, kSrcRegister, kSrcVertex, 0, VX_DF_NONE, VX_AF_NONE);
+    set_chan_amb_color(channel, kBlack);
+    set_chan_mat_color(channel, kWhite);
+  }
   invalidate_tex_all();
   for (uint32_t st = 0; st < 8; ++st) set_tev_order(st, st, st, VX_COLOR0A0);
   for (uint32_t st = 8; st < 16; ++st) set_tev_order(st, 0xFF, 0xFF, VX_COLOR_NULL);

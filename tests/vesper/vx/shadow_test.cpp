@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "vesper/vx/copy.h"
 #include "vesper/vx/display_list.h"
 #include "vesper/vx/vertex_format.h"
@@ -255,6 +257,43 @@ TEST_F(ShadowTest, AsyncDrawDonePublishesWithoutWaiting) {
   flush_and_publish();  // waits for the processor
   EXPECT_EQ(f.processed.load(), f.published.load());
   EXPECT_EQ(state().num_tex_gens, 2);
+}
+
+}  // namespace
+}  // namespace vesper::vx
+
+namespace vesper::vx {
+namespace {
+
+TEST_F(ShadowTest, FirstFlushAfterInitWritesTheDefaultGroups) {
+  fifo::clear_buffer();
+  EXPECT_EQ(shadow().dirty, kDirtyTexCoordScale | kDirtyIndMask | kDirtyGenMode | kDirtyVtxDesc);
+  flush();
+  StreamBuilder s;
+  s.bp(0x30, 0).bp(0x31, 0);  // coordinate 0: only stage 0 is active
+  s.bp(BP_REG_IND_MASK_ID, 0);
+  s.bp(BP_REG_GEN_MODE_ID, kDefaultCull | 1);
+  s.cp(CP_REG_VCD_LO_ID, 0x200).cp(CP_REG_VCD_HI_ID, 0).xf(0x1008, {0});
+  EXPECT_EQ(take(), s.bytes());
+}
+
+// Both colour channels get their control, ambient and material colour in
+// turn, one channel after the other.
+TEST_F(ShadowTest, InitSetsEachColourChannelInTurn) {
+  fifo::clear_buffer();
+  init(nullptr, 0);
+  const std::vector<uint8_t> all = take();
+  constexpr uint32_t kCtrl = 0x401;  // material from the vertex, no attenuation
+  StreamBuilder s;
+  s.xf(0x100E, {kCtrl}).xf(0x1010, {kCtrl});
+  s.xf(0x100A, {0}).xf(0x100A, {0}).xf(0x100C, {0xFFFFFFFF}).xf(0x100C, {0xFFFFFFFF});
+  s.xf(0x100F, {kCtrl}).xf(0x1011, {kCtrl});
+  s.xf(0x100B, {0}).xf(0x100B, {0}).xf(0x100D, {0xFFFFFFFF}).xf(0x100D, {0xFFFFFFFF});
+  const std::vector<uint8_t>& want = s.bytes();
+  const auto at = std::search(all.begin(), all.end(), want.begin(), want.begin() + 9);
+  ASSERT_NE(at, all.end());
+  ASSERT_GE(static_cast<size_t>(all.end() - at), want.size());
+  EXPECT_EQ(std::vector<uint8_t>(at, at + static_cast<std::ptrdiff_t>(want.size())), want);
 }
 
 }  // namespace

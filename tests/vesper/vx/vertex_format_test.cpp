@@ -69,9 +69,13 @@ TEST_F(VertexFormatTest, AttributeFormatFieldsLandInTheirWords) {
       {VX_VA_CLR0, VX_CLR_RGBA, VX_RGBA8, 0, 1u << 13 | 5u << 14, 0, 0},
       {VX_VA_CLR1, VX_CLR_RGB, VX_RGB565, 0, 0, 0, 0},
       {VX_VA_TEX0, VX_TEX_ST, VX_F32, 3, 1u << 21 | 4u << 22 | 3u << 25, 0, 0},
+      {VX_VA_TEX1, VX_TEX_ST, VX_S16, 5, 0, 1 | 3u << 1 | 5u << 4, 0},
+      {VX_VA_TEX2, VX_TEX_ST, VX_S8, 9, 0, 1u << 9 | 1u << 10 | 9u << 13, 0},
       {VX_VA_TEX3, VX_TEX_ST, VX_U16, 8, 0, 1u << 18 | 2u << 19 | 8u << 22, 0},
       // Coordinate 4's fraction sits in word C.
       {VX_VA_TEX4, VX_TEX_ST, VX_S16, 15, 0, 1u << 27 | 3u << 28, 15},
+      {VX_VA_TEX5, VX_TEX_ST, VX_F32, 2, 0, 0, 1u << 5 | 4u << 6 | 2u << 9},
+      {VX_VA_TEX6, VX_TEX_ST, VX_U16, 17, 0, 0, 1u << 14 | 2u << 15 | 17u << 18},
       {VX_VA_TEX7, VX_TEX_ST, VX_S8, 1, 0, 0, 1u << 23 | 1u << 24 | 1u << 27},
       {VX_VA_PNMTXIDX, VX_TEX_ST, VX_S8, 1, 0, 0, 0},  // no field
   };
@@ -152,7 +156,11 @@ TEST_F(VertexFormatTest, TexGenWordBySourceAndFunction) {
   const Case cases[] = {
       {VX_TG_MTX2x4, VX_TG_TEX0, 0x280},  // row 5
       {VX_TG_MTX3x4, VX_TG_POS, 0x006},   // row 0, three-component input, projection
+      {VX_TG_MTX2x4, VX_TG_NRM, 0x084},
       {VX_TG_MTX2x4, VX_TG_BINRM, 0x184},
+      {VX_TG_MTX2x4, VX_TG_TANGENT, 0x204},
+      {VX_TG_MTX2x4, VX_TG_TEXCOORD0 + 6, 0x280},  // generated coordinates read row 5
+      {VX_TG_MTX2x4, VX_TG_COLOR1, 0x100},         // colours read row 2
       {VX_TG_MTX2x4, VX_TG_TEX0 + 7, 0x600},
       {VX_TG_BUMP0 + 3, VX_TG_TEXCOORD0 + 2, 0x280 | 0x10 | 2u << 12 | 3u << 15},
       {VX_TG_SRTG, VX_TG_COLOR0, 0x120},
