@@ -264,10 +264,7 @@ void EnemyBase::finishWaitingBirthTypeDrop() {
   mScale = Vector3f(1.0f, 1.0f, 1.0f);
 }
 
-bool EnemyBase::isFinishableWaitingBirthTypeDrop() {
-  // The same test as the plain drop wait, made by the lifecycle's state.
-  return false;
-}
+bool EnemyBase::isFinishableWaitingBirthTypeDrop() { return EnemyBaseFSM::isPlainDropTriggered(this); }
 
 bool EnemyBase::earthquakeCallback(Creature*, float strength) {
   constexpr std::uint32_t kBlocked =

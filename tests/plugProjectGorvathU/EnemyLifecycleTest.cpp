@@ -160,6 +160,9 @@ TEST_F(EnemyLifecycleTest, EachDropWaitEndsForItsOwnKindOfCreatureWithinThePriva
       tuff->mStickPart = &mouth;
       ASSERT_TRUE(tuff->isStickToMouth());
     }
+    // The enemy's own test is the plain drop wait's, whatever it waits for.
+    const bool plain = c.distance < 70.0f && (c.captain || (c.tuff && !c.inMouth));
+    EXPECT_EQ(enemy->isFinishableWaitingBirthTypeDrop(), plain) << c.name;
     frame();
     EXPECT_EQ(enemy->getLifecycleStateID() == Life::kAppear, c.appears) << c.name;
     tuff->mStickTarget = nullptr;
