@@ -88,7 +88,11 @@ void EnemyBase::onInitPost(CreatureInitArg*) {
     return;
   }
   if (mLifecycle != nullptr) mLifecycle->start(this, start, nullptr);
-  if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook)) doAnimationCalc();
+  // The picture book shows its enemy posed and in its water at once.
+  if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook)) {
+    doAnimationCalc();
+    updateWaterBox();
+  }
 }
 
 void EnemyBase::birth(const Vector3f& position, float faceDir) {
