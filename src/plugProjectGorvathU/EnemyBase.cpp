@@ -274,8 +274,9 @@ bool EnemyBase::earthquakeCallback(Creature*, float strength) {
   constexpr std::uint32_t kBlocked =
       EnemyFlagA::kPetrified | EnemyFlagA::kStatic | EnemyFlagA::kStoneDeferred | EnemyFlagA::kNoStone;
   if (!onFloor() || mLife <= 0.0f || isFlying() || !isAlive() || (mFlagsA & kBlocked) != 0) return false;
+  // The shake is taken, but the quake's source is told nothing.
   if (mLifecycle != nullptr) mLifecycle->transit(this, EnemyLifecycle::kEarthquake, &strength);
-  return true;
+  return false;
 }
 
 void EnemyBase::onEarthquakeStart(float strength) {
