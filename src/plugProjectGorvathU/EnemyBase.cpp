@@ -222,7 +222,7 @@ void EnemyBase::doAnimationCalc() {
   } else if (isStickTo()) {
     doAnimationStick();
   } else {
-    mBaseTrMatrix.makeSRT(mScale, mRotation + mDamageWobble + mFitWobble, mPosition);
+    freePose();
   }
   if (mModel != nullptr && mModel->mModel != nullptr) {
     std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
@@ -230,6 +230,10 @@ void EnemyBase::doAnimationCalc() {
   }
   if (mCollTree != nullptr) mCollTree->update();
 }
+
+void EnemyBase::freePose() { mBaseTrMatrix.makeSRT(mScale, mRotation + mDamageWobble + mFitWobble, mPosition); }
+
+void EnemyBase::doAnimationStick() { freePose(); }
 
 void EnemyBase::livingEntry() {
   // One the window's widened sides alone see is not animated (nor its
