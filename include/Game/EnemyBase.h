@@ -185,7 +185,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   // Takes the animation off the model's root joint, so the pose is not
   // calculated while the enemy is culled.
   virtual void doAnimationCulled();
-  virtual void doAnimationStick() {}
+  // The pose while stuck: the base builds it as the free one.
+  virtual void doAnimationStick();
   virtual void updateWaterBox() { checkWaterBox(); }
   virtual void changeMaterial() {}
   virtual Vector3f getOffsetForMapCollision() { return Vector3f(0.0f, 0.0f, 0.0f); }
@@ -380,6 +381,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   void sharedAnimation();
   // The entry step of the Appear, Living, Stone, Earthquake and Fit states.
   void livingEntry();
+  // The base matrix of the free pose: scale, the summed rotations, position.
+  void freePose();
   bool isFlying() const { return (mFlagsA & EnemyFlagA::kFlying) != 0; }
 
   EnemyMgrBase* mMgr = nullptr;

@@ -46,5 +46,9 @@ class StateMachine : public EnemyStateMachine {
   EnemyFSMState* mCurrent = nullptr;
 };
 
+// The plain drop wait's test: an alive captain, or an alive tuff enemies
+// may aim at, within the enemy's private distance.
+bool isPlainDropTriggered(EnemyBase* enemy);
+
 }  // namespace EnemyBaseFSM
 }  // namespace Game

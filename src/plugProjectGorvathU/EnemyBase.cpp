@@ -88,7 +88,11 @@ void EnemyBase::onInitPost(CreatureInitArg*) {
     return;
   }
   if (mLifecycle != nullptr) mLifecycle->start(this, start, nullptr);
-  if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook)) doAnimationCalc();
+  // The picture book shows its enemy posed and in its water at once.
+  if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook)) {
+    doAnimationCalc();
+    updateWaterBox();
+  }
 }
 
 void EnemyBase::birth(const Vector3f& position, float faceDir) {
@@ -218,7 +222,7 @@ void EnemyBase::doAnimationCalc() {
   } else if (isStickTo()) {
     doAnimationStick();
   } else {
-    mBaseTrMatrix.makeSRT(mScale, mRotation + mDamageWobble + mFitWobble, mPosition);
+    freePose();
   }
   if (mModel != nullptr && mModel->mModel != nullptr) {
     std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
@@ -226,6 +230,10 @@ void EnemyBase::doAnimationCalc() {
   }
   if (mCollTree != nullptr) mCollTree->update();
 }
+
+void EnemyBase::freePose() { mBaseTrMatrix.makeSRT(mScale, mRotation + mDamageWobble + mFitWobble, mPosition); }
+
+void EnemyBase::doAnimationStick() { freePose(); }
 
 void EnemyBase::livingEntry() {
   // One the window's widened sides alone see is not animated (nor its
@@ -264,17 +272,15 @@ void EnemyBase::finishWaitingBirthTypeDrop() {
   mScale = Vector3f(1.0f, 1.0f, 1.0f);
 }
 
-bool EnemyBase::isFinishableWaitingBirthTypeDrop() {
-  // The same test as the plain drop wait, made by the lifecycle's state.
-  return false;
-}
+bool EnemyBase::isFinishableWaitingBirthTypeDrop() { return EnemyBaseFSM::isPlainDropTriggered(this); }
 
 bool EnemyBase::earthquakeCallback(Creature*, float strength) {
   constexpr std::uint32_t kBlocked =
       EnemyFlagA::kPetrified | EnemyFlagA::kStatic | EnemyFlagA::kStoneDeferred | EnemyFlagA::kNoStone;
   if (!onFloor() || mLife <= 0.0f || isFlying() || !isAlive() || (mFlagsA & kBlocked) != 0) return false;
+  // The shake is taken, but the quake's source is told nothing.
   if (mLifecycle != nullptr) mLifecycle->transit(this, EnemyLifecycle::kEarthquake, &strength);
-  return true;
+  return false;
 }
 
 void EnemyBase::onEarthquakeStart(float strength) {

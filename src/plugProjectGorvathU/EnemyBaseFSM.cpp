@@ -354,6 +354,8 @@ class FitState : public LivingState {
 
 void State::animation(EnemyBase* enemy) { enemy->sharedAnimation(); }
 
+bool isPlainDropTriggered(EnemyBase* enemy) { return triggered(enemy, Trigger::kCaptainOrTuff); }
+
 void StateMachine::init(EnemyBase*) {
   create(EnemyLifecycle::kCount);
   registerState(new DropState(EnemyLifecycle::kDrop, "BirthTypeDrop", Trigger::kCaptainOrTuff));

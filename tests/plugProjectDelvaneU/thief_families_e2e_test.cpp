@@ -66,7 +66,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2df9d44fb19b6155 x1236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3bf98e243959c028 x1236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0942a8b23ff6b9ff x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c1c8d139f495f80b x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -131,8 +131,9 @@ constexpr const char* kPressedThiefParms = "_eof\nfp00 4 30.0\nfp14 4 300.0\nfp3
 // Captain 0 keeps his squad and walks from his start toward the small
 // thief's nest (the stick to the left and a little forward, ticks 40 to
 // 134), turns a little (3 ticks), stands while the thief comes up for its
-// third pellet, and from tick 298 throws a tufflet every 20 ticks at the
-// way it drags its loot home. (Its loot is a yellow marble, which tufflets
+// third pellet, and from tick 298 throws a tufflet every 10 ticks at the
+// way it drags its loot home (its body moves with it as it drags, so the
+// tufflets come down along the way, not on one spot). (Its loot is a yellow marble, which tufflets
 // carry: thrown from 278, the first tufflet came down on the marble rather
 // than on the thief and took it from the thief in a tug of war.)
 TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAlikeInTwoRunsAndInTheReplay) {
@@ -145,7 +146,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {160, 0, 0}, {600, 0, 0, 20}});
+      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {160, 0, 0}, {600, 0, 0, 10}});
   const RecordedRun recording = recordPadRun(pads, "thief-families-press.iso", "thief-family-press-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -157,7 +158,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   // pressed (damage) by a tufflet that comes down on it, waits, walks back
   // to its loot, takes it again, and so three times; the third press
   // kills it. Only presses hurt it: its life falls by the press damage
-  // (10) at each, 30 to 20 at 345, to 10 at 385 and to 0 at 425, and
+  // (10) at each, 30 to 20 at 346, to 10 at 376 and to 0 at 436, and
   // never between (no hurt line before the first press, none but the
   // press's life after it).
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
@@ -177,7 +178,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
     }
   }
-  EXPECT_EQ(lives, (std::vector<std::string>{"345:20", "385:10", "425:0"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"346:20", "376:10", "436:0"}));
   unsigned dead = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "38") == "dead") {
@@ -186,7 +187,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       break;
     }
   }
-  EXPECT_EQ(dead, 435u);
+  EXPECT_EQ(dead, 446u);
   // Dying, it gives back the two pellets it hid, flung out of its nest,
   // and leaves its carcass: 8 pellets on the floor at the end.
   EXPECT_EQ(pelletCount(lines.back()), 8);
@@ -196,7 +197,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "30f28d9561d78491 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7632d1c0f6ed8551 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -3,6 +3,7 @@
 // fatal reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,39 @@ TEST_F(EnemyTest, BirthPlacesTheEnemyResetsItAndTakesItsValuesFromTheParameters)
   EXPECT_EQ(enemy->mPelletInfo.mColour, 1);
   EXPECT_EQ(enemy->mRecordStats, 0);
   EXPECT_EQ(mgr->mNumObjects, 1);
+}
+
+// Stuck to another creature, an enemy that has no pose of its own for it
+// is posed as when free: its matrix follows it, scaled and turned.
+TEST_F(EnemyTest, AStuckEnemyIsPosedAsAFreeOneWhereverItIsMoved) {
+  Probe::config().mNoCulling = true;
+  makeProbes(2);
+  Game::EnemyBase* holder = bear(0, Vector3f(0.0f, 0.0f, 0.0f));
+  Game::EnemyBase* enemy = bear(0, Vector3f(10.0f, 20.0f, 30.0f));
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(enemy, nullptr);
+  Matrix34 free;
+  for (const bool stuck : {false, true}) {
+    enemy->mStickTarget = stuck ? holder : nullptr;
+    enemy->mPosition = Vector3f(-40.0f, 5.0f, 60.0f);
+    enemy->mRotation = Vector3f(0.0f, 0.5f, 0.0f);
+    enemy->mScale = Vector3f(2.0f, 2.0f, 2.0f);
+    enemy->mBaseTrMatrix = Matrix34();
+    enemy->doAnimationCalc();
+    const Matrix34& m = enemy->mBaseTrMatrix;
+    EXPECT_EQ(m.getColumn(3), Vector3f(-40.0f, 5.0f, 60.0f)) << stuck;
+    const Vector3f x = m.getColumn(0);
+    EXPECT_NEAR(std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z), 2.0f, 1e-4f) << stuck << ": scaled";
+    EXPECT_NEAR(x.x, 2.0f * std::cos(0.5f), 1e-2f) << stuck << ": turned (table cosine)";
+    if (!stuck) {
+      free = m;
+      continue;
+    }
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(m.mMatrix[r][c], free.mMatrix[r][c]) << r << c;
+    }
+  }
+  enemy->mStickTarget = nullptr;
 }
 
 TEST_F(EnemyTest, TheFramePassesReachALivingEnemyInTheSectionsOrder) {

@@ -160,6 +160,9 @@ TEST_F(EnemyLifecycleTest, EachDropWaitEndsForItsOwnKindOfCreatureWithinThePriva
       tuff->mStickPart = &mouth;
       ASSERT_TRUE(tuff->isStickToMouth());
     }
+    // The enemy's own test is the plain drop wait's, whatever it waits for.
+    const bool plain = c.distance < 70.0f && (c.captain || (c.tuff && !c.inMouth));
+    EXPECT_EQ(enemy->isFinishableWaitingBirthTypeDrop(), plain) << c.name;
     frame();
     EXPECT_EQ(enemy->getLifecycleStateID() == Life::kAppear, c.appears) << c.name;
     tuff->mStickTarget = nullptr;
@@ -223,7 +226,9 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
   ASSERT_TRUE(enemy->onFloor());
   parms(enemy).mQuakeStunChance.mValue = 0.0f;
   // A negative strength keeps it on the floor: the count alone decides.
-  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  // The quake is taken, yet its answer is false, as for every quake.
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake);
   for (int i = 0; i < 3; ++i) {
     frame();
     EXPECT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake) << i;
@@ -234,7 +239,7 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
   parms(enemy).mQuakeStunChance.mValue = 1.0f;
   parms(enemy).mQuakeStunTime.mValue = 2.0f;
   scriptNextDraw(drawAt(0.25));
-  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, 0.5f));
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f));
   EXPECT_GT(enemy->mVelocity.y, 100.0f) << "thrown up by the strength";
   EXPECT_FLOAT_EQ(enemy->mVelocity.y, 0.25f * 100.0f + 0.5f * 200.0f) << "and by its draw";
   const int airborne = framesIn(enemy, Life::kEarthquake);
@@ -245,7 +250,8 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
   EXPECT_NEAR(stunned, 30 * kFrame, 1e-4f);
 
   parms(enemy).mQuakeStunChance.mValue = 0.0f;
-  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake);
   EXPECT_FLOAT_EQ(enemy->mFitTimer, stunned) << "the stun timer is kept";
   EXPECT_EQ(framesIn(enemy, Life::kEarthquake), 4);
   EXPECT_EQ(enemy->getLifecycleStateID(), Life::kFit) << "back to the stun, not the chance";
@@ -255,19 +261,23 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
   EXPECT_EQ(enemy->mFlagsB, 0u);
 
   enemy->mFlagsA |= Game::EnemyFlagA::kPetrified;
-  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << "never while petrified";
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f));
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving) << "never while petrified";
   enemy->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
   // Nor while static, with its petrification deferred or refused, or flying.
   for (const std::uint32_t flag : {Game::EnemyFlagA::kStatic, Game::EnemyFlagA::kStoneDeferred,
                                    Game::EnemyFlagA::kNoStone, Game::EnemyFlagA::kFlying}) {
     enemy->mFlagsA |= flag;
-    EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << std::hex << flag;
+    EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f));
+    EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving) << std::hex << flag;
     enemy->mFlagsA &= ~flag;
   }
   enemy->mLife = 0.0f;
-  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << "nor without life";
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f));
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving) << "nor without life";
   enemy->mLife = 1.0f;
-  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f)) << "with none of them";
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake) << "with none of them";
   // The stun's chance is strict against the fourth frame's draw, and a
   // petrification deferred keeps the enemy from the stun whatever the chance.
   parms(enemy).mQuakeStunChance.mValue = 0.5f;
@@ -280,7 +290,8 @@ TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStu
                 {16383, 0, Life::kFit}};
   for (const auto& c : fourth) {
     if (enemy->getLifecycleStateID() != Life::kEarthquake) {
-      ASSERT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f)) << c.draw;
+      enemy->earthquakeCallback(nullptr, -1.0f);
+      ASSERT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake) << c.draw;
     }
     enemy->mFlagsA |= c.flags;
     for (int i = 0; i < 3; ++i) frame();
@@ -377,7 +388,8 @@ TEST_F(EnemyFitTest, TheStunShowsOneStarEffectThatFollowsTheEnemyAndFadesWhenItE
   Game::EnemyParmsBase::Parms& parms = enemy->parms()->mGeneral;
   parms.mQuakeStunChance.mValue = 1.0f;
   parms.mQuakeStunTime.mValue = 1.0f;
-  ASSERT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  enemy->earthquakeCallback(nullptr, -1.0f);
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake);
   EXPECT_TRUE(liveStars().empty()) << "no stars while shaken";
   for (int i = 0; i < 4; ++i) frame();
   ASSERT_EQ(enemy->getLifecycleStateID(), Life::kFit);
@@ -394,7 +406,8 @@ TEST_F(EnemyFitTest, TheStunShowsOneStarEffectThatFollowsTheEnemyAndFadesWhenItE
 
   // An earthquake during the stun: Fit, Earthquake, back to Fit.
   parms.mQuakeStunChance.mValue = 0.0f;
-  ASSERT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  enemy->earthquakeCallback(nullptr, -1.0f);
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake);
   EXPECT_TRUE(liveStars().empty()) << "the stars fade as the stun is left";
   for (int i = 0; i < 4; ++i) frame();
   ASSERT_EQ(enemy->getLifecycleStateID(), Life::kFit);

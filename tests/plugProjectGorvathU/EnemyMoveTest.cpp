@@ -92,6 +92,31 @@ TEST_F(EnemyMoveTest, ThePushIsTakenOffTheTracedSpeedOnlyWhenItIsTheSmaller) {
   }
 }
 
+TEST_F(EnemyMoveTest, APictureBookEnemyBornInWaterIsInItBeforeItsFirstStep) {
+  FlatMap* map = flatMap();
+  ASSERT_NE(map->mSeaMgr, nullptr);
+  auto* water = new Game::AABBWaterBox();
+  water->create(Vector3f(-100.0f, 0.0f, -100.0f), Vector3f(100.0f, 60.0f, 100.0f));
+  water->update();
+  map->mSeaMgr->addWaterBox(water);
+  makeGameSystem();
+  makeProbes(2);
+  for (const auto& [mode, inWater] : {std::pair{Game::kModePictureBook, true}, std::pair{Game::kModeStory, false}}) {
+    Game::gameSystem->mMode = mode;
+    Probe::log().clear();
+    Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, FlatMap::kFloor, 0.0f));
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->inWater(), inWater) << mode;
+    EXPECT_EQ(logged("inWater"), inWater ? 1 : 0) << mode;
+    step(enemy);
+    EXPECT_TRUE(enemy->inWater()) << mode << ": the step finds it in any mode";
+    general()->getEnemyMgr(1)->kill(enemy);
+  }
+  Game::gameSystem->mMode = Game::kModeStory;
+  map->mSeaMgr->removeWaterBox(water);
+  delete water;
+}
+
 TEST_F(EnemyMoveTest, WallsAndFloorsCallBackOnTheirFirstContactAndWaterOnlyOnChanges) {
   FlatMap* map = flatMap();
   map->mWall = true;

@@ -92,6 +92,8 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "green 0405 turn\n"
             "green 0406 attack\n"
             "thief 0408 carryend\n"
+            "loot 0408 at -550 -300\n"
+            "loot 0413 at -550 -350\n"
             "green 0426 turn\n"
             "green 0427 attack\n"
             "swallowed 0430 3\n"
@@ -99,6 +101,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "green 0448 attack\n"
             "king0 0449 swallow\n"
             "red 0460 turn\n"
+            "loot 0461 at -550 -400\n"
             "green 0468 turn\n"
             "king0 0469 walk\n"
             "green 0469 attack\n"
@@ -236,7 +239,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   }
   const std::string want = king_scene::print(first);
   // Self-generated: the scene's digests as this simulation first gave them.
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "7a91727900a0faa9 4a17738208b82ccc panics 2\n") << "the golden digests";
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "60908d013775fca2 4a17738208b82ccc panics 2\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "kings"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
