@@ -242,13 +242,11 @@ void Mgr::loadModelData() {
   if (borrowModelData(kKinds)) return;
   EnemyMgrBase::loadModelData();
   if (mModelData == nullptr) return;
-  // Every material's shape draws in mode 2.
+  // Every material draws in mode 2; the shapes keep their own fields.
   Q3DMaterialTable& table = mModelData->getMaterialTable();
   for (std::uint16_t i = 0; i < table.getMaterialNum(); ++i) {
     Q3DMaterial* material = table.getMaterialNodePointer(i);
-    if (material == nullptr || material->mShape == nullptr) continue;
-    material->mShape->offFlag(0xF000u);
-    material->mShape->onFlag(0x2000u);
+    if (material != nullptr) material->mMode = (material->mMode & ~0xF000u) | 0x2000u;
   }
 }
 
