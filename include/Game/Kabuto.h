@@ -193,6 +193,7 @@ class Mgr : public EnemyMgrBase {
   void loadModelData() override;
   using EnemyMgrBase::loadModelData;
   void loadAnimData() override;
+  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
   // The kind's skin (a 32-byte texture header, then its data).
   virtual void* getChangeTexture() { return mChangeTexture; }
   // Loads the kind's skin; a missing one, or one whose image or palette

@@ -268,6 +268,7 @@ class Mgr : public EnemyMgrBase {
   void loadModelData() override;
   using EnemyMgrBase::loadModelData;
   void loadAnimData() override;
+  Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
 };
 
 class FSM : public EnemyStateMachine {

@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DMaterialTable.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "musl_math.h"
@@ -35,6 +36,7 @@ constexpr float kPi = 3.1415927f;
 constexpr int kNoSkinLine = 82;
 // The stone leaves the mouth this high above the Kabuto's feet.
 constexpr float kMouthHeight = 25.0f;
+constexpr std::uint32_t kBmdFlags = 0x01240030u;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
@@ -242,14 +244,16 @@ void Mgr::loadModelData() {
   if (borrowModelData(kKinds)) return;
   EnemyMgrBase::loadModelData();
   if (mModelData == nullptr) return;
-  // Every material's shape draws in mode 2.
+  // Every material draws in mode 2; the shapes keep their own fields.
   Q3DMaterialTable& table = mModelData->getMaterialTable();
   for (std::uint16_t i = 0; i < table.getMaterialNum(); ++i) {
     Q3DMaterial* material = table.getMaterialNodePointer(i);
-    if (material == nullptr || material->mShape == nullptr) continue;
-    material->mShape->offFlag(0xF000u);
-    material->mShape->onFlag(0x2000u);
+    if (material != nullptr) material->mMode = (material->mMode & ~0xF000u) | 0x2000u;
   }
+}
+
+Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
+  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
 }
 
 void Mgr::loadAnimData() {

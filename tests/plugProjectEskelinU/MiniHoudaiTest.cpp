@@ -16,6 +16,10 @@
 #include "Game/MiniHoudai.h"
 #include "Game/Route.h"
 #include "Game/TuffState.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -455,6 +459,28 @@ TEST_F(MiniHoudaiTest, ACarcassRevivesAfterItsTimesUnlessCarriedOffFirstOrNoObje
     Game::lifeGaugeMgr = nullptr;
   }
   EXPECT_EQ(panics_.only(), "");
+}
+
+// The model loads with the family's flags (each material with an
+// indirect block); after loading every material draws in mode 2 (bits 12
+// to 15 of its flag word, the others kept) and the shapes' texture-matrix
+// fields stay as the file gave them.
+TEST_F(MiniHoudaiTest, TheModelLoadsWithTheFamilysFlagsAndEveryMaterialDrawsInModeTwo) {
+  makeKinds({{MH::kType, 1}});
+  Q3DModelData* data = houdai()->mMgr->mModelData;
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->mFlags & 0x01240030u, 0x01240030u);
+  Q3DMaterialTable& table = data->getMaterialTable();
+  ASSERT_GT(table.getMaterialNum(), 0);
+  for (std::uint16_t i = 0; i < table.getMaterialNum(); ++i) {
+    const Q3DMaterial* m = table.getMaterialNodePointer(i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mMode & 0xF000u, 0x2000u) << i;
+    EXPECT_EQ(m->mMode & ~0xF000u, 1u) << i;
+    EXPECT_NE(m->mIndBlock, nullptr) << i;
+    ASSERT_NE(m->mShape, nullptr);
+    EXPECT_EQ(m->mShape->getFlags() & 0xF000u, 0u) << i;
+  }
 }
 
 // "head" hangs below "kuti": the head's place in the gun's frame (the
