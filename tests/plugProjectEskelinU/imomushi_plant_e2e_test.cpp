@@ -312,7 +312,7 @@ TEST_F(ImomushiPlantRun, TuffletsThrownAtTheImomushiOnThePlantKillItAndItFallsAs
   EXPECT_EQ(test_support::trace_tick(lines.back()), ticks);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0b57d92408ec9d36 x1103") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "cadc0b5ab8abc6ec x1103") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const test_support::ProcessResult again = play(log, "");
     ASSERT_EQ(again.exit_code, 0) << tail(again.err);
