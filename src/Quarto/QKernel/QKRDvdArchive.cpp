@@ -8,6 +8,17 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "qstl/fatal.h"
 
+namespace {
+
+// Reads the 32-byte header of a compressed file on the disc into `head`;
+// false when the disc cannot give it.
+bool readCompressedHead(QKRDvdFile* file, std::uint32_t fileOffset, std::uint8_t (&head)[32]) {
+  return QKRDvdRipper::loadFileToMainRam(file, head, 2, 32, nullptr, 1, fileOffset, nullptr,
+                                         nullptr) != nullptr;
+}
+
+}  // namespace
+
 QKRDvdArchive::QKRDvdArchive(std::int32_t entry, int direction)
     : QKRArchive(static_cast<std::uint32_t>(entry), kMountDvd), mDirection(direction) {
   if (open(entry)) {
@@ -62,10 +73,7 @@ std::uint32_t QKRDvdArchive::fetchFromDisc(QKRDvdFile* file, std::uint32_t archi
   }
   if (archiveKind == kQKRCompressionNone && entryKind != 0) {
     alignas(32) std::uint8_t head[32] = {};
-    if (QKRDvdRipper::loadFileToMainRam(file, head, 2, 32, nullptr, 1, fileOffset, nullptr,
-                                        nullptr) == nullptr) {
-      return 0;
-    }
+    if (!readCompressedHead(file, fileOffset, head)) return 0;
     const std::uint32_t expanded = QKRDecomp::getExpandedSize(head, 32);
     if (expanded == 0) return 0;
     void* data = QKRHeap::allocFrom(expanded, alignment, heap);
@@ -156,10 +164,7 @@ std::uint32_t QKRDvdArchive::fetchFromDiscInto(QKRDvdFile* file, std::uint32_t a
   };
   if (archiveKind == kQKRCompressionNone && entryKind != 0) {
     alignas(32) std::uint8_t head[32] = {};
-    if (QKRDvdRipper::loadFileToMainRam(file, head, 2, 32, nullptr, 1, fileOffset, nullptr,
-                                        nullptr) == nullptr) {
-      return 0;
-    }
+    if (!readCompressedHead(file, fileOffset, head)) return 0;
     // The whole file's size, also when the buffer holds only its start.
     const std::uint32_t expanded = QKRDecomp::getExpandedSize(head, 32);
     const std::uint64_t wanted = (std::uint64_t{expanded} + 31u) & ~std::uint64_t{31};
@@ -186,11 +191,7 @@ std::uint32_t QKRDvdArchive::expandedSize(const void* data) {
   if (compressionOf(entry) == 0) return entry->data_size;
   if (const std::uint32_t cached = expandedSizeOf(entry)) return cached;
   alignas(32) std::uint8_t head[32] = {};
-  if (QKRDvdRipper::loadFileToMainRam(mFile, head, 2, 32, nullptr, 1,
-                                      mDiscBase + entry->data_offset, nullptr,
-                                      nullptr) == nullptr) {
-    return 0;
-  }
+  if (!readCompressedHead(mFile, mDiscBase + entry->data_offset, head)) return 0;
   const std::uint32_t expanded = QKRDecomp::getExpandedSize(head, 32);
   setExpandedSizeOf(entry, expanded);
   return expanded;
