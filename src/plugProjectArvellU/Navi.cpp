@@ -439,6 +439,7 @@ void Navi::showHit() {
   if (rumbleMgr != nullptr) rumbleMgr->startRumble(1, t2_cam_id(mNaviIndex));
   if (mEffects != nullptr) mEffects->createDamage(effectMatrix(mHeadJoint));
   ++mDamageBursts;
+  startDamageCue();
 }
 
 void Navi::takeDamage(float amount) {
