@@ -260,7 +260,8 @@ void NaviWalkState::startIdle(Navi* navi) {
   } else if (r < 0.75f) {
     motion = 54;
   } else {
-    motion = navi->mNaviIndex == 0 ? 50 : 13;
+    // The captain the player steers has his own fourth idle motion.
+    motion = navi->mController == nullptr ? 50 : 13;
   }
   mIdleMotion = static_cast<std::uint8_t>(motion);
   mIdleState = kIdleMotion;
