@@ -602,8 +602,10 @@ void NaviGatherState::init(Navi* navi, StateArg* arg) {
   if (mSilent == 0 && rumbleMgr != nullptr) rumbleMgr->startRumble(3, t2_cam_id(navi->mNaviIndex));
   if (navi->mEffects != nullptr && navi->mWhistle != nullptr) {
     navi->mEffects->createCursor(navi->mWhistle->mPosition, navi->mWhistle->mRadius);
-    navi->mEffects->createLightAct(&navi->mBaseTrMatrix);
-    navi->mEffects->createFueact(&navi->mBaseTrMatrix, &navi->mWhistle->mPosition);
+    // The glow and the whistle's sparks come from the leaf.
+    const Matrix34* leaf = navi->effectMatrix(navi->mLeafJoint);
+    navi->mEffects->createLightAct(leaf);
+    navi->mEffects->createFueact(leaf, &navi->mWhistle->mPosition);
   }
 }
 

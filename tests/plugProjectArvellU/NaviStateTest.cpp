@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "plugProjectArvellU/NaviFixture.h"
+#include "plugProjectArvellU/TuffFixtures.h"
+#include "efx/efxTuffSets.h"
+#include "sysVTU/ShapeModel.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/System.h"
 
@@ -162,6 +165,30 @@ TEST_F(NaviStateTest, TheFourthIdleMotionFollowsWhoSteersTheCaptain) {
     EXPECT_EQ(walk->mIdleMotion, row.motion) << row.captain << " " << row.steered;
     EXPECT_EQ(walk->mIdleState, Game::NaviWalkState::kIdleMotion);
   }
+}
+
+// The whistle's glow and sparks follow the captain's leaf joint, not his
+// feet.
+TEST_F(NaviStateTest, TheWhistleEffectsFollowTheLeaf) {
+  both(true);
+  Game::Navi* captain = navi(0);
+  Q3DModelData* body = tuff_test::loadTuffModel();
+  ASSERT_NE(body, nullptr);
+  SysShape::Model model(body, 0x20000, 2);
+  SysShape::Model* saved = captain->mModel;
+  captain->mModel = &model;
+  captain->mLeafJoint = model.getJoint("happajnt3");
+  ASSERT_NE(captain->mLeafJoint, nullptr);
+  const Matrix34* leaf = captain->mLeafJoint->getWorldMatrix();
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_NE(leaf, &captain->mBaseTrMatrix);
+  Game::NaviFlagArg loud(false, false);
+  captain->transit(Game::NSID_Gather, &loud);
+  EXPECT_EQ(captain->mEffects->mLightAct.mItems[0].mMtx, leaf);
+  EXPECT_EQ(captain->mEffects->mFueact.mCircle.mMtx, leaf);
+  captain->transit(Game::NSID_Walk, nullptr);
+  captain->mLeafJoint = nullptr;
+  captain->mModel = saved;
 }
 
 TEST_F(NaviStateTest, FollowWalksToTheLeaderAndGivesUpBeyond430) {
