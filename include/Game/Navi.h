@@ -185,6 +185,8 @@ class Navi : public FakeTuff, public PelletView {
   float getMapCollisionRadius() override { return 8.5f; }
   void lookAround() override {}
   bool isWalking() override { return length(mTargetVelocity) > 10.0f; }
+  // Held still while a cut scene hides the captains.
+  bool isMovieStopped() override;
   // Without the animation list (no captain archive) no motion plays.
   void startMotion(int primaryId, int secondaryId, SysShape::MotionListener* primaryListener,
                    SysShape::MotionListener* secondaryListener) override;

@@ -164,6 +164,9 @@ bool FakeTuff::allowsLook(int id) {
 bool FakeTuff::isMotion(int id) { return motionOf(mPrimaryAnimator) == id; }
 
 void FakeTuff::resetSecondaryMotion() {
+  // A body given no motions (as the captain's start of motions also skips
+  // them) has no walking motion to hand to its legs.
+  if (mSecondaryAnimator.mMgr == nullptr) return;
   mUpperHoldMotion = motionOf(mSecondaryAnimator);
   mSecondaryAnimator.startAnim(kMotionDash, this);
   mSecondaryAnimator.setCurrFrame(10.0f);

@@ -224,6 +224,9 @@ void Navi::setDeadLaydown() {
 void Navi::update() {
   if (mInvincibleTicks != 0) --mInvincibleTicks;
   if (mSoundObj != nullptr) mSoundObj->frameUpdate();
+  // The first-time event scenes of the story, before anything nearby can
+  // take the tick.
+  checkNaviDemo(*this);
   updateLook();
   updateLookCreature();
   if (mDisbandLock != 0 && length(mTargetVelocity) > 20.0f) --mDisbandLock;
@@ -257,8 +260,6 @@ void Navi::update() {
     }
   }
 
-  // The first-time event scenes of the story, before the captain's state.
-  checkNaviDemo(*this);
   if (mFsm != nullptr) mFsm->exec(this);
   if (mPlate != nullptr) mPlate->tick();
 }
@@ -439,6 +440,7 @@ void Navi::showHit() {
   if (rumbleMgr != nullptr) rumbleMgr->startRumble(1, t2_cam_id(mNaviIndex));
   if (mEffects != nullptr) mEffects->createDamage(effectMatrix(mHeadJoint));
   ++mDamageBursts;
+  startDamageCue();
 }
 
 void Navi::takeDamage(float amount) {

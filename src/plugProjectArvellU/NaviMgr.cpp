@@ -338,6 +338,8 @@ void NaviMgr::loadSecondModel() {
 
 // ---- Per frame ----
 
+bool Navi::isMovieStopped() { return naviMgr != nullptr && (naviMgr->mFlags & NaviMgr::kMovieDrawOff) != 0; }
+
 void NaviMgr::doAnimation() {
   const bool movieOnly = (mFlags & kMovieDrawOff) != 0;
   for (int i = 0; i < mCount; ++i) {

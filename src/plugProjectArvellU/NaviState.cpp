@@ -260,7 +260,8 @@ void NaviWalkState::startIdle(Navi* navi) {
   } else if (r < 0.75f) {
     motion = 54;
   } else {
-    motion = navi->mNaviIndex == 0 ? 50 : 13;
+    // The captain the player steers has his own fourth idle motion.
+    motion = navi->mController == nullptr ? 50 : 13;
   }
   mIdleMotion = static_cast<std::uint8_t>(motion);
   mIdleState = kIdleMotion;
@@ -601,8 +602,10 @@ void NaviGatherState::init(Navi* navi, StateArg* arg) {
   if (mSilent == 0 && rumbleMgr != nullptr) rumbleMgr->startRumble(3, t2_cam_id(navi->mNaviIndex));
   if (navi->mEffects != nullptr && navi->mWhistle != nullptr) {
     navi->mEffects->createCursor(navi->mWhistle->mPosition, navi->mWhistle->mRadius);
-    navi->mEffects->createLightAct(&navi->mBaseTrMatrix);
-    navi->mEffects->createFueact(&navi->mBaseTrMatrix, &navi->mWhistle->mPosition);
+    // The glow and the whistle's sparks come from the leaf.
+    const Matrix34* leaf = navi->effectMatrix(navi->mLeafJoint);
+    navi->mEffects->createLightAct(leaf);
+    navi->mEffects->createFueact(leaf, &navi->mWhistle->mPosition);
   }
 }
 

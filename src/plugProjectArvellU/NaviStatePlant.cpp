@@ -30,8 +30,10 @@ void naviSound(Navi* navi, int id) {
   if (navi->mSoundObj != nullptr) navi->mSoundObj->startSound(static_cast<std::uint32_t>(id), 0);
 }
 
+// Both his velocity and his steering target (the captain's setVelocity
+// sets only the target).
 void standStill(Navi* navi) {
-  navi->setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+  navi->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   navi->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
 }
 

@@ -140,6 +140,8 @@ void NaviCarryBombState::init(Navi* navi, StateArg* arg) {
     return;
   }
   navi->startMotion(41, 41, navi, nullptr);
+  // He walks on with the bomb over his head.
+  navi->resetSecondaryMotion();
   if (navi->mSoundObj != nullptr) navi->mSoundObj->startSound(2217, 0);
   buildHold(navi);
   mBomb->startCapture(&mHoldMatrix);

@@ -174,8 +174,8 @@ bool NaviThrowWaitState::swap(Navi* navi) {
     }
   } else if (pressed(navi, Navi::kDpadDown) || pressed(navi, Navi::kDpadUp)) {
     const int step = pressed(navi, Navi::kDpadDown) ? 2 : 1;
-    const int from = mWantedStage == -1 ? mHeld->mHappa : mWantedStage;
-    mWantedStage = (from + step) % 3;
+    // From "any stage" (-1) a step lands on 0 going up and on 1 going down.
+    mWantedStage = (mWantedStage + step) % 3;
     replacement = findReplacement(navi, colour, mWantedStage);
     if (replacement == nullptr || replacement->mHappa == mHeld->mHappa) {
       mWantedStage = (mWantedStage + step) % 3;

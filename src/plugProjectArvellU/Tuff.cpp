@@ -17,6 +17,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
+#include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
 #include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
@@ -299,7 +300,14 @@ void Tuff::platCallback(PlatEvent& event) {
   if (mCurrentState->aiActive()) {
     if (TuffAI::Action* action = getCurrAction()) action->onPlatform(this, event);
   }
-  // The electric platform answer comes with the tuff's interactions.
+  // A living tuff on an electric plate takes its shock, from itself and
+  // with no damage; yellow ones stand on it unharmed.
+  PlatInstance* plate = event.mInstance;
+  if (plate == nullptr || !isAlive() || mColourKind == kYellow) return;
+  if (!plate->mId.matchWildcard(makeFourCharId("elec"), '*')) return;
+  mKillerEnemyType = -1;
+  InteractDenki shock(this, 0.0f, Vector3f(0.0f, 0.0f, 0.0f));
+  stimulate(shock);
 }
 
 void Tuff::wallCallback(WallEvent& event) {

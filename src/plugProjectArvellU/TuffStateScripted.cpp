@@ -302,8 +302,7 @@ void TuffCarrotState::exec(Tuff* tuff) {
     efx::Arg at(tuff->getPosition());
     efx::TTufuDead().create(&at);
     tuff->playSound(14423, false);
-    TuffKillArg arg(1);
-    tuff->kill(&arg);
+    tuff->kill(nullptr);
   }
   tuff->mMotionSpeed = 0.0f;
 }
@@ -325,8 +324,7 @@ void TuffCarrotState::cleanup(Tuff* tuff) {
   efx::Arg at(tuff->getPosition());
   efx::TTufuBomb().create(&at);
   tuff->playSound(14423, false);
-  TuffKillArg arg(1);
-  tuff->kill(&arg);
+  tuff->kill(nullptr);
 }
 
 }  // namespace Game

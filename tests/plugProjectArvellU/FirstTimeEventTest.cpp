@@ -14,6 +14,7 @@
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
 #include "Game/NaviDemoCheck.h"
+#include "Game/NaviState.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
@@ -23,6 +24,7 @@
 #include "Game/TuffMgr.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "support/course_list.h"
+#include "sysVTU/Controller.h"
 
 namespace {
 
@@ -198,6 +200,29 @@ TEST_F(FirstTimeEvents, WhileTheWorldIsNotLiveOnlyTheNestHoleAndHoneyRowsFire) {
   EXPECT_TRUE(play_.isDemoFlag(kYellowNest));
   EXPECT_TRUE(play_.isDemoFlag(kExitHole));
   EXPECT_FALSE(play_.isDemoFlag(kTreasure)) << "the treasure waits for the world";
+}
+
+// The captain's tick runs the checks before the nearby objects: A pressed
+// at a hole asks for the hole and still finds the hole's first scene.
+TEST_F(FirstTimeEvents, TheCaptainsTickChecksBeforeAHoleTakesIt) {
+  Game::ItemHole::Item* hole = place(Game::ItemHole::mgr->birth(), Vector3f(-30.0f, 0.0f, 0.0f), 10.0f);
+  ASSERT_TRUE(hole->isOpen());
+  Game::Navi* captain = navi(0);
+  captain->transit(Game::NSID_Walk, nullptr);
+  int holeRequests = 0;
+  Game::NaviRequests& requests = Game::NaviRequests::get();
+  auto saved = requests.hole;
+  static int* counter = nullptr;
+  counter = &holeRequests;
+  requests.hole = [](Game::BaseItem*, Controller*) { ++*counter; };
+  captain->mController->mButton.mTrigger = Game::Navi::kButtonA;
+  section_->movies.clear();
+  captain->update();
+  requests.hole = saved;
+  EXPECT_EQ(holeRequests, 1);
+  ASSERT_EQ(section_->movies.size(), 1u);
+  EXPECT_EQ(section_->movies[0].name, "g0A_cv_find_hole");
+  EXPECT_TRUE(play_.isDemoFlag(kExitHole));
 }
 
 // Both nest rows: without a tuff of the colour the scene waits; then the

@@ -363,4 +363,33 @@ TEST_F(NaviStateDamageTest, AFlickAndASquashCueTheMusicsDamageDirector) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Every hit the captain shows cues the music's damage director: a damage
+// and a shown life loss; a silent life loss does not.
+TEST_F(NaviStateDamageTest, EveryShownHitCuesTheMusicsDamageDirector) {
+  sound_scene_test::SoundScene sound(2, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  sound.bindTracks();
+  TSSystem::DirectorBase* damage = TSM::getDamageDirector();
+  ASSERT_NE(damage, nullptr);
+  const struct {
+    const char* hit;
+    bool cued;
+  } rows[] = {{"damage", true}, {"shown loss", true}, {"silent loss", false}};
+  for (const auto& row : rows) {
+    Navi* navi = walking();
+    navi->mLife = 100.0f;
+    damage->directOff();
+    const int cues = navi->mDamageCues;
+    if (row.hit[0] == 'd') {
+      navi->takeDamage(10.0f);
+    } else {
+      navi->loseLife(10.0f, row.cued);
+    }
+    EXPECT_FLOAT_EQ(navi->mLife, 90.0f) << row.hit;
+    EXPECT_EQ(damage->isOn(), row.cued) << row.hit;
+    EXPECT_EQ(navi->mDamageCues - cues, row.cued ? 1 : 0) << row.hit;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace

@@ -102,7 +102,9 @@ TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
     SysShape::KeyEvent event;
     event.mType = 0;
     absorb->onKeyEvent(navi, event);
+    navi->mVelocity = Vector3f(40.0f, 0.0f, -30.0f);
     absorb->exec(navi);
+    EXPECT_EQ(navi->mVelocity, Vector3f(0.0f, 0.0f, 0.0f)) << "he stands still while he drinks";
     absorb->exec(navi);
     EXPECT_EQ(absorb->mAbsorbed, 1);
     EXPECT_TRUE(honey.isShrinking());

@@ -237,6 +237,14 @@ TEST_F(NaviStateScriptedTest, ABombIsHeldSeventeenAheadAndThrownAt260Out340Up) {
   ASSERT_EQ(navi->getStateID(), NSID_CarryBomb);
   EXPECT_EQ(navi->mSoundObj->countOf(2217), 1);
   auto* carry = static_cast<NaviCarryBombState*>(navi->mCurrentState);
+  // The bomb goes over his head while his legs keep walking.
+  if (navi->mSecondaryAnimator.mMgr != nullptr) {
+    EXPECT_TRUE(navi->isMotion(41));
+    ASSERT_NE(navi->mSecondaryAnimator.mCurrentAnim, nullptr);
+    EXPECT_EQ(navi->mSecondaryAnimator.mCurrentAnim->mId, FakeTuff::kMotionDash);
+  } else {
+    ADD_FAILURE() << "the captain has no motions";
+  }
   const Vector3f hold = carry->mHoldMatrix.getColumn(3);
   // Facing 0.6 through the game's sine table: (0.5631993, 0.8263211).
   EXPECT_NEAR(hold.x, 0.5631993f * 17.0f, 1e-4f);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "plugProjectArvellU/NaviFixture.h"
+#include "plugProjectArvellU/TuffFixtures.h"
+#include "efx/efxTuffSets.h"
+#include "sysVTU/ShapeModel.h"
+#include "qstl/os/rng.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -135,6 +139,56 @@ TEST_F(NaviStateTest, AnAICaptainIdlesAtOnceAndAPlayerCaptainAfterNineSeconds) {
   press(0, Game::Navi::kButtonB);
   navi(0)->mFsm->exec(navi(0));
   EXPECT_EQ(walk->mIdleState, Game::NaviWalkState::kIdleNone);
+}
+
+// The fourth idle motion belongs to who steers the captain: 50 for an AI
+// captain, 13 for the one the player steers, whichever captain it is.
+TEST_F(NaviStateTest, TheFourthIdleMotionFollowsWhoSteersTheCaptain) {
+  both();
+  // A draw at or above 0.75 picks the fourth motion.
+  std::uint32_t seed = 1;
+  for (; seed < 1000; ++seed) {
+    qstl::rng::set_sim_state(seed);
+    if (static_cast<float>(qstl::rng::rand()) / 32768.0f >= 0.75f) break;
+  }
+  const struct {
+    int captain;
+    bool steered;
+    int motion;
+  } rows[] = {{0, false, 50}, {0, true, 13}, {1, false, 50}, {1, true, 13}};
+  for (const auto& row : rows) {
+    Game::Navi* captain = navi(row.captain);
+    captain->mController = row.steered ? pads_[row.captain] : nullptr;
+    auto* walk = static_cast<Game::NaviWalkState*>(captain->mFsm->getNaviState(Game::NSID_Walk));
+    qstl::rng::set_sim_state(seed);
+    walk->startIdle(captain);
+    EXPECT_EQ(walk->mIdleMotion, row.motion) << row.captain << " " << row.steered;
+    EXPECT_EQ(walk->mIdleState, Game::NaviWalkState::kIdleMotion);
+  }
+}
+
+// The whistle's glow and sparks follow the captain's leaf joint, not his
+// feet.
+TEST_F(NaviStateTest, TheWhistleEffectsFollowTheLeaf) {
+  both(true);
+  Game::Navi* captain = navi(0);
+  Q3DModelData* body = tuff_test::loadTuffModel();
+  ASSERT_NE(body, nullptr);
+  SysShape::Model model(body, 0x20000, 2);
+  SysShape::Model* saved = captain->mModel;
+  captain->mModel = &model;
+  captain->mLeafJoint = model.getJoint("happajnt3");
+  ASSERT_NE(captain->mLeafJoint, nullptr);
+  const Matrix34* leaf = captain->mLeafJoint->getWorldMatrix();
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_NE(leaf, &captain->mBaseTrMatrix);
+  Game::NaviFlagArg loud(false, false);
+  captain->transit(Game::NSID_Gather, &loud);
+  EXPECT_EQ(captain->mEffects->mLightAct.mItems[0].mMtx, leaf);
+  EXPECT_EQ(captain->mEffects->mFueact.mCircle.mMtx, leaf);
+  captain->transit(Game::NSID_Walk, nullptr);
+  captain->mLeafJoint = nullptr;
+  captain->mModel = saved;
 }
 
 TEST_F(NaviStateTest, FollowWalksToTheLeaderAndGivesUpBeyond430) {

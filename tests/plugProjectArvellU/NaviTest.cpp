@@ -499,6 +499,23 @@ TEST_F(NaviTest, ACaptainInACutSceneChangesHisDetailAtTwoHundredthsAndFifteenTho
   sys->mCurrentGraphics = nullptr;
 }
 
+// While a cut scene hides the captains they are held still; once it shows
+// them again they move on.
+TEST_F(NaviTest, ACutSceneThatHidesTheCaptainsHoldsThemStill) {
+  both();
+  Game::Navi* captain = navi(0);
+  for (const bool hidden : {true, false}) {
+    Game::naviMgr->setMovieDraw(!hidden);
+    const Vector3f from(30.0f, 0.0f, -40.0f);
+    captain->setPosition(from, false);
+    captain->mVelocity = Vector3f(60.0f, 0.0f, 0.0f);
+    captain->doSimulation(sys->mDeltaTime);
+    EXPECT_EQ(captain->getPosition().x == from.x, hidden) << (hidden ? "hidden" : "shown");
+    EXPECT_EQ(captain->mVelocity.x == 0.0f, hidden) << (hidden ? "hidden" : "shown");
+  }
+  Game::naviMgr->setMovieDraw(true);
+}
+
 TEST_F(NaviTest, TheHistoryKeepsAPointEveryTenTicksAcrossTheCounterWrap) {
   both();
   Game::Navi* captain = navi(0);

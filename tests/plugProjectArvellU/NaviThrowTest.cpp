@@ -126,6 +126,37 @@ TEST_F(NaviThrowTest, TheDPadSwapsColourModuloSevenAndStageUpAndDown) {
   EXPECT_EQ(navi_->mPlate->mSlots[0].mTuff->mColourKind, Tuff::kBlue) << "the held colour leads";
 }
 
+// The first stage press after a grab steps from "any stage": up asks for a
+// leaf, down for a bud, whatever the held one carries.
+TEST_F(NaviThrowTest, TheFirstStagePressStepsFromAnyStage) {
+  const struct {
+    int heldStage;
+    std::uint32_t button;
+    int takenStage;
+  } rows[] = {{1, Navi::kDpadUp, 0}, {0, Navi::kDpadDown, 1}};
+  for (const auto& row : rows) {
+    Tuff* stages[3] = {};
+    float gap = -10.0f;
+    for (int stage : {row.heldStage, (row.heldStage + 1) % 3, (row.heldStage + 2) % 3}) {
+      stages[stage] = follower(Tuff::kBlue, stage, Vector3f(0.0f, 0.0f, gap));
+      gap -= 10.0f;
+    }
+    pad(Navi::kButtonA);
+    navi_->transit(NSID_ThrowWait, nullptr);
+    ASSERT_EQ(wait()->mHeld, stages[row.heldStage]);
+    ASSERT_EQ(wait()->mWantedStage, -1);
+    pad(Navi::kButtonA, row.button);
+    navi_->update();
+    EXPECT_EQ(wait()->mHeld, stages[row.takenStage]) << row.heldStage << " " << row.button;
+    EXPECT_EQ(wait()->mWantedStage, row.takenStage);
+    navi_->transit(NSID_Walk, nullptr);
+    for (Tuff* tuff : stages) {
+      TuffKillArg quiet(1);
+      tuff->kill(&quiet);
+    }
+  }
+}
+
 TEST_F(NaviThrowTest, OneColourSwapsNothingAndTheDefaultLevelsThrowTheSame) {
   Tuff* held = follower(Tuff::kRed, 0, Vector3f(0.0f, 0.0f, -5.0f));
   follower(Tuff::kRed, 0, Vector3f(0.0f, 0.0f, -20.0f));

@@ -259,12 +259,15 @@ TEST_F(TuffStateScriptedTest, TheCarrotLandsEightBelowTheFloorAndStaysUntilItsTi
   }
   EXPECT_NEAR(ticks, static_cast<int>(timer * 60.0f), 1);
   EXPECT_EQ(carrot->mSoundObject->countOf(14423), 1);
+  EXPECT_EQ(carrot->mSoundObject->countOf(10256), 1) << "the carrot dies, with the death sound";
 
   Tuff* second = born(Tuff::kCarrot, TUFF_Carrot);
   const int sounds = second->mSoundObject->countOf(14423);
+  const int deaths = second->mSoundObject->countOf(10256);
   second->mFsm->transit(second, TUFF_Walk, nullptr);
   EXPECT_FALSE(second->Creature::isAlive()) << "any request ends the carrot";
   EXPECT_EQ(second->mSoundObject->countOf(14423), sounds + 1);
+  EXPECT_EQ(second->mSoundObject->countOf(10256), deaths + 1);
 }
 
 }  // namespace

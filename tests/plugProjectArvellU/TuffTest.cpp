@@ -9,6 +9,7 @@
 #include "Game/AIConstants.h"
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
+#include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
 #include "TSM/Tuff.h"
 #include "Game/TuffEffectSet.h"
@@ -375,6 +376,31 @@ TEST_F(TuffTest, ADeathCountsForItsKillerEnemyInTheStoryOnly) {
   }
   gameSystem->mMode = kModeStory;
   playData = nullptr;
+}
+
+// An electric plate shocks every tuff standing on it but a yellow one and
+// forgets the enemy last on record; any other plate does nothing.
+TEST_F(TuffTest, AnElectricPlateShocksEveryColourButYellow) {
+  struct Row {
+    const char* plate;
+    int colour;
+    bool shocked;
+  };
+  const Row rows[] = {{"elec", 0, true},  {"elec", 1, true},  {"elec", 2, false}, {"elec", 3, true},
+                      {"elec", 4, true},  {"gate", 1, false}, {"gate", 4, false}};
+  for (const Row& row : rows) {
+    Tuff* tuff = born(row.colour);
+    tuff->setKillerEnemyType(7);
+    PlatInstance plate;
+    plate.mId.setText(row.plate);
+    PlatEvent event;
+    event.mInstance = &plate;
+    tuff->platCallback(event);
+    EXPECT_EQ(tuff->getStateID(), row.shocked ? TUFF_DenkiDying : TUFF_Walk) << row.plate << " " << row.colour;
+    EXPECT_EQ(tuff->mKillerEnemyType, row.shocked ? -1 : 7) << row.plate << " " << row.colour;
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
 }
 
 // Each tuff has one collision sphere, its bounding sphere on the model's

@@ -178,7 +178,7 @@ TEST_F(StoryHoneyRun, TheSquadWalkedOverAYellowDropDrinksItAndTheDrinkerBloomsAl
   const unsigned ticks = day + 800;
   const std::vector<std::string> trace = run(presses, ticks);
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_world(trace), "aca975d67ac47217 x1303") << "the golden digests";
+  EXPECT_EQ(test_support::folded_world(trace), "f1bd02ed9363fe20 x1303") << "the golden digests";
   const std::string pads = pads_;
   const std::vector<World> lines = worldOf(trace);
   ASSERT_GE(lines.size(), 100u);
