@@ -281,6 +281,15 @@ TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
     const Rml::Image image = draw_context(*context_, "focused_button_" + artifact_name(name) + ".png");
     EXPECT_GE(lowest_text_contrast(image, button), 4.5);
   }
+  // Unfocused, they read as well over the sky or the planet behind them.
+  for (const auto& [name, button] : buttons) {
+    SCOPED_TRACE(std::string(name) + " unfocused");
+    Rml::Element* other = button == item(1) ? item(0) : item(1);
+    ASSERT_TRUE(other->Focus(true));
+    frame(300);
+    const Rml::Image image = draw_context(*context_, "unfocused_button_" + artifact_name(name) + ".png");
+    EXPECT_GE(lowest_text_contrast(image, button), 4.5);
+  }
 }
 
 }  // namespace
