@@ -94,9 +94,11 @@ void StateWalk::init(EnemyBase* enemy, void*) {
 void StateWalk::exec(EnemyBase* enemy) {
   Obj* t = thief(enemy);
   if (deadCheck(this, t)) return;
+  // A point reached picks the next way point, also when the thief has just
+  // turned to the pellet there; the approach then takes over the tick.
   if (t->checkReach(t->mGrabRadius)) {
-    if (t->getCurrStateID() != StateID::kWalk) return;
     t->chooseNextWayPoint(false);
+    if (t->getCurrStateID() != StateID::kWalk) return;
   }
   if (t->mNextState < 0) t->walkStep();
   if (keyEvent(t) == kEnd) transit(t, t->mNextState < 0 ? StateID::kWalk : t->mNextState, nullptr);

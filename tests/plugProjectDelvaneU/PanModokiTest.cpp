@@ -558,4 +558,23 @@ TEST_F(PanModokiTest, AWalkThatMakesLessThan10In60TicksEscapesFor120WithoutSearc
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Reaching a pellet on its walk, the thief turns to it and still picks
+// its next way point: from home (0) the only link leads to 1.
+TEST_F(PanModokiTest, AWalkThatReachesAPelletTurnsToItAndStillPicksTheNextWayPoint) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  for (int i = 0; i < 20 && t->getCurrStateID() == ID::kAppear; ++i) step();
+  ASSERT_EQ(t->getCurrStateID(), ID::kWalk);
+  t->mCurrentWayPoint = t->mPreviousWayPoint = 0;
+  Game::Pellet* p = pellet(0, t->mPosition + Vector3f(0.0f, 5.0f, 20.0f), 1, 2);
+  t->mTargetCreature = p;
+  t->mMoveTarget = p->getPosition();
+  step();
+  EXPECT_EQ(t->getCurrStateID(), ID::kStick);
+  EXPECT_EQ(t->mCurrentWayPoint, 1);
+  EXPECT_EQ(t->mPreviousWayPoint, 0);
+  EXPECT_EQ(t->mMoveTarget, route_->getWayPoint(1)->mPosition);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
