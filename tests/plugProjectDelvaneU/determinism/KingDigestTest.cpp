@@ -23,16 +23,18 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   // its mouth; it eats, the bomb goes off in it and it walks on; its next
   // sweep catches a lone fourth tufflet and it swallows. Standing by it,
   // the captain makes it flick twice, its punches bring it below half its
-  // life and it cries, which wakes the buried second one; the tenth punch
-  // kills it and its carcass stays. The thieves come up at their nests
-  // and walk the route; the small one grabs the treasure before its nest,
-  // drags it home, sinks with it (the nest keeps it) and comes up again,
-  // and dies under the tufflet landing on it, throwing its one treasure
-  // straight up from its home; the green and red Kabuto turn to and spit at
-  // what they see near; the captain's calls make the Miulin walk up and
-  // stamp, the fixed MiniHoudai turn and fire its volleys, the walking one
-  // die under his punches in its aiming pause (no volley) and come back
-  // from its carcass, and the fixed Kabuto surface and spit.
+  // life and it cries, and the tenth punch kills it before its cry has
+  // woken the buried second one; its carcass stays. The thieves come up
+  // at their nests and walk the route; the small one grabs the treasure
+  // before its nest, drags it home, sinks with it (the nest keeps it) and
+  // comes up again, and dies under the tufflet landing on it, throwing its
+  // one treasure straight up from its home; the green and red Kabuto turn
+  // to and spit at what they see near; the captain's calls make the
+  // Miulin walk up and stamp, the walking MiniHoudai walk up and fire, the
+  // fixed one turn and fire its volley, the walking one fire again (a
+  // shell of that volley kills the large thief on its walk), die under
+  // his punches and come back from its carcass, and the fixed Kabuto
+  // surface and spit.
   EXPECT_EQ(trace,
             "king0 0000 hidewait\n"
             "king1 0000 hidewait\n"
@@ -116,112 +118,101 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "king0 0524 turn\n"
             "green 0531 turn\n"
             "green 0532 attack\n"
-            "gun 0540 turnpath\n"
+            "red 0540 attack\n"
             "king0 0549 walk\n"
             "green 0552 turn\n"
             "green 0553 attack\n"
-            "gun 0560 walkpath\n"
-            "red 0560 attack\n"
+            "red 0560 turn\n"
+            "red 0561 attack\n"
             "thief 0562 appear\n"
             "green 0573 turn\n"
             "green 0574 attack\n"
-            "red 0580 turn\n"
-            "red 0581 attack\n"
+            "red 0581 turn\n"
             "thief 0582 walk\n"
+            "red 0582 attack\n"
             "green 0594 turn\n"
             "green 0595 attack\n"
-            "red 0601 wait\n"
+            "king0 0600 turn\n"
+            "red 0602 wait\n"
             "green 0615 wait\n"
-            "king0 0620 flick\n"
-            "king0 0657 walk\n"
-            "king0 0680 flick\n"
-            "king0 0717 walk\n"
-            "gun 0720 turnpath\n"
-            "king0 0740 warcry\n"
-            "cries 0740 1\n"
-            "gun 0740 walkpath\n"
-            "king1 0767 appear\n"
+            "king0 0625 walk\n"
+            "king0 0631 flick\n"
+            "king0 0668 walk\n"
+            "king0 0694 flick\n"
+            "king0 0731 walk\n"
+            "king0 0757 warcry\n"
+            "cries 0757 1\n"
             "king0 0781 dead\n"
-            "king1 0787 caution\n"
-            "red 0802 turn\n"
-            "king1 0807 walk\n"
-            "king1 0809 turn\n"
+            "red 0803 turn\n"
             "green 0816 turn\n"
-            "red 0822 move\n"
-            "king0 0833 dead carcass\n"
-            "king1 0834 walk\n"
-            "green 0836 move\n"
-            "red 0862 wait\n"
+            "king0 0818 dead carcass\n"
+            "red 0823 move\n"
+            "green 0856 move\n"
             "miulin 0900 walk\n"
-            "green 0916 wait\n"
-            "king1 0919 turn\n"
-            "king1 0944 walk\n"
+            "gun 0900 turnpath\n"
+            "gun 0920 walkpath\n"
+            "green 0936 wait\n"
+            "red 0943 wait\n"
             "miulin 0947 attackstart\n"
             "miulin 0967 attackind\n"
-            "king1 1048 turn\n"
-            "red 1062 turn\n"
-            "king1 1073 walk\n"
-            "red 1082 move\n"
             "miulin 1111 attackend\n"
-            "green 1116 turn\n"
+            "gun 1120 turn\n"
             "miulin 1131 turn\n"
-            "green 1136 move\n"
+            "green 1136 turn\n"
+            "gun 1140 walk\n"
+            "red 1143 turn\n"
+            "miulin 1149 walk\n"
             "thief 1160 damage\n"
-            "miulin 1166 walk\n"
+            "red 1163 move\n"
+            "green 1176 move\n"
             "thief 1180 wait\n"
+            "gun 1180 attack\n"
+            "volleys 1212 1\n"
             "thief 1221 dead\n"
-            "king1 1233 hide\n"
             "thief 1241 dead carcass\n"
             "loot 1241 at -600 -400\n"
             "flung 1241 1 velocity 0 200 0\n"
-            "red 1242 wait\n"
-            "king1 1253 hidewait\n"
-            "gun 1260 turnpath\n"
             "fixgun 1260 turn\n"
-            "gun 1280 walkpath\n"
+            "miulin 1268 turn\n"
+            "gun 1278 turnpath\n"
             "fixgun 1280 walk\n"
+            "gun 1298 walkpath\n"
+            "miulin 1305 walk\n"
             "fixgun 1320 attack\n"
-            "miulin 1324 turn\n"
-            "green 1336 wait\n"
-            "volleys 1352 1\n"
-            "miulin 1361 walk\n"
-            "gun 1400 attack\n"
+            "volleys 1352 2\n"
+            "red 1363 wait\n"
+            "green 1376 wait\n"
+            "gun 1378 attack\n"
+            "volleys 1407 3\n"
+            "bigthief 1409 dead\n"
             "fixgun 1419 walkhome\n"
-            "gun 1435 dead\n"
-            "red 1442 turn\n"
-            "gun 1455 dead carcass\n"
-            "red 1482 move\n"
-            "miulin 1509 turn\n"
-            "green 1536 turn\n"
-            "miulin 1544 walk\n"
+            "gun 1426 dead\n"
+            "bigthief 1429 dead carcass\n"
+            "gun 1446 dead carcass\n"
+            "miulin 1461 wait\n"
             "fixbeetle 1550 fixappear\n"
-            "red 1562 turn\n"
+            "red 1563 turn\n"
             "fixbeetle 1570 fixattack\n"
-            "green 1576 move\n"
-            "red 1582 attack\n"
-            "red 1602 turn\n"
+            "green 1576 turn\n"
             "red 1603 attack\n"
+            "green 1616 move\n"
             "red 1623 turn\n"
             "red 1624 attack\n"
-            "gun 1636 rebirth\n"
+            "gun 1627 rebirth\n"
             "red 1644 turn\n"
             "red 1645 attack\n"
-            "gun 1656 walkpath\n"
+            "gun 1647 turnpath\n"
             "red 1665 turn\n"
             "red 1666 attack\n"
+            "gun 1667 walkpath\n"
             "red 1686 turn\n"
             "red 1687 attack\n"
-            "miulin 1694 turn\n"
             "red 1707 turn\n"
             "red 1708 attack\n"
             "red 1728 turn\n"
-            "miulin 1729 walk\n"
             "red 1729 attack\n"
-            "gun 1736 turnpath\n"
-            "green 1736 wait\n"
             "red 1749 turn\n"
             "red 1750 attack\n"
-            "gun 1756 walkpath\n"
             "red 1770 turn\n"
             "red 1771 attack\n"
             "red 1791 turn\n"
@@ -229,7 +220,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "punches 10\n"
             "first panic gameSeaMgr T2Assert at 0\n"
             "last panic nest T2Assert at 0\n"
-            "effects 1 0 1 1 1 1 2 1 0\n");
+            "effects 1 0 0 1 1 1 2 1 0\n");
   EXPECT_EQ(first.panics, 2) << "the map stand-in's sea finds no water archive, the nests' manager no lair "
                                 "archive (the Jigumo's, unused here)";
   const king_scene::Result second = king_scene::run(1800);
@@ -239,7 +230,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   }
   const std::string want = king_scene::print(first);
   // Self-generated: the scene's digests as this simulation first gave them.
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "60908d013775fca2 4a17738208b82ccc panics 2\n") << "the golden digests";
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "40e99d6e046f4f26 b1e22c9361e3af08 panics 2\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "kings"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
