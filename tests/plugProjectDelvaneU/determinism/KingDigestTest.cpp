@@ -30,11 +30,10 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   // comes up again, and dies under the tufflet landing on it, throwing its
   // one treasure straight up from its home; the green and red Kabuto turn
   // to and spit at what they see near; the captain's calls make the
-  // Miulin walk up and stamp, the walking MiniHoudai walk up and fire, the
-  // fixed one turn and fire its volley, the walking one fire again (a
-  // shell of that volley kills the large thief on its walk), die under
-  // his punches and come back from its carcass, and the fixed Kabuto
-  // surface and spit.
+  // Miulin walk up and stamp, the walking MiniHoudai turn to him and fire
+  // two volleys, the fixed one turn and fire its volley, the walking one
+  // die under his punches in its aiming pause (no volley) and come back
+  // from its carcass, and the fixed Kabuto surface and spit.
   EXPECT_EQ(trace,
             "king0 0000 hidewait\n"
             "king1 0000 hidewait\n"
@@ -159,36 +158,32 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "gun 1120 turn\n"
             "miulin 1131 turn\n"
             "green 1136 turn\n"
-            "gun 1140 walk\n"
+            "gun 1140 attack\n"
             "red 1143 turn\n"
             "miulin 1149 walk\n"
             "thief 1160 damage\n"
             "red 1163 move\n"
+            "volleys 1172 1\n"
             "green 1176 move\n"
             "thief 1180 wait\n"
-            "gun 1180 attack\n"
-            "volleys 1212 1\n"
             "thief 1221 dead\n"
             "thief 1241 dead carcass\n"
             "loot 1241 at -600 -400\n"
             "flung 1241 1 velocity 0 200 0\n"
             "fixgun 1260 turn\n"
             "miulin 1268 turn\n"
-            "gun 1278 turnpath\n"
-            "fixgun 1280 walk\n"
-            "gun 1298 walkpath\n"
+            "volleys 1270 2\n"
+            "fixgun 1280 attack\n"
             "miulin 1305 walk\n"
-            "fixgun 1320 attack\n"
-            "volleys 1352 2\n"
+            "volleys 1312 3\n"
+            "gun 1336 turnpath\n"
+            "gun 1356 walkpath\n"
             "red 1363 wait\n"
             "green 1376 wait\n"
-            "gun 1378 attack\n"
-            "volleys 1407 3\n"
-            "bigthief 1409 dead\n"
-            "fixgun 1419 walkhome\n"
-            "gun 1426 dead\n"
-            "bigthief 1429 dead carcass\n"
-            "gun 1446 dead carcass\n"
+            "fixgun 1379 walkhome\n"
+            "gun 1396 attack\n"
+            "gun 1434 dead\n"
+            "gun 1454 dead carcass\n"
             "miulin 1461 wait\n"
             "fixbeetle 1550 fixappear\n"
             "red 1563 turn\n"
@@ -198,13 +193,13 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
             "green 1616 move\n"
             "red 1623 turn\n"
             "red 1624 attack\n"
-            "gun 1627 rebirth\n"
+            "gun 1635 rebirth\n"
             "red 1644 turn\n"
             "red 1645 attack\n"
-            "gun 1647 turnpath\n"
+            "gun 1655 turnpath\n"
             "red 1665 turn\n"
             "red 1666 attack\n"
-            "gun 1667 walkpath\n"
+            "gun 1675 walkpath\n"
             "red 1686 turn\n"
             "red 1687 attack\n"
             "red 1707 turn\n"
@@ -230,7 +225,7 @@ TEST_F(KingDigestTest, TheKingVodizoCaveRunsTheSameWayEverywhere) {
   }
   const std::string want = king_scene::print(first);
   // Self-generated: the scene's digests as this simulation first gave them.
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "40e99d6e046f4f26 b1e22c9361e3af08 panics 2\n") << "the golden digests";
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "e086050279ea65a6 6a631acb6af4b04d panics 2\n") << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "kings"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
