@@ -17,7 +17,6 @@ namespace Game::PanModokiBase {
 namespace {
 
 constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
-constexpr float kDegree = 3.1415927f / 180.0f;
 
 Obj* thief(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }

@@ -577,4 +577,18 @@ TEST_F(PanModokiTest, AWalkThatReachesAPelletTurnsToItAndStillPicksTheNextWayPoi
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A turn held at its limit turns by exactly the limit in degrees times
+// 0.0055555557 times pi, to the bit: the facing feeds the simulation.
+TEST_F(PanModokiTest, ATurnHeldAtItsLimitTurnsByTheDegreesAsTheFamiliesConvertThem) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  for (float limit : {1.0f, 10.0f}) {
+    t->mFaceDir = 0.0f;
+    t->turnToFace(t->mPosition + Vector3f(100.0f, 0.0f, 0.0f), 1.0f, limit);
+    EXPECT_EQ(t->mFaceDir, limit * (0.0055555557f * 3.1415927f)) << limit;
+    EXPECT_EQ(t->mRotation.y, t->mFaceDir) << limit;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
