@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Game/Baby.h"
-#include "Game/BaseGameSection.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameSystem.h"
@@ -19,7 +18,7 @@
 #include "Game/PlayData.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
-#include "Quarto/QKernel/QKRExpHeap.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "qstl/os/rng.h"
 #include "support/q3d_anim_writer.h"
@@ -58,30 +57,20 @@ std::uint32_t afterDraws(std::uint32_t s, int n) {
   return s;
 }
 
-// A section that reports the cave it is in.
-struct CaveSection : public Game::BaseGameSection {
-  explicit CaveSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
-  bool doUpdate() override { return false; }
-  void doDraw(Graphics&) override {}
-  std::uint32_t getCaveID() override { return mCave; }
-  std::uint32_t mCave = 0;
-};
 
 class QueenTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
     // Made before the enemies' heap, which the floors take and give back.
-    QKRHeap* previous = QKRHeap::getCurrentHeap();
-    section_ = new CaveSection(QKRExpHeap::create(1u << 14, previous, false));
-    QKRHeap::makeCurrent(previous);
+    section_ = scene_cave::enter(nullptr, "none", sectionHeap_);
     load(true);
   }
   void TearDown() override {
     Game::gameSystem->mMode = Game::kModeStory;
     Game::gameSystem->mIsInCave = 0;
     Game::gameSystem->mSection = nullptr;
-    delete section_;
+    scene_cave::leave(Game::gameSystem, section_, sectionHeap_);
     FamilyTest::TearDown();
   }
   void load(bool withTexture) {
@@ -143,7 +132,8 @@ class QueenTest : public FamilyTest {
   MotionSet babyMotions_{kBabyMotions, {20, 20, 10, 20, 10, 10}};
   Game::EnemyMgrBase* mgr_ = nullptr;
   Game::EnemyMgrBase* babies_ = nullptr;
-  CaveSection* section_ = nullptr;
+  scene_cave::Section* section_ = nullptr;
+  QKRExpHeap* sectionHeap_ = nullptr;
 };
 
 TEST_F(QueenTest, OnlyTuffletsHurtItATenthAsleepAFifthFlickingAndAQuarterOfThatPetrified) {

@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Game/BaseGameSection.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
 #include "Game/PlayData.h"
 #include "Game/SnakeCrow.h"
-#include "Quarto/QKernel/QKRExpHeap.h"
 #include "TSM/EnemyBase.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -41,23 +40,13 @@ const std::vector<std::string> kJoints = {"root",     "bodyjnt2", "bodyjnt3", "b
                                           "kamujnt2", "kamujnt3"};
 constexpr float kFloor = 20.0f;
 
-// A section that reports the cave it is in.
-struct CaveSection : public Game::BaseGameSection {
-  explicit CaveSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
-  bool doUpdate() override { return false; }
-  void doDraw(Graphics&) override {}
-  std::uint32_t getCaveID() override { return mCave; }
-  std::uint32_t mCave = 0;
-};
 
 class SnakeCrowTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
     // Made before the enemies' heap, which the floors take and give back.
-    QKRHeap* previous = QKRHeap::getCurrentHeap();
-    section_ = new CaveSection(QKRExpHeap::create(1u << 14, previous, false));
-    QKRHeap::makeCurrent(previous);
+    section_ = scene_cave::enter(nullptr, "none", sectionHeap_);
     load();
   }
   void TearDown() override {
@@ -65,7 +54,7 @@ class SnakeCrowTest : public FamilyTest {
       Game::gameSystem->mSection = nullptr;
       Game::gameSystem->mIsInCave = 0;
     }
-    delete section_;
+    scene_cave::leave(Game::gameSystem, section_, sectionHeap_);
     FamilyTest::TearDown();
   }
   // `heap` above 0: the enemies' heap of that size, not the mode's.
@@ -106,7 +95,8 @@ class SnakeCrowTest : public FamilyTest {
 
   MotionSet motions_{motions(), {12, 12, 14, 12, 16, 16, 16, 16, 16, 20, 10, 10, 10}};
   Game::EnemyMgrBase* mgr_ = nullptr;
-  CaveSection* section_ = nullptr;
+  scene_cave::Section* section_ = nullptr;
+  QKRExpHeap* sectionHeap_ = nullptr;
 };
 
 TEST_F(SnakeCrowTest, ItIsBornHiddenAndAMissingJointStopsTheLoad) {

@@ -1,6 +1,6 @@
-// A scene's game section that reports the cave its floor lies in, made on a
+// A scene's or a fixture's game section that reports the cave its floor lies in, made on a
 // small heap of its own and let go without the program-wide managers its
-// destructor would take along (those are the scene's).
+// destructor would take along (those are the scene's or the fixture's).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,8 @@ struct Section : public Game::BaseGameSection {
   std::uint32_t mCave;
 };
 
-// The section the game system reports, in the cave `id`.
+// The section the game system reports (when there is one), in the cave
+// `id`.
 inline Section* enter(Game::GameSystem* game, const char (&id)[5], QKRExpHeap*& heap) {
   // The section's constructor lets the rumbles and carry numbers go: the
   // scene keeps its own.
@@ -40,7 +41,7 @@ inline Section* enter(Game::GameSystem* game, const char (&id)[5], QKRExpHeap*& 
   QKRHeap::makeCurrent(previous);
   Game::rumbleMgr = rumbles;
   Game::carryNumberMgr = carries;
-  game->mSection = section;
+  if (game != nullptr) game->mSection = section;
   return section;
 }
 
