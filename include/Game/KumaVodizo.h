@@ -87,11 +87,6 @@ class FSM;
 
 class Obj : public EnemyBase {
  public:
-  // A closed way point the patrol cannot leave: after this many picks in
-  // a row that found no open way on, it walks straight on toward its home
-  // point until the next search of the walkpath time.
-  static constexpr int kFailedPicksBeforeHome = 2;
-
   Obj();
   ~Obj() override = default;
 
@@ -159,10 +154,6 @@ class Obj : public EnemyBase {
   WayPoint* mPreviousWayPoint = nullptr;
   VodizoRelation* mRelation = nullptr;
   ProperAnimator* mProperAnimator = nullptr;
-  // Picks in a row that found no open way on.
-  int mFailedPicks = 0;
-  // Walking on toward the home point after too many failed picks.
-  bool mHomeBound = false;
 
  protected:
   // A kind without cubs makes no relation node.

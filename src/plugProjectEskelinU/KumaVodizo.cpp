@@ -74,8 +74,6 @@ void Obj::onInit(CreatureInitArg* arg) {
   mSearchTimer = 0.0f;
   mPathTimer = 0.0f;
   mNextState = -1;
-  mFailedPicks = 0;
-  mHomeBound = false;
   clearWayPoints();
   findNearestWayPoint();
   if (mFsm != nullptr) mFsm->start(this, StateID::kTurnPath, nullptr);
@@ -191,12 +189,6 @@ void Obj::clearWayPoints() {
 void Obj::findNearestWayPoint() {
   mPreviousWayPoint = mCurrentWayPoint;
   mCurrentWayPoint = nullptr;
-  // Walking on after too many failed picks: the home point stays the goal
-  // until the walkpath time runs out.
-  if (mHomeBound) {
-    mTargetPoint = mHomePosition;
-    return;
-  }
   if (RouteMgr* r = routes()) {
     WPSearchArg arg(mPosition, nullptr, false, 10.0f);
     mCurrentWayPoint = r->getNearestWayPoint(arg);
@@ -226,7 +218,6 @@ void Obj::chooseNextWayPoint() {
     mPreviousWayPoint = mCurrentWayPoint;
     mCurrentWayPoint = gathered[pick < count ? pick : count - 1];
     mTargetPoint = mCurrentWayPoint->mPosition;
-    mFailedPicks = 0;
     return;
   }
   WayPoint* back = prev >= 0 ? r->getWayPoint(prev) : nullptr;
@@ -234,28 +225,13 @@ void Obj::chooseNextWayPoint() {
     mPreviousWayPoint = mCurrentWayPoint;
     mCurrentWayPoint = back;
     mTargetPoint = back->mPosition;
-    mFailedPicks = 0;
     return;
   }
-  // Closed all round: the nearest again, and after a second such pick the
-  // home point ahead, so two closed way points are not picked in turn for
-  // ever.
-  if (++mFailedPicks >= kFailedPicksBeforeHome) mHomeBound = true;
+  // Closed all round: the nearest again.
   findNearestWayPoint();
 }
 
 void Obj::updateWayPoint() {
-  if (mHomeBound) {
-    mTargetPoint = mHomePosition;
-    if (mPathTimer > 5.0f) {
-      mPathTimer = 0.0f;
-      mHomeBound = false;
-      mFailedPicks = 0;
-      findNearestWayPoint();
-      moveHomeAhead();
-    }
-    return;
-  }
   const float radius = mCurrentWayPoint != nullptr ? mCurrentWayPoint->mRadius : general(this).mHomeRange();
   const float dx = mTargetPoint.x - mPosition.x;
   const float dz = mTargetPoint.z - mPosition.z;

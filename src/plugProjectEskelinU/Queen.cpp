@@ -12,7 +12,7 @@
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
-#include "Game/PlayData.h"
+#include "Game/BaseGameSection.h"
 #include "Game/ShadowMgr.h"
 #include "Game/Tuff.h"
 #include "TSM/EnemyBoss.h"
@@ -35,14 +35,11 @@ constexpr const char* kShadowFile = "plugProjectEskelinU/QueenShadowMgr";
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
+// The story's cave floor whose id the current section reports.
 bool inStoryCave(std::uint32_t id) {
-  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || gameSystem->mMode != kModeStory || playData == nullptr) {
-    return false;
-  }
-  std::uint32_t cave = 0;
-  int floor = 0;
-  playData->getCave(cave, floor);
-  return cave == id;
+  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || gameSystem->mMode != kModeStory) return false;
+  BaseGameSection* section = gameSystem->mSection;
+  return section != nullptr && section->getCaveID() == id;
 }
 
 // A missing Baby or Rock manager is said once a program run.

@@ -12,7 +12,6 @@
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
-#include "Game/PlayData.h"
 #include "Game/RumbleMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Game/SnakeCrowShadowMgr.h"
@@ -44,14 +43,11 @@ constexpr std::uint32_t kPlatformCollision = 0x1000u;
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float floorAt(const Vector3f& at) { return mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f; }
 
+// The story's cave floor whose id the current section reports.
 bool inStoryCave(std::uint32_t id) {
-  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || gameSystem->mMode != kModeStory || playData == nullptr) {
-    return false;
-  }
-  std::uint32_t cave = 0;
-  int floor = 0;
-  playData->getCave(cave, floor);
-  return cave == id;
+  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || gameSystem->mMode != kModeStory) return false;
+  BaseGameSection* section = gameSystem->mSection;
+  return section != nullptr && section->getCaveID() == id;
 }
 
 // The joints the model must have.

@@ -142,29 +142,20 @@ TEST_F(KumaVodizoTest, ThePatrolTakesAnOpenLinkGoesBackAtADeadEndAndHeadsHomeWit
   EXPECT_EQ(panics_.only(), "");
 }
 
-TEST_F(KumaVodizoTest, BetweenTwoClosedWayPointsItWalksOnTowardHomeUntilTheWalkpathTimeRunsOut) {
+TEST_F(KumaVodizoTest, BetweenTwoClosedWayPointsItKeepsTakingTheNearestOne) {
   makeKinds({{KV::kType, 1}});
   Game::WayPoint* a = wayPoint(Vector3f(0.0f, 0.0f, 0.0f), false);
   Game::WayPoint* b = wayPoint(Vector3f(0.0f, 0.0f, 200.0f), false);
   link(a, b);
   KV::Obj* v = bear(Vector3f(0.0f, 0.0f, 0.0f), kPi / 2.0f);
   ASSERT_EQ(v->mCurrentWayPoint, a);
-  for (int i = 0; i < 3; ++i) tick();
-  EXPECT_TRUE(v->mHomeBound) << "two picks found nothing open";
-  EXPECT_EQ(v->mCurrentWayPoint, nullptr);
-  // Walking on toward the home point it keeps ahead, not held at a.
-  int walked = 0;
-  while (v->mHomeBound && walked < 900) {
+  // No open way on and the way back closed: the nearest way point, a,
+  // every time, however long it stands there.
+  for (int i = 0; i < 600; ++i) {
     tick();
-    if (v->getCurrStateID() == ID::kWalkPath) ++walked;
-    if (walked == 150) {
-      EXPECT_GT(flat(v->getPosition(), a->mPosition), 50.0f);
-    }
+    ASSERT_EQ(v->mCurrentWayPoint, a) << "tick " << i;
+    ASSERT_EQ(v->mTargetPoint, a->mPosition) << "tick " << i;
   }
-  EXPECT_FALSE(v->mHomeBound);
-  // Five seconds of path time, at half speed.
-  EXPECT_NEAR(walked, 300, 2);
-  EXPECT_EQ(v->mFailedPicks, 0);
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -18,6 +18,7 @@
 #include "Game/PlayData.h"
 #include "Game/Queen.h"
 #include "Game/Rock.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "qstl/os/rng.h"
 #include "support/q3d_anim_writer.h"
@@ -56,15 +57,20 @@ std::uint32_t afterDraws(std::uint32_t s, int n) {
   return s;
 }
 
+
 class QueenTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
+    // Made before the enemies' heap, which the floors take and give back.
+    section_ = scene_cave::enter(nullptr, "none", sectionHeap_);
     load(true);
   }
   void TearDown() override {
     Game::gameSystem->mMode = Game::kModeStory;
     Game::gameSystem->mIsInCave = 0;
+    Game::gameSystem->mSection = nullptr;
+    scene_cave::leave(Game::gameSystem, section_, sectionHeap_);
     FamilyTest::TearDown();
   }
   void load(bool withTexture) {
@@ -112,16 +118,22 @@ class QueenTest : public FamilyTest {
       --n;
     }
   }
-  void inCave(const char* id) {
+  // The section reports `id`; the play data may record another cave.
+  void inCave(const char* id, const char* recorded = nullptr) {
+    char text[5] = {id[0], id[1], id[2], id[3], 0};
+    section_->mCave = makeFourCharId(text);
+    Game::gameSystem->mSection = section_;
     Game::gameSystem->mMode = Game::kModeStory;
     Game::gameSystem->mIsInCave = 1;
-    Game::playData->mCaveSaveData.mCurrentCave.setText(id);
+    Game::playData->mCaveSaveData.mCurrentCave.setText(recorded != nullptr ? recorded : id);
   }
 
   MotionSet motions_{kMotions, {20, 30, 20, 20, 15, 30, 30, 20, 10}};
   MotionSet babyMotions_{kBabyMotions, {20, 20, 10, 20, 10, 10}};
   Game::EnemyMgrBase* mgr_ = nullptr;
   Game::EnemyMgrBase* babies_ = nullptr;
+  scene_cave::Section* section_ = nullptr;
+  QKRExpHeap* sectionHeap_ = nullptr;
 };
 
 TEST_F(QueenTest, OnlyTuffletsHurtItATenthAsleepAFifthFlickingAndAQuarterOfThatPetrified) {
@@ -193,10 +205,11 @@ TEST_F(QueenTest, InTheForestCaveItSleepsWithoutBirthsOnItsOwnLifeAndFirstRollsA
     EXPECT_EQ(q->mAimAtCaptain, 0);
   }
   Game::naviMgr->getAt(0)->mController = nullptr;
-  // Elsewhere in the story it waits with its own life and births.
+  // Elsewhere in the story it waits with its own life and births: the
+  // section's cave counts, not the one the play data records.
   q->kill(nullptr);
   dropEnemies();
-  inCave("f_02");
+  inCave("f_02", "f_01");
   load(true);
   Q::Obj* other = queen();
   EXPECT_EQ(other->getCurrStateID(), ID::kWait);
@@ -274,7 +287,8 @@ TEST_F(QueenTest, AWaitingQueenGivesBirthToABabyLaunchedOutOfItsRear) {
 TEST_F(QueenTest, TheRockFallDrawsSevenTimesInTheLakeCaveEvenWhenBirthsFailAndNowhereElse) {
   Q::Obj* q = queen(Vector3f(0.0f, kFloor, 0.0f));
   ASSERT_NE(general()->getEnemyMgr(Q::kRockType), nullptr);
-  inCave("f_01");
+  // The section's cave counts, not the one the play data records.
+  inCave("f_01", "l_02");
   std::uint32_t s = qstl::rng::get_sim_state();
   q->fallRocks();
   EXPECT_EQ(qstl::rng::get_sim_state(), s) << "no draw outside the lake cave";

@@ -16,6 +16,7 @@
 #include "Game/PlayData.h"
 #include "Game/SnakeCrow.h"
 #include "TSM/EnemyBase.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -39,11 +40,22 @@ const std::vector<std::string> kJoints = {"root",     "bodyjnt2", "bodyjnt3", "b
                                           "kamujnt2", "kamujnt3"};
 constexpr float kFloor = 20.0f;
 
+
 class SnakeCrowTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
+    // Made before the enemies' heap, which the floors take and give back.
+    section_ = scene_cave::enter(nullptr, "none", sectionHeap_);
     load();
+  }
+  void TearDown() override {
+    if (Game::gameSystem != nullptr) {
+      Game::gameSystem->mSection = nullptr;
+      Game::gameSystem->mIsInCave = 0;
+    }
+    scene_cave::leave(Game::gameSystem, section_, sectionHeap_);
+    FamilyTest::TearDown();
   }
   // `heap` above 0: the enemies' heap of that size, not the mode's.
   void load(int count = 2, int heap = -1) {
@@ -70,15 +82,21 @@ class SnakeCrowTest : public FamilyTest {
     for (int i = 0; i < mgr_->getMaxObjects(); ++i) mgr_->getEnemy(i)->mFlagsA &= ~Game::EnemyFlagA::kCulling;
     tick();
   }
-  void inCave(const char* id, Game::GameMode mode = Game::kModeStory) {
+  // The section reports `id`; the play data may record another cave.
+  void inCave(const char* id, Game::GameMode mode = Game::kModeStory, const char* recorded = nullptr) {
+    char text[5] = {id[0], id[1], id[2], id[3], 0};
+    section_->mCave = makeFourCharId(text);
+    Game::gameSystem->mSection = section_;
     Game::gameSystem->mMode = mode;
     Game::gameSystem->mIsInCave = 1;
-    Game::playData->mCaveSaveData.mCurrentCave.setText(id);
+    Game::playData->mCaveSaveData.mCurrentCave.setText(recorded != nullptr ? recorded : id);
   }
   int turnSounds(SC::Obj* s) { return s->mSoundObj != nullptr ? s->mSoundObj->countOf(SC::Se::kTurn) : -1; }
 
   MotionSet motions_{motions(), {12, 12, 14, 12, 16, 16, 16, 16, 16, 20, 10, 10, 10}};
   Game::EnemyMgrBase* mgr_ = nullptr;
+  scene_cave::Section* section_ = nullptr;
+  QKRExpHeap* sectionHeap_ = nullptr;
 };
 
 TEST_F(SnakeCrowTest, ItIsBornHiddenAndAMissingJointStopsTheLoad) {
@@ -231,14 +249,17 @@ TEST_F(SnakeCrowTest, InTheStorysCaveF02EverySnakeOfTheFloorHasFp31LifeAndTheNex
     Game::GameMode mode;
     float life;
     bool aboveGround = false;  // "f_02" still the story's cave, but outside it
+    // The cave the play data records, when not the section's: the
+    // section's is the one that counts.
+    const char* recorded = nullptr;
   } floors[] = {{"f_02", Game::kModeStory, 7500.0f},
-                {"f_01", Game::kModeStory, normal},
+                {"f_01", Game::kModeStory, normal, false, "f_02"},
                 {"f_02", Game::kModeChallenge1P, normal},
-                {"f_02", Game::kModeStory, 7500.0f},
+                {"f_02", Game::kModeStory, 7500.0f, false, "f_01"},
                 {"f_02", Game::kModeStory, normal, true}};
   for (const auto& f : floors) {
     dropEnemies();
-    inCave(f.cave, f.mode);
+    inCave(f.cave, f.mode, f.recorded);
     // The fifth floor's enemies in a smaller heap: the fixture keeps each
     // floor's heap till the end.
     load(2, f.aboveGround ? 0x100000 : -1);

@@ -29,6 +29,7 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneEnemies.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
@@ -330,6 +331,8 @@ Result run(int ticks) {
   Game::ItemHoney::mgr = honey;
   game->setFlag(Game::GameSystem::kPlayActive);
   world.play->mCaveSaveData.mCurrentCave.setText("f_02");
+  QKRExpHeap* sectionHeap = nullptr;
+  scene_cave::Section* section = scene_cave::enter(game, "f_02", sectionHeap);
   world.play->setDemoFlag(39);
 
   std::string tuffList = "80\n";
@@ -712,6 +715,7 @@ Result run(int ticks) {
   world.end();
   Game::cellMgr = nullptr;
   delete cells;
+  scene_cave::leave(game, section, sectionHeap);
   delete game;
   Game::gameSystem = nullptr;
   Game::GeneralEnemyMgr::clearCreators();

@@ -1,5 +1,6 @@
 // The Queen's arena and the balloon's garden (see QueenScene.h).
 #include "plugProjectEskelinU/determinism/QueenScene.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
 #include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "plugProjectGorvathU/determinism/SceneFamilyMgr.h"
@@ -174,6 +175,8 @@ Result run(int ticks) {
   game->mMode = Game::kModeStory;
   game->mIsInCave = 1;
   world.play->mCaveSaveData.mCurrentCave.setText("l_02");
+  QKRExpHeap* sectionHeap = nullptr;
+  scene_cave::Section* section = scene_cave::enter(game, "l_02", sectionHeap);
 
   std::string tuffList = "80\n";
   for (int i = 0; i < 80; ++i) tuffList += "m" + std::to_string(i) + " m -1\n";
@@ -475,6 +478,7 @@ Result run(int ticks) {
   world.end();
   Game::cellMgr = nullptr;
   delete cells;
+  scene_cave::leave(game, section, sectionHeap);
   delete game;
   Game::gameSystem = nullptr;
   Game::GeneralEnemyMgr::clearCreators();
