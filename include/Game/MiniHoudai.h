@@ -221,7 +221,8 @@ class Obj : public EnemyBase {
   // One turn step toward the point; whether the angle before it was
   // within the limit (degrees).
   bool turnToward(const Vector3f& point, float factor, float maxDegrees, float limitDegrees);
-  // The state's turn: fp08 and fp28, slowly while the motion finishes.
+  // The state's turn: fp08 and fp28; a walk turns slowly while its motion
+  // finishes.
   float turnStep(const Vector3f& point);
   void pickNearestWayPoint();
   void nextWayPoint();

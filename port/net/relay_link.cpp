@@ -63,13 +63,15 @@ void RelayLink::set_relay(const std::string& relay, const Token& token, std::uin
   timer_step(now_ns, pending);
 }
 
-void RelayLink::probe(const std::string& address, std::int32_t count, std::uint64_t now_ns) {
+void RelayLink::probe(const std::string& address, std::int32_t count, std::uint64_t now_ns,
+                      std::vector<Event>& pending) {
   if (count <= 0) return;
   const auto to = parse_endpoint(address);
   if (!to || is_ice_address(*to)) return;
   probes_.push_back(Probe{*to, count, now_ns});
-  std::vector<Event> none;
-  timer_step(now_ns, none);
+  // The whole timer step runs: a relay deadline that passed meanwhile is
+  // reported like any other.
+  timer_step(now_ns, pending);
 }
 
 void RelayLink::send_registration() {

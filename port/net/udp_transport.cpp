@@ -115,7 +115,7 @@ class TransportImpl final : public Transport {
   std::string local_address() override { return endpoint_text(bound_); }
   std::vector<std::string> local_addresses() override;
   std::uint32_t connect(const std::string& address, std::int32_t tag) override;
-  void punch(const std::string& address, std::int32_t count) override { relay_.probe(address, count, now_ns()); }
+  void punch(const std::string& address, std::int32_t count) override { relay_.probe(address, count, now_ns(), pending_); }
   void set_relay(const std::string& address, const std::array<std::uint8_t, 16>& token) override {
     relay_.set_relay(address, token, now_ns(), pending_);
   }

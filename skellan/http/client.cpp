@@ -98,6 +98,13 @@ int64_t TimeLimits::effective(int64_t v) const {
 
 bool TimeLimits::deadline_passed() const { return deadline_ && Clock::now() >= *deadline_; }
 
+bool TimeLimits::timed_out(Clock::time_point start, Clock::time_point last_progress, bool head_seen) const {
+  if (deadline_passed()) return true;
+  const auto now = Clock::now();
+  if (head_seen) return now - last_progress >= std::chrono::milliseconds(idle_ms_);
+  return now - start >= std::chrono::milliseconds(connect_ms_);
+}
+
 Result run_with_transport(const Request& request, skellan::detail::TaskSignals& signals,
                           const TransportFn& transport) {
   const DownloadPlan plan = make_download_plan(request);

@@ -33,8 +33,12 @@ GameSystem::~GameSystem() {
   delete mTimeMgr;
   delete mDynParticleMgr;
   delete mAIConstants;
-  if (gameSystem == this) Stickers::destroyStorage();
-  if (gameSystem == this) gameSystem = nullptr;
+  if (gameSystem == this) {
+    Stickers::destroyStorage();
+    // The next section's system makes a fresh optimise controller.
+    delete optimiseController;
+    gameSystem = nullptr;
+  }
 }
 
 void GameSystem::init() {

@@ -50,7 +50,8 @@ constexpr int kNoEdgeLine = 1810;
 constexpr int kNoHoldLine = 1903;
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegree = kPi / 180.0f;
+// Degrees to radians as every family turns them.
+constexpr float kDegree = 0.0055555557f * kPi;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 

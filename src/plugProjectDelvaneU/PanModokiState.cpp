@@ -17,7 +17,6 @@ namespace Game::PanModokiBase {
 namespace {
 
 constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
-constexpr float kDegree = 3.1415927f / 180.0f;
 
 Obj* thief(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
@@ -94,9 +93,11 @@ void StateWalk::init(EnemyBase* enemy, void*) {
 void StateWalk::exec(EnemyBase* enemy) {
   Obj* t = thief(enemy);
   if (deadCheck(this, t)) return;
+  // A point reached picks the next way point, also when the thief has just
+  // turned to the pellet there; the approach then takes over the tick.
   if (t->checkReach(t->mGrabRadius)) {
-    if (t->getCurrStateID() != StateID::kWalk) return;
     t->chooseNextWayPoint(false);
+    if (t->getCurrStateID() != StateID::kWalk) return;
   }
   if (t->mNextState < 0) t->walkStep();
   if (keyEvent(t) == kEnd) transit(t, t->mNextState < 0 ? StateID::kWalk : t->mNextState, nullptr);

@@ -269,7 +269,10 @@ bool Obj::turnToward(const Vector3f& point, float factor, float maxDegrees, floa
 float Obj::turnStep(const Vector3f& point) {
   const float a = angleTo(point);
   const EnemyParmsBase::Parms& g = parms()->mGeneral;
-  const bool slow = isFinishMotion();
+  // Only a walk slows its turn while its motion finishes.
+  const int state = getCurrStateID();
+  const bool walking = state == StateID::kWalk || state == StateID::kWalkHome || state == StateID::kWalkPath;
+  const bool slow = walking && isFinishMotion();
   turnToward(point, slow ? 0.01f : g.mTurnRate(), slow ? 1.0f : g.mMaxTurnAngle(), 180.0f);
   return a;
 }

@@ -68,7 +68,7 @@ TEST_F(WorldTest, TheOptimiseControllerHasItsTwoSwitchesAndClearsTheGlobalWhenDe
   EXPECT_EQ(Game::optimiseController, nullptr);
 }
 
-TEST_F(WorldTest, TheGameSystemMakesTheDynamicsObjectsOnceAndRemakesThePoolAndConstantsOnInit) {
+TEST_F(WorldTest, TheGameSystemMakesTheDynamicsObjectsOnceRemakesThePoolAndConstantsOnInitAndDropsTheController) {
   Game::GameSystem* gs = makeGameSystem();
   ASSERT_NE(DynamicsParms::sInstance, nullptr);
   ASSERT_NE(Game::optimiseController, nullptr);
@@ -91,6 +91,10 @@ TEST_F(WorldTest, TheGameSystemMakesTheDynamicsObjectsOnceAndRemakesThePoolAndCo
   delete gs;
   EXPECT_EQ(Game::dynParticleMgr, nullptr);
   EXPECT_EQ(Game::aiConstants, nullptr);
+  EXPECT_EQ(Game::optimiseController, nullptr) << "the controller goes with the live system";
+  gs = makeGameSystem();
+  EXPECT_NE(Game::optimiseController, nullptr) << "and the next one makes a fresh controller";
+  delete gs;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -558,4 +558,37 @@ TEST_F(PanModokiTest, AWalkThatMakesLessThan10In60TicksEscapesFor120WithoutSearc
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Reaching a pellet on its walk, the thief turns to it and still picks
+// its next way point: from home (0) the only link leads to 1.
+TEST_F(PanModokiTest, AWalkThatReachesAPelletTurnsToItAndStillPicksTheNextWayPoint) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  for (int i = 0; i < 20 && t->getCurrStateID() == ID::kAppear; ++i) step();
+  ASSERT_EQ(t->getCurrStateID(), ID::kWalk);
+  t->mCurrentWayPoint = t->mPreviousWayPoint = 0;
+  Game::Pellet* p = pellet(0, t->mPosition + Vector3f(0.0f, 5.0f, 20.0f), 1, 2);
+  t->mTargetCreature = p;
+  t->mMoveTarget = p->getPosition();
+  step();
+  EXPECT_EQ(t->getCurrStateID(), ID::kStick);
+  EXPECT_EQ(t->mCurrentWayPoint, 1);
+  EXPECT_EQ(t->mPreviousWayPoint, 0);
+  EXPECT_EQ(t->mMoveTarget, route_->getWayPoint(1)->mPosition);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A turn held at its limit turns by exactly the limit in degrees times
+// 0.0055555557 times pi, to the bit: the facing feeds the simulation.
+TEST_F(PanModokiTest, ATurnHeldAtItsLimitTurnsByTheDegreesAsTheFamiliesConvertThem) {
+  makeThieves(1, 0);
+  PB::Obj* t = thief();
+  for (float limit : {1.0f, 10.0f}) {
+    t->mFaceDir = 0.0f;
+    t->turnToFace(t->mPosition + Vector3f(100.0f, 0.0f, 0.0f), 1.0f, limit);
+    EXPECT_EQ(t->mFaceDir, limit * (0.0055555557f * 3.1415927f)) << limit;
+    EXPECT_EQ(t->mRotation.y, t->mFaceDir) << limit;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3bf98e243959c028 x1236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6a9dcf956f11a8e8 x1236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c1c8d139f495f80b x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a0cbdbe64d8f4dd2 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -158,7 +158,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   // pressed (damage) by a tufflet that comes down on it, waits, walks back
   // to its loot, takes it again, and so three times; the third press
   // kills it. Only presses hurt it: its life falls by the press damage
-  // (10) at each, 30 to 20 at 346, to 10 at 376 and to 0 at 436, and
+  // (10) at each, 30 to 20 at 346, to 10 at 376 and to 0 at 465, and
   // never between (no hurt line before the first press, none but the
   // press's life after it).
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
@@ -178,7 +178,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
     }
   }
-  EXPECT_EQ(lives, (std::vector<std::string>{"346:20", "376:10", "436:0"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"346:20", "376:10", "465:0"}));
   unsigned dead = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "38") == "dead") {
@@ -187,7 +187,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       break;
     }
   }
-  EXPECT_EQ(dead, 446u);
+  EXPECT_EQ(dead, 475u);
   // Dying, it gives back the two pellets it hid, flung out of its nest,
   // and leaves its carcass: 8 pellets on the floor at the end.
   EXPECT_EQ(pelletCount(lines.back()), 8);
@@ -197,7 +197,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7632d1c0f6ed8551 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0cf6a32b05a67bd6 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

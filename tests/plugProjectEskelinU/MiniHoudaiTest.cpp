@@ -388,6 +388,33 @@ TEST_F(MiniHoudaiTest, TheFixedKindTurnsAndShootsButNeverMoves) {
   EXPECT_NEAR(fixed->mPosition.z, start.z, 1e-3f);
 }
 
+// With its motion finishing, a turn state still turns by fp08 up to fp28
+// degrees a tick; only a walk slows to 0.01 up to 1 degree.
+TEST_F(MiniHoudaiTest, WhileTheMotionFinishesOnlyTheWalksTurnSlowly) {
+  makeKinds({{MH::kType, 1}});
+  const struct {
+    int state;
+    bool slow;
+  } cases[] = {{ID::kTurn, false}, {ID::kTurnHome, false}, {ID::kTurnPath, false},
+               {ID::kWalk, true},  {ID::kWalkHome, true},  {ID::kWalkPath, true}};
+  MH::Obj* h = houdai();
+  ASSERT_NE(h, nullptr);
+  for (const auto& c : cases) {
+    h->mFsm->transit(h, c.state, nullptr);
+    h->mFaceDir = 0.0f;
+    h->finishMotion();
+    ASSERT_TRUE(h->isFinishMotion()) << c.state;
+    const Vector3f side = h->mPosition + Vector3f(300.0f, 0.0f, 0.0f);
+    const float before = h->getFaceDir();
+    const float a = h->angleTo(side);
+    h->turnStep(side);
+    const float turned = std::fabs(angleDifference(h->getFaceDir(), before));
+    const float factor = c.slow ? 0.01f : g(h).mTurnRate();
+    const float limit = (c.slow ? 1.0f : g(h).mMaxTurnAngle()) * 3.1415927f / 180.0f;
+    EXPECT_NEAR(turned, std::fmin(factor * std::fabs(a), limit), 1e-4f) << c.state;
+  }
+}
+
 TEST_F(MiniHoudaiTest, DyingInTheAimingPauseSkipsTheVolley) {
   makeKinds({{MH::kType, 1}});
   for (bool dies : {false, true}) {

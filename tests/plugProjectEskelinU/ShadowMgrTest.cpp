@@ -352,4 +352,30 @@ TEST_F(ShadowMgrTest, TheDrawPassTakesVisibleOrForcedShadowsOfItsViewport) {
   EXPECT_EQ(primitives(vx, [&] { mgr.draw(graphics, 1); }), 0u);
 }
 
+TEST_F(ShadowMgrTest, AJointShadowIsDrawnWhereItsCreatureIsSeenOrForcedAndOnlyWhileItWantsOne) {
+  Game::ShadowMgr& mgr = ready(2);
+  Caster walker;
+  walker.mLod = 0x10;  // seen in viewport 0 only
+  auto* root = new Game::JointShadowRootNode(&mgr, &walker);
+  auto* joint = new Game::JointShadowNode(2);
+  root->add(joint);
+  mgr.enableShadow(&walker);
+  mgr.update();
+  Graphics graphics;
+  q2d_test::DecodedVX vx;
+  // The clearing quad, one volume of two passes of three, the final quad.
+  EXPECT_EQ(primitives(vx, [&] { mgr.draw(graphics, 0); }), 1u + 6u + 1u);
+  EXPECT_EQ(primitives(vx, [&] { mgr.draw(graphics, 1); }), 1u + 1u);
+  mgr.setForceVisible(&walker, true);
+  EXPECT_EQ(primitives(vx, [&] { mgr.draw(graphics, 1); }), 1u + 6u + 1u);
+  // A creature that wants no shadow has its volumes left unplaced by the
+  // update: they are not drawn, forced or not.
+  walker.wants = false;
+  EXPECT_EQ(primitives(vx, [&] { mgr.draw(graphics, 1); }), 1u + 1u);
+  EXPECT_EQ(primitives(vx, [&] { mgr.draw(graphics, 0); }), 1u + 1u);
+  mgr.delShadow(&walker);
+  delete joint;
+  delete root;
+}
+
 }  // namespace

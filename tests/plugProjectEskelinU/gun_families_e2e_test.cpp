@@ -79,14 +79,14 @@ TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndI
   EXPECT_EQ(std::vector<std::string>(green.begin(), green.begin() + 7),
             (std::vector<std::string>{"wait", "turn", "move", "wait", "turn", "attack", "turn"}));
   // The walking MiniHoudai patrols its way points (turnpath, walkpath)
-  // until it sees the company and follows it (walk).
+  // until the company comes within its reach and it fires at it (attack).
   const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
   ASSERT_GE(gun.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(gun.begin(), gun.begin() + 2), (std::vector<std::string>{"turnpath", "walkpath"}));
-  EXPECT_NE(std::find(gun.begin(), gun.end(), "walk"), gun.end());
+  EXPECT_NE(std::find(gun.begin(), gun.end(), "attack"), gun.end());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9962ce19e00a1b1a x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d8f0034781a3a2d2 x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -139,14 +139,14 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
     return std::find(trace.begin(), trace.end(), state) != trace.end();
   };
 
-  // The fixed MiniHoudai (97) turns to the squad and fires at it from tick
-  // 35 on; the thrown tufflets hurt it from 121 (its life 6) and kill it
-  // at 176; its carcass (a pellet of the enemies' list) lies on the floor
-  // from 186 to the end of the run.
+  // The fixed MiniHoudai (97) turns to the squad as it comes up and fires
+  // at it from tick 40 on; the thrown tufflets hurt it from 121 (its life
+  // 6) and kill it at 188; its carcass (a pellet of the enemies' list)
+  // lies on the floor from 198 until a tufflet has carried it home (303).
   const std::string first = test_support::trace_enemies(lines.front());
   for (const char* type : {"96", "78", "97"}) EXPECT_EQ(test_support::enemy_count(first, type), 1) << type << first;
   const std::vector<std::string> fixedGun = test_support::enemy_state_trace(lines, "97");
-  EXPECT_EQ(fixedGun, (std::vector<std::string>{"turnpath", "turn", "attack", "dead"}));
+  EXPECT_EQ(fixedGun, (std::vector<std::string>{"turnpath", "attack", "dead"}));
   std::vector<std::string> hurt;
   std::size_t at = 0;
   for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -161,9 +161,10 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
     if (gunDead == 0 && test_support::enemy_state_on(line, "97") == "dead") gunDead = test_support::trace_tick(line);
     if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(gunDead, 176u);
-  EXPECT_EQ(carcass, 186u);
-  EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
+  EXPECT_EQ(gunDead, 188u);
+  EXPECT_EQ(carcass, 198u);
+  EXPECT_NE(test_support::trace_line_at(lines, 302).find(" p1ffffff/"), std::string::npos);
+  EXPECT_EQ(test_support::trace_line_at(lines, 303).find(" p1ffffff/"), std::string::npos);
 
   // The fixed Kabuto (96) lies buried until the captain comes within its
   // sight (282), surfaces, waits, turns and spits stones at the squad: the
@@ -177,7 +178,7 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   for (const std::string& line : lines) stones = std::max(stones, test_support::enemy_count(test_support::trace_enemies(line), "74"));
   EXPECT_GE(stones, 2);
 
-  // One of its stones rolls into captain 0 at 592 and takes 10 of his
+  // One of its stones rolls into captain 0 at 630 and takes 10 of his
   // life, the first blow he takes in the run.
   unsigned hit = 0;
   for (const std::string& line : lines) {
@@ -189,18 +190,18 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
       break;
     }
   }
-  EXPECT_EQ(hit, 592u);
+  EXPECT_EQ(hit, 630u);
 
-  // The walking MiniHoudai (78) patrols, sees the company, walks at it and
+  // The walking MiniHoudai (78) patrols, sees the company, turns to it and
   // fires.
   const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
   ASSERT_GE(gun.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(gun.begin(), gun.begin() + 2), (std::vector<std::string>{"turnpath", "walkpath"}));
-  EXPECT_TRUE(has(gun, "walk"));
+  EXPECT_TRUE(has(gun, "turn"));
   EXPECT_TRUE(has(gun, "attack"));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4785e4f0b41baab6 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "381714b8844838da x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -229,9 +230,10 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
   ASSERT_GE(lines.size(), 950u) << tail(recorded.out);
 
   // The fixed Kabuto (96) surfaces and spits at the squad; a tufflet that
-  // lands by it at 424 strikes it at 427 and its blow of 15 takes all of
-  // its 10 life at once (its first hurt line says 0); it dies the next
-  // tick and its carcass lies on the floor from 438.
+  // lands by it at 420 strikes it at 421 and its blow of 15 takes all of
+  // its 10 life at once (its first hurt line says 0, beside the stones it
+  // spat, which are dying by then); it dies the next tick and its carcass
+  // lies on the floor from 432.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "96"),
             (std::vector<std::string>{"fixstay", "fixappear", "fixattack", "dead"}));
   std::string firstHurt;
@@ -240,18 +242,19 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
     const std::string line = recorded.out.substr(at, end - at);
     if (line.rfind("hurt tick ", 0) == 0 && line.find(" 96:") != std::string::npos) firstHurt = line;
   }
-  EXPECT_EQ(firstHurt, "hurt tick 427 96:0/0");
+  EXPECT_EQ(test_support::trace_tick(firstHurt), 421u);
+  EXPECT_NE(firstHurt.find(" 96:0/0"), std::string::npos) << firstHurt;
   unsigned dead = 0;
   unsigned carcass = 0;
   for (const std::string& line : lines) {
     if (dead == 0 && test_support::enemy_state_on(line, "96") == "dead") dead = test_support::trace_tick(line);
     if (dead != 0 && carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(dead, 428u);
-  EXPECT_EQ(carcass, 438u);
+  EXPECT_EQ(dead, 422u);
+  EXPECT_EQ(carcass, 432u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a0021bceb19c3c56 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "cf438829cfca39cb x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -550,18 +553,19 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 150u) << tail(recorded.out);
 
-  // The fixed MiniHoudai (97) turns to the squad and aims (attack); the
-  // Kabuto (96) never leaves its hole and the walking MiniHoudai (78) only
-  // walks its way points.
+  // The fixed MiniHoudai (97) turns to the squad as it comes up and aims
+  // (attack), turns after it again (turn) and aims; the Kabuto (96) never
+  // leaves its hole and the walking MiniHoudai (78) only walks its way
+  // points.
   const std::vector<std::string> fixedGun = test_support::enemy_state_trace(lines, "97");
   ASSERT_GE(fixedGun.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(fixedGun.begin(), fixedGun.begin() + 3),
-            (std::vector<std::string>{"turnpath", "turn", "attack"}));
+            (std::vector<std::string>{"turnpath", "attack", "turn"}));
   EXPECT_EQ(test_support::enemy_state_trace(lines, "96"), (std::vector<std::string>{"fixstay"}));
   for (const std::string& state : test_support::enemy_state_trace(lines, "78")) {
     EXPECT_TRUE(state == "turnpath" || state == "walkpath") << state;
   }
-  // Its first volley, three shells, is in the air from 50 to 57 and comes
+  // Its first volley, three shells, is in the air from 40 to 47 and comes
   // down among the tufflets in front of it, 10 over the floor at the last.
   const std::vector<std::string> shells = test_support::trace_lines(recorded.out, "shell tick ");
   ASSERT_FALSE(shells.empty());
@@ -573,11 +577,11 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
     EXPECT_EQ(shellsOn(line).size(), 3u) << line;
   }
   ASSERT_EQ(firstVolley.size(), 8u);
-  EXPECT_EQ(firstVolley.front(), 50u);
-  EXPECT_EQ(firstVolley.back(), 57u);
-  for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 57))) EXPECT_EQ(shell[1], 10) << shells[7];
+  EXPECT_EQ(firstVolley.front(), 40u);
+  EXPECT_EQ(firstVolley.back(), 47u);
+  for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 47))) EXPECT_EQ(shell[1], 10) << shells[7];
   // The squad loses none of its 20 before the volley lands, and 9 from
-  // two ticks after it, blown away by the shells that came down on them
+  // the tick after it, blown away by the shells that came down on them
   // (a blown tufflet dies where it falls).
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
@@ -585,19 +589,19 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
     firstLoss = test_support::trace_tick(line);
     break;
   }
-  EXPECT_EQ(firstLoss, 59u);
+  EXPECT_EQ(firstLoss, 48u);
   EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 69)), 11);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
   // The first volley leaves the gun within its reach (70) of the captain,
-  // 37 from him: at 50 it blows him back (state 12), he lies hurt (16) from
-  // 99 and the blow's damage (10) comes off his life at 138, his only hurt.
-  const std::string launch = test_support::trace_line_at(lines, 50);
-  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 49), 0).state, 0);
+  // 56 from him: at 40 it blows him back (state 12), he lies hurt (16) from
+  // 85 and the blow's damage (10) comes off his life at 124, his only hurt.
+  const std::string launch = test_support::trace_line_at(lines, 40);
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 39), 0).state, 0);
   EXPECT_EQ(test_support::captain_on(launch, 0).state, 12);
   float x = 0.0f;
   float z = 0.0f;
   ASSERT_TRUE(captainAt(launch, &x, &z)) << launch;
-  for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 50))) {
+  for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 40))) {
     EXPECT_LT(std::hypot(static_cast<float>(shell[0]) - x, static_cast<float>(shell[2]) - z), 70.0f) << shells.front();
   }
   std::vector<std::pair<unsigned, int>> states;
@@ -610,12 +614,12 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
       EXPECT_EQ(captainLife(line), 90.0f) << line;
     }
   }
-  EXPECT_EQ(states, (std::vector<std::pair<unsigned, int>>{{5, 0}, {50, 12}, {99, 16}}));
-  EXPECT_EQ(hurt, 138u);
+  EXPECT_EQ(states, (std::vector<std::pair<unsigned, int>>{{5, 0}, {40, 12}, {85, 16}}));
+  EXPECT_EQ(hurt, 124u);
   EXPECT_EQ(captainLife(lines.back()), 90.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c75dbb7a2a5d9243 x156") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "572db01eab87be08 x156") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -626,9 +630,10 @@ constexpr const char* kFixedWalkingGunCaveInfo =
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiniHoudai 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
 
 // Captain 0 keeps his squad and faces the walking MiniHoudai; he stands
-// while it walks its way points off, turns back and stops 290 from him to
-// fire at the squad, then walks 45 ticks at it and throws a tufflet every
-// 20 ticks. Its block as the fixed kind's for the short fight: life 10
+// while it walks its way points off and turns back to fire at the squad
+// from 290 away, then (from tick 164) walks 45 ticks at it and throws a
+// tufflet every 20 ticks: his first throw and the next land before its
+// second volley, whose blast would blow him back. Its block as the fixed kind's for the short fight: life 10
 // that does not come back (base fp31 0).
 TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
@@ -640,7 +645,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(3, 270, {{4, 0, 100}, {140, 0, 0}, {45, -100, 46}, {400, 0, 0, 20}});
+      test_support::throw_script(3, 270, {{4, 0, 100}, {120, 0, 0}, {45, -100, 46}, {400, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-walking-kill.iso", "gun-family-walking-kill-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -649,11 +654,11 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
   ASSERT_GE(lines.size(), 260u) << tail(recorded.out);
 
   // The walking MiniHoudai (78) walks its way points (turnpath, walkpath),
-  // turns to the squad (turn), walks at it (walk) and stops to fire
-  // (attack); the thrown tufflets' blows take its life of 10 to 2 at 236
-  // and to 0 at 242, and it dies (dead) at 246.
+  // turns to the squad (turn) and fires at it from there (attack); the
+  // thrown tufflets' blows take its life of 10 to 2 at 216 and to 0 at
+  // 222, and it dies (dead) at 231.
   const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
-  EXPECT_EQ(gun, (std::vector<std::string>{"turnpath", "walkpath", "turnpath", "turn", "walk", "attack", "dead"}));
+  EXPECT_EQ(gun, (std::vector<std::string>{"turnpath", "walkpath", "turnpath", "turn", "attack", "dead"}));
   std::vector<std::string> lives;
   for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
     const std::size_t at = line.find(" 78:0/");
@@ -663,7 +668,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
       lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
     }
   }
-  EXPECT_EQ(lives, (std::vector<std::string>{"236:2", "242:0"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"216:2", "222:0"}));
   // Its carcass (a pellet of the enemies' list) lies on the floor 10
   // ticks after it dies, none before, to the end of the run.
   unsigned dead = 0;
@@ -672,12 +677,12 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
     if (dead == 0 && test_support::enemy_state_on(line, "78") == "dead") dead = test_support::trace_tick(line);
     if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(dead, 246u);
+  EXPECT_EQ(dead, 231u);
   EXPECT_EQ(carcass, dead + 10);
   EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ce7ae598d34a968b x266") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c15274072732b3e5 x266") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -36,7 +36,8 @@ void init_light_attn_k(VXLightObj* light, float k0, float k1, float k2) {
 }
 
 void init_light_spot(VXLightObj* light, float cutoff_degrees, uint32_t spot_fn) {
-  if (cutoff_degrees > 90.0f || cutoff_degrees <= 0.0f) spot_fn = VX_SP_OFF;
+  // Off also for a cut-off that is not a number (it is not above 0).
+  if (cutoff_degrees > 90.0f || !(cutoff_degrees > 0.0f)) spot_fn = VX_SP_OFF;
   const float cr = cosf(cutoff_degrees * 3.1415927f / 180.0f);
   const float d = (1.0f - cr) * (1.0f - cr);
   float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;

@@ -5,11 +5,12 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "qstl/mods/control.h"
 #include "qstl/mods/options.h"
 #include "qstl/ui/elements.h"
 #include "qstl/ui/mods_window.h"
-#include "qstl/ui/saves.h"
 #include "qstl/ui/settings_window.h"
 #include "ui/mods/mods_parts.h"
 
@@ -132,7 +133,18 @@ std::string utf8_path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-void mods_message(const std::string& title, const std::string& text) { show_message(title, text, true); }
+// The mods source's message: a warning icon beside the title and one "OK".
+void mods_message(const std::string& title, const std::string& text) {
+  Modal::Props props;
+  props.title = title;
+  props.message = text;
+  props.icon = "warning";
+  props.actions.push_back({"OK", [](Modal& modal) { modal.cancel(); }, {}, {}});
+  Document* below = top_interactive_document();
+  Document* pushed = push_document(std::make_unique<Modal>(std::move(props)), true, false);
+  if (below != nullptr && below != pushed) below->suspend();
+  if (pushed != nullptr && !pushed->has_focus()) pushed->focus_default();
+}
 
 void open_in_file_manager(const std::filesystem::path& folder) {
   if (!open_folder(utf8_path(folder))) mods_message("Open folder", "The folder couldn't be opened in the file manager.");

@@ -52,6 +52,10 @@ void Prelaunch::update_pill_state() {
         status->RemoveAttribute("state");
         break;
       case qstl::update::State::checking:
+        // A new check hides the last outcome; its own look follows after
+        // the delay above.
+        status->RemoveAttribute("state");
+        status->SetClass("faded", false);
         break;
       case qstl::update::State::available:
         status->SetAttribute("state", "available");

@@ -113,12 +113,7 @@ struct RequestContext {
     return !stopped;
   }
 
-  bool timed_out(const TimeLimits& limits) const {
-    if (limits.deadline_passed()) return true;
-    const auto now = Clock::now();
-    if (head_seen) return now - last_progress >= std::chrono::milliseconds(limits.idle_ms());
-    return now - start >= std::chrono::milliseconds(limits.connect_ms());
-  }
+  bool timed_out(const TimeLimits& limits) const { return limits.timed_out(start, last_progress, head_seen); }
 };
 
 int32_t status_of(std::string_view status_line) {

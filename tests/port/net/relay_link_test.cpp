@@ -182,11 +182,11 @@ TEST_F(RelayLinkTest, ErrorAnswersEndRegistration) {
 
 TEST_F(RelayLinkTest, ProbesGoOutTwentyMillisecondsApart) {
   const Endpoint peer{ip("192.0.2.44"), 6000};
-  link_.probe("192.0.2.44:6000", 3, 100 * kMs);
-  link_.probe("192.0.2.44:6000", 0, 100 * kMs);
-  link_.probe("192.0.2.44:6000", -4, 100 * kMs);
-  link_.probe("192.0.2.44", 3, 100 * kMs);
-  link_.probe("240.0.0.3:1", 3, 100 * kMs);
+  link_.probe("192.0.2.44:6000", 3, 100 * kMs, events_);
+  link_.probe("192.0.2.44:6000", 0, 100 * kMs, events_);
+  link_.probe("192.0.2.44:6000", -4, 100 * kMs, events_);
+  link_.probe("192.0.2.44", 3, 100 * kMs, events_);
+  link_.probe("240.0.0.3:1", 3, 100 * kMs, events_);
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_EQ(link_.next_timer(), 120 * kMs);
   link_.timer_step(119 * kMs, events_);
@@ -362,6 +362,20 @@ TEST_F(FakeRelay, BadRelayTextIsReportedOnTheNextPollAndChangesNothing) {
   const std::string output = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(output.find(std::string(reinterpret_cast<const char*>(kToken.data()), 4)), std::string::npos);
   EXPECT_TRUE(output.empty());
+}
+
+// A probe runs the whole timer step: a registration whose deadline passed
+// before the probe still ends with its error, on the next poll.
+TEST_F(FakeRelay, AProbeAfterTheRelayDeadlineKeepsTheRelaysError) {
+  transport_->set_relay(relay_.text(), kToken);
+  UdpSocket peer;
+  clock_.now = 5000 * kMs;
+  transport_->punch(peer.text(), 1);
+  const auto events = poll_at(5000);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Event::Kind::error);
+  EXPECT_EQ(events[0].text, "no answer from the relay " + relay_.text() + " within 5 s");
+  EXPECT_EQ(peer.take().size(), 1u);
 }
 
 TEST_F(FakeRelay, ProbesLeaveOnTimeAndAreSetAsideByAnotherTransport) {

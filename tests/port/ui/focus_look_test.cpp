@@ -189,10 +189,11 @@ std::string artifact_name(std::string name) {
   return name;
 }
 
-// Every kind of focused button, in the markup and with the sheets of the
-// document that shows it and over what lies behind that document, reads at
-// 4.5:1 or better: its texts' colour against the fill the focus gives it.
-// The start menu's own buttons are measured in the start menu itself.
+// Every kind of button, in the markup and with the sheets of the document
+// that shows it and over what lies behind that document, reads at 4.5:1 or
+// better, focused and unfocused: its texts' colour against the fill it is
+// drawn with. The start menu's own buttons are measured in the start menu
+// itself.
 TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
   struct Look {
     const char* name;
@@ -259,6 +260,11 @@ TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
     frame(300);
     const Rml::Image image = draw_context(*context_, "focused_button_" + artifact_name(look.name) + ".png");
     EXPECT_GE(lowest_text_contrast(image, button), 4.5);
+    button->Blur();
+    frame(300);
+    ASSERT_FALSE(button->Contains(context_->GetFocusElement()));
+    const Rml::Image unfocused = draw_context(*context_, "unfocused_button_" + artifact_name(look.name) + ".png");
+    EXPECT_GE(lowest_text_contrast(unfocused, button), 4.5) << "unfocused";
     context_->UnloadDocument(document);
     frame();
   }
@@ -279,6 +285,16 @@ TEST_F(FocusedButtons, EveryFocusedButtonReadsAtFourAndAHalfToOne) {
     ASSERT_TRUE(button->Focus(true));
     frame(300);
     const Rml::Image image = draw_context(*context_, "focused_button_" + artifact_name(name) + ".png");
+    EXPECT_GE(lowest_text_contrast(image, button), 4.5);
+  }
+  // Unfocused, they read as well over the sky or the planet behind them.
+  for (const auto& [name, button] : buttons) {
+    SCOPED_TRACE(std::string(name) + " unfocused");
+    Rml::Element* other = button == item(1) ? item(0) : item(1);
+    ASSERT_TRUE(other->Focus(true));
+    frame(300);
+    ASSERT_FALSE(button->Contains(context_->GetFocusElement()));
+    const Rml::Image image = draw_context(*context_, "unfocused_button_" + artifact_name(name) + ".png");
     EXPECT_GE(lowest_text_contrast(image, button), 4.5);
   }
 }

@@ -132,6 +132,27 @@ TEST_F(UpdatePill, EachOutcomeOfTheCheckSetsThePill) {
   }
 }
 
+// A check asked for again after an outcome (from the settings window)
+// takes that outcome away and shows its own look, bright, after its delay.
+TEST_F(UpdatePill, ANewCheckReplacesTheLastOutcome) {
+  uint64_t t = 2000;
+  for (const char* outcome : {"fail", "available=v1.2.3"}) {
+    SCOPED_TRACE(outcome);
+    qstl::update::apply_mock(outcome);
+    at(t += 100);
+    at(t += 7000);  // a failure has faded by now
+    ASSERT_NE(state(), "(none)");
+    qstl::update::apply_mock("checking");
+    at(t += 100);
+    EXPECT_EQ(state(), "(none)");
+    at(t += 850);
+    EXPECT_EQ(state(), "checking");
+    EXPECT_FALSE(status()->IsClassSet("faded"));
+    qstl::update::apply_mock("uptodate");
+    at(t += 100);
+  }
+}
+
 TEST_F(UpdatePill, APressOpensTheReleasePageUnlessTheMenuTakesIt) {
   qstl::update::apply_mock("available=v1.2.3");
   at(2000);

@@ -20,8 +20,9 @@ TEST(LightObjTest, SpotOutsideItsRangeOrUnknownIsOff) {
     float cutoff;
     uint32_t fn;
   };
+  // A cut-off that is not a number is not above 0 either.
   for (const Case c : {Case{0.0f, VX_SP_COS}, Case{-5.0f, VX_SP_COS}, Case{91.0f, VX_SP_SHARP},
-                       Case{45.0f, VX_SP_OFF}, Case{45.0f, 7}}) {
+                       Case{NAN, VX_SP_COS}, Case{45.0f, VX_SP_OFF}, Case{45.0f, 7}}) {
     VXLightObj l{};
     init_light_spot(&l, c.cutoff, c.fn);
     EXPECT_EQ(l.a0, 1.0f) << c.cutoff << " " << c.fn;

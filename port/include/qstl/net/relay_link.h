@@ -47,8 +47,9 @@ class RelayLink {
   // parse queues an `error` event and leaves the state as it was.
   void set_relay(const std::string& relay, const Token& token, std::uint64_t now_ns, std::vector<Event>& pending);
   // Queues `count` probes to a real address; nothing for a count of 0 or
-  // less, a text that does not parse or an ICE address.
-  void probe(const std::string& address, std::int32_t count, std::uint64_t now_ns);
+  // less, a text that does not parse or an ICE address. The first probe
+  // leaves at once, with whatever else the timers have due.
+  void probe(const std::string& address, std::int32_t count, std::uint64_t now_ns, std::vector<Event>& pending);
   // Sends what is due at `now_ns`.
   void timer_step(std::uint64_t now_ns, std::vector<Event>& pending);
   // The earliest time something is due; all ones when nothing is.

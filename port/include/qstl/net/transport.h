@@ -74,7 +74,7 @@ struct Impair {
   std::uint32_t jitter_us = 0;
   std::uint32_t loss_ppm = 0;
   std::uint32_t dup_ppm = 0;
-  std::uint32_t seed = 0;
+  std::uint32_t seed = 1;  // never 0: a 0 is taken as 1
 };
 
 // One STUN or TURN server named by the lobby; exactly one URL an entry.
@@ -94,7 +94,7 @@ enum class LinkKind : std::uint8_t { direct = 0, ice = 1, relay = 2 };
 // What the real transport's factory is given.
 struct TransportOptions {
   bool is_host = false;
-  std::uint16_t peer_slots = 2;          // 8 on the host, 2 on a guest
+  std::uint16_t peer_slots = 8;          // the session gives 8 on the host, 2 on a guest
   std::string bind_address = "0.0.0.0";  // numeric IPv4
   std::uint16_t port = 0;                // 0: any free port
   Impair impair{0, 0, 0, 0, 1};

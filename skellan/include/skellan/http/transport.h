@@ -41,6 +41,13 @@ class TimeLimits {
   int64_t connect_ms() const { return effective(connect_ms_); }
   int64_t idle_ms() const { return effective(idle_ms_); }
   bool deadline_passed() const;
+  // Whether a request sent at `start` has waited too long: the deadline
+  // has passed, or the head has not come within the connect limit of
+  // `start`, or, once it came, nothing has moved for the idle limit since
+  // `last_progress`. The two limits are the request's own; only the
+  // deadline counts the time already spent.
+  bool timed_out(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point last_progress,
+                 bool head_seen) const;
   std::optional<std::chrono::steady_clock::time_point> deadline() const { return deadline_; }
 
  private:

@@ -234,6 +234,8 @@ TEST_F(ModPage, AWriteThatFailsShowsTheWritersErrorAndKeepsTheOldFile) {
   frame();
   EXPECT_EQ(cues_.front(), 13);
   EXPECT_EQ(modal_part("modal-title"), "Mods");
+  ASSERT_NE(top_modal(), nullptr);
+  EXPECT_NE(top_modal()->document()->QuerySelector("modal-header icon.warning"), nullptr) << "the warning icon";
   EXPECT_EQ(modal_part("modal-body").rfind("Could not write load_order.txt: ", 0), 0u) << modal_part("modal-body");
   EXPECT_FALSE(scan_running()) << "no scan after a failed write";
   EXPECT_EQ(read_order(), before);

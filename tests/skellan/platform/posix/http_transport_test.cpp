@@ -330,6 +330,33 @@ TEST_F(HttpTransport, TimeOuts) {
   }
 }
 
+// A request whose connect, idle and total time-outs are all 10 s, 6 s in:
+// the deadline, 4 s away, is the only limit the time already spent counts
+// against; the head may still take until 10 s, and after it a pause may
+// last 10 s.
+TEST(HttpTimeLimits, TheConnectAndIdleLimitsAreNotCutByTheTimeSpent) {
+  const auto now = std::chrono::steady_clock::now();
+  const detail::TimeLimits limits(10'000, 10'000, 4'000);
+  const auto six_ago = now - 6s;
+  const auto eleven_ago = now - 11s;
+  struct Case {
+    const char* name;
+    std::chrono::steady_clock::time_point start, last_progress;
+    bool head_seen;
+    bool timed_out;
+  };
+  const Case cases[] = {
+      {"waiting for the head", six_ago, six_ago, false, false},
+      {"paused after the head", six_ago, six_ago, true, false},
+      {"no head within the connect limit", eleven_ago, eleven_ago, false, true},
+      {"a pause as long as the idle limit", eleven_ago, eleven_ago, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(limits.timed_out(c.start, c.last_progress, c.head_seen), c.timed_out);
+  }
+}
+
 TEST_F(HttpTransport, Cancellation) {
   const int before = requests();
   // Dropping a pending handle cancels; a copy still sees the outcome.
