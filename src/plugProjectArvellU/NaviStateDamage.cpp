@@ -176,6 +176,8 @@ void NaviDamagedState::init(Navi* navi, StateArg* arg) {
     return;
   }
   navi->startMotion(4, 4, navi, nullptr);
+  // The legs keep walking while he flinches.
+  navi->resetSecondaryMotion();
 }
 
 void NaviDamagedState::exec(Navi* navi) {

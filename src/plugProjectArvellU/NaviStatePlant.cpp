@@ -62,6 +62,8 @@ void NaviDopeState::init(Navi* navi, StateArg* arg) {
   if ((followers == 0 && mKind == 0) || !navi->hasDope(mKind)) return;
   if (followers > 0) centre = centre * (1.0f / static_cast<float>(followers));
   navi->startMotion(kSprayMotion, kSprayMotion, navi, nullptr);
+  // The legs keep walking while the arms spray.
+  navi->resetSecondaryMotion();
   if (mKind == 1) {
     const Vector3f cursor = navi->mWhistle != nullptr ? navi->mWhistle->mPosition : navi->mCursorPosition;
     mDirection = cursor - navi->getPosition();
@@ -83,6 +85,7 @@ void NaviDopeState::init(Navi* navi, StateArg* arg) {
 }
 
 void NaviDopeState::exec(Navi* navi) {
+  navi->controlStep();
   if (mSprayed == 0 || !navi->isMotion(kSprayMotion)) transit(navi, NSID_Walk, nullptr);
 }
 

@@ -363,6 +363,20 @@ TEST_F(NaviStateDamageTest, AFlickAndASquashCueTheMusicsDamageDirector) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A hurt captain flinches with his upper body while his legs run their
+// own motion.
+TEST_F(NaviStateDamageTest, AHurtCaptainFlinchesWithHisUpperBodyOnly) {
+  Navi* navi = walking();
+  navi->mPrimaryAnimator.mMgr = navi->mSecondaryAnimator.mMgr = FakeTuff::sAnimMgr;
+  navi->mLife = 100.0f;
+  navi->takeDamage(10.0f);
+  ASSERT_EQ(navi->getStateID(), NSID_Damaged);
+  EXPECT_TRUE(navi->isMotion(4));
+  ASSERT_NE(navi->mSecondaryAnimator.mCurrentAnim, nullptr);
+  EXPECT_EQ(navi->mSecondaryAnimator.mCurrentAnim->mId, FakeTuff::kMotionDash);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // Every hit the captain shows cues the music's damage director: a damage
 // and a shown life loss; a silent life loss does not.
 TEST_F(NaviStateDamageTest, EveryShownHitCuesTheMusicsDamageDirector) {

@@ -81,6 +81,30 @@ TEST_F(NaviStatePlantTest, TheFollowerSprayNeedsFollowersAndTheEnemySprayWorksAl
   navi->mPlate->mUsedCount = 0;
 }
 
+// The captain walks on under the stick while he sprays: the spray plays
+// on his arms, the walking motion on his legs.
+TEST_F(NaviStatePlantTest, TheCaptainWalksOnWhileHeSprays) {
+  Navi* navi = captain(0, Vector3f(10.0f, 0.0f, 20.0f));
+  navi->mPrimaryAnimator.mMgr = navi->mSecondaryAnimator.mMgr = FakeTuff::sAnimMgr;
+  navi->mCursorPosition = Vector3f(10.0f, 0.0f, 120.0f);
+  playData_->setDope(1, 2);
+  NaviFlagArg arg(true);
+  navi->transit(NSID_Dope, &arg);
+  ASSERT_EQ(navi->getStateID(), NSID_Dope);
+  ASSERT_TRUE(navi->isMotion(19));
+  ASSERT_NE(navi->mSecondaryAnimator.mCurrentAnim, nullptr);
+  EXPECT_EQ(navi->mSecondaryAnimator.mCurrentAnim->mId, FakeTuff::kMotionDash) << "the legs run their own motion";
+  ASSERT_NE(navi->mController, nullptr);
+  navi->mController->mMainStick.mX = 0.0f;
+  navi->mController->mMainStick.mY = 1.0f;
+  navi->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  navi->mCurrentState->exec(navi);
+  EXPECT_EQ(navi->getStateID(), NSID_Dope);
+  EXPECT_GT(length(navi->mTargetVelocity), 100.0f) << "the stick still walks him";
+  navi->mController->mMainStick.mY = 0.0f;
+  navi->transit(NSID_Walk, nullptr);
+}
+
 TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
   Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
   navi->mPrimaryAnimator.mMgr = navi->mSecondaryAnimator.mMgr = FakeTuff::sAnimMgr;

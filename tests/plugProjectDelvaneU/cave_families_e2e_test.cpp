@@ -77,16 +77,18 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(test_support::enemy_count(first, "63"), 1) << first;
   EXPECT_EQ(test_support::enemy_count(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), follows slowly (Search), turns after him and, losing
-  // him, fades (Lost) and walks on; once more it finds the captain, turns
-  // to him, follows slowly and catches him up: it bites at him (Attack),
-  // rests (Wait), follows again and loses him. (The camera follows the captain, so the pad's
+  // glows (Find), turns after him and, losing him, fades (Lost) and walks
+  // on; once more it finds the captain, turns to him, follows slowly
+  // (Search), turns after him and loses him again; the third time it
+  // follows slowly and catches him up: it bites at him (Attack), rests
+  // (Wait), follows again and loses him. (The camera follows the captain, so the pad's
   // legs lead along the camera's view; the split screen's cameras take the
   // split-view parameters as the battle starts. The creature's own walk,
   // drawn from the run's random numbers, not the captain's path, decides
   // where they meet.)
-  const std::vector<std::string> umiGolden = {"walk",   "find",   "search", "turn", "lost",   "walk", "find",
-                                              "turn",   "search", "attack", "wait", "search", "lost", "walk"};
+  const std::vector<std::string> umiGolden = {"walk", "find",   "turn",   "lost", "walk",   "find", "turn",
+                                              "search", "turn", "lost", "walk", "find", "search", "attack",
+                                              "wait", "search", "lost", "walk"};
   EXPECT_EQ(test_support::enemy_state_trace(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.
@@ -115,7 +117,7 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_GT(test_support::enemy_count(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "328ae85f42b279ae x3596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5ead5b995393f034 x3596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

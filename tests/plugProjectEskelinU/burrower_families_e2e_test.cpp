@@ -173,7 +173,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1c51f01f6fde5289 x524") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4b881bccc5bf1c89 x524") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -473,19 +473,19 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
   // The thrown tufflets strike it from the ground: its life falls below 1
-  // at 169, and at 290 the stone breaks with it (no dead state, gone at
+  // at 166, and at 226 the stone breaks with it (no dead state, gone at
   // once). It leaves five yellow drops and no carcass.
   EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0"),
-            (std::vector<std::pair<unsigned, int>>{{169, 0}}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 289), "34"), "attack");
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 290)), "34"), 0);
+            (std::vector<std::pair<unsigned, int>>{{166, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 225), "34"), "attack");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 226)), "34"), 0);
   const auto honey = [](const std::string& line) {
     const std::size_t at = line.find(" honey ");
     return at == std::string::npos ? std::string() : line.substr(at, line.find(" radar ", at) - at);
   };
-  EXPECT_EQ(honey(trace_line_at(lines, 289)), " honey 0 811c9dc5");
-  const std::string drops = honey(trace_line_at(lines, 290));
-  const std::size_t each = drops.find(" d");
+  EXPECT_EQ(honey(trace_line_at(lines, 225)), " honey 0 811c9dc5");
+  const std::string drops = honey(trace_line_at(lines, 226));
+  const std::size_t each = drops.find(" d0/");
   EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/0/0 d3/0/0 d4/0/0")
       << drops;
   for (const std::string& line : lines) {
@@ -495,7 +495,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ad7c72ee8124e3bc x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "40f9965b36b48101 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -690,7 +690,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "79f5d575d92d31dd x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4dd227d009621ce1 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -761,7 +761,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c69edee3266321bb x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fc4802a0eace001e x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -251,7 +251,7 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
   EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "17db0835023d6bc9 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f7fa4f7da5ba11cf x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

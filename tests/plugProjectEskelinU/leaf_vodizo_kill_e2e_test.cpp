@@ -103,15 +103,15 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
   EXPECT_EQ(test_support::foe_state_trace(foes, "67:0"),
             (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "walk", "turn", "attack", "turn", "attack",
                                       "turn", "attack", "turn", "attack", "turn", "attack", "flick", "walk", "attack",
-                                      "walk", "dead"}));
+                                      "dead"}));
   // The first of its bites to reach captain 0 takes 10 of his life at tick
   // 290.
   EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 289), 0).life, "42c80000");
   EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 290), 0).life, "42b40000");
 
   // The thrown tufflets' blows take its life down from 8 (with nobody
-  // thrown it keeps all of it), the last to 0 at tick 577; it dies at the
-  // end of that bite, at 585.
+  // thrown it keeps all of it), the last to 0 at tick 581; it dies at the
+  // end of that bite, at 590.
   test_support::FoeOn leaf;
   std::vector<std::pair<unsigned, int>> falls;
   int life = 8;
@@ -127,11 +127,11 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
       died = leaf;
     }
   }
-  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{231, 7}, {308, 5}, {364, 4}, {388, 2}, {569, 1}, {577, 0}}));
-  EXPECT_EQ(deadAt, 585u);
+  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{231, 7}, {308, 5}, {364, 4}, {388, 2}, {569, 1}, {581, 0}}));
+  EXPECT_EQ(deadAt, 590u);
 
   // Its carcass (a pellet of the enemies' list) lies where it died 20 ticks
-  // later; a tufflet takes it up at 650 and it moves off from 672.
+  // later; a tufflet takes it up at 654 and it moves off from 677.
   Carcass carcass;
   unsigned lies = 0;
   unsigned taken = 0;
@@ -147,13 +147,13 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
     if (taken == 0 && carcass.carriers > 0) taken = tick;
     if (moves == 0 && (carcass.x != laid.x || carcass.z != laid.z)) moves = tick;
   }
-  EXPECT_EQ(lies, 605u);
+  EXPECT_EQ(lies, 610u);
   EXPECT_LT(std::abs(laid.x - static_cast<float>(died.x)) + std::abs(laid.z - static_cast<float>(died.z)), 10.0f);
-  EXPECT_EQ(taken, 650u);
-  EXPECT_EQ(moves, 672u);
+  EXPECT_EQ(taken, 654u);
+  EXPECT_EQ(moves, 677u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "817da92de1d124bc x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b0ce8cb5a8a719eb x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -312,35 +312,50 @@ TEST_F(WaterCryRun, TheSoakedTuffletsWaterCriesAreSpacedByTheirGuardAlikeInTwoRu
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
   // The Wtank (type 25) waits on its spot until the thrown tufflets come
-  // by; then it turns to them and breathes water, twice.
+  // by; then it turns to them and breathes water, again and again, and
+  // once shakes off the tufflets on it (flick).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
-            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack"}));
-  // Two soaked tufflets cry as they run; a cry within the guard's gap
-  // after one that sounded, the same tufflet's or the other's, is dropped.
+            (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "chaseturn", "attack",
+                                      "chaseturn", "attack", "flick", "attack", "chaseturn", "attack"}));
+  // Five soaked tufflets cry as they run; a cry within the guard's gap
+  // after one that sounded, the same tufflet's or another's, is dropped.
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 335 10315 kind 7 tuff 6 1", "spaced tick 336 10315 kind 7 tuff 4 0",
-                        "spaced tick 338 10315 kind 7 tuff 6 0", "spaced tick 339 10315 kind 7 tuff 4 0",
-                        "spaced tick 347 10315 kind 7 tuff 4 1", "spaced tick 350 10315 kind 7 tuff 6 0",
-                        "spaced tick 356 10315 kind 7 tuff 4 0", "spaced tick 357 10315 kind 7 tuff 6 0",
-                        "spaced tick 366 10315 kind 7 tuff 4 1", "spaced tick 367 10315 kind 7 tuff 6 0",
-                        "spaced tick 374 10315 kind 7 tuff 6 0", "spaced tick 376 10315 kind 7 tuff 4 0",
-                        "spaced tick 383 10315 kind 7 tuff 6 1", "spaced tick 385 10315 kind 7 tuff 4 0",
-                        "spaced tick 390 10315 kind 7 tuff 6 0", "spaced tick 397 10315 kind 7 tuff 4 1",
-                        "spaced tick 401 10315 kind 7 tuff 6 0", "spaced tick 407 10315 kind 7 tuff 4 0",
-                        "spaced tick 410 10315 kind 7 tuff 6 1", "spaced tick 417 10315 kind 7 tuff 4 0",
-                        "spaced tick 422 10315 kind 7 tuff 6 1", "spaced tick 424 10315 kind 7 tuff 4 0",
-                        "spaced tick 429 10315 kind 7 tuff 6 0"}));
-  // Both drown after their last cry: no death before it, two at the end.
+                        "spaced tick 336 10315 kind 7 tuff 6 1", "spaced tick 336 10315 kind 7 tuff 4 0",
+                        "spaced tick 339 10315 kind 7 tuff 4 0", "spaced tick 339 10315 kind 7 tuff 6 0",
+                        "spaced tick 349 10315 kind 7 tuff 6 1", "spaced tick 351 10315 kind 7 tuff 4 0",
+                        "spaced tick 357 10315 kind 7 tuff 6 0", "spaced tick 362 10315 kind 7 tuff 4 1",
+                        "spaced tick 366 10315 kind 7 tuff 6 0", "spaced tick 369 10315 kind 7 tuff 4 0",
+                        "spaced tick 376 10315 kind 7 tuff 6 1", "spaced tick 379 10315 kind 7 tuff 4 0",
+                        "spaced tick 386 10315 kind 7 tuff 6 0", "spaced tick 391 10315 kind 7 tuff 4 1",
+                        "spaced tick 396 10315 kind 7 tuff 6 0", "spaced tick 399 10315 kind 7 tuff 9 1",
+                        "spaced tick 400 10315 kind 7 tuff 4 0", "spaced tick 402 10315 kind 7 tuff 9 0",
+                        "spaced tick 408 10315 kind 7 tuff 6 1", "spaced tick 409 10315 kind 7 tuff 4 0",
+                        "spaced tick 410 10315 kind 7 tuff 9 0", "spaced tick 415 10315 kind 7 tuff 6 0",
+                        "spaced tick 419 10315 kind 7 tuff 4 1", "spaced tick 419 10315 kind 7 tuff 9 0",
+                        "spaced tick 426 10315 kind 7 tuff 6 0", "spaced tick 429 10315 kind 7 tuff 4 0",
+                        "spaced tick 429 10315 kind 7 tuff 9 0", "spaced tick 430 10315 kind 7 tuff 0 0",
+                        "spaced tick 433 10315 kind 7 tuff 0 1", "spaced tick 437 10315 kind 7 tuff 9 0",
+                        "spaced tick 444 10315 kind 7 tuff 0 1", "spaced tick 448 10315 kind 7 tuff 9 0",
+                        "spaced tick 451 10315 kind 7 tuff 0 1", "spaced tick 458 10315 kind 7 tuff 0 0",
+                        "spaced tick 460 10315 kind 7 tuff 9 1", "spaced tick 470 10315 kind 7 tuff 0 1",
+                        "spaced tick 470 10315 kind 7 tuff 9 0", "spaced tick 477 10315 kind 7 tuff 0 1",
+                        "spaced tick 477 10315 kind 7 tuff 9 0", "spaced tick 484 10315 kind 7 tuff 9 0",
+                        "spaced tick 488 10315 kind 7 tuff 0 1", "spaced tick 495 10315 kind 7 tuff 9 0",
+                        "spaced tick 498 10315 kind 7 tuff 0 1", "spaced tick 507 10315 kind 7 tuff 0 1",
+                        "spaced tick 515 10315 kind 7 tuff 0 0", "spaced tick 522 10315 kind 7 tuff 0 1",
+                        "spaced tick 597 10315 kind 7 tuff 5 1", "spaced tick 600 10315 kind 7 tuff 5 0"}));
+  // Those left soaked drown when their panic runs out, each after its own
+  // cries: none before the first two are done (429), four by the end.
   unsigned firstDeath = 0;
   for (const std::string& line : lines) {
     if (firstDeath == 0 && test_support::trace_deaths(line) > 0) firstDeath = test_support::trace_tick(line);
   }
   EXPECT_GT(firstDeath, 429u);
-  EXPECT_EQ(test_support::trace_deaths(lines.back()), 2);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 4);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "913f5eb6870a276a x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "bca7df0db359d0a3 x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
