@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "Game/BaseGameSection.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyFunc.h"
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
-#include "Game/PlayData.h"
 #include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Game/Tuff.h"
@@ -45,14 +45,11 @@ constexpr std::uint32_t kLiftSe[LegSystem::kLegs][3] = {
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 
+// The story's last cave, as the current section reports it.
 bool inLastCave() {
-  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || !gameSystem->isMode(kModeStory) || playData == nullptr) {
-    return false;
-  }
-  std::uint32_t cave = 0;
-  int floor = 0;
-  playData->getCave(cave, floor);
-  return cave == makeFourCharId("l_02");
+  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || !gameSystem->isMode(kModeStory)) return false;
+  BaseGameSection* section = gameSystem->mSection;
+  return section != nullptr && section->getCaveID() == makeFourCharId("l_02");
 }
 
 // A positional sound (its handle, or none), while a sound scene plays.

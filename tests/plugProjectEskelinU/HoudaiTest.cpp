@@ -22,6 +22,7 @@
 #include "Quarto/QPA/QPAEmitter.h"
 #include "TSM/EnemyBoss.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 #include "sysCommonU/SysMath.h"
 
 namespace {
@@ -58,6 +59,8 @@ class HoudaiTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
+    // Made before the enemies' heap, which the floors take and give back.
+    section_ = scene_cave::enter(nullptr, "none", sectionHeap_);
     const float rect[4] = {-3000.0f, -3000.0f, 3000.0f, 3000.0f};
     cellPyramid(rect, 100.0f);
     insertModels({{"Houdai", joints()}});
@@ -68,6 +71,8 @@ class HoudaiTest : public FamilyTest {
   void TearDown() override {
     Game::gameSystem->mIsInCave = 0;
     Game::gameSystem->mMode = Game::kModeStory;
+    Game::gameSystem->mSection = nullptr;
+    scene_cave::leave(Game::gameSystem, section_, sectionHeap_);
     FamilyTest::TearDown();
   }
   HD::Obj* houdai(const Vector3f& at = Vector3f(0.0f, kFloor, 0.0f)) {
@@ -123,6 +128,8 @@ class HoudaiTest : public FamilyTest {
 
   MotionSet motions_{kMotions, {10, 14, 10, 10, 20}};
   Game::EnemyMgrBase* mgr_ = nullptr;
+  scene_cave::Section* section_ = nullptr;
+  QKRExpHeap* sectionHeap_ = nullptr;
 };
 
 // ---- The object ----
@@ -185,14 +192,19 @@ TEST_F(HoudaiTest, InCaveL02OfTheStoryTheTerritoryIsFp20) {
     const char* what;
     std::uint32_t mode;
     const char* cave;
+    const char* recorded;
     float territory;
-  } cases[] = {{"story, l_02", Game::kModeStory, "l_02", 380.0f},
-               {"story, another cave", Game::kModeStory, "l_01", 200.0f},
-               {"versus, l_02", Game::kModeVersus, "l_02", 200.0f}};
+  } cases[] = {{"story, l_02", Game::kModeStory, "l_02", "l_01", 380.0f},
+               {"story, another cave", Game::kModeStory, "l_01", "l_02", 200.0f},
+               {"versus, l_02", Game::kModeVersus, "l_02", "l_02", 200.0f}};
   for (const auto& c : cases) {
+    // The section's cave counts, not the one the play data records.
+    char id[5] = {c.cave[0], c.cave[1], c.cave[2], c.cave[3], 0};
+    section_->mCave = makeFourCharId(id);
+    Game::gameSystem->mSection = section_;
     Game::gameSystem->mMode = c.mode;
     Game::gameSystem->mIsInCave = 1;
-    Game::playData->mCaveSaveData.mCurrentCave.setText(c.cave);
+    Game::playData->mCaveSaveData.mCurrentCave.setText(c.recorded);
     // Each floor reads the block afresh.
     mgr_->mParms->mGeneral.mTerritory.mValue = 200.0f;
     HD::Obj* h = houdai();
