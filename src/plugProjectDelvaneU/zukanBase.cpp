@@ -948,8 +948,7 @@ void TZukanBase::onDraw(Graphics& graphics) {
   if (mCelebrating && mEffectScreen != nullptr) mEffectScreen->draw(graphics, graph);
   if (mWindow != nullptr && mWindow->mState != TZukanWindow::kClosed) {
     if (mWindow->mState == TZukanWindow::kClosing) {
-      mOverlayAlpha -= 20;
-      if (mOverlayAlpha <= 20) mOverlayAlpha = 0;
+      mOverlayAlpha = mOverlayAlpha <= 20 ? 0 : mOverlayAlpha - 20;
     } else {
       mOverlayAlpha = std::min(mOverlayAlpha + 20, 200);
     }

@@ -408,9 +408,10 @@ TEST_F(ZukanBookTest, PagesSwitchWithoutASecondPressAndTheDarkeningFollowsTheWin
     darkness.push_back(book->mOverlayAlpha);
   }
   EXPECT_FALSE(book->isWindowOpen()) << "the same button again closes";
-  ASSERT_GE(darkness.size(), 3u);
-  EXPECT_EQ(darkness[0], 160);
-  EXPECT_EQ(darkness[1], 140);
+  ASSERT_GE(darkness.size(), 10u);
+  // It falls by 20 a frame, through 20, to 0.
+  EXPECT_EQ(std::vector<int>(darkness.begin(), darkness.begin() + 10),
+            (std::vector<int>{160, 140, 120, 100, 80, 60, 40, 20, 0, 0}));
   EXPECT_EQ(panics_.only(), "");
 }
 
