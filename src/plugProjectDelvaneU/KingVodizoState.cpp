@@ -615,7 +615,8 @@ void StateFlick::init(EnemyBase* enemy, void*) {
 void StateFlick::exec(EnemyBase* enemy) {
   Obj* k = king(enemy);
   const EnemyParmsBase::Parms& g = general(k);
-  const float reach = g.mShakeOffRange() * k->mScaleFactor;
+  // The family's own fp19 (the big form's turn limit) sets the reach, times the scale.
+  const float reach = k->proper().mBigMaxTurn() * k->mScaleFactor;
   switch (keyEvent(k)) {
     case 2:
       if (k->mWaterBox != nullptr) {
@@ -661,7 +662,8 @@ void StateWarCry::init(EnemyBase* enemy, void*) {
 void StateWarCry::exec(EnemyBase* enemy) {
   Obj* k = king(enemy);
   const EnemyParmsBase::Parms& g = general(k);
-  const float reach = g.mShakeOffRange() * k->mScaleFactor;
+  // The family's own fp19 (the big form's turn limit) sets the reach, times the scale.
+  const float reach = k->proper().mBigMaxTurn() * k->mScaleFactor;
   switch (keyEvent(k)) {
     case 2:
       k->createEffect(Effect::kCryMouth);

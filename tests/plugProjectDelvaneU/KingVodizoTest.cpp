@@ -14,6 +14,7 @@
 #include "Game/KingVodizo.h"
 #include "Game/MapMgr.h"
 #include "Game/SeaMgr.h"
+#include "Game/NaviState.h"
 #include "TSM/EnemyBase.h"
 #include "TSM/EnemyBoss.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
@@ -620,6 +621,38 @@ TEST_F(KingVodizoTest, ItTellsItsBossSoundTheStuckFlagAndTheSweepAndFlickCues) {
   EXPECT_EQ(panics_.onlyWhere(), "TSSystem/TSMainSide_ObjSound:1108 T2Assert");
   k->mSoundObj = nullptr;
   panics_.clear();
+}
+
+// The flick's and the war cry's shake-off reach the captains within the
+// family's own fp19 times the scale (10 by default), not the shared
+// shake-off range (120): one 14 off is knocked away, one 30 off is not.
+TEST_F(KingVodizoTest, TheFlickAndTheWarCryReachOnlyWithinTheFamilysFp19TimesTheScale) {
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  makeKings(1);
+  KV::Parms* p = parms();
+  p->mProperParms.mBigMaxTurn.mValue = 10.0f;
+  p->mGeneral.mShakeOffRange.mValue = 120.0f;
+  // No stamp: the flick presses nobody behind it.
+  p->mProperParms.mStampRange.mValue = 0.0f;
+  const struct {
+    int state;
+    int key;
+  } shakes[] = {{ID::kFlick, 3}, {ID::kWarCry, 4}};
+  for (const auto& c : shakes) {
+    KV::Obj* k = king(Vector3f(0.0f, kFloor, 0.0f));
+    k->mScaleFactor = 1.5f;
+    Game::Navi* near = captain(0, Vector3f(0.0f, kFloor, 14.0f));
+    Game::Navi* far = captain(1, Vector3f(0.0f, kFloor, 30.0f));
+    near->transit(Game::NSID_Walk, nullptr);
+    far->transit(Game::NSID_Walk, nullptr);
+    k->mFsm->transit(k, c.state, nullptr);
+    k->mKeyEvent->mType = c.key;
+    k->mKeyEvent->mPending = 1;
+    k->mFsm->exec(k);
+    EXPECT_EQ(near->getStateID(), Game::NSID_Flick) << c.state << ": within 15";
+    EXPECT_EQ(far->getStateID(), Game::NSID_Walk) << c.state << ": beyond 15, within 180";
+    remove(k);
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 
 namespace gun_cave_scene {
 
@@ -322,6 +323,8 @@ Result run(int ticks) {
   auto* map = new LakeCaveFloor();
   floor_world::SceneWorld world({{Game::PelletList::kNumber, "number1"}, {Game::PelletList::kFruit, "fruit"}}, map);
   world.play->mCaveSaveData.mCurrentCave.setText("l_02");
+  QKRExpHeap* sectionHeap = nullptr;
+  scene_cave::Section* section = scene_cave::enter(game, "l_02", sectionHeap);
   // Past the first meetings: mouths may swallow.
   world.play->setDemoFlag(39);
   Game::ItemBridge::mgr = map->mBridges;
@@ -671,6 +674,7 @@ Result run(int ticks) {
   delete cells;
   Game::GeneralEnemyMgr::clearCreators();
   Game::Stickers::destroyStorage();
+  scene_cave::leave(game, section, sectionHeap);
   Game::gameSystem = nullptr;
   delete game;
   for (Family*& f : gFamilies) f = nullptr;
