@@ -120,8 +120,7 @@ class TTitleMgr : public CNode, public QKRDisposer {
   };
   static constexpr int kPoints = 500;
 
-  // The one scene; a second creation stops the game ("T2Assert") and keeps
-  // the first.
+  // The one scene, made when there is none; otherwise the one there is.
   static TTitleMgr* createInstance();
   static void deleteInstance();
   static TTitleMgr* getInstance() { return sInstance; }

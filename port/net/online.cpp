@@ -161,10 +161,11 @@ void kick(std::uint32_t member) {
   if (Backend* b = testing::installed()) return b->kick(member);
   Session* s = qstl::session::current_session();
   if (s == nullptr) return;
-  // The lobby is asked whenever there is one, on a guest too; the lobby
-  // server decides whether the member may do it.
+  // Only a host kicks: its room first, then the lobby.
   s->post([s, member] {
-    if (qstl::session::Host* host = s->host_side()) host->kick(member, qstl::session::now_ns());
+    qstl::session::Host* host = s->host_side();
+    if (host == nullptr) return;
+    host->kick(member, qstl::session::now_ns());
     if (s->lobby() != nullptr) s->lobby()->kick(member, false);
   });
 }

@@ -451,13 +451,9 @@ void Session::shutdown(bool finished, std::uint32_t final_tick) {
   if (match_started_ && !session_ended_ && !leaving_) {
     if (finished && role_ != role_join) {
       game_link_->post_end_match(final_tick);
-      log("the match is over; waiting up to 10.5 s for the guests to take its end");
       const std::int64_t since = now_ns();
       while (!host_done_.load() && !worker_exited_.load() && now_ns() - since < 10'500'000'000) {
         sleep_ns(5'000'000);
-      }
-      if (!host_done_.load() && !worker_exited_.load()) {
-        log("the guests did not take the match's end within 10.5 s; ending without them");
       }
     } else {
       leave_session(finished ? 2 : 1);

@@ -26,7 +26,7 @@ MatchConfig GameThread::match_config() { return MatchConfig{}; }
 int GameThread::local_seat() { return -1; }
 std::string GameThread::code_text() { return "local"; }
 void GameThread::put_input(std::uint32_t, std::int64_t, std::int64_t, bool, const PadRecord&) {}
-bool GameThread::inputs_ready(std::uint32_t) { return true; }
+bool GameThread::inputs_ready(std::uint32_t) { return false; }
 bool GameThread::halted(std::uint32_t) { return true; }
 bool GameThread::barrier_waiting() { return false; }
 void GameThread::set_wait(bool, std::uint32_t, std::int64_t, bool) {}

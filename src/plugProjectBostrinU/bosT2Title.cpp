@@ -135,7 +135,7 @@ float TTitleCameraMgr::fieldOfView(float cam4, float aspect, float height) {
   const float d = musl_tanf(cam4 * kPi / 360.0f);
   const float a = kNarrow * d;
   const float b = 939.0f * aspect * d / height;
-  return 2.0f * musl_atanf((a > b ? a : b) / aspect) * 180.0f / kPi;
+  return 2.0f * atan2ByTable(a > b ? a : b, aspect) * 180.0f / kPi;
 }
 
 TTitleCameraMgr::TTitleCameraMgr() {
@@ -214,11 +214,7 @@ TTitleMgr::~TTitleMgr() {
 }
 
 TTitleMgr* TTitleMgr::createInstance() {
-  if (sInstance != nullptr) {
-    Sys::panic(kFile, __LINE__, "T2Assert");
-    return sInstance;
-  }
-  sInstance = new TTitleMgr();
+  if (sInstance == nullptr) sInstance = new TTitleMgr();
   return sInstance;
 }
 

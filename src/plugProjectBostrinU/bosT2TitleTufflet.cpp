@@ -190,15 +190,12 @@ void TUnit::update() {
       creatureCheck();
       break;
     case kWalking: {
-      // A unit that settles here stops at once (its speed stays 0).
+      // A unit that settles here still takes this frame's step.
       const float d = length(tx, ty);
-      if (d < parms.pk02()) {
-        setState(kSettled);
-      } else {
-        float vx = tx, vy = ty;
-        normalise(&vx, &vy);
-        steer(vx * parms.pk04() * d, vy * parms.pk04() * d);
-      }
+      if (d < parms.pk02()) setState(kSettled);
+      float vx = tx, vy = ty;
+      normalise(&vx, &vy);
+      steer(vx * parms.pk04() * d, vy * parms.pk04() * d);
       if (mState == kSettled || mState == kWalking) creatureCheck();
       break;
     }

@@ -3,6 +3,7 @@
 // scales by language and the boid parameter sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -93,17 +94,25 @@ TEST_F(TitleFlock, AUnitSettlesWithinTheStopDistanceThenEasesAndTurnsTowardPlusX
   flock_->walkIn();
   EXPECT_EQ(u.mState, TUnit::kWalking);
   int walked = 0;
-  while (u.mState == TUnit::kWalking && walked < 1000) flock_->update(), ++walked;
+  float settling = 0.0f;  // the distance in the frame that settles it
+  while (u.mState == TUnit::kWalking && walked < 1000) {
+    settling = std::hypot(u.mDestination[0] - u.mPosition[0], u.mDestination[1] - u.mPosition[1]);
+    flock_->update(), ++walked;
+  }
   ASSERT_EQ(u.mState, TUnit::kSettled);
+  EXPECT_LT(settling, 20.0f);  // within pk02
   const float left = std::hypot(u.mDestination[0] - u.mPosition[0], u.mDestination[1] - u.mPosition[1]);
-  EXPECT_LT(left, 20.0f + 2.0f);  // within pk02, plus the last step's 2 units at most
-  const float before = std::hypot(u.mDestination[0] - u.mPosition[0], u.mDestination[1] - u.mPosition[1]);
+  // The settling frame still takes its step: 0.2 x the distance, at most 2.
+  EXPECT_FLOAT_EQ(u.mSpeed, std::min(0.2f * settling, 2.0f));
+  EXPECT_LT(left, settling - 0.9f * u.mSpeed);
+  const float speed = u.mSpeed;
+  const float before = left;
   const float turnBefore = u.mDirection[0];
   flock_->update();
   const float after = std::hypot(u.mDestination[0] - u.mPosition[0], u.mDestination[1] - u.mPosition[1]);
   EXPECT_NEAR(after, before * 0.9f, 1e-3f) << "10 % of the rest a frame";
   EXPECT_GT(u.mDirection[0], turnBefore);
-  EXPECT_FLOAT_EQ(u.mSpeed, 0.0f);
+  EXPECT_FLOAT_EQ(u.mSpeed, speed) << "easing does not steer";
   EXPECT_TRUE(flock_->isAllSettled());
 }
 

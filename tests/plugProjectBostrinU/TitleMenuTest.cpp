@@ -222,8 +222,8 @@ TEST_F(TitleMenuTest, StartAtMenuOpensOnItsEntryAndKeepsTheResultAfterACancel) {
 TEST_F(TitleMenuTest, TheSceneSingletonIsOneAndGoesWithItsManager) {
   TTitleMgr* scene = TTitleMgr::getInstance();
   ASSERT_NE(scene, nullptr);
-  EXPECT_EQ(TTitleMgr::createInstance(), scene);
-  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(TTitleMgr::createInstance(), scene) << "a second creation keeps the scene there is";
+  EXPECT_EQ(panics_.only(), "");
   delete mgr_;
   mgr_ = nullptr;
   EXPECT_EQ(TTitleMgr::getInstance(), nullptr);

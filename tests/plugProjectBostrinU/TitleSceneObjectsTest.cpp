@@ -9,6 +9,7 @@
 
 #include "bos/TTitleMgr.h"
 #include "bos/bosT2TitleUnit.h"
+#include "sysCommonU/SysMath.h"
 #include "sysVTU/SystemFixture.h"
 
 namespace {
@@ -142,14 +143,15 @@ TEST(TitleCamera, TheFieldOfViewIsCam4UpTo608By448AndWidensOnlyAboveTheHeight939
       {kNarrow, 5000.0f, 35.0f},       // exactly 608:448
       {16.0f / 9.0f, 939.0f, 35.0f},   // wide, at the height 939
       {16.0f / 9.0f, 15.0f, 35.0f},    // wide, low
-      // Wide and high: the extent shown at 939, never less than 608:448.
+      // Wide and high: the extent shown at 939, never less than 608:448;
+      // the arc tangent is the game's table one.
       {16.0f / 9.0f, 1200.0f,
-       2.0f * std::atan(std::max(kNarrow * std::tan(35.0f * 3.14159265f / 360.0f),
-                                 939.0f * (16.0f / 9.0f) * std::tan(35.0f * 3.14159265f / 360.0f) / 1200.0f) /
-                        (16.0f / 9.0f)) *
+       2.0f * atan2ByTable(std::max(kNarrow * std::tan(35.0f * 3.14159265f / 360.0f),
+                                    939.0f * (16.0f / 9.0f) * std::tan(35.0f * 3.14159265f / 360.0f) / 1200.0f),
+                           16.0f / 9.0f) *
            180.0f / 3.14159265f},
       {16.0f / 9.0f, 3000.0f,
-       2.0f * std::atan(kNarrow * std::tan(35.0f * 3.14159265f / 360.0f) / (16.0f / 9.0f)) * 180.0f / 3.14159265f},
+       2.0f * atan2ByTable(kNarrow * std::tan(35.0f * 3.14159265f / 360.0f), 16.0f / 9.0f) * 180.0f / 3.14159265f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.aspect << " at " << c.height);

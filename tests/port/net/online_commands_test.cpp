@@ -287,7 +287,7 @@ TEST_F(OnlineCommands, TheHostsCommandsReachItsSideAndTheLobby) {
   EXPECT_EQ(online::snapshot().seats, 2);
 }
 
-TEST_F(OnlineCommands, OnAGuestOnlyItsOwnCommandsActAndAKickStillReachesTheLobby) {
+TEST_F(OnlineCommands, OnAGuestOnlyItsOwnCommandsActAndAKickReachesNeitherRoomNorLobby) {
   start_session(role_join);
   ASSERT_TRUE(until([&] { return calls_include("join ABCDEFGH"); }));
   EXPECT_EQ(fresh().status_text, "Connecting to the lobby server\u2026");
@@ -316,7 +316,7 @@ TEST_F(OnlineCommands, OnAGuestOnlyItsOwnCommandsActAndAKickStillReachesTheLobby
   online::take_slot(1);
   online::kick(9);
   ASSERT_TRUE(settled());
-  EXPECT_TRUE(calls_include("kick 9 0"));
+  EXPECT_FALSE(calls_include("kick 9 0")) << "kicking is the host's";
   const online::Snapshot after = fresh();
   EXPECT_EQ(after.mode, before.mode);
   EXPECT_EQ(after.seats, before.seats);

@@ -147,6 +147,7 @@ TEST_F(OnlineSession, WithoutASessionEveryCallAnswersNothing) {
   EXPECT_FALSE(exists());
   EXPECT_FALSE(match_started());
   EXPECT_TRUE(halted(5));
+  EXPECT_FALSE(inputs_ready(5));
   EXPECT_EQ(local_seat(), -1);
   EXPECT_EQ(code_text(), "local");
   EXPECT_EQ(match_config(), MatchConfig{});
@@ -199,8 +200,7 @@ TEST_F(OnlineSession, BotsPlayAMatchAndTheFinishedHostEndsIt) {
   EXPECT_EQ(room.code, "local");
 
   end_of_run(true, 300);
-  EXPECT_TRUE(lines.has_prefix("the match is over; waiting up to 10.5 s"));
-  EXPECT_EQ(lines.count("the guests did not take the match's end"), 0) << "the bot took the end";
+  EXPECT_EQ(lines.count("the match is over"), 0) << "the wait for the guests is not reported";
   EXPECT_EQ(lines.count("session end reason="), 1);
   const std::string summary = lines.find("summary ticks=");
   EXPECT_NE(summary.find("phase_p50_us=-1 phase_p99_us=-1 phase_max_us=-1"), std::string::npos) << summary;
