@@ -3,6 +3,7 @@
 // burying, suction, fire, water, gas, frights, fights, crushing, flicks,
 // mouths and kills. Each hook answers whether the interaction took effect
 // and moves the tuff into the state or action that follows.
+#include <cinttypes>
 #include <cmath>
 
 #include "Game/BaseGameSection.h"
@@ -25,6 +26,8 @@
 #include "Game/TuffState.h"
 #include "efx/efxTuffSets.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/harness.h"
+#include "qstl/os/report.h"
 #include "qstl/os/rng.h"
 #include "musl_math.h"
 #include "sysCommonU/SysMath.h"
@@ -50,13 +53,33 @@ bool demoFlag(int n) { return playData != nullptr && playData->isDemoFlag(n); }
 
 bool moviePlays() { return moviePlayer != nullptr && moviePlayer->mState != MoviePlayer::kIdle; }
 
-// The sender's enemy type as the tuff's killer, -1 for anything else.
-void recordKiller(Tuff* tuff, Creature* sender) {
+// The sender's enemy type as the tuff's killer, -1 for anything else. The
+// tick trace tells each blow an enemy is credited with: "killer tick T
+// TYPE HOW tuff SLOT", the type as the record keeps it and how it came
+// (the interaction's word).
+void recordKiller(Tuff* tuff, Creature* sender, const char* how) {
   auto* enemy = sender != nullptr && sender->isTeki() ? dynamic_cast<EnemyBase*>(sender) : nullptr;
   if (enemy != nullptr) {
     tuff->setKillerEnemyType(enemy->getEnemyTypeID());
+    if (qstl::harness::tick_trace()) {
+      qstl::os::report("killer tick %" PRIu32 " %d %s tuff %d\n", qstl::harness::current_tick(),
+                       static_cast<int>(tuff->mKillerEnemyType), how, static_cast<int>(tuff->mMgrIndex));
+    }
   } else {
     tuff->setKillerEnemyType(-1);
+  }
+}
+
+const char* panicWord(int kind) {
+  switch (kind) {
+    case PanicStateArg::kFire:
+      return "fire";
+    case PanicStateArg::kWater:
+      return "water";
+    case PanicStateArg::kGas:
+      return "gas";
+    default:
+      return "fright";
   }
 }
 
@@ -74,7 +97,7 @@ void blow(Tuff* tuff, const Vector3f& velocity, float chance, std::uint8_t kill,
 bool panic(Tuff* tuff, Creature* sender, int kind, bool immune) {
   TuffState* state = tuff->mCurrentState;
   if (state == nullptr || state->ignoresInteractions() || !state->allowsTransit(TUFF_Panic) || immune) return false;
-  if (kind != PanicStateArg::kStartled || sender != nullptr) recordKiller(tuff, sender);
+  if (kind != PanicStateArg::kStartled || sender != nullptr) recordKiller(tuff, sender, panicWord(kind));
   PanicStateArg arg(kind);
   tuff->mFsm->transit(tuff, TUFF_Panic, &arg);
   return true;
@@ -261,7 +284,7 @@ bool InteractHanaChirashi::actTuff(Tuff* tuff) {
 
 bool InteractBomb::actTuff(Tuff* tuff) {
   if (ignores(tuff) || !playActive() || isDead(tuff)) return false;
-  recordKiller(tuff, mCreature);
+  recordKiller(tuff, mCreature, "bomb");
   blow(tuff, mVector, 0.0f, tuff->isPlayerOwned() ? 1 : 0, 2, mCreature);
   return true;
 }
@@ -273,11 +296,11 @@ bool InteractDenki::actTuff(Tuff* tuff) {
   if (state == nullptr || state->ignoresInteractions()) return false;
   if (tuff->mColourKind == Tuff::kYellow || tuff->mColourKind == Tuff::kKovodizo) {
     // The shock passes, but the sender is still its killer on record.
-    recordKiller(tuff, mCreature);
+    recordKiller(tuff, mCreature, "unshocked");
     return false;
   }
   if (!state->allowsTransit(TUFF_DenkiDying)) return false;
-  recordKiller(tuff, mCreature);
+  recordKiller(tuff, mCreature, "shock");
   tuff->mFsm->transit(tuff, TUFF_DenkiDying, nullptr);
   return true;
 }
@@ -336,7 +359,7 @@ bool InteractSuikomi_Test::actTuff(Tuff* tuff) {
   if (tuff->getStateID() == TUFF_Suikomi && static_cast<TuffSuikomiState*>(tuff->mCurrentState)->mEnemy == mCreature) {
     return false;
   }
-  recordKiller(tuff, mCreature);
+  recordKiller(tuff, mCreature, "suikomi");
   SuikomiStateArg arg(mCreature, mStickPart, mInsidePart);
   tuff->mFsm->transit(tuff, TUFF_Suikomi, &arg);
   return true;
@@ -382,7 +405,7 @@ bool InteractPress::actTuff(Tuff* tuff) {
   const bool sectionFlag = gameSystem != nullptr && (gameSystem->isVersusMode() || gameSystem->isChallengeMode());
   if (!playActive() && sectionFlag) return false;
   if (tuff->mCurrentState == nullptr || !tuff->mCurrentState->canBePressed()) return false;
-  recordKiller(tuff, mCreature);
+  recordKiller(tuff, mCreature, "press");
   tuff->mFsm->transit(tuff, TUFF_Pressed, nullptr);
   tuff->playSound(10251, false);
   return true;
@@ -418,7 +441,7 @@ bool InteractSwallow::actTuff(Tuff* tuff) {
       tuff->playSound(10283, false);
       animation = 63;
     }
-    recordKiller(tuff, mCreature);
+    recordKiller(tuff, mCreature, "swallow");
     tuff->playSound(10249, false);
     SwallowedStateArg arg(animation);
     tuff->mFsm->transit(tuff, TUFF_Swallowed, &arg);
@@ -434,7 +457,7 @@ bool InteractSwallow::actTuff(Tuff* tuff) {
 
 bool InteractKill::actTuff(Tuff* tuff) {
   if (mKillArg == nullptr || (mKillArg->mFlags & 1) == 0) {
-    recordKiller(tuff, mCreature);
+    recordKiller(tuff, mCreature, "kill");
     if (tuff->isPlayerOwned()) DeathMgr::inc(0);
   }
   tuff->kill(mKillArg);

@@ -132,10 +132,10 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   // leaves it, one by one, to fight the squad (the work digest's battles),
   // and the two sides' tufflets fall in that fight: the first one lost at
   // tick 305, while the LeafVodizo bites among them, the KumaVodizo is on
-  // its way and the Fuefuki turns (the trace does not tell a bite from a
-  // battle). Those that left it keep the mark of tufflets born following
-  // an enemy: neither Vodizo preys on them. One tufflet follows it to the
-  // end of the run.
+  // its way and the Fuefuki turns (a battle: no enemy is credited with a
+  // blow before tick 543). Those that left it keep the mark of tufflets
+  // born following an enemy: neither Vodizo preys on them. One tufflet
+  // follows it to the end of the run.
   const std::vector<std::string> leaf = test_support::enemy_state_trace(lines, "67");
   ASSERT_GE(leaf.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(leaf.begin(), leaf.begin() + 3),
@@ -155,6 +155,15 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   }
   EXPECT_EQ(firstLoss, 305u);
   EXPECT_EQ(follows.back(), "follow tick 1100 67:0/1/0");
+  // Its bite lands once: at tick 543 it takes tufflet 24 into its mouth
+  // (swallowed) and at 548 kills it there, each blow credited to the
+  // LeafVodizo, and the tufflet is gone from the floor.
+  EXPECT_EQ(test_support::trace_lines(recording.result.out, "killer tick "),
+            (std::vector<std::string>{"killer tick 543 67 swallow tuff 24", "killer tick 548 67 kill tuff 24"}));
+  const std::vector<std::string> places = test_support::trace_lines(recording.result.out, "tuffpos tick ");
+  EXPECT_EQ(test_support::tuff_state_on(places, 542, 24), 0);
+  EXPECT_EQ(test_support::tuff_state_on(places, 543, 24), 11) << "swallowed";
+  EXPECT_EQ(test_support::tuff_state_on(places, 548, 24), -1) << "killed";
   // The KumaVodizo patrols (turnpath, walkpath), sees the squad and walks
   // at it (walk) and turns, loses it and patrols again, and at the end of
   // the run walks at the squad once more and bites (attack), with nobody

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -149,6 +150,23 @@ inline CaptainOn captain_on(const std::string& line, int index) {
   int alive = 0;
   in >> x >> y >> z >> c.life >> alive >> c.state;
   return c;
+}
+
+// A tufflet's state on the "tuffpos tick" line of `tick` (" I/S/X/Z" for
+// each live tufflet): -1 when slot `slot` is not on it or no line has
+// the tick.
+inline int tuff_state_on(const std::vector<std::string>& places, unsigned tick, int slot) {
+  const std::string head = "tuffpos tick " + std::to_string(tick) + " ";
+  const std::string key = std::to_string(slot) + "/";
+  for (const std::string& line : places) {
+    if (line.rfind(head, 0) != 0) continue;
+    std::istringstream in(line.substr(head.size()));
+    for (std::string field; in >> field;) {
+      if (field.rfind(key, 0) == 0) return std::atoi(field.c_str() + key.size());
+    }
+    return -1;
+  }
+  return -1;
 }
 
 }  // namespace test_support
