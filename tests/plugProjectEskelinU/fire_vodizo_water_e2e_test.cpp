@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
@@ -54,6 +55,28 @@ std::vector<std::uint8_t> padScript() {
     if (t >= 40 && t < 50) stick(95, 32);
     if (t >= 50 && t < 90) stick(0, 100);
     if (t >= 300 && t < 340) stick(0, -100);
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// Seed 5 lays the floor out with the FireVodizo 63 before captain 1's
+// start, his squad of blue tufflets about him. His pads: the stick at it
+// for 10 ticks from tick 40, then standing to the end at tick 300.
+std::vector<std::uint8_t> burnScript() {
+  test_support::ReplayLogBuilder b;
+  b.seed = 5;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < 300; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    std::uint8_t* pad = record.data() + 12;
+    if (t >= 40 && t < 50) {
+      pad[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-95));
+      pad[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-32));
+    }
     b.add_record(record);
   }
   return b.build();
@@ -144,9 +167,56 @@ TEST_F(FireVodizoWaterRun, TheFireVodizoIsPutOutInWaterAndLitAgainOutOfItAlikeIn
   EXPECT_TRUE(wading);
   EXPECT_EQ(firstLoss, 344u);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
+  // Those are lost in the captains' battle; its own one landing is a bite:
+  // at tick 370 it swallows tufflet 8 and at 375 kills it in its mouth,
+  // both credited to it. No fire is: no tufflet touches it while it burns,
+  // and the captain who does refuses fire on this versus stage.
+  EXPECT_EQ(test_support::trace_lines(recorded.out, "killer tick "),
+            (std::vector<std::string>{"killer tick 370 33 swallow tuff 8", "killer tick 375 33 kill tuff 8"}));
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+  EXPECT_EQ(test_support::tuff_state_on(places, 369, 8), 0);
+  EXPECT_EQ(test_support::tuff_state_on(places, 370, 8), 11) << "swallowed";
+  EXPECT_EQ(test_support::tuff_state_on(places, 375, 8), -1) << "killed";
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "3b598a46f2d94c76 x596") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+TEST_F(FireVodizoWaterRun, TheBurningFireVodizoSetsTheBlueTuffletsThatTouchItAblazeAlikeInTwoRunsAndInTheReplay) {
+  const RecordedRun recording = recordPadRun(burnScript(), "fire-vodizo-burn.iso", "fire-vodizo-burn-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 290u) << tail(recorded.out);
+  const std::vector<std::string> killers = test_support::trace_lines(recorded.out, "killer tick ");
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+
+  // Asleep by his start, burning; his squad comes against it and it wakes,
+  // turns and bites. Its fire lands on the first blue tufflet to touch it,
+  // tufflet 3 at tick 49, and again on the same one while it touches the
+  // body up to tick 52, every blow credited to the FireVodizo (33) as fire.
+  EXPECT_EQ(test_support::foe_state_trace(test_support::trace_lines(recorded.out, "foe tick "), "33:0"),
+            (std::vector<std::string>{"sleep", "turn", "Attack"}));
+  EXPECT_EQ(killers, (std::vector<std::string>{"killer tick 49 33 fire tuff 3", "killer tick 50 33 fire tuff 3",
+                                                "killer tick 50 33 fire tuff 3", "killer tick 51 33 fire tuff 3",
+                                                "killer tick 51 33 fire tuff 3", "killer tick 52 33 fire tuff 3"}));
+  // Ablaze, it panics (state 21) from tick 49 until it falls dying (24) at
+  // 141 and is gone at 160, the one tufflet lost in the run.
+  const std::vector<std::pair<unsigned, int>> expected = {{48, 0}, {49, 21}, {140, 21}, {141, 24}, {160, -1}};
+  for (const auto& [tick, state] : expected) {
+    EXPECT_EQ(test_support::tuff_state_on(places, tick, 3), state) << "tufflet 3 at tick " << tick;
+  }
+  unsigned firstLoss = 0;
+  for (const std::string& line : lines) {
+    if (firstLoss == 0 && test_support::trace_tuffs(line) < 20) firstLoss = test_support::trace_tick(line);
+  }
+  EXPECT_EQ(firstLoss, 160u);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "0ad4cd4d9435fb2c x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
