@@ -10,7 +10,8 @@
 // Kovodizo, which turns to him, comes at him and attacks, and he punches
 // it to death. On a course with an electric gate alone, the captain
 // whistles wild tufflets into his squad and throws them at the gate until
-// it breaks. Every digest line is the same in a second run and in the
+// it breaks, or, on a course whose gate stands astride his way, walks them
+// onto its line, where its arc shocks them. Every digest line is the same in a second run and in the
 // replay of the run's recorded log.
 #include <gtest/gtest.h>
 
@@ -254,12 +255,109 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
     if (lost.empty() && tick >= day && tuffs(line) != 10) lost = line;
   }
   EXPECT_EQ(lost, "") << "a tufflet lost";
+  EXPECT_EQ(test_support::trace_lines(recorded.out, "killer tick "), std::vector<std::string>{})
+      << "the thrown tufflets strike the post from outside its arc: no blow is credited to it";
   EXPECT_EQ(struck, day + 207) << "the first thrown tufflet's work";
   EXPECT_EQ(broken, day + 331);
   EXPECT_GE(ticks - broken, 50u) << "past the leader's next arc, had it stood";
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "a61af247f3ac396b x903") << "the golden digests";
+
+  restoreCard();
+  const test_support::ProcessResult again =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines);
+  restoreCard();
+  const test_support::ProcessResult replay =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+  EXPECT_EQ(worldLines(replay.out), lines);
+}
+
+// The gate's posts with their file's life of 60 and the arc drawn 10 above
+// the leader's foot (fp21, not 15): the arc's half height of 15 about it
+// then takes in a creature on the flat ground between the posts, which
+// stands exactly 15 below an arc at 15 and so outside it.
+constexpr const char* kLowArcParms = "_eof\nfp00 4 60.0\nfp21 4 10.0\n_eof\n_eof\n";
+
+// The same course with the electric gate 170 ahead of the captain's start
+// astride the line he walks (its posts 50 to either side of it), its arc
+// low, and ten wild blue tufflets by his start.
+class GroundGateArcRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    return test_support::ground_enemy_course_files(
+        {
+            {-40.0f, 170.0f, test_support::teki_object(22, 1, "{0000} 80.0")},
+            {-40.0f, 60.0f, test_support::wild_tufflets_object(0, 10)},
+        },
+        test_support::enemy_family_files_with_parms("ElecHiba", kLowArcParms));
+  }
+};
+
+// B over the day's first second whistles the ten into the squad and the
+// stick forward walks the captain onto the gate's line, where he stands
+// with them to the end.
+TEST_F(GroundGateArcRun, TheGatesArcShocksTheSquadStandingInItAlikeInTwoRunsAndInAReplay) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
+  const unsigned ticks = day + 400;
+  const std::string pads = padLog(presses, ticks, {day + 60, day + 92});
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("ground-gate-arc.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("ground-gate-arc-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("ground-gate-arc-card.raw"), keep);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  restoreCard();
+  const test_support::ProcessResult recorded =
+      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
+           "--exit-after-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+  // The leading post waits, signs and arcs from tick day + 134 to day + 210.
+  // The arc's first test, a tick later, takes in the captain on its line and
+  // the ten behind him: each tufflet is shocked (electrocuted, state 22),
+  // the blow credited to the gate (22), and all ten are gone ten ticks
+  // later; the captain is knocked back (flicked, state 12).
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  std::vector<std::pair<unsigned, std::string>> leader;
+  for (const std::string& line : foes) {
+    test_support::FoeOn on;
+    if (!test_support::foe_on(line, "22:0", &on)) continue;
+    if (leader.empty() || leader.back().second != on.state) leader.emplace_back(test_support::trace_tick(line), on.state);
+  }
+  EXPECT_EQ(leader, (std::vector<std::pair<unsigned, std::string>>{
+                        {day, "wait"}, {day + 43, "sign"}, {day + 119, "attack"}, {day + 195, "wait"}}));
+  const unsigned arc = day + 120;
+  std::vector<std::string> expectedKillers;
+  for (int slot : {2, 9, 8, 7, 6, 5, 4, 3, 1, 0}) {
+    expectedKillers.push_back("killer tick " + std::to_string(arc) + " 22 shock tuff " + std::to_string(slot));
+  }
+  EXPECT_EQ(test_support::trace_lines(recorded.out, "killer tick "), expectedKillers);
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+  for (int slot = 0; slot < 10; ++slot) {
+    EXPECT_EQ(test_support::tuff_state_on(places, arc - 1, slot), 0) << "tufflet " << slot;
+    EXPECT_EQ(test_support::tuff_state_on(places, arc, slot), 22) << "tufflet " << slot;
+  }
+  EXPECT_EQ(tuffs(test_support::trace_line_at(lines, arc + 9)), 10);
+  EXPECT_EQ(tuffs(test_support::trace_line_at(lines, arc + 10)), 0);
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, arc - 1), 0).state, 0);
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, arc), 0).state, 12);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "9be4226c1dfae6aa x903") << "the golden digests";
 
   restoreCard();
   const test_support::ProcessResult again =
