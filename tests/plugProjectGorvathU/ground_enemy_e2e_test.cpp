@@ -336,7 +336,9 @@ TEST_F(GroundGateArcRun, TheGatesArcShocksTheSquadStandingInItAlikeInTwoRunsAndI
   for (const std::string& line : foes) {
     test_support::FoeOn on;
     if (!test_support::foe_on(line, "22:0", &on)) continue;
-    if (leader.empty() || leader.back().second != on.state) leader.emplace_back(test_support::trace_tick(line), on.state);
+    if (leader.empty() || leader.back().second != on.state) {
+      leader.emplace_back(test_support::trace_tick(line), on.state);
+    }
   }
   EXPECT_EQ(leader, (std::vector<std::pair<unsigned, std::string>>{
                         {day, "wait"}, {day + 43, "sign"}, {day + 119, "attack"}, {day + 195, "wait"}}));
