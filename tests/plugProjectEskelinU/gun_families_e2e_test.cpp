@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -684,6 +685,95 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "c15274072732b3e5 x266") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// A floor of six rooms with one walking Kabuto kind (`kind`: "Kabuto" the
+// green, "Rkabuto" the red) on a fixed spot (type 6), which seed 12 lays
+// by captain 0's start.
+std::string walkingKabutoCaveInfo(const char* kind) {
+  return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
+                     "{f008} -1 units.txt\r\n{_eof}\r\n1\r\n") +
+         kind + " 1 6\r\n0\r\n0\r\n";
+}
+
+// The walking kinds' block for a fight: life 30 (not 40) that does not come
+// back (base fp31 0), their sight as on the families' disc.
+constexpr const char* kWalkingKabutoFightParms = "_eof\nfp00 4 30.0\nfp12 4 250.0\nfp31 4 0.0\n_eof\n_eof\n";
+
+// Each walking Kabuto, on the floor by captain 0's start, spits its stones
+// at his squad while he stands and throws a tufflet every 20 ticks the way
+// he faces, toward it. Its stones crush the tufflets standing in their way
+// (pressed, state 20), each blow credited to the Kabuto that spat the
+// stone; the green one's first at tick 50, the red one's homing stones
+// from 47. The green one turns and spits again and again until the thrown
+// tufflets hurt it at 160 (life 15 of 30) and kill it at 220; the red one
+// is struck at 85 by one of its own stones coming back to it past their
+// first second, when they no longer pass through it, which takes its
+// whole life (a stone's blow is 250).
+TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoRunsAndInTheReplay) {
+  struct Case {
+    const char* kind;
+    const char* type;
+    const char* disc;
+    const char* pads;
+    unsigned firstCrush;
+    int firstCrushed;
+    std::size_t crushes;
+    std::vector<std::pair<unsigned, int>> lives;  // each change of its life below 30
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"Kabuto", "75", "kabuto-green-fight.iso", "kabuto-green-fight-pads.qsnl", 50, 11, 9, {{160, 15}, {220, 0}},
+       "bf47efa0a3352b49 x496"},
+      {"Rkabuto", "95", "kabuto-red-fight.iso", "kabuto-red-fight-pads.qsnl", 47, 19, 9, {{85, 0}},
+       "58eb6dbf17e7ea76 x496"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files_with_parms({{c.kind, kWalkingKabutoFightParms}})) {
+      builder.add_file(path, std::move(bytes));
+    }
+    const std::string info = walkingKabutoCaveInfo(c.kind);
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+    writeDisc(builder);
+    const RecordedRun recording =
+        recordPadRun(test_support::throw_script(12, 500, {{500, 0, 0, 20}}), c.disc, c.pads);
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    ASSERT_GE(lines.size(), 450u) << tail(recorded.out);
+
+    const std::vector<std::string> states = test_support::enemy_state_trace(lines, c.type);
+    ASSERT_GE(states.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 3),
+              (std::vector<std::string>{"wait", "turn", "attack"}));
+    EXPECT_EQ(states.back(), "dead");
+    const std::vector<std::string> killers = test_support::trace_lines(recorded.out, "killer tick ");
+    ASSERT_EQ(killers.size(), c.crushes);
+    EXPECT_EQ(killers.front(), "killer tick " + std::to_string(c.firstCrush) + " " + c.type + " press tuff " +
+                                   std::to_string(c.firstCrushed));
+    for (const std::string& line : killers) {
+      EXPECT_NE(line.find(std::string(" ") + c.type + " press tuff "), std::string::npos) << line;
+    }
+    const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+    EXPECT_NE(test_support::tuff_state_on(places, c.firstCrush - 1, c.firstCrushed), 20);
+    EXPECT_EQ(test_support::tuff_state_on(places, c.firstCrush, c.firstCrushed), 20) << "pressed";
+    std::vector<std::pair<unsigned, int>> lives;
+    for (const std::string& line : test_support::trace_lines(recorded.out, "hurt tick ")) {
+      const std::size_t at = line.find(std::string(" ") + c.type + ":0/");
+      if (at == std::string::npos) continue;
+      const int life = std::atoi(line.c_str() + at + std::strlen(c.type) + 4);
+      if (lives.empty() || lives.back().second != life) lives.emplace_back(test_support::trace_tick(line), life);
+    }
+    EXPECT_EQ(lives, c.lives);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), c.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
 }
 
 }  // namespace
