@@ -752,9 +752,11 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
               (std::vector<std::string>{"wait", "turn", "attack"}));
     EXPECT_EQ(states.back(), "dead");
     const std::vector<std::string> killers = test_support::trace_lines(recorded.out, "killer tick ");
-    ASSERT_EQ(killers.size(), c.crushes);
-    EXPECT_EQ(killers.front(), "killer tick " + std::to_string(c.firstCrush) + " " + c.type + " press tuff " +
-                                   std::to_string(c.firstCrushed));
+    EXPECT_EQ(killers.size(), c.crushes);
+    if (!killers.empty()) {
+      EXPECT_EQ(killers.front(), "killer tick " + std::to_string(c.firstCrush) + " " + c.type + " press tuff " +
+                                     std::to_string(c.firstCrushed));
+    }
     for (const std::string& line : killers) {
       EXPECT_NE(line.find(std::string(" ") + c.type + " press tuff "), std::string::npos) << line;
     }
