@@ -3,11 +3,13 @@
 // beside its fixed spot, a versus stage whose cave info names a FireVodizo
 // lets the cave generator place it on that spot by captain 1's start. A
 // pad script walks captain 1 and his squad into the FireVodizo, on into the
-// water and out again. The world digest carries the enemies' states, each
-// enemy's place, state and position are on "foe tick" lines, and whether
-// the FireVodizo burns on "fire tick" lines of their own: every digest line
-// is the same in two runs and in the replay of a recorded run, and the same
-// as the golden.
+// water and out again; on another floor, whose FireVodizo lies before
+// captain 1's blue squad, he walks them into it while it burns. The world
+// digest carries the enemies' states, each enemy's place, state and
+// position are on "foe tick" lines, whether the FireVodizo burns on "fire
+// tick" lines and the blows it is credited with on "killer tick" lines of
+// their own: every digest line is the same in two runs and in the replay
+// of a recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -3,9 +3,10 @@
 // whose cave info names a Miulin, the three Kabuto kinds and both
 // MiniHoudai kinds lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start
-// and walks him about the floor. The world digest carries the enemies'
-// count, hash and states: every digest line is the same in two runs and
-// in the replay of a recorded run.
+// and walks him about the floor, or, on floors with one walking Kabuto
+// kind by his start, stands and throws. The world digest carries the
+// enemies' count, hash and states: every digest line is the same in two
+// runs and in the replay of a recorded run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
