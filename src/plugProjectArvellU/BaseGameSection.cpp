@@ -353,7 +353,8 @@ void BaseGameSection::init() {
   mIsInitDone = true;
   mapMgr = nullptr;
   cw::Lib2D::create();
-  Screen::Game2DMgr::create();
+  // The screens of a game section know they run in one.
+  if (Screen::Game2DMgr* screens = Screen::Game2DMgr::create()) screens->getScreenMgr()->mIsGameSection = 1;
   mFbCapturePos[0] = 0;
   mFbCapturePos[1] = 0;
   onInit();
