@@ -80,10 +80,12 @@ void EnemyBase::update() {
   updatePresenceLink();
 }
 
+bool EnemyBase::passesSoundFilter(std::uint32_t soundId) {
+  return mEnemy == nullptr || (mEnemy->mFlagsA & Game::EnemyFlagA::kPetrified) == 0 || isStoneSound(soundId);
+}
+
 QAISound* EnemyBase::startSound(const StartRequest& request) {
-  if (mEnemy != nullptr && (mEnemy->mFlagsA & Game::EnemyFlagA::kPetrified) != 0 && !isStoneSound(request.soundId)) {
-    return nullptr;
-  }
+  if (!passesSoundFilter(request.soundId)) return nullptr;
   return CreatureAnime::startSound(request);
 }
 
