@@ -94,7 +94,8 @@ bool EnemyBase::isNear(const Vec& a, const Vec& b, float outer, float) {
 }
 
 void EnemyBase::reloadAnimSound() {
-  CreatureAnime::reloadAnimSound();
+  // The enemy hands over the sound data of the animation it plays now.
+  if (mEnemy != nullptr) mEnemy->setMotionSound();
   updatePresenceLink();
 }
 
