@@ -56,8 +56,8 @@ class Navi : public QKRHeapObject {
   // sounds stop and the held loop is forgotten.
   void releaseHolder();
   // The captain's start: the held loop stopped first for some ids, 2063
-  // replaced by the voice kind's 2192 + kind, an id of 2164 to 2184 kept
-  // as the held loop (null when none started).
+  // replaced by the voice kind's 2192 + kind (one of those ids), an id of
+  // 2164 to 2184 kept as the held loop (null when none started).
   QAISound* startSound(int id, int argument);
   void stopSound(int id, int fade);
   // Stops the held loop at once and forgets it.

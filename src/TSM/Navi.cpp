@@ -75,7 +75,13 @@ QAISound* Navi::startSound(int id, int argument) {
   record(id);
   const auto sound = static_cast<std::uint32_t>(id);
   if (stopsHeldLoop(sound)) stopHeldLoop();
-  if (sound == kKindVoice) return startOnHolder(kKindVoiceBase + static_cast<std::uint32_t>(getVoiceKind()), 0);
+  if (sound == kKindVoice) {
+    // The kind's own voice is started as if asked for: it is one of the
+    // ids that stop the held loop.
+    const std::uint32_t own = kKindVoiceBase + static_cast<std::uint32_t>(getVoiceKind());
+    if (stopsHeldLoop(own)) stopHeldLoop();
+    return startOnHolder(own, 0);
+  }
   QAISound* handle = startOnHolder(sound, static_cast<std::uint32_t>(argument));
   // The new loop takes the place of the old, which plays on.
   if (sound >= kHeldFirst && sound <= kHeldLast) mHeldLoop = handle;

@@ -304,9 +304,10 @@ TEST_F(CreatureVoice, AHeldLoopIsReplacedWithoutStoppingTheOldAndOnlyItsStoppers
   EXPECT_EQ(navi.mHeldLoop, nullptr) << "a start without a handle stores null";
   EXPECT_EQ(navi.sounds[1].stops, 0);
 
-  // The stoppers: ids 2189-2194, 2199, 2200, 2205 and stopHeldLoop.
+  // The stoppers: ids 2189-2194, 2199, 2200, 2205 (2063 too, which
+  // becomes the kind's 2192 to 2194) and stopHeldLoop.
   navi.refuse = false;
-  for (int stopper : {2189, 2194, 2199, 2200, 2205}) {
+  for (int stopper : {2189, 2194, 2199, 2200, 2205, 2063}) {
     navi.startSound(2175, 0);
     CountingSound* held = static_cast<CountingSound*>(navi.mHeldLoop);
     const int before = held->stops;
