@@ -228,7 +228,7 @@ TEST(GenerateShaderDeathTest, FatalTable) {
           set_log_callback(nullptr);
           generate_shader(c.shader, 0, -1);
         },
-        f.message)
+        std::string("\\[vesper::gfx::vx\\] ") + f.message)
         << f.message;
   }
 }
