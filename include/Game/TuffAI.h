@@ -526,19 +526,6 @@ class ActBore : public Action {
   void startSub();
 };
 
-// An action whose behaviour is not written yet: it accepts its argument
-// class and runs until something else starts.
-class ActPending : public Action {
- public:
-  ActPending(Game::Tuff* tuff, const char* name, ArgKind kind, const char* argName)
-      : Action(tuff, name), mArgKind(kind), mArgName(argName) {}
-  void init(ActionArg* arg) override;
-
-  ArgKind mArgKind;
-  const char* mArgName;
-  ActionArg* mLastArg = nullptr;
-};
-
 // Following an enemy that leads the tuff (colour-5 tuffs born behind one,
 // tuffs charmed by the whistling enemy): to one of the leader's points (the
 // trail it keeps, or else the follower points it offers), a wait there,
@@ -965,7 +952,7 @@ class ActCrop : public Action, public SysShape::MotionListener {
 
 class ActGotoPos : public Action {
  public:
-  explicit ActGotoPos(Game::Tuff* tuff) : Action(tuff, "GotoPos") {}
+  explicit ActGotoPos(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 
@@ -975,7 +962,7 @@ class ActGotoPos : public Action {
 
 class ActApproachPos : public Action {
  public:
-  explicit ActApproachPos(Game::Tuff* tuff) : Action(tuff, "ApproachPos") {}
+  explicit ActApproachPos(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
@@ -990,7 +977,7 @@ class ActApproachPos : public Action {
 
 class ActStickAttack : public Action, public SysShape::MotionListener {
  public:
-  explicit ActStickAttack(Game::Tuff* tuff) : Action(tuff, "StickAttack") {}
+  explicit ActStickAttack(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
@@ -1012,7 +999,7 @@ class ActStickAttack : public Action, public SysShape::MotionListener {
 
 class ActClimb : public Action {
  public:
-  explicit ActClimb(Game::Tuff* tuff) : Action(tuff, "Climb") {}
+  explicit ActClimb(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 
@@ -1024,7 +1011,7 @@ class ActClimb : public Action {
 
 class ActGather : public Action {
  public:
-  explicit ActGather(Game::Tuff* tuff) : Action(tuff, "Gather") {}
+  explicit ActGather(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 
@@ -1035,7 +1022,7 @@ class ActGather : public Action {
 
 class ActFollowVectorField : public Action {
  public:
-  explicit ActFollowVectorField(Game::Tuff* tuff) : Action(tuff, "FollowVectorField") {}
+  explicit ActFollowVectorField(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 
