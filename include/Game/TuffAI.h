@@ -708,8 +708,6 @@ class ActPathMove : public Action {
  public:
   enum State : std::int16_t { kWaiting = 0, kFollowing = 1, kGoal = 2, kClosedWait = 3 };
   static constexpr int kAvoidCapacity = 4;
-  // Failed route requests in a row after which the carry gives up.
-  static constexpr int kRequestLimit = 30;
 
   explicit ActPathMove(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
@@ -731,7 +729,6 @@ class ActPathMove : public Action {
   std::uint32_t mHandle = 0;
   std::int32_t mWaitTicks = 0;
   std::int32_t mRetries = 0;
-  std::int32_t mFailedRequests = 0;
   Game::PathNode* mPath = nullptr;
   std::int32_t mNodeCount = 0;
   std::int32_t mIndex = -1;

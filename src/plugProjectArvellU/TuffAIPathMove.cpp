@@ -84,7 +84,6 @@ void ActPathMove::init(ActionArg* arg) {
   mHandle = 0;
   mState = kWaiting;
   mNoRoute = false;
-  mFailedRequests = 0;
   mWaitTicks = 0;
   mBlockCount = 0;
   mLastPos = mPellet->getPosition();
@@ -113,6 +112,8 @@ void ActPathMove::requestPath() {
   Game::WPEdgeSearchArg edge(mPellet->getPosition());
   edge.mExclude = &exclude;
   edge.mRoomIndex = mTuff->mRoomIndex;
+  // A pellet in water keeps off the bridges' way points.
+  if (mPellet->inWater()) edge.mFlags |= Game::WPEdgeSearchArg::kSkipBridges;
   if (!route->getNearestEdge(edge)) {
     edge.mExclude = nullptr;
     if (!route->getNearestEdge(edge)) {
@@ -308,8 +309,9 @@ void ActPathMove::moveToward(const Vector3f& point, float speed) {
 }
 
 void ActPathMove::followTick() {
+  // The pellet takes the steered direction even on the tick the steering
+  // stops at a closed way point, reaches the last segment or re-plans.
   steer();
-  if (mState != kFollowing) return;
   const Vector3f velocity = mMoveDir * getCarrySpeed();
   const bool accepted = mPellet->requestCarryVelocity(0, velocity, static_cast<float>(mPellet->getCarryPower()));
   if (mFirstMove && !accepted) {
@@ -381,11 +383,10 @@ int ActPathMove::exec() {
           mHandle = 0;
           return kFailed;
         case 1: {
+          // Failed requests are retried with wider flags for as long as
+          // they fail.
           releaseRequest();
           ++mRetries;
-          // Failed requests are retried with wider flags, but not for
-          // ever: after kRequestLimit in a row the carry gives up.
-          if (++mFailedRequests > kRequestLimit) return kFailed;
           const bool versus = Game::gameSystem != nullptr && Game::gameSystem->isVersusMode();
           std::uint8_t flags = 70;
           if (mRetries == 1) {
@@ -398,7 +399,6 @@ int ActPathMove::exec() {
           break;
         }
         case 0:
-          mFailedRequests = 0;
           mNodeCount = Game::pathfinder->makepath(mHandle, &mPath);
           mState = kFollowing;
           prepareFirstSegment();

@@ -339,7 +339,7 @@ TEST_F(TuffCarryTest, APelletCirclesOneHundredSixtyBeforeAClosedWayPointUntilItO
   EXPECT_EQ(action->mPathMove->mState, TuffAI::ActPathMove::kFollowing);
 }
 
-TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetriesWiderThenGivesUp) {
+TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetriesWiderForAsLongAsItFails) {
   Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
   Tuff* lead = carrier(p, Tuff::kBlack);
   stickAndLift(lead);
@@ -359,20 +359,61 @@ TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetrie
   ASSERT_EQ(finder_->mRequests.size(), before + 1);
   EXPECT_NE(finder_->mRequests.back().mStart, 0) << "another start";
 
-  // Every request failing: flags 6, then 70, and the carry gives up.
+  // Every request failing: flags 6, then 70 on every later try, and the
+  // carry keeps waiting.
   finder_->mStatuses = {1};
   move->mState = TuffAI::ActPathMove::kWaiting;
-  int result = TuffAI::Action::kRunning;
-  int ticks = 0;
-  while (result == TuffAI::Action::kRunning && ticks < 200) {
-    result = move->exec();
-    ++ticks;
+  const std::size_t first = finder_->mRequests.size();
+  for (int tick = 0; tick < 200; ++tick) ASSERT_EQ(move->exec(), TuffAI::Action::kRunning) << tick;
+  ASSERT_EQ(finder_->mRequests.size(), first + 200);
+  EXPECT_EQ(finder_->mRequests[first].mFlags, 6);
+  EXPECT_EQ(finder_->mRequests[first + 1].mFlags, 70);
+  EXPECT_EQ(finder_->mRequests.back().mFlags, 70);
+  EXPECT_EQ(move->mRetries, 3);
+}
+
+// A pellet lying in water starts its route away from the bridges' way
+// points; on dry ground the nearest edge may end at one.
+TEST_F(TuffCarryTest, APelletInWaterStartsItsRouteAwayFromBridgeWayPoints) {
+  route_->getWayPoint(0)->setBridge(true);
+  for (const bool wet : {false, true}) {
+    SCOPED_TRACE(wet);
+    Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
+    p->mInWater = wet ? 1 : 0;
+    Tuff* lead = carrier(p, Tuff::kBlack);
+    stickAndLift(lead);
+    carry(lead)->exec();
+    ASSERT_FALSE(finder_->mRequests.empty());
+    EXPECT_EQ(finder_->mRequests.back().mStart, wet ? 1 : 0);
+    TuffKillArg quiet(1);
+    lead->kill(&quiet);
   }
-  EXPECT_EQ(result, TuffAI::Action::kFailed);
-  EXPECT_EQ(ticks, TuffAI::ActPathMove::kRequestLimit + 1);
-  const std::size_t n = finder_->mRequests.size();
-  EXPECT_EQ(finder_->mRequests[n - TuffAI::ActPathMove::kRequestLimit].mFlags, 6);
-  EXPECT_EQ(finder_->mRequests[n - 1].mFlags, 70);
+}
+
+// The tick the pellet comes to a closed way point it is still pushed along
+// the steered direction; the circling starts on the next one.
+TEST_F(TuffCarryTest, OnTheTickItMeetsAClosedWayPointThePelletStillTakesTheSteeredVelocity) {
+  Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
+  Tuff* lead = carrier(p, Tuff::kBlack);
+  stickAndLift(lead);
+  finder_->mStatuses = {0};
+  finder_->mPath = {0, 1, 2, 3, 4};
+  TuffAI::ActTransport* action = carry(lead);
+  action->exec();  // the lift: the route is asked for
+  action->exec();  // the answer
+  TuffAI::ActPathMove* move = action->mPathMove;
+  ASSERT_EQ(move->mState, TuffAI::ActPathMove::kFollowing);
+  action->exec();
+  const Vector3f steered = move->mMoveDir;
+  ASSERT_GT(steered.x, 0.5f);
+  route_->getWayPoint(1)->setOpen(false);
+  p->mMoveArbiter.reset();
+  action->exec();
+  ASSERT_EQ(move->mState, TuffAI::ActPathMove::kClosedWait);
+  EXPECT_EQ(p->mMoveArbiter.mOwner, 0) << "the carriers asked to move it";
+  const float speed = move->getCarrySpeed();
+  EXPECT_FLOAT_EQ(p->mMoveArbiter.mDirection.x, steered.x * speed);
+  EXPECT_FLOAT_EQ(p->mMoveArbiter.mDirection.z, steered.z * speed);
 }
 
 TEST_F(TuffCarryTest, AMapWithoutARouteFailsTheCarryAndARouteWithoutEdgesIsFatal) {
