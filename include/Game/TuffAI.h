@@ -999,6 +999,8 @@ class ActClimb : public Action {
   explicit ActClimb(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
+  // The climber's place along the tube: 0 at its start, 1 at its end.
+  float getRatio();
 
   Game::CollPart* mPart = nullptr;
   float mSpeed = 0.0f;
