@@ -867,7 +867,7 @@ class ActFlockAttack : public Action, public SysShape::MotionListener {
   static constexpr int kPullMotion = 42;
   static constexpr int kStrikeMotion = 2;
 
-  explicit ActFlockAttack(Game::Tuff* tuff) : Action(tuff, "FlockAttack") {}
+  explicit ActFlockAttack(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override { mItem = nullptr; }

@@ -102,8 +102,8 @@ TEST_F(TuffAITest, ADeadTuffStartsNothingAndFreeStaysWhenItEnds) {
   EXPECT_STREQ(walker->mBrain->mActions[13]->mName, "Battle");
 }
 
-// The brain's actions describe themselves by their table names; the small
-// actions the larger ones drive keep the base's "Action".
+// The brain's actions describe themselves by their table names; the
+// actions the larger ones own and drive keep the base's "Action".
 TEST_F(TuffAITest, TheTableActionsCarryTheirNamesAndTheDrivenOnesTheBaseName) {
   Tuff* tuff = born();
   const char* const names[TuffAI::Brain::kActionCount] = {"Formation", "Free",  "Enter",  "Exit",   "Carry",
@@ -120,7 +120,12 @@ TEST_F(TuffAITest, TheTableActionsCarryTheirNamesAndTheDrivenOnesTheBaseName) {
   TuffAI::ActFollowVectorField follow(tuff);
   TuffAI::ActGotoSlot slot(tuff);
   TuffAI::ActPathMove path(tuff);
-  TuffAI::Action* const driven[] = {&gotoPos, &approach, &stick, &climb, &gather, &follow, &slot, &path};
+  TuffAI::ActFlockAttack flock(tuff);
+  TuffAI::ActBore bore(tuff);
+  TuffAI::ActRest rest(tuff);
+  TuffAI::ActOneshot oneshot(tuff);
+  TuffAI::Action* const driven[] = {&gotoPos, &approach, &stick, &climb, &gather,  &follow,
+                                    &slot,    &path,     &flock, &bore,  &rest,    &oneshot};
   for (TuffAI::Action* action : driven) {
     char info[64] = {};
     action->getInfo(info);
