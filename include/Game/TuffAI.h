@@ -745,6 +745,8 @@ class ActPathMove : public Action {
 
  private:
   void requestPath();
+  // The room the nearest-edge search keeps to (-1 any).
+  std::int16_t searchRoom();
   void releaseRequest();
   void prepareFirstSegment();
   void refreshControlPoints();

@@ -7,6 +7,7 @@
 #include "Game/Onyon.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
+#include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
@@ -90,6 +91,17 @@ void ActPathMove::init(ActionArg* arg) {
   requestPath();
 }
 
+std::int16_t ActPathMove::searchRoom() {
+  // In a cave the room is the one holding the pellet, above ground the
+  // lead's own.
+  auto* rooms = Game::gameSystem != nullptr && Game::gameSystem->mIsInCave != 0
+                    ? dynamic_cast<Game::RoomMapMgr*>(Game::mapMgr)
+                    : nullptr;
+  if (rooms == nullptr) return mTuff->mRoomIndex;
+  const std::uint16_t room = rooms->findRoomIndex(Sys::Sphere(mPellet->getPosition(), 1.0f));
+  return room == 0xFFFF ? static_cast<std::int16_t>(-1) : static_cast<std::int16_t>(room);
+}
+
 void ActPathMove::releaseRequest() {
   if (mHandle != 0 && Game::pathfinder != nullptr) Game::pathfinder->release(mHandle);
   mHandle = 0;
@@ -111,7 +123,7 @@ void ActPathMove::requestPath() {
   exclude.mCount = mAvoidCount;
   Game::WPEdgeSearchArg edge(mPellet->getPosition());
   edge.mExclude = &exclude;
-  edge.mRoomIndex = mTuff->mRoomIndex;
+  edge.mRoomIndex = searchRoom();
   // A pellet in water keeps off the bridges' way points.
   if (mPellet->inWater()) edge.mFlags |= Game::WPEdgeSearchArg::kSkipBridges;
   if (!route->getNearestEdge(edge)) {

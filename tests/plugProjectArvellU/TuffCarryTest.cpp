@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/CellPyramid.h"
+#include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
+#include "Game/MapUnits.h"
 #include "Game/Onyon.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
+#include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
@@ -45,6 +49,35 @@ struct FlatMap : public MapMgr {
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
   Sys::Triangle mFloor;
+};
+
+// A cave floor of two rooms on the same flat ground: room 3 below x 100,
+// room 5 from there on.
+struct TwoRoomCave : public RoomMapMgr {
+  TwoRoomCave() : RoomMapMgr(nullptr) {
+    const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+    mCells.create(rect, 100.0f);
+    const float ends[3] = {-500.0f, 100.0f, 900.0f};
+    const std::int16_t indices[2] = {3, 5};
+    for (int i = 0; i < 2; ++i) {
+      mUnitsHeld[i].mBoundBox = {Vector3f(ends[i], -50.0f, -500.0f), Vector3f(ends[i + 1], 50.0f, 500.0f)};
+      mRoomsHeld[i].mUnit = &mUnitsHeld[i];
+      mRoomsHeld[i].mIndex = indices[i];
+      mRoomsHeld[i].mFlatSphere = Sys::Sphere(Vector3f((ends[i] + ends[i + 1]) * 0.5f, 0.0f, 0.0f), 800.0f);
+      mCells.enterLegs(&mRoomsHeld[i], mRoomsHeld[i].mFlatSphere);
+    }
+  }
+  // The route belongs to the test.
+  ~TwoRoomCave() override {
+    for (MapRoom& room : mRoomsHeld) mCells.removeLegs(room);
+    if (mapRoomCellMgr == &mCells) mapRoomCellMgr = nullptr;
+    mRouteMgr = nullptr;
+  }
+  void traceMove(MoveInfo& info, float dt) override { info.mMoveSphere->mPosition += *info.mVelocity * dt; }
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  CellPyramid mCells;
+  MapUnit mUnitsHeld[2];
+  MapRoom mRoomsHeld[2];
 };
 
 // A route finder whose answers come from a script: each check pops the
@@ -388,6 +421,32 @@ TEST_F(TuffCarryTest, APelletInWaterStartsItsRouteAwayFromBridgeWayPoints) {
     TuffKillArg quiet(1);
     lead->kill(&quiet);
   }
+}
+
+// In a cave the route starts from an edge of the room the pellet lies in,
+// whatever room its lead stands in; above ground the lead's room decides.
+TEST_F(TuffCarryTest, InACaveTheRouteStartsInThePelletsRoomNotTheLeads) {
+  // Way points 0 and 1 belong to room 3, 2 to 4 to room 5.
+  for (int i = 0; i < 5; ++i) route_->getWayPoint(static_cast<std::int16_t>(i))->addRoom(i < 2 ? 3 : 5);
+  TwoRoomCave cave;
+  cave.mRouteMgr = route_;
+  mapRoomCellMgr = &cave.mCells;
+  for (const bool inCave : {true, false}) {
+    SCOPED_TRACE(inCave);
+    mapMgr = inCave ? static_cast<MapMgr*>(&cave) : map_;
+    gameSystem->mIsInCave = inCave ? 1 : 0;
+    Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
+    Tuff* lead = carrier(p, Tuff::kBlack);
+    stickAndLift(lead);
+    lead->mRoomIndex = 5;
+    carry(lead)->exec();
+    ASSERT_FALSE(finder_->mRequests.empty());
+    EXPECT_EQ(finder_->mRequests.back().mStart, inCave ? 0 : 1);
+    TuffKillArg quiet(1);
+    lead->kill(&quiet);
+  }
+  gameSystem->mIsInCave = 0;
+  mapMgr = map_;
 }
 
 // The tick the pellet comes to a closed way point it is still pushed along
