@@ -49,10 +49,10 @@ struct PelletInitArg : public CreatureInitArg {
   // Carrier counts replacing the config's; both must be set (-1 none).
   int mMinCarriers = -1;
   int mMaxCarriers = -1;
-  // How the pellet enters the world: 0 or -1 lying (Normal), 1 growing out
-  // of the ground (Appear), 3 the picture book (Zukan), any other value
+  // How the pellet enters the world: 0 lying (Normal), 1 growing out of
+  // the ground (Appear), 3 the picture book (Zukan), any other value
   // scaling up (ScaleAppear; enemy drops use 2).
-  std::int16_t mState = -1;
+  std::int16_t mState = 0;
   // A boss's drop, and the mark every enemy drop sets.
   std::uint8_t mBossDrop = 0;
   std::uint8_t mEnemyDrop = 0;

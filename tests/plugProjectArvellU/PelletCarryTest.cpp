@@ -61,7 +61,8 @@ class PelletCarryTest : public WorldTest {
   // radius 20 and height 10.
   Game::Pellet* pellet(int min, int max, int kind = 0) {
     auto* p = new Game::Pellet();
-    p->init(nullptr);
+    Game::PelletInitArg arg;
+    p->init(&arg);
     p->setAlive(true);
     p->mListKind = kind;
     p->mMinCarry = min;
