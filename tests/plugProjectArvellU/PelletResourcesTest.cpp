@@ -473,6 +473,46 @@ TEST_F(PelletResourcesTest, ATreasuresExtraJointAnimationDrivesItsPmotionJointOn
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The carried captain's body ("tobbo") plays its animation at 30 frames
+// a second in the picture book; other pellets, and the captain elsewhere,
+// hold theirs until something plays it.
+TEST_F(PelletResourcesTest, ThePictureBookPlaysTheCarriedCaptainsAnimation) {
+  readList(3,
+           "2 name lamp archive lamp.szs bmd lamp.bmd animmgr anim.txt radius 5 min 1 max 1 end "
+           "name tobbo archive lamp.szs bmd lamp.bmd animmgr anim.txt radius 5 min 1 max 1 end");
+  const std::vector<std::uint8_t> list = bytesOf("1\nidle a.bck 15 2 -1\n");
+  DiscFiles files = treasureDisc();
+  for (auto& file : files) {
+    if (file.first == test_support::kOtakaraTextsPath) {
+      file.second = test_support::RarcWriter("otakara_texts")
+                        .add("lamp/anim.txt", list)
+                        .add("tobbo/anim.txt", list)
+                        .add("a.bck", test_support::sample_animation("bck1", 30))
+                        .build();
+    }
+  }
+  test_support::Q3DModelWriter lamp;
+  files.emplace_back(std::string(kFolder) + "lamp.szs",
+                     test_support::RarcWriter("lamp").add("lamp.bmd", lamp.build()).build());
+  kit().insertDisc(files);
+  setUp({0, 1});
+  ASSERT_EQ(panics_.only(), "");
+  ASSERT_NE(PelletOtakara::mgr->getAnimMgr(1), nullptr);
+  const struct {
+    int mode;
+    const char* name;
+    float speed;
+  } cases[] = {{kModePictureBook, "tobbo", 30.0f}, {kModePictureBook, "lamp", 0.0f}, {kModeStory, "tobbo", 0.0f}};
+  for (const auto& c : cases) {
+    gameSystem->mMode = static_cast<GameMode>(c.mode);
+    Pellet* pellet = treasure(c.name);
+    ASSERT_NE(pellet, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(pellet->mAnimSpeed, c.speed) << c.name << " in mode " << c.mode;
+  }
+  gameSystem->mMode = kModeStory;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
 
 namespace {
