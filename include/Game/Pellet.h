@@ -386,8 +386,12 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   bool isLifted() const { return (mCarryFlags & 1) != 0; }
   // Every carrying slot taken, or lifted.
   bool isBeingCarried();
+  // Lifted: the carry animation (animation 0 from its start unless it is
+  // still running out to its end) at 30 frames a second; put down: it
+  // runs to its end and starts again there, held while the pellet lies.
   void startCarryMotion();
   void endCarryMotion(bool arrived);
+  std::uint8_t mAnimStopRequested = 0;
   // The nest the carriers head for (null when none).
   Onyon* getGoalNest();
   void setGoalColour(int colour) { mGoalColour = colour; }

@@ -210,6 +210,7 @@ void Pellet::onInit(CreatureInitArg* arg) {
   mResting = 0;
   mFaceDir = 0.0f;
   mAnimSpeed = 0.0f;
+  mAnimStopRequested = 0;
   mDugOut = 0;
   mCaptureMatrix = nullptr;
   mCarryInfo = nullptr;

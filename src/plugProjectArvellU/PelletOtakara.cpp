@@ -2,6 +2,7 @@
 // the flower and marbles, the carry music linked to a nest, and the
 // generator record of treasures and items.
 #include "Game/PelletMgr.h"
+#include "Game/ShadowMgr.h"
 
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,7 @@ bool versus() { return gameSystem != nullptr && gameSystem->isVersusMode(); }
 
 void Object::postConstruct() {
   if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::PelletOtakara(this, versus());
+  if (shadowMgr != nullptr) shadowMgr->addShadow(this);
   mIndirectMaterial = nullptr;
   mFbTexIndex = 0xFFFF;
   mVsColour = -1;

@@ -5,6 +5,8 @@
 // taken.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Game/CarryInfoMgr.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
@@ -282,6 +284,25 @@ TEST_F(PelletCarryTest, ALiftedPelletBelowItsMinimumIsPutDownInTheSameFrame) {
   EXPECT_EQ(p->getCarryPower(), 10);
   EXPECT_EQ(p->mCarryFlags & 2, 2);
   delete p;
+}
+
+// A body carried as a pellet (a carcass) has no animation of its own: the
+// pellet tells it when it is lifted and when it is put down short of a
+// nest; an arrival tells it nothing.
+TEST_F(PelletCarryTest, ABodyCarriedAsAPelletHearsOfItsLiftAndOfBeingPutDown) {
+  struct Body : Game::PelletView {
+    void viewStartCarryMotion() override { calls += "lift "; }
+    void viewFinishMotion() override { calls += "down "; }
+    std::string calls;
+  } body;
+  Game::Pellet* p = pellet(1, 2, 1);
+  p->mView = &body;
+  p->startCarryMotion();
+  p->endCarryMotion(false);
+  p->startCarryMotion();
+  p->endCarryMotion(true);
+  EXPECT_EQ(body.calls, "lift down lift ");
+  p->mView = nullptr;
 }
 
 TEST_F(PelletCarryTest, TheArbiterLetsOnlyAStrongerRequesterTakeThePellet) {

@@ -17,6 +17,7 @@
 #include "Game/PelletMgr.h"
 #include "Game/PelletState.h"
 #include "Game/Radar.h"
+#include "Game/ShadowMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "TSM/DirectorMgr.h"
@@ -121,6 +122,33 @@ TEST_F(PelletKindsTest, EachKindsPoolFillsAtItsSizeAndTheNextBirthIsNone) {
     EXPECT_EQ(last->getKind(), k.kind);
     EXPECT_EQ(born(k.kind, k.name), nullptr) << k.mgrName << ": one past the pool";
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Number pellets, treasures and items cast a round shadow of their own
+// from the moment they lie on the field; carcasses (the body's) and fruit
+// do not.
+TEST_F(PelletKindsTest, NumbersTreasuresAndItemsCastShadowsAndCarcassesAndFruitNot) {
+  ShadowMgr* shadows = new ShadowMgr(2);
+  shadowMgr = shadows;
+  delete pellets_;
+  pellets_ = new PelletMgr();
+  pelletMgr = pellets_;
+  pellets_->setupResources();
+  const struct {
+    int kind;
+    const char* name;
+    int shadows;
+  } kinds[] = {{0, "number1", 1}, {1, "carcass_a", 0}, {2, "fruit_a", 0}, {3, "crown", 1}, {4, "spray", 1}};
+  for (const auto& k : kinds) {
+    const int before = shadows->getActiveCount();
+    ASSERT_NE(born(k.kind, k.name), nullptr) << k.name;
+    EXPECT_EQ(shadows->getActiveCount() - before, k.shadows) << k.name;
+  }
+  delete pellets_;
+  pellets_ = nullptr;
+  pelletMgr = nullptr;
+  delete shadows;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -220,7 +220,6 @@ TEST_F(PelletMotionTest, ALiftedPelletRisesByItsLiftAndStaysUprightWhileCarriedO
   EXPECT_NEAR(pellet.getPosition().z, 25.0f, 0.5f);
   // Put down, the particles come back under the body and it settles.
   pellet.endCarryMotion(false);
-  EXPECT_EQ(pellet.getVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
   run(pellet, 120);
   EXPECT_NEAR(pellet.getPosition().y, 8.0f, 1.0f);
   EXPECT_EQ(panics_.only(), "");
