@@ -394,7 +394,9 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   std::uint8_t mAnimStopRequested = 0;
   // The nest the carriers head for (null when none).
   Onyon* getGoalNest();
-  void setGoalColour(int colour) { mGoalColour = colour; }
+  // In the versus mode a new goal starts the carry again (its music
+  // follows the goal).
+  void setGoalColour(int colour);
   // The move arbiter's request (the carrying group is id 0).
   bool requestCarryVelocity(int id, const Vector3f& velocity, float priority) {
     return mMoveArbiter.request(id, velocity, priority);

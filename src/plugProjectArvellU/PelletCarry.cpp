@@ -253,6 +253,12 @@ void Pellet::endCarryMotion(bool arrived) {
   for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) p->mLocalPosition.y += upright ? kLiftHeight : -kLiftHeight;
 }
 
+void Pellet::setGoalColour(int colour) {
+  const bool changed = colour != mGoalColour;
+  mGoalColour = colour;
+  if (changed && gameSystem != nullptr && gameSystem->isVersusMode()) onCarryStart();
+}
+
 Onyon* Pellet::getGoalNest() {
   Onyon* const* slots = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots : nullptr;
   auto nest = [&](int slot) { return slots != nullptr ? slots[slot] : nullptr; };

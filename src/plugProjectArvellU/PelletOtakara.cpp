@@ -175,6 +175,8 @@ void Object::onKindInit(PelletInitArg*) {
 
 bool Object::linkVersusNest(TSM::PelletOtakara* s) {
   const int goal = mGoalColour;
+  // No goal nest: the link stays as it is.
+  if (goal != 0 && goal != 1) return false;
   Onyon* nest = (goal == 0 || goal == 1) && ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[goal] : nullptr;
   bool linked = false;
   switch (mVsKind) {

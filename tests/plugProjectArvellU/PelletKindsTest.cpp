@@ -434,6 +434,11 @@ TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTo
     EXPECT_EQ(sound->mCarryState, 2) << goal << ": still the red marble";
     EXPECT_EQ(sound->mCarryTarget, goal == 0 ? redNest : nullptr) << goal;
     EXPECT_EQ(sound->mCarryTargetSide, goal) << goal;
+    // While carried a new goal links again; no goal (5) leaves the link.
+    marble->setGoalColour(5);
+    EXPECT_EQ(sound->mCarryTarget, goal == 0 ? redNest : nullptr) << "no goal: " << goal;
+    marble->setGoalColour(1 - goal);
+    EXPECT_EQ(sound->mCarryTarget, goal == 1 ? redNest : nullptr) << "the new goal: " << goal;
     marble->endCarryMotion(false);
     marble->setGoalColour(1 - goal);
     marble->startCarryMotion();
