@@ -44,7 +44,9 @@ void IndexedPelletMgr::readIndex(Stream& stream, PelletGenParm* parm) {
 Pellet* IndexedPelletMgr::birthAt(BasePelletMgr& mgr, const Vector3f& position, const Vector3f& rotation,
                                   PelletGenParm* parm) {
   if (pelletMgr == nullptr || parm == nullptr) return nullptr;
-  PelletConfig* config = mgr.getConfig(parm->mConfigIndex);
+  // A record's index outside the list is fatal.
+  PelletConfigList* list = mgr.getConfigList();
+  PelletConfig* config = list != nullptr ? list->getPelletConfigAt(parm->mConfigIndex) : nullptr;
   if (config == nullptr) return nullptr;
   PelletInitArg arg;
   arg.mConfigName = config->mParms.mName.mData;

@@ -227,6 +227,21 @@ TEST_F(PelletKindsTest, GeneratorRecordsReadBackByKindAndCarcassesAndFruitGiveNo
     EXPECT_EQ(pellet->mConfigIndex, r.configIndex) << r.kind;
     EXPECT_FLOAT_EQ(pellet->mPosition.x, 5.0f);
   }
+  // A treasure or item record whose index lies past its list stops at
+  // the list first.
+  for (int kind : {3, 4}) {
+    panics_.messages().clear();
+    GenPellet gen;
+    gen.mMgrID = static_cast<std::uint8_t>(kind);
+    gen.mMgr = pellets_->getMgrByKind(kind);
+    gen.mParm = gen.mMgr->createGenParm();
+    gen.mParm->mConfigIndex = 5;
+    GenArg arg;
+    EXPECT_EQ(gen.birth(arg), nullptr) << kind;
+    ASSERT_FALSE(panics_.messages().empty()) << kind;
+    EXPECT_EQ(panics_.messages().front(), "T2Assert") << kind;
+  }
+  panics_.messages().clear();
 }
 
 TEST_F(PelletKindsTest, ColoursComeFromTheirTablesAndColoursPastThemAreRefusedAtBirth) {
