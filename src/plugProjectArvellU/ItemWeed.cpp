@@ -22,7 +22,7 @@ namespace Game {
 
 namespace {
 
-constexpr const char* kFile = "itemWeed";
+constexpr const char* kFile = "src/plugProjectArvellU/itemWeed";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHoneyChance = 0.92f;
 

@@ -215,6 +215,12 @@ TEST_F(ItemWeedTest, TheGeneratorRecordKeepsTheKindFromItsSecondLocalVersionOn) 
   mgr.generatorRead(in, nullptr, 0);
   mgr.generatorWrite(out, nullptr);
   EXPECT_EQ(common_test::PanicCapture::messages().size(), 3u);
+  // Birth, read and write stop at their own lines of the patch's source.
+  std::vector<std::string> where;
+  for (const common_test::PanicStop& stop : common_test::PanicCapture::stops()) where.push_back(stop.where());
+  EXPECT_EQ(where, (std::vector<std::string>{"src/plugProjectArvellU/itemWeed:484 T2Assert",
+                                             "src/plugProjectArvellU/itemWeed:474 T2Assert",
+                                             "src/plugProjectArvellU/itemWeed:460 T2Assert"}));
   EXPECT_EQ(ItemWeed::Mgr::compareName("weedy"), 0);
   EXPECT_EQ(ItemWeed::Mgr::compareName("wee"), -1);
 }
