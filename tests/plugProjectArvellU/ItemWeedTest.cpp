@@ -363,6 +363,7 @@ TEST_F(ItemWeedTest, TheCollisionSphereHangsOnTheItemsMatrixAndAPushablePatchIsF
   item->setPushable(true);
   item->doAnimation();
   EXPECT_EQ(common_test::PanicCapture::only(), "ダメック\n");
+  EXPECT_EQ(common_test::PanicCapture::stops().back().where(), "src/plugProjectArvellU/itemWeed:225 ダメック\n");
   delete item;
 }
 
