@@ -8,6 +8,9 @@
 #include "Game/VsGameSection.h"
 #include "Game/Interaction.h"
 #include "Game/Radar.h"
+#include "efx/efxItem.h"
+#include "Game/WorkItem.h"
+#include "Game/ItemPlant.h"
 #include "TSM/Otakara.h"
 
 #include <cstring>
@@ -186,6 +189,21 @@ Pellet* PelletView::becomePellet(PelletViewArg& arg) {
   // The body shows its carcass motion, held at its first frame.
   if (arg.mView != nullptr) arg.mView->viewStartCarcassMotion();
   return pellet;
+}
+
+bool InteractEat::actPellet(Pellet* pellet) {
+  if (pellet->getKind() != PelletList::kFruit || !pellet->isAlive()) return false;
+  efx::Arg at(pellet->getPosition());
+  if (pellet->mColour != 0) {
+    efx::TFruitsDownP().create(&at);
+    recordItemEffect("TFruitsDownP");
+  } else {
+    efx::TFruitsDownR().create(&at);
+    recordItemEffect("TFruitsDownR");
+  }
+  if (pellet->mSoundObj != nullptr) pellet->startSound(PelletFruit::kRotSound);
+  pellet->kill(nullptr);
+  return true;
 }
 
 bool InteractMattuan::actPellet(Pellet* pellet) {

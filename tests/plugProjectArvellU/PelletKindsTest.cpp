@@ -308,6 +308,25 @@ TEST_F(PelletKindsTest, FruitRotsAfterItsTimeUnlessHeldCarriedOrSucked) {
     EXPECT_EQ(itemEffectLog(), std::vector<std::string>{"TFruitsDownP"}) << c.why;
   }
 
+  // Eaten where it lies: a fruit falls apart as when it rots, by its
+  // colour; another pellet, or a fruit already gone, refuses.
+  for (int colour : {0, 1}) {
+    itemEffectLog().clear();
+    Pellet* eaten = born(2, "fruit_a", colour);
+    ASSERT_NE(eaten, nullptr);
+    InteractEat eat(nullptr);
+    EXPECT_TRUE(eaten->stimulate(eat)) << colour;
+    EXPECT_FALSE(eaten->isAlive()) << colour;
+    EXPECT_EQ(eaten->mLastSoundId, PelletFruit::kRotSound) << colour;
+    EXPECT_EQ(itemEffectLog(), std::vector<std::string>{colour != 0 ? "TFruitsDownP" : "TFruitsDownR"}) << colour;
+    EXPECT_FALSE(eaten->stimulate(eat)) << "gone already: " << colour;
+  }
+  Pellet* crown = born(3, "crown");
+  ASSERT_NE(crown, nullptr);
+  InteractEat bite(nullptr);
+  EXPECT_FALSE(crown->stimulate(bite));
+  EXPECT_TRUE(crown->isAlive());
+
   // Held, carried, and on its way into a nest: the timer stands.
   gameSystem->mMode = kModeStory;
   auto* red = static_cast<PelletFruit::Object*>(born(2, "fruit_a", 0));
