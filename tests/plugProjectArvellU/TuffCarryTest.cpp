@@ -164,7 +164,8 @@ class TuffCarryTest : public tuff_test::TuffWorldTest {
   }
   Pellet* pellet(int min, int max, const Vector3f& at = Vector3f(50.0f, 5.0f, 0.0f)) {
     auto* p = new Pellet();
-    p->init(nullptr);
+    PelletInitArg arg;
+    p->init(&arg);
     p->setAlive(true);
     p->mMinCarry = min;
     p->mMaxCarry = max;
