@@ -701,7 +701,7 @@ bool BaseGameSection::setupCaveFloor() {
     trace("read edit file");
     trace(path);
     editMap = new Cave::EditMapSet();
-    if (editMap != nullptr && editMap->read(path)) editMap->select(getVsEditNumber());
+    if (editMap != nullptr && editMap->read(path)) editMap->select(getEditNumber());
   }
   if (mCaveInfo == nullptr) {
     char path[256];
