@@ -22,6 +22,7 @@
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
+#include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
@@ -36,6 +37,7 @@
 #include "support/course_list.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/world_writers.h"
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/SectionHooks.h"
 
@@ -257,6 +259,36 @@ TEST_F(VsFloorTest, AStageWithAFixedLayoutFileTakesThePickedLayout) {
     EXPECT_EQ(floor.generator.selected, c.selected) << c.variant;
     finish();
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The floor's way points stand on its merged ground once it is built (the
+// rooms' doors were laid at height 0 over the square's floor at 5), and
+// those in a switched-on water box carry the water mark.
+TEST_F(VsFloorTest, TheFloorsWayPointsStandOnItsGroundAndKnowItsWater) {
+  cave_test::UnitFiles square = cave_test::squareUnit();
+  square.waterbox = test_support::waterbox_text({{{0, 0, -10}, {40, 20, 30}}});
+  test_support::DiscFiles files = test_support::game_boot_files();
+  cave_test::addUnit(files, square);
+  kit().insertDisc(withStandardRooms(files));
+  Floor floor;
+  start();
+  ASSERT_NE(Game::mapMgr, nullptr);
+  Game::RouteMgr* route = Game::mapMgr->mRouteMgr;
+  ASSERT_NE(route, nullptr);
+  int wet = 0;
+  for (void* it = route->first(); it != route->end(); it = route->next(it)) {
+    Game::WayPoint* w = route->get(it);
+    const Vector3f& at = w->mPosition;
+    EXPECT_EQ(at.y, Game::mapMgr->getHeight(at)) << w->mIndex;
+    const bool inBox = at.x >= 0.0f && at.x <= 40.0f && at.z >= -10.0f && at.z <= 30.0f;
+    EXPECT_EQ(w->isFlag(Game::WayPoint::kWater), inBox) << w->mIndex;
+    wet += inBox ? 1 : 0;
+  }
+  // The square's two doors are the floor's first way points.
+  for (std::int16_t door : {0, 1}) EXPECT_EQ(route->getWayPoint(door)->mPosition.y, 5.0f) << door;
+  EXPECT_EQ(wet, 1) << "the square's corner way point";
+  finish();
   EXPECT_EQ(panics_.only(), "");
 }
 
