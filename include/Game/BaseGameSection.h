@@ -127,15 +127,13 @@ class BaseGameSection : public BaseHIOSection {
   virtual void onFadeOut() {}
   virtual std::uint32_t getCourseCode();
   virtual void* getCourseInfo() { return nullptr; }
-  virtual bool wantsCaveStoryAdjustment() { return true; }
-  // Whether a cave floor keeps the pellet plants of its cave info (their
-  // weights are zeroed when false).
+  // Whether a cave floor leaves out the pellet plants of its cave info
+  // (their weights are zeroed when true; versus and challenge keep them).
   virtual bool dropsPelletPlants() { return true; }
   virtual const char* getCaveFilename() { return "caveinfo.txt"; }
   virtual const char* getEditFilename() { return "random"; }
   // The fixed versus layout of the edit file to use: -1 a random layout,
   // below -1 one by the file's chance.
-  virtual int getVsEditNumber() { return -1; }
   virtual int getEditNumber() { return -2; }
   virtual int getReservedValue() { return 0; }
   virtual int getTimerId() { return 0; }

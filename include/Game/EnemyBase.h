@@ -318,6 +318,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   // The carcass pellet ended.
   void viewOnPelletKilled() override;
   void viewStartCarcassMotion() override;
+  // Lifted, the carcass plays its motion again.
+  void viewStartCarryMotion() override { startCarcassMotion(); }
   // The carcass is the enemy's own model.
   SysShape::Model* viewGetShape() override { return mModel; }
   void viewFinishMotion() override { finishMotion(); }

@@ -41,6 +41,9 @@ class InteractEat : public Interaction {
  public:
   explicit InteractEat(Creature* eater) : Interaction(eater) {}
   bool actItem(BaseItem* item) override;
+  // A living fruit lying on the field falls apart (its effect and sound)
+  // and is gone; any other pellet refuses.
+  bool actPellet(Pellet* pellet) override;
   // 1 a fruit of colour 1 was eaten, 0 one of another colour, 2 a pellet
   // of another kind.
   int mResult = 0;

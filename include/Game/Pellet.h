@@ -49,10 +49,10 @@ struct PelletInitArg : public CreatureInitArg {
   // Carrier counts replacing the config's; both must be set (-1 none).
   int mMinCarriers = -1;
   int mMaxCarriers = -1;
-  // How the pellet enters the world: 0 or -1 lying (Normal), 1 growing out
-  // of the ground (Appear), 3 the picture book (Zukan), any other value
+  // How the pellet enters the world: 0 lying (Normal), 1 growing out of
+  // the ground (Appear), 3 the picture book (Zukan), any other value
   // scaling up (ScaleAppear; enemy drops use 2).
-  std::int16_t mState = -1;
+  std::int16_t mState = 0;
   // A boss's drop, and the mark every enemy drop sets.
   std::uint8_t mBossDrop = 0;
   std::uint8_t mEnemyDrop = 0;
@@ -386,11 +386,17 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   bool isLifted() const { return (mCarryFlags & 1) != 0; }
   // Every carrying slot taken, or lifted.
   bool isBeingCarried();
+  // Lifted: the carry animation (animation 0 from its start unless it is
+  // still running out to its end) at 30 frames a second; put down: it
+  // runs to its end and starts again there, held while the pellet lies.
   void startCarryMotion();
   void endCarryMotion(bool arrived);
+  std::uint8_t mAnimStopRequested = 0;
   // The nest the carriers head for (null when none).
   Onyon* getGoalNest();
-  void setGoalColour(int colour) { mGoalColour = colour; }
+  // In the versus mode a new goal starts the carry again (its music
+  // follows the goal).
+  void setGoalColour(int colour);
   // The move arbiter's request (the carrying group is id 0).
   bool requestCarryVelocity(int id, const Vector3f& velocity, float priority) {
     return mMoveArbiter.request(id, velocity, priority);

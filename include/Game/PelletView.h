@@ -49,9 +49,11 @@ class PelletView {
   virtual SysShape::Model* viewGetShape() { return nullptr; }
   virtual int viewGetCollTreeJointIndex() { return 0; }
   virtual Vector3f viewGetCollTreeOffset() { return Vector3f(0.0f, 0.0f, 0.0f); }
-  // The pellet's calls to the view.
-  virtual void viewStartCarcassMotion() {}
+  // The pellet's calls to the view: lifted (a pellet without an animation
+  // of its own), put down, and the body just became a pellet.
+  virtual void viewStartCarryMotion() {}
   virtual void viewFinishMotion() {}
+  virtual void viewStartCarcassMotion() {}
   virtual void viewResumeMotion() {}
   // The carcass pellet ended; the view forgets it first.
   virtual void viewOnPelletKilled() {}

@@ -526,19 +526,6 @@ class ActBore : public Action {
   void startSub();
 };
 
-// An action whose behaviour is not written yet: it accepts its argument
-// class and runs until something else starts.
-class ActPending : public Action {
- public:
-  ActPending(Game::Tuff* tuff, const char* name, ArgKind kind, const char* argName)
-      : Action(tuff, name), mArgKind(kind), mArgName(argName) {}
-  void init(ActionArg* arg) override;
-
-  ArgKind mArgKind;
-  const char* mArgName;
-  ActionArg* mLastArg = nullptr;
-};
-
 // Following an enemy that leads the tuff (colour-5 tuffs born behind one,
 // tuffs charmed by the whistling enemy): to one of the leader's points (the
 // trail it keeps, or else the follower points it offers), a wait there,
@@ -721,8 +708,6 @@ class ActPathMove : public Action {
  public:
   enum State : std::int16_t { kWaiting = 0, kFollowing = 1, kGoal = 2, kClosedWait = 3 };
   static constexpr int kAvoidCapacity = 4;
-  // Failed route requests in a row after which the carry gives up.
-  static constexpr int kRequestLimit = 30;
 
   explicit ActPathMove(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
@@ -744,7 +729,6 @@ class ActPathMove : public Action {
   std::uint32_t mHandle = 0;
   std::int32_t mWaitTicks = 0;
   std::int32_t mRetries = 0;
-  std::int32_t mFailedRequests = 0;
   Game::PathNode* mPath = nullptr;
   std::int32_t mNodeCount = 0;
   std::int32_t mIndex = -1;
@@ -761,6 +745,8 @@ class ActPathMove : public Action {
 
  private:
   void requestPath();
+  // The room the nearest-edge search keeps to (-1 any).
+  std::int16_t searchRoom();
   void releaseRequest();
   void prepareFirstSegment();
   void refreshControlPoints();
@@ -883,7 +869,7 @@ class ActFlockAttack : public Action, public SysShape::MotionListener {
   static constexpr int kPullMotion = 42;
   static constexpr int kStrikeMotion = 2;
 
-  explicit ActFlockAttack(Game::Tuff* tuff) : Action(tuff, "FlockAttack") {}
+  explicit ActFlockAttack(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override { mItem = nullptr; }
@@ -965,7 +951,7 @@ class ActCrop : public Action, public SysShape::MotionListener {
 
 class ActGotoPos : public Action {
  public:
-  explicit ActGotoPos(Game::Tuff* tuff) : Action(tuff, "GotoPos") {}
+  explicit ActGotoPos(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 
@@ -975,7 +961,7 @@ class ActGotoPos : public Action {
 
 class ActApproachPos : public Action {
  public:
-  explicit ActApproachPos(Game::Tuff* tuff) : Action(tuff, "ApproachPos") {}
+  explicit ActApproachPos(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
@@ -990,7 +976,7 @@ class ActApproachPos : public Action {
 
 class ActStickAttack : public Action, public SysShape::MotionListener {
  public:
-  explicit ActStickAttack(Game::Tuff* tuff) : Action(tuff, "StickAttack") {}
+  explicit ActStickAttack(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
@@ -1012,9 +998,11 @@ class ActStickAttack : public Action, public SysShape::MotionListener {
 
 class ActClimb : public Action {
  public:
-  explicit ActClimb(Game::Tuff* tuff) : Action(tuff, "Climb") {}
+  explicit ActClimb(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
+  // The climber's place along the tube: 0 at its start, 1 at its end.
+  float getRatio();
 
   Game::CollPart* mPart = nullptr;
   float mSpeed = 0.0f;
@@ -1024,7 +1012,7 @@ class ActClimb : public Action {
 
 class ActGather : public Action {
  public:
-  explicit ActGather(Game::Tuff* tuff) : Action(tuff, "Gather") {}
+  explicit ActGather(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 
@@ -1035,7 +1023,7 @@ class ActGather : public Action {
 
 class ActFollowVectorField : public Action {
  public:
-  explicit ActFollowVectorField(Game::Tuff* tuff) : Action(tuff, "FollowVectorField") {}
+  explicit ActFollowVectorField(Game::Tuff* tuff) : Action(tuff) {}
   void init(ActionArg* arg) override;
   int exec() override;
 

@@ -20,40 +20,21 @@ struct CollPart;
 
 namespace TuffAI {
 
-// The walk to a point and the climb along a leg tube that the two nest
-// actions share: the walk steers the body at the walking speed until it
-// is within the arrival distance; the climb moves the stuck body along the
-// leg by the speed (units a second), from the tube's start (up) or to it.
-struct NestPath {
-  static constexpr float kWalkSpeed = 80.0f;
-  void walkTo(const Vector3f& target, float arrival);
-  // 1 while walking, 0 on arrival.
-  int walk(Game::Tuff* tuff);
-  void climbOn(Game::CollPart* leg, float speed, bool up);
-  // The leg's start and end, and the point at t along it.
-  bool legEnds(Vector3f& start, Vector3f& end) const;
-  // 1 while climbing, 0 at the end.
-  int climb(Game::Tuff* tuff, float dt);
-
-  Vector3f mTarget{0.0f, 0.0f, 0.0f};
-  float mArrival = 10.0f;
-  Game::CollPart* mLeg = nullptr;
-  float mSpeed = 50.0f;
-  bool mUp = true;
-  // The place along the leg: 0 at the tube's start (the top), 1 at its end.
-  float mT = 0.0f;
-};
-
 class ActEnter : public Action, public SysShape::MotionListener {
  public:
   enum Phase : std::int16_t { kToFoot = 0, kClimb = 1, kToShip = 2, kWait = 3, kJump = 4 };
-  explicit ActEnter(Game::Tuff* tuff) : Action(tuff, "Enter") {}
+  explicit ActEnter(Game::Tuff* tuff);
+  ~ActEnter() override;
+  ActEnter(const ActEnter&) = delete;
+  ActEnter& operator=(const ActEnter&) = delete;
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
   void onKeyEvent(const SysShape::KeyEvent&) override {}
 
-  NestPath mPath;
+  // The walk to the foot or the ship and the climb up the leg.
+  ActGotoPos* mGotoPos = nullptr;
+  ActClimb* mClimb = nullptr;
   std::int16_t mPhase = kToFoot;
   Game::Onyon* mNest = nullptr;
   Game::CollPart* mLegPart = nullptr;
@@ -77,12 +58,16 @@ class ActEnter : public Action, public SysShape::MotionListener {
 
 class ActExit : public Action {
  public:
-  explicit ActExit(Game::Tuff* tuff) : Action(tuff, "Exit") {}
+  explicit ActExit(Game::Tuff* tuff);
+  ~ActExit() override;
+  ActExit(const ActExit&) = delete;
+  ActExit& operator=(const ActExit&) = delete;
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
 
-  NestPath mPath;
+  // The climb down the leg.
+  ActClimb* mClimb = nullptr;
   Game::CollPart* mLegPart = nullptr;
   Game::Onyon* mNest = nullptr;
   float mScale = 0.0f;

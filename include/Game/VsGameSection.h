@@ -186,7 +186,6 @@ class VsGameSection : public BaseGameSection {
   void doDraw(Graphics& graphics) override;
   bool sendMessage(GameMessage* message) override;
   bool isVersusSection() override { return true; }
-  bool wantsCaveStoryAdjustment() override { return false; }
   bool dropsPelletPlants() override { return false; }
   const char* getCaveFilename() override { return mCaveInfoName; }
   const char* getEditFilename() override { return mEditMapName; }

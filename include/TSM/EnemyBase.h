@@ -77,6 +77,7 @@ class EnemyBase : public CreatureAnime {
   // While the enemy is petrified only its stone sounds (22705 to 22707,
   // 20656 and category 2) start.
   QAISound* startSound(const StartRequest& request) override;
+  bool passesSoundFilter(std::uint32_t soundId) override;
   // The box test: every axis within the outer distance.
   bool isNear(const Vec& a, const Vec& b, float outer, float inner) override;
   void reloadAnimSound() override;

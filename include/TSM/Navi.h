@@ -56,12 +56,17 @@ class Navi : public QKRHeapObject {
   // sounds stop and the held loop is forgotten.
   void releaseHolder();
   // The captain's start: the held loop stopped first for some ids, 2063
-  // replaced by the voice kind's 2192 + kind, an id of 2164 to 2184 kept
-  // as the held loop (null when none started).
+  // replaced by the voice kind's 2192 + kind (one of those ids), an id of
+  // 2164 to 2184 kept as the held loop (null when none started).
   QAISound* startSound(int id, int argument);
   void stopSound(int id, int fade);
   // Stops the held loop at once and forgets it.
   void stopHeldLoop();
+  // The step sound base + 2 × step or the one after it, the first seven
+  // times in ten (the SE manager's first-variant chance 0.7 for this
+  // start); a moving captain's held loop stops first. A started handle
+  // carries the voice kind in port 10.
+  QAISound* startRandomVoice(std::uint32_t base, std::uint32_t step);
   // 0 first captain, 1 second captain, 2 otherwise.
   int getVoiceKind() const;
   // The captain index (0 or 1) to the lip-sync object: voice kind 13 or
@@ -116,7 +121,6 @@ class Navi : public QKRHeapObject {
   int mStarted = 0;
   int mLogged = 0;
   int mLog[kLogSize] = {};
-  float mLastVolume = 1.0f;
 
  protected:
   // The holder's own start (scene check and slot choice).

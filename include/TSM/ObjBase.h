@@ -149,6 +149,9 @@ class Creature : public ObjBase {
   virtual bool isNear(const Vec& a, const Vec& b, float outer, float inner);
   virtual void onPlay(std::uint32_t soundId, QAISound* handle);
   virtual QAISound** getHandleSlot(int index);
+  // Whether the object's own filter lets `id` start (every start, the
+  // animation's too, asks it; every id passes here).
+  virtual bool passesSoundFilter(std::uint32_t) { return true; }
 
   // A sound by id in a slot of the object's choice (null: none).
   QAISound* play(std::uint32_t soundId, std::uint32_t argument = 0) {

@@ -80,10 +80,12 @@ void EnemyBase::update() {
   updatePresenceLink();
 }
 
+bool EnemyBase::passesSoundFilter(std::uint32_t soundId) {
+  return mEnemy == nullptr || (mEnemy->mFlagsA & Game::EnemyFlagA::kPetrified) == 0 || isStoneSound(soundId);
+}
+
 QAISound* EnemyBase::startSound(const StartRequest& request) {
-  if (mEnemy != nullptr && (mEnemy->mFlagsA & Game::EnemyFlagA::kPetrified) != 0 && !isStoneSound(request.soundId)) {
-    return nullptr;
-  }
+  if (!passesSoundFilter(request.soundId)) return nullptr;
   return CreatureAnime::startSound(request);
 }
 
@@ -92,7 +94,8 @@ bool EnemyBase::isNear(const Vec& a, const Vec& b, float outer, float) {
 }
 
 void EnemyBase::reloadAnimSound() {
-  CreatureAnime::reloadAnimSound();
+  // The enemy hands over the sound data of the animation it plays now.
+  if (mEnemy != nullptr) mEnemy->setMotionSound();
   updatePresenceLink();
 }
 

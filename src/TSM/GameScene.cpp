@@ -113,6 +113,7 @@ void Scene_Game::exec() {
   }
   // The music dimmed by the one listener camera's own factor.
   ObjCalcBase* calc = ObjCalcBase::get();
+  TS_ASSERT(kFile, calc != nullptr);
   if (calc == nullptr || !calc->isOneListener()) return;
   const std::uint8_t camera = static_cast<ObjCalc_SingleGame*>(calc)->mListener;
   TS_ASSERT(kFile, camera <= 1);
@@ -230,8 +231,10 @@ void Scene_Game::removeBoss(EnemyBoss* boss) {
 }
 
 void Scene_Game::onBossInactive(EnemyBoss* boss) {
+  // The fader's list, linked or not: a concert floor keeps it unlinked.
   TSSystem::JumpBgmSeq* music = bossOf(this);
-  if (music == nullptr || mFader == nullptr || !mFader->anyInBattle()) return;
+  const BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance;
+  if (music == nullptr || fader == nullptr || !fader->anyInBattle()) return;
   const std::int16_t jump = music->getCurrentJump();
   if ((jump == 8 || jump == 2) && boss != nullptr) boss->requestBossSection(1);
 }

@@ -20,6 +20,8 @@ constexpr std::uint32_t kHeldFirst = 2164;
 constexpr std::uint32_t kHeldLast = 2184;
 constexpr std::uint32_t kKindVoice = 2063;
 constexpr std::uint32_t kKindVoiceBase = 2192;
+constexpr float kFirstStepChance = 0.7f;
+constexpr std::uint8_t kVoiceKindPort = 10;
 
 bool stopsHeldLoop(std::uint32_t id) {
   switch (id) {
@@ -73,7 +75,13 @@ QAISound* Navi::startSound(int id, int argument) {
   record(id);
   const auto sound = static_cast<std::uint32_t>(id);
   if (stopsHeldLoop(sound)) stopHeldLoop();
-  if (sound == kKindVoice) return startOnHolder(kKindVoiceBase + static_cast<std::uint32_t>(getVoiceKind()), 0);
+  if (sound == kKindVoice) {
+    // The kind's own voice is started as if asked for: it is one of the
+    // ids that stop the held loop.
+    const std::uint32_t own = kKindVoiceBase + static_cast<std::uint32_t>(getVoiceKind());
+    if (stopsHeldLoop(own)) stopHeldLoop();
+    return startOnHolder(own, 0);
+  }
   QAISound* handle = startOnHolder(sound, static_cast<std::uint32_t>(argument));
   // The new loop takes the place of the old, which plays on.
   if (sound >= kHeldFirst && sound <= kHeldLast) mHeldLoop = handle;
@@ -98,6 +106,21 @@ void Navi::stopHeldLoop() {
   // A handle the holder no longer has belongs to another sound by now.
   if (holdsHeldLoop()) mHeldLoop->stop(0);
   mHeldLoop = nullptr;
+}
+
+QAISound* Navi::startRandomVoice(std::uint32_t base, std::uint32_t step) {
+  const std::uint32_t id = base + 2 * step;
+  auto* captain = dynamic_cast<Game::Navi*>(mOwner);
+  if (captain != nullptr && captain->isWalking()) stopHeldVoice();
+  std::uint32_t chosen = id;
+  if (TSGame::SeMgr* effects = TSGame::SeMgr::sInstance) {
+    effects->mFirstVariantChance = kFirstStepChance;
+    chosen = effects->chooseVariant(id, 2, effects->mFirstVariantChance);
+    effects->mFirstVariantChance = -1.0f;
+  }
+  QAISound* handle = startSound(static_cast<int>(chosen), 0);
+  if (handle != nullptr) handle->setPortData(kVoiceKindPort, static_cast<std::uint16_t>(getVoiceKind()));
+  return handle;
 }
 
 int Navi::getVoiceKind() const {

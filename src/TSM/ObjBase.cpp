@@ -223,7 +223,7 @@ void AnimeHolder::startEntry(const Vec* position, float speed, std::uint32_t sta
 
 void AnimeHolder::startSoundInSlot(std::uint32_t id, QAISound** handleSlot, const Vec*, std::uint32_t) {
   Game::Creature* creature = mOwner->getCreature();
-  if (creature->isSoundCulled() || !sceneAllows(mOwner, id)) return;
+  if (creature->isSoundCulled() || !mOwner->passesSoundFilter(id) || !sceneAllows(mOwner, id)) return;
   TS_ASSERT(kFile, handleSlot >= mSlots && handleSlot < mSlots + mSlotCount);
   startInto(this, handleSlot, id, 0, mOwner->getListenerIndex());
   QAISound* handle = *handleSlot;

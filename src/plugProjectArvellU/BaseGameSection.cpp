@@ -353,7 +353,8 @@ void BaseGameSection::init() {
   mIsInitDone = true;
   mapMgr = nullptr;
   cw::Lib2D::create();
-  Screen::Game2DMgr::create();
+  // The screens of a game section know they run in one.
+  if (Screen::Game2DMgr* screens = Screen::Game2DMgr::create()) screens->getScreenMgr()->mIsGameSection = 1;
   mFbCapturePos[0] = 0;
   mFbCapturePos[1] = 0;
   onInit();
@@ -629,8 +630,12 @@ void BaseGameSection::setupFloatMemory() {
   // marked the configs it uses: a cave floor in its build, above ground
   // once the course's generator files are read.
   mPelletResourcesReady = false;
-  if (mapMgr == nullptr) setupCaveFloor();
+  const bool caveFloor = mapMgr == nullptr;
+  if (caveFloor) setupCaveFloor();
   TexCaster::Mgr::create();
+  // The floor's way points were laid out room by room, its doors' at
+  // height 0: they come onto the merged ground and learn its water.
+  if (caveFloor && mapMgr != nullptr && mapMgr->mRouteMgr != nullptr) mapMgr->mRouteMgr->refreshFlags();
 
   trace("float path finder");
   pathfinder = nullptr;
@@ -701,7 +706,7 @@ bool BaseGameSection::setupCaveFloor() {
     trace("read edit file");
     trace(path);
     editMap = new Cave::EditMapSet();
-    if (editMap != nullptr && editMap->read(path)) editMap->select(getVsEditNumber());
+    if (editMap != nullptr && editMap->read(path)) editMap->select(getEditNumber());
   }
   if (mCaveInfo == nullptr) {
     char path[256];

@@ -4,6 +4,7 @@
 
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DSys.h"
@@ -19,7 +20,10 @@ namespace Game {
 
 namespace {
 
-constexpr const char* kFile = "flockMgr";
+// Where the checks stop: the hit in the manager's source, the member
+// look-ups in its header.
+constexpr const char* kFile = "src/plugProjectArvellU/flockMgr";
+constexpr const char* kHeader = "include/Game/flockMgr";
 
 }  // namespace
 
@@ -30,7 +34,7 @@ BaseFlockMgr::BaseFlockMgr() {
 
 bool BaseFlockMgr::isWeed(int index) {
   if (!inRange(index)) {
-    Sys::panic(kFile, 145, "T2Assert");
+    Sys::panic(kHeader, 145, "T2Assert");
     return false;
   }
   return getFlock(index)->isWeed();
@@ -38,7 +42,7 @@ bool BaseFlockMgr::isWeed(int index) {
 
 int BaseFlockMgr::getFlockAttribute(int index) {
   if (!inRange(index)) {
-    Sys::panic(kFile, 152, "T2Assert");
+    Sys::panic(kHeader, 152, "T2Assert");
     return 0;
   }
   return getFlock(index)->getFlockAttribute();
@@ -46,7 +50,7 @@ int BaseFlockMgr::getFlockAttribute(int index) {
 
 TFlock* BaseFlockMgr::getFlockChecked(int index) {
   if (!inRange(index)) {
-    Sys::panic(kFile, 171, "T2Assert");
+    Sys::panic(kHeader, 171, "T2Assert");
     return nullptr;
   }
   return getFlock(index);
@@ -99,13 +103,15 @@ void BaseFlockMgr::drawFlock(Viewport* viewport, Q3DModelData** models, int mode
   if (view == nullptr) return;
   for (int m = 0; m < modelCount; ++m) {
     Q3DModelData* data = models[m];
-    if (data == nullptr || data->getJointTree().getJointNum() == 0) continue;
-    Q3DJoint* joint = data->getJointTree().getJointNodePointer(0);
-    if (joint == nullptr) continue;
+    if (data == nullptr) continue;
     // The model's own arrays (no instance of it exists) and a fresh packet.
     data->makeCurrentUninstanced();
-    for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
-      if (material->mShape == nullptr) continue;
+    // Every material of the model, in the model's material order, whichever
+    // joint holds it.
+    Q3DMaterialTable& materials = data->getMaterialTable();
+    for (std::uint16_t k = 0; k < materials.getMaterialNum(); ++k) {
+      Q3DMaterial* material = materials.getMaterialNodePointer(k);
+      if (material == nullptr || material->mShape == nullptr) continue;
       material->loadSharedDL();
       material->mShape->loadDrawSetup();
       for (int j = 0; j < getMaxObjects(); ++j) {

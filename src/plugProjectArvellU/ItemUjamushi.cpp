@@ -28,7 +28,7 @@ Mgr* mgr = nullptr;
 
 namespace {
 
-constexpr const char* kFile = "itemUjamushi";
+constexpr const char* kSource = "src/plugProjectArvellU/itemUjamushi";
 constexpr float kWaitSeconds = 10.0f;
 constexpr float kHoneyChance = 0.4f;
 // The first-time event flags that open the red and the purple honey.
@@ -100,7 +100,7 @@ Mgr* Item::kindMgr() {
 void Item::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
   if (arg == nullptr) {
-    Sys::panic(kFile, 1071, "T2Assert");
+    Sys::panic(kSource, 1071, "T2Assert");
     return;
   }
   delete mFlockMgr;
@@ -226,7 +226,7 @@ void Mgr::onLoadResources() {
   if (texts == nullptr) return;
   void* file = texts->loadByPath("parms.txt");
   if (file == nullptr) {
-    Sys::panic(kFile, 1271, "T2Assert");
+    Sys::panic(kSource, 1271, "T2Assert");
   } else {
     readParmSets(file, texts->dataSize(file));
   }
@@ -238,7 +238,7 @@ void Mgr::readParmSets(void* file, int bytes) {
   stream.setTextMode();
   const bool read = mParmSets.read(stream);
   if (!read || mParmSets.getChildCount() == 0) {
-    Sys::panic(kFile, 1272, "the swarm's \"parms.txt\" holds no parameter set");
+    Sys::panic(kSource, 1272, "the swarm's \"parms.txt\" holds no parameter set");
   }
 }
 
@@ -249,7 +249,7 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
 void Mgr::generatorWrite(Stream& stream, GenItemParm* parm) {
   auto* swarm = static_cast<GenUjamushiParm*>(parm);
   if (swarm == nullptr) {
-    Sys::panic(kFile, 1514, "T2Assert");
+    Sys::panic(kSource, 1514, "T2Assert");
     return;
   }
   stream.writeIndent(stream.mTabCount);
@@ -260,7 +260,7 @@ void Mgr::generatorWrite(Stream& stream, GenItemParm* parm) {
 void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t) {
   auto* swarm = static_cast<GenUjamushiParm*>(parm);
   if (swarm == nullptr) {
-    Sys::panic(kFile, 1524, "T2Assert");
+    Sys::panic(kSource, 1524, "T2Assert");
     return;
   }
   swarm->mCount = boundRecordMembers(static_cast<std::int16_t>(stream.readShort()));
@@ -269,7 +269,7 @@ void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t) {
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm* parm) {
   auto* swarm = static_cast<GenUjamushiParm*>(parm);
   if (swarm == nullptr) {
-    Sys::panic(kFile, 1531, "T2Assert");
+    Sys::panic(kSource, 1531, "T2Assert");
     return nullptr;
   }
   Item* item = birth();

@@ -17,7 +17,7 @@ namespace ItemUjamushi {
 
 namespace {
 
-constexpr const char* kFile = "itemUjamushi";
+constexpr const char* kSource = "src/plugProjectArvellU/itemUjamushi";
 constexpr float kDegToRad = kPi / 180.0f;
 // The search for a plant creature to remember.
 constexpr float kTuffReach = 60.0f;
@@ -113,7 +113,7 @@ bool BoidParameter::read(Stream& stream) {
 void BoidParameter::blend(int a, int b, float t, BoidParms& out) {
   const int count = getChildCount();
   if (a < 0 || a >= count || b < 0 || b >= count) {
-    Sys::panic(kFile, 143, "T2Assert");
+    Sys::panic(kSource, 143, "T2Assert");
     return;
   }
   BoidParms& from = static_cast<TNode*>(getChildAt(a))->mParms;
@@ -187,8 +187,8 @@ void UjaMgr::setBlend(int a, int b, float t) {
   mBlendFactor = t;
   if (mParmSets == nullptr) return;
   const int count = mParmSets->getChildCount();
-  if (a < 0 || a >= count) Sys::panic(kFile, 901, "T2Assert");
-  if (b < 0 || b >= count) Sys::panic(kFile, 902, "T2Assert");
+  if (a < 0 || a >= count) Sys::panic(kSource, 901, "T2Assert");
+  if (b < 0 || b >= count) Sys::panic(kSource, 902, "T2Assert");
 }
 
 void UjaMgr::gatherAll() {

@@ -22,7 +22,7 @@ namespace Game {
 
 namespace {
 
-constexpr const char* kFile = "itemWeed";
+constexpr const char* kSource = "src/plugProjectArvellU/itemWeed";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHoneyChance = 0.92f;
 
@@ -79,7 +79,7 @@ void Item::onInit(CreatureInitArg* arg) {
   if (machine() != nullptr) mFsm->start(this, 0, nullptr);
   setAlive(true);
   if (arg == nullptr) {
-    Sys::panic(kFile, 194, "T2Assert");
+    Sys::panic(kSource, 194, "T2Assert");
     return;
   }
   auto* init = static_cast<InitArg*>(arg);
@@ -101,7 +101,7 @@ void Item::onItemSetPosition() {
 void Item::updateBoundSphere() {
   FlockItem::setRadius(*this, kRadius);
   // The patch is never pushed by what it touches.
-  if (isPushable()) Sys::panic(kFile, 225, "ダメック\n");
+  if (isPushable()) Sys::panic(kSource, 225, "ダメック\n");
 }
 
 void Item::doAI() {
@@ -183,7 +183,7 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
 void Mgr::generatorWrite(Stream& stream, GenItemParm* parm) {
   auto* weed = static_cast<GenWeedParm*>(parm);
   if (weed == nullptr) {
-    Sys::panic(kFile, 460, "T2Assert");
+    Sys::panic(kSource, 460, "T2Assert");
     return;
   }
   stream.writeIndent(stream.mTabCount);
@@ -197,7 +197,7 @@ void Mgr::generatorWrite(Stream& stream, GenItemParm* parm) {
 void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) {
   auto* weed = static_cast<GenWeedParm*>(parm);
   if (weed == nullptr) {
-    Sys::panic(kFile, 474, "T2Assert");
+    Sys::panic(kSource, 474, "T2Assert");
     return;
   }
   weed->mCount = boundRecordMembers(static_cast<std::int16_t>(stream.readShort()));
@@ -207,7 +207,7 @@ void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVe
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm* parm) {
   auto* weed = static_cast<GenWeedParm*>(parm);
   if (weed == nullptr) {
-    Sys::panic(kFile, 484, "T2Assert");
+    Sys::panic(kSource, 484, "T2Assert");
     return nullptr;
   }
   Item* item = birth();

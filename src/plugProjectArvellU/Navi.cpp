@@ -571,13 +571,9 @@ bool Navi::stimulate(Interaction& interaction) { return interaction.actCommon(th
 void Navi::onKeyEvent(const SysShape::KeyEvent& event) {
   if (mCurrentState != nullptr) mCurrentState->onKeyEvent(this, event);
   if (event.mType == 200 || event.mType == 201) {
-    if (isWalking() && mSoundObj != nullptr) mSoundObj->stopHeldVoice();
-    int material = mWaterBox != nullptr ? 4 : 0;
-    const int base = event.mType == 200 ? 2112 : 2080;
-    if (mSoundObj != nullptr) {
-      mSoundObj->startSound(base + 2 * material, 0);
-      mSoundObj->mLastVolume = 0.7f;
-    }
+    const std::uint32_t material = mWaterBox != nullptr ? 4 : 0;
+    const std::uint32_t base = event.mType == 200 ? 2112 : 2080;
+    if (mSoundObj != nullptr) mSoundObj->startRandomVoice(base, material);
   }
 }
 

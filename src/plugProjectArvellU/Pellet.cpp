@@ -3,10 +3,14 @@
 #include "Game/Pellet.h"
 
 #include "Game/CollPart.h"
+#include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/VsGameSection.h"
 #include "Game/Interaction.h"
 #include "Game/Radar.h"
+#include "efx/efxItem.h"
+#include "Game/WorkItem.h"
+#include "Game/ItemPlant.h"
 #include "TSM/Otakara.h"
 
 #include <cstring>
@@ -187,10 +191,25 @@ Pellet* PelletView::becomePellet(PelletViewArg& arg) {
   return pellet;
 }
 
+bool InteractEat::actPellet(Pellet* pellet) {
+  if (pellet->getKind() != PelletList::kFruit || !pellet->isAlive()) return false;
+  efx::Arg at(pellet->getPosition());
+  if (pellet->mColour != 0) {
+    efx::TFruitsDownP().create(&at);
+    recordItemEffect("TFruitsDownP");
+  } else {
+    efx::TFruitsDownR().create(&at);
+    recordItemEffect("TFruitsDownR");
+  }
+  if (pellet->mSoundObj != nullptr) pellet->startSound(PelletFruit::kRotSound);
+  pellet->kill(nullptr);
+  return true;
+}
+
 bool InteractMattuan::actPellet(Pellet* pellet) {
   if (pellet->mListKind == 4) {
     const float frame = sys != nullptr && sys->mDeltaTime > 0.0f ? sys->mDeltaTime : 1.0f / 60.0f;
-    pellet->mCarryWait = static_cast<std::int32_t>(mSeconds / frame + 0.5f);
+    pellet->mCarryWait = static_cast<std::int32_t>(mSeconds / frame);
   } else {
     pellet->mCarryWait = 0;
   }
@@ -209,6 +228,7 @@ void Pellet::onInit(CreatureInitArg* arg) {
   mResting = 0;
   mFaceDir = 0.0f;
   mAnimSpeed = 0.0f;
+  mAnimStopRequested = 0;
   mDugOut = 0;
   mCaptureMatrix = nullptr;
   mCarryInfo = nullptr;
@@ -219,7 +239,11 @@ void Pellet::onInit(CreatureInitArg* arg) {
   mVsKind = 2;
   mBuryDepthNow = 0.0f;
   auto* init = static_cast<PelletInitArg*>(arg);
-  if (init != nullptr) {
+  if (init == nullptr) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+    return;
+  }
+  {
     mListKind = init->mListKind;
     mConfigIndex = init->mConfigIndex;
     mBossDrop = init->mBossDrop;
@@ -246,6 +270,13 @@ void Pellet::onInit(CreatureInitArg* arg) {
     mMaxCarry = config->mParms.mMax();
     mPRadius = config->mParms.mPRadius();
     mHeight = config->mParms.mHeight();
+    // Fitted to the field: no more carriers needed than plant creatures
+    // are out.
+    if (init->mFitToField != 0) {
+      const int onField = GameStat::getMapTuffs(-1);
+      const int fitted = onField < mMinCarry ? onField : mMinCarry;
+      if (fitted > 0) mMinCarry = fitted;
+    }
     if (init->mMinCarriers != -1 && init->mMaxCarriers != -1) {
       mMinCarry = init->mMinCarriers;
       mMaxCarry = init->mMaxCarriers;
@@ -271,20 +302,8 @@ void Pellet::onInit(CreatureInitArg* arg) {
     mDynamicsMode = kDynamicsNever;
     mSimulate = 0;
   }
-  if (mPelletMgr != nullptr) setupModel(init);
-  mRigid.mFlags = 0;
-  setupParticles();
-  // How it enters the world.
-  const int appear = init != nullptr ? init->mState : -1;
-  const int first = appear == 3   ? PELSTATE_Zukan
-                    : appear == 1 ? PELSTATE_Appear
-                    : appear <= 0 ? PELSTATE_Normal
-                                  : PELSTATE_ScaleAppear;
-  mScale = first == PELSTATE_Normal || first == PELSTATE_Zukan ? Vector3f(1.0f, 1.0f, 1.0f) : Vector3f(0.01f, 0.01f, 0.01f);
-  if (mFsm != nullptr) mFsm->start(this, first, nullptr);
-  // Treasures and items show on the radar.
-  if (mListKind == PelletList::kOtakara) Radar::Mgr::attach(this, Radar::kTreasure, 0);
-  if (mListKind == PelletList::kItem) Radar::Mgr::attach(this, Radar::kItem, 0);
+  // The character comes from the name before the model: the picture
+  // book animates a carried captain at its own speed.
   const char* name = config != nullptr ? config->mParms.mName.mData : PelletList::nameOf(mListKind, mConfigIndex);
   const struct {
     const char* name;
@@ -296,6 +315,20 @@ void Pellet::onInit(CreatureInitArg* arg) {
       if (std::strcmp(name, k.name) == 0) mVsKind = k.kind;
     }
   }
+  if (mPelletMgr != nullptr) setupModel(init);
+  mRigid.mFlags = 0;
+  setupParticles();
+  // How it enters the world.
+  const int appear = init->mState;
+  const int first = appear == 3   ? PELSTATE_Zukan
+                    : appear == 1 ? PELSTATE_Appear
+                    : appear == 0 ? PELSTATE_Normal
+                                  : PELSTATE_ScaleAppear;
+  mScale = first == PELSTATE_Normal || first == PELSTATE_Zukan ? Vector3f(1.0f, 1.0f, 1.0f) : Vector3f(0.01f, 0.01f, 0.01f);
+  if (mFsm != nullptr) mFsm->start(this, first, nullptr);
+  // Treasures and items show on the radar.
+  if (mListKind == PelletList::kOtakara) Radar::Mgr::attach(this, Radar::kTreasure, 0);
+  if (mListKind == PelletList::kItem) Radar::Mgr::attach(this, Radar::kItem, 0);
   onKindInit(init);
   if (name == nullptr) return;
   // The versus section tracks the yellow marbles born.

@@ -211,6 +211,12 @@ void Pellet::startCarryMotion() {
   if (isLifted()) return;
   PelletConfig* config = getConfig();
   if (config != nullptr && (config->mParms.mCode() & 1) != 0) enableShadow();
+  if (mAnimator.mMgr != nullptr) {
+    if (mAnimStopRequested == 0) mAnimator.startAnim(0, this);
+    mAnimSpeed = 30.0f * (sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f);
+  } else if (mView != nullptr) {
+    mView->viewStartCarryMotion();
+  }
   // The body rises along its up axis and the particles stay on the ground.
   const bool upright = getUpSide() == 0;
   const Vector3f up(mBaseTrMatrix.mMatrix[0][1], mBaseTrMatrix.mMatrix[1][1], mBaseTrMatrix.mMatrix[2][1]);
@@ -231,13 +237,26 @@ void Pellet::endCarryMotion(bool arrived) {
   if (!isLifted()) return;
   mMoveArbiter.reset();
   mGoalColour = 5;
+  onCarryEnd();
   PelletConfig* config = getConfig();
-  if (!arrived && config != nullptr && (config->mParms.mCode() & 1) != 0) disableShadow();
+  if (!arrived) {
+    if (mAnimator.mMgr != nullptr) {
+      mAnimStopRequested = 1;
+      mAnimator.mFlags |= SysShape::Animator::kLoopsDisabled;
+    } else if (mView != nullptr) {
+      mView->viewFinishMotion();
+    }
+    if (config != nullptr && (config->mParms.mCode() & 1) != 0) disableShadow();
+  }
   mCarryFlags &= static_cast<std::uint8_t>(~0x01);
   const bool upright = getUpSide() == 0;
   for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) p->mLocalPosition.y += upright ? kLiftHeight : -kLiftHeight;
-  if (!arrived) setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
-  onCarryEnd();
+}
+
+void Pellet::setGoalColour(int colour) {
+  const bool changed = colour != mGoalColour;
+  mGoalColour = colour;
+  if (changed && gameSystem != nullptr && gameSystem->isVersusMode()) onCarryStart();
 }
 
 Onyon* Pellet::getGoalNest() {

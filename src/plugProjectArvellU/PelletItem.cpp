@@ -1,6 +1,7 @@
 // Equipment items: their sound object, the "key" landing sound and the
 // carry music.
 #include "Game/PelletMgr.h"
+#include "Game/ShadowMgr.h"
 
 #include <cstring>
 
@@ -12,6 +13,7 @@ namespace PelletItem {
 
 void Object::postConstruct() {
   if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::PelletItem(this);
+  if (shadowMgr != nullptr) shadowMgr->addShadow(this);
 }
 
 TSM::PelletItem* Object::sound(int line) {

@@ -102,7 +102,14 @@ void Pellet::startSound(std::uint32_t id) {
   static_cast<TSM::CreatureObj*>(mSoundObj)->play(id);
 }
 
-void Pellet::onKeyEvent(const SysShape::KeyEvent&) {}
+void Pellet::onKeyEvent(const SysShape::KeyEvent& event) {
+  // A put-down pellet's carry animation ran out: it starts again, playing
+  // if the pellet was lifted meanwhile, else held at its first frame.
+  if (event.mType != SysShape::KeyEvent::kAnimationEnd || mAnimStopRequested == 0) return;
+  mAnimStopRequested = 0;
+  mAnimator.startAnim(0, this);
+  mAnimSpeed = isLifted() ? 30.0f * frameTime() : 0.0f;
+}
 
 void Pellet::getLODSphere(Sys::Sphere& sphere) {
   sphere.mPosition = mPosition;
@@ -242,7 +249,9 @@ void Pellet::doAnimation() {
   if (getStateID() == PELSTATE_Zukan) {
     if (mAnimator.mMgr != nullptr) mAnimator.animate(mAnimSpeed * dt);
   } else if (mCaptureMatrix == nullptr) {
-    if (mAnimator.mMgr != nullptr && mView == nullptr) mAnimator.animate(mAnimSpeed * dt);
+    // Frames per frame of play here (the carry animation's 30 × frame
+    // time is 30 a second); the picture book's speed above is per second.
+    if (mAnimator.mMgr != nullptr && mView == nullptr) mAnimator.animate(mAnimSpeed);
     mPosition = mRigid.mStates[0].mPosition;
     updateTrMatrix();
     updateParticlePositions();
@@ -527,7 +536,7 @@ void Pellet::onStartCapture() {
 }
 
 void Pellet::onUpdateCapture(Matrix34&) {
-  if (mAnimator.mMgr != nullptr) mAnimator.animate(mAnimSpeed * frameTime());
+  if (mAnimator.mMgr != nullptr) mAnimator.animate(mAnimSpeed);
   if (mCollTree != nullptr) mCollTree->update();
   if (mVsKind == 0) mCarryWait = 90;
 }

@@ -1,6 +1,7 @@
 // Number pellets: their colours, the glint a holder's release starts and
 // their generator record of colour and size.
 #include "Game/PelletMgr.h"
+#include "Game/ShadowMgr.h"
 
 #include "Game/MapMgr.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
@@ -40,6 +41,7 @@ void Object::postConstruct() {
   Pellet::postConstruct();
   // In the kit heap of the pellet pool, which it goes with.
   if (mGlint == nullptr) mGlint = new (4) efx::TPelkira_ver01(&mPosition);
+  if (shadowMgr != nullptr) shadowMgr->addShadow(this);
 }
 
 PelletColour Object::getMaterialColour() {

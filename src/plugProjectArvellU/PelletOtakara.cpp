@@ -2,6 +2,7 @@
 // the flower and marbles, the carry music linked to a nest, and the
 // generator record of treasures and items.
 #include "Game/PelletMgr.h"
+#include "Game/ShadowMgr.h"
 
 #include <cstdint>
 #include <cstring>
@@ -43,7 +44,9 @@ void IndexedPelletMgr::readIndex(Stream& stream, PelletGenParm* parm) {
 Pellet* IndexedPelletMgr::birthAt(BasePelletMgr& mgr, const Vector3f& position, const Vector3f& rotation,
                                   PelletGenParm* parm) {
   if (pelletMgr == nullptr || parm == nullptr) return nullptr;
-  PelletConfig* config = mgr.getConfig(parm->mConfigIndex);
+  // A record's index outside the list is fatal.
+  PelletConfigList* list = mgr.getConfigList();
+  PelletConfig* config = list != nullptr ? list->getPelletConfigAt(parm->mConfigIndex) : nullptr;
   if (config == nullptr) return nullptr;
   PelletInitArg arg;
   arg.mConfigName = config->mParms.mName.mData;
@@ -68,6 +71,7 @@ bool versus() { return gameSystem != nullptr && gameSystem->isVersusMode(); }
 
 void Object::postConstruct() {
   if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::PelletOtakara(this, versus());
+  if (shadowMgr != nullptr) shadowMgr->addShadow(this);
   mIndirectMaterial = nullptr;
   mFbTexIndex = 0xFFFF;
   mVsColour = -1;
@@ -173,6 +177,8 @@ void Object::onKindInit(PelletInitArg*) {
 
 bool Object::linkVersusNest(TSM::PelletOtakara* s) {
   const int goal = mGoalColour;
+  // No goal nest: the link stays as it is.
+  if (goal != 0 && goal != 1) return false;
   Onyon* nest = (goal == 0 || goal == 1) && ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[goal] : nullptr;
   bool linked = false;
   switch (mVsKind) {

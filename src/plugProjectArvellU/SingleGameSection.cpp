@@ -756,6 +756,12 @@ void SingleGameSection::openPlayHud() {
 
 namespace {
 
+// The treasure sensor: its reach, its equipment bit and the demo flag
+// that records it was shown in a cave.
+constexpr float kSensorRange = 900.0f;
+constexpr int kSensorItem = 8;
+constexpr int kSensorShownDemo = 54;
+
 template <typename Hud>
 void fillCommonHud(Hud& hud, SingleGameSection& section, std::int32_t pokos) {
   TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
@@ -780,24 +786,47 @@ void fillCommonHud(Hud& hud, SingleGameSection& section, std::int32_t pokos) {
       }
     }
     hud.mNavi[i].mSquad = squad;
-    hud.mNavi[i].mActive = active == navi ? 1 : 0;
+    // The panel in front: the steered captain's, or the shown one's while
+    // no captain is steered.
+    hud.mNavi[i].mActive = (active != nullptr ? active == navi : section.mPlayerViewMode == i) ? 1 : 0;
     if (playData != nullptr) {
       hud.mNavi[i].mSpray0 = playData->getDope(0);
       hud.mNavi[i].mSpray1 = playData->getDope(1);
     }
   }
-  hud.mSensorState = active == nullptr ? 5 : hud.mSensorState;
+  // The treasure search around the steered captain.
+  if (active == nullptr) {
+    hud.mSensorState = 5;
+  } else if (Radar::mgr != nullptr) {
+    Vector3f at;
+    float distance = hud.mTreasureDistance;
+    hud.mSensorState = Radar::mgr->calcNearestTreasure(active->getPosition(), kSensorRange, at, distance);
+    hud.mTreasureDistance = distance;
+  }
+  // Every treasure found lights the lamp; the fanfare only the first time
+  // it is reported on a day or floor that began with treasures.
+  if (hud.mSensorState == Radar::kNoTreasure) {
+    hud.mSensorLamp = 1;
+    hud.mSensorFirst = section.mNoTreasurePoint == 0 && section.mAllTreasureShown == 0 ? 1 : 0;
+  }
 }
+
+bool ownsSensor() { return playData != nullptr && kSensorItem < playData->mFoundItemFlags.mFlagCount &&
+                           playData->isFoundItemFlag(kSensorItem); }
 
 }  // namespace
 
 void SingleGameSection::fillGroundHud(cw::Screen::DispMemberGround& hud) {
   fillCommonHud(hud, *this, playData != nullptr ? playData->mMoney : 0);
+  hud.mSensorOwned = ownsSensor() ? 1 : 0;
 }
 
 void SingleGameSection::fillCaveHud(cw::Screen::DispMemberCave& hud) {
   fillCommonHud(hud, *this, playData != nullptr ? playData->mCaveMoney : 0);
   hud.mCounters.mCounterFlag = 1;
+  const int floors = mCaveInfo != nullptr ? mCaveInfo->getFloorMax() : 0;
+  hud.mFinalFloor = mFloorIndex == floors - 1 ? 1 : 0;
+  hud.mSensorOwned = ownsSensor() && playData->isDemoFlag(kSensorShownDemo) ? 1 : 0;
 }
 
 void SingleGameSection::updateGroundHud() {
@@ -806,14 +835,20 @@ void SingleGameSection::updateGroundHud() {
   cw::Screen::DispMemberGround hud;
   fillGroundHud(hud);
   screens->updateDispMember(&hud);
+  if (hud.mSensorLamp != 0) mAllTreasureShown = 1;
 }
 
 void SingleGameSection::updateCaveHud() {
   Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
   if (screens == nullptr) return;
+  // A sensor owned but not yet shown in a cave flies in this frame.
+  const bool introduced = ownsSensor() && !playData->isDemoFlag(kSensorShownDemo);
+  if (introduced) playData->setDemoFlag(kSensorShownDemo);
   cw::Screen::DispMemberCave hud;
   fillCaveHud(hud);
+  hud.mSensorJustGot = introduced ? 1 : 0;
   screens->updateDispMember(&hud);
+  if (hud.mSensorLamp != 0) mAllTreasureShown = 1;
 }
 
 void SingleGameSection::fillPauseMenuInfo(cw::Screen::DispMemberSMenuAll& record) {

@@ -413,9 +413,7 @@ void CaveState::loseTreasures(SingleGameSection& section) {
 void CaveState::openHud(SingleGameSection& section) {
   cw::Screen::DispMemberCave hud;
   section.fillCaveHud(hud);
-  const int floors = section.mCaveInfo != nullptr ? section.mCaveInfo->getFloorMax() : 0;
-  const bool last = section.mFloorIndex == floors - 1;
-  hud.mFinalFloor = last ? 1 : 0;
+  const bool last = hud.mFinalFloor != 0;
   section.openCaveHudScreen(hud, last ? 2 : 0);
   if (!last) startCaveMusic(section);
 }

@@ -1,6 +1,5 @@
 // The tuff's brain: starting actions, the tick with its fallback rules,
-// the nearest captain, the argument check, and the first forms of the
-// actions.
+// the nearest captain and the argument check.
 #include "Game/TuffAI.h"
 #include "Game/TuffAINest.h"
 
@@ -144,11 +143,5 @@ Game::Navi* Brain::findNearestNavi() {
   }
   return best;
 }
-
-// ---- The first forms of the actions ----
-
-void ActPending::init(ActionArg* arg) { mLastArg = checkArg(arg, mArgKind, mArgName, "aiAction", __LINE__); }
-
-
 
 }  // namespace TuffAI

@@ -130,7 +130,7 @@ void ActFree::onCollision(Game::Tuff* tuff, Game::CollEvent& event) {
 
 // ---- Boredom ----
 
-ActBore::ActBore(Game::Tuff* tuff) : Action(tuff, "Bore"), mRest(new ActRest(tuff)), mOneshot(new ActOneshot(tuff)) {}
+ActBore::ActBore(Game::Tuff* tuff) : Action(tuff), mRest(new ActRest(tuff)), mOneshot(new ActOneshot(tuff)) {}
 
 ActBore::~ActBore() {
   delete mRest;

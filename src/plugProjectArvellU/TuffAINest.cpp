@@ -1,6 +1,7 @@
 // The plant creatures' entering and leaving of nests.
 #include "Game/TuffAINest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/CollPart.h"
@@ -36,58 +37,15 @@ Game::Onyon* nestOf(ActionArg* arg, int line) {
 
 }  // namespace
 
-void NestPath::walkTo(const Vector3f& target, float arrival) {
-  mTarget = target;
-  mArrival = arrival;
-}
-
-int NestPath::walk(Game::Tuff* tuff) {
-  Vector3f to = mTarget - tuff->getPosition();
-  to.y = 0.0f;
-  const float distance = length(to);
-  if (distance < mArrival) {
-    tuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-    return 0;
-  }
-  tuff->mTargetVelocity = to * (kWalkSpeed / distance);
-  return 1;
-}
-
-void NestPath::climbOn(Game::CollPart* leg, float speed, bool up) {
-  mLeg = leg;
-  mSpeed = speed;
-  mUp = up;
-  mT = up ? 1.0f : 0.0f;
-}
-
-bool NestPath::legEnds(Vector3f& start, Vector3f& end) const {
-  if (mLeg == nullptr) return false;
-  start = mLeg->mCentre;
-  end = mLeg->getChild() != nullptr ? mLeg->getChild()->mCentre : mLeg->mCentre;
-  return true;
-}
-
-int NestPath::climb(Game::Tuff* tuff, float dt) {
-  Vector3f start;
-  Vector3f end;
-  if (!legEnds(start, end)) return 0;
-  const float len = length(end - start);
-  // A leg of no length is climbed at once.
-  const float step = len > 0.001f ? mSpeed * dt / len : 1.0f;
-  mT += mUp ? -step : step;
-  bool done = false;
-  if (mT <= 0.0f) {
-    mT = 0.0f;
-    done = mUp;
-  } else if (mT >= 1.0f) {
-    mT = 1.0f;
-    done = !mUp;
-  }
-  tuff->setPosition(start + (end - start) * mT, false);
-  return done ? 0 : 1;
-}
-
 // ---- Enter ----
+
+ActEnter::ActEnter(Game::Tuff* tuff)
+    : Action(tuff, "Enter"), mGotoPos(new ActGotoPos(tuff)), mClimb(new ActClimb(tuff)) {}
+
+ActEnter::~ActEnter() {
+  delete mGotoPos;
+  delete mClimb;
+}
 
 void ActEnter::init(ActionArg* arg) {
   mLegPart = nullptr;
@@ -105,14 +63,18 @@ void ActEnter::init(ActionArg* arg) {
     const float r = 34.0f * random01();
     const float angle = 6.2831855f * random01();
     const Vector3f at = mNest->getShipApproachPoint() + Vector3f(r * sinByTable(angle), 0.0f, r * cosByTable(angle));
-    mPath.walkTo(at, 20.0f);
+    GotoPosActionArg go(at, 20.0f);
+    mGotoPos->init(&go);
     mPhase = kToShip;
     return;
   }
   const int leg = static_cast<int>(3.0f * random01());
   mFootPart = mNest->getFootPart(leg);
   mLegPart = mNest->getLegPart(leg);
-  if (mFootPart != nullptr) mPath.walkTo(mFootPart->mCentre, 10.0f);
+  if (mFootPart != nullptr) {
+    GotoPosActionArg go(mFootPart->mCentre, 10.0f);
+    mGotoPos->init(&go);
+  }
   mPhase = kToFoot;
 }
 
@@ -125,25 +87,29 @@ int ActEnter::exec() {
   if (mNest == nullptr) return kFailed;
   const float dt = frameTime();
   switch (mPhase) {
-    case kToFoot:
+    case kToFoot: {
       if (mFootPart == nullptr) return kFailed;
-      mPath.mTarget = mFootPart->mCentre;
-      if (mPath.walk(mTuff) != 0) return kRunning;
+      mGotoPos->mPosition = mFootPart->mCentre;
+      if (mGotoPos->exec() != kFinished) return kRunning;
       if (mLegPart != nullptr) mTuff->startStick(mNest, mLegPart);
-      mPath.climbOn(mLegPart, 50.0f, true);
+      ClimbActionArg climb(mLegPart, 50.0f, true);
+      mClimb->init(&climb);
       nestSound(mTuff, mNest, 10261);
       mPhase = kClimb;
       return kRunning;
+    }
     case kClimb: {
-      const int running = mPath.climb(mTuff, dt);
-      if (mPath.mT < 0.25f) setScale(mTuff, mTuff->getColourScale() * 4.0f * mPath.mT);
-      if (running != 0) return kRunning;
+      const int result = mClimb->exec();
+      // The last step may carry it past the top: nothing is left there.
+      const float t = std::max(mClimb->getRatio(), 0.0f);
+      if (t < 0.25f) setScale(mTuff, mTuff->getColourScale() * 4.0f * t);
+      if (result == kRunning) return kRunning;
       mTuff->endStick();
       nestSound(mTuff, mNest, 10269);
       return takeIn();
     }
     case kToShip:
-      if (mPath.walk(mTuff) == 0) {
+      if (mGotoPos->exec() == kFinished) {
         mPhase = kWait;
         mWaitTime = 1.3f;
         const Vector3f in = mNest->getShipInPosition() - mTuff->getPosition();
@@ -205,6 +171,10 @@ void ActEnter::cleanup() {
 
 // ---- Exit ----
 
+ActExit::ActExit(Game::Tuff* tuff) : Action(tuff, "Exit"), mClimb(new ActClimb(tuff)) {}
+
+ActExit::~ActExit() { delete mClimb; }
+
 void ActExit::init(ActionArg* arg) {
   mNest = nestOf(arg, __LINE__);
   if (mNest == nullptr || mNest->mObjectTypeID != 1026) {
@@ -220,7 +190,8 @@ void ActExit::init(ActionArg* arg) {
     mTuff->setPosition(mLegPart->mCentre, false);
     mTuff->startStick(mNest, mLegPart);
   }
-  mPath.climbOn(mLegPart, 100.0f, false);
+  ClimbActionArg climb(mLegPart, 100.0f, false);
+  mClimb->init(&climb);
   nestSound(mTuff, mNest, 10270);
   mScale = 0.0f;
   setScale(mTuff, 0.0f);
@@ -229,21 +200,19 @@ void ActExit::init(ActionArg* arg) {
 
 int ActExit::exec() {
   if (mNest == nullptr) return kFailed;
-  const int running = mPath.climb(mTuff, frameTime());
-  if (mPath.mT < 0.25f) {
-    mScale = mTuff->getColourScale() * 4.0f * mPath.mT;
-  } else {
-    mScale = mTuff->getColourScale();
-  }
+  const int result = mClimb->exec();
+  const float t = mClimb->getRatio();
+  // Full size once a quarter of the leg is behind it.
+  mScale = t < 0.25f ? mTuff->getColourScale() * 4.0f * t : mTuff->getColourScale();
   setScale(mTuff, mScale);
-  return running != 0 ? kRunning : kFinished;
+  return result == kRunning ? kRunning : kFinished;
 }
 
 void ActExit::cleanup() {
   setScale(mTuff, mTuff->getColourScale());
   mTuff->endStick();
   mTuff->mMoveFlags &= ~Game::FakeTuff::kAutoFacingOff;
-  mTuff->setVelocity(Vector3f(0.0f, (240.0f + 60.0f * random01()) * mPath.mT, 0.0f));
+  mTuff->setVelocity(Vector3f(0.0f, (240.0f + 60.0f * random01()) * mClimb->getRatio(), 0.0f));
 }
 
 }  // namespace TuffAI

@@ -7,6 +7,7 @@
 #include "Game/Onyon.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
+#include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
@@ -84,11 +85,21 @@ void ActPathMove::init(ActionArg* arg) {
   mHandle = 0;
   mState = kWaiting;
   mNoRoute = false;
-  mFailedRequests = 0;
   mWaitTicks = 0;
   mBlockCount = 0;
   mLastPos = mPellet->getPosition();
   requestPath();
+}
+
+std::int16_t ActPathMove::searchRoom() {
+  // In a cave the room is the one holding the pellet, above ground the
+  // lead's own.
+  auto* rooms = Game::gameSystem != nullptr && Game::gameSystem->mIsInCave != 0
+                    ? dynamic_cast<Game::RoomMapMgr*>(Game::mapMgr)
+                    : nullptr;
+  if (rooms == nullptr) return mTuff->mRoomIndex;
+  const std::uint16_t room = rooms->findRoomIndex(Sys::Sphere(mPellet->getPosition(), 1.0f));
+  return room == 0xFFFF ? static_cast<std::int16_t>(-1) : static_cast<std::int16_t>(room);
 }
 
 void ActPathMove::releaseRequest() {
@@ -112,7 +123,9 @@ void ActPathMove::requestPath() {
   exclude.mCount = mAvoidCount;
   Game::WPEdgeSearchArg edge(mPellet->getPosition());
   edge.mExclude = &exclude;
-  edge.mRoomIndex = mTuff->mRoomIndex;
+  edge.mRoomIndex = searchRoom();
+  // A pellet in water keeps off the bridges' way points.
+  if (mPellet->inWater()) edge.mFlags |= Game::WPEdgeSearchArg::kSkipBridges;
   if (!route->getNearestEdge(edge)) {
     edge.mExclude = nullptr;
     if (!route->getNearestEdge(edge)) {
@@ -381,11 +394,10 @@ int ActPathMove::exec() {
           mHandle = 0;
           return kFailed;
         case 1: {
+          // Failed requests are retried with wider flags for as long as
+          // they fail.
           releaseRequest();
           ++mRetries;
-          // Failed requests are retried with wider flags, but not for
-          // ever: after kRequestLimit in a row the carry gives up.
-          if (++mFailedRequests > kRequestLimit) return kFailed;
           const bool versus = Game::gameSystem != nullptr && Game::gameSystem->isVersusMode();
           std::uint8_t flags = 70;
           if (mRetries == 1) {
@@ -398,7 +410,6 @@ int ActPathMove::exec() {
           break;
         }
         case 0:
-          mFailedRequests = 0;
           mNodeCount = Game::pathfinder->makepath(mHandle, &mPath);
           mState = kFollowing;
           prepareFirstSegment();

@@ -248,9 +248,17 @@ int ActClimb::exec() {
     mTuff->mStickOffset.y += mTuff->mVelocity.dot(axis) / (l * l) * frameTime();
     mTuff->updateStick();
   }
-  const float t = mTuff->isStickTo() ? mTuff->mStickOffset.y : tube.getRatio(mTuff->getPosition());
+  const float t = getRatio();
   if (mTowardStart != 0 ? t < 0.0f : t >= 1.0f) return kFinished;
   return kRunning;
+}
+
+float ActClimb::getRatio() {
+  if (mTuff->isStickTo()) return mTuff->mStickOffset.y;
+  if (mPart == nullptr) return 0.0f;
+  Sys::Tube tube;
+  mPart->getTube(tube);
+  return tube.getRatio(mTuff->getPosition());
 }
 
 // ---- Gather at a point ----

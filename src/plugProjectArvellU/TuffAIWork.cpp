@@ -376,7 +376,7 @@ bool touchWorkSearch(Tuff* tuff, Game::CollEvent& event, bool workAllowed) {
       return startGate(tuff, c);
     case kTypeHoney: {
       auto* honey = static_cast<Game::ItemHoney::Item*>(c);
-      if (tuff->mHappa == 2 || honey->mHoneyKind != Game::ItemHoney::kYellow || !honey->isAbsorbable()) return false;
+      if (tuff->mHappa == 2 || !honey->isAbsorbable()) return false;
       Game::AbsorbStateArg arg(honey);
       tuff->mFsm->transit(tuff, Game::TUFF_Absorb, &arg);
       return true;

@@ -8,6 +8,8 @@ namespace Game {
 
 namespace {
 
+constexpr std::int32_t kCounterWrap = 1073741824;
+
 std::int32_t currentTick() { return gameSystem != nullptr ? gameSystem->mFrameCounter : 0; }
 
 }  // namespace
@@ -27,9 +29,10 @@ int WorkContactTracker::touch() {
 
 int WorkContactTracker::update() {
   if ((mFlags & kStopped) != 0) return kNone;
-  // The counter goes from 1073741824 back to 0; the elapsed count runs
-  // on across the wrap.
-  const std::int32_t elapsed = gameSystem != nullptr ? gameSystem->framesSince(mLastTouchTick) : 0;
+  // The counter goes from 1073741824 back to 0; a negative difference is
+  // taken up by 1073741824, one tick short of the counter's period.
+  std::int32_t elapsed = currentTick() - mLastTouchTick;
+  if (elapsed < 0) elapsed += kCounterWrap;
   if (elapsed <= mLapseTicks) return kNone;
   if ((mFlags & kContactBegun) != 0 && (mFlags & kLapsedFlag) == 0) {
     mFlags |= kLapsedFlag;

@@ -60,9 +60,6 @@ bool ObjBanners::loadBanners(QKRArchive* archive, bool twoPlayer, const char* co
   for (int i = 0; i < mBannerCount; ++i) {
     mScreens[i] = loadTunedScreen(archive, layouts[i], kLoadOptions);
     if (mScreens[i] == nullptr) return false;
-    // Drawn as laid out: the banners' offsets are the only placement.
-    mScreens[i]->mTuneScaleX = mScreens[i]->mTuneScaleY = 1.0f;
-    mScreens[i]->mTuneOffsetX = mScreens[i]->mTuneOffsetY = 0.0f;
     if (mBck[i].load(archive, bcks[i])) mBck[i].bind(mScreens[i]);
     if (mBpk[i].load(archive, bpks[i])) mBpk[i].bind(mScreens[i]);
   }

@@ -121,7 +121,9 @@ void DropAnimation::update() {
     if (p.mDelay > 0) {
       --p.mDelay;
     } else {
-      p.mAlpha = p.mAlpha < 40 ? 0 : static_cast<std::uint8_t>(p.mAlpha + p.mAlphaStep);
+      // Out as soon as the next step would leave it below 40.
+      const int next = p.mAlpha + p.mAlphaStep;
+      p.mAlpha = next < 40 ? 0 : static_cast<std::uint8_t>(next);
     }
     p.mVelocityY += p.mGravity;
     p.mVelocityX *= 0.85f;

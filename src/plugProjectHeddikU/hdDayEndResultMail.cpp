@@ -231,10 +231,10 @@ void ObjDayEndResultMail::showIcon(int index) {
 
 bool ObjDayEndResultMail::fade(bool in) {
   if (in) mIconPaneAnm.applyAt(mFadeFrame, mIconPane);
-  const float frame = mFadeFrame;
   updateAnimations();
   const bool done = stepPageFade(in);
-  mBigIconAnm.applyAt(frame, mBigIconPane);
+  // The big icon follows the fade frame once it has advanced.
+  mBigIconAnm.applyAt(mFadeFrame, mBigIconPane);
   if (mIconHolder != nullptr) mIconHolder->setScale(mIconScale[0], mIconScale[1]);
   if (mPage != nullptr) mPage->update();
   return done;

@@ -194,6 +194,8 @@ TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePa
   EXPECT_TRUE(Game::gameSystem->mTimeMgr->isStopped());
   EXPECT_FLOAT_EQ(sys->mDeltaTime, 2.0f / 60.0f);
   EXPECT_TRUE(section->mIsInitDone);
+  ASSERT_NE(Screen::Game2DMgr::sInstance, nullptr);
+  EXPECT_EQ(Screen::Game2DMgr::sInstance->getScreenMgr()->mIsGameSection, 1) << "the game section's screens";
   EXPECT_NE(section->mRootNode, nullptr);
   ASSERT_NE(section->mTreasureLightMgr, nullptr);
   EXPECT_STREQ(section->mTreasureLightMgr->mName, "お宝ライト");

@@ -5,6 +5,8 @@
 // entrances found once each.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <string>
 #include <vector>
 
@@ -84,7 +86,12 @@ class FirstTimeEvents : public story_test::StoryTest {
   Game::Navi* navi(int i) { return Game::naviMgr->getAt(i); }
   template <typename T>
   T* place(T* item, const Vector3f& at, float radius) {
-    item->init(nullptr);
+    if constexpr (std::is_base_of_v<Game::Pellet, T>) {
+      Game::PelletInitArg arg;
+      item->init(&arg);
+    } else {
+      item->init(nullptr);
+    }
     item->setAlive(true);
     item->setPosition(at, false);
     item->mBoundingRadius = radius;

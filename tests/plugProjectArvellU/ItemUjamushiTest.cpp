@@ -152,6 +152,7 @@ TEST_F(ItemUjamushiTest, AnEmptySwarmSwitchesOffOnItsFirstFrameButStillStartles)
   auto* bare = new ItemUjamushi::Item();
   bare->init(nullptr);
   EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert");
+  EXPECT_EQ(common_test::PanicCapture::stops().back().where(), "src/plugProjectArvellU/itemUjamushi:1071 T2Assert");
   delete bare;
 }
 

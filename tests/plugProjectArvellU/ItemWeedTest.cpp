@@ -98,10 +98,15 @@ TEST_F(ItemWeedTest, HitsDestroyLiveMembersOnlyAndForeignMembersAndBadIndicesCha
     common_test::PanicCapture::messages().clear();
     EXPECT_EQ(flock.attackFlock(index, 1.0f), 2);
     EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert") << index;
+    // The hit stops in the manager's source, the look-ups in its header.
+    EXPECT_EQ(common_test::PanicCapture::stops().back().file, "src/plugProjectArvellU/flockMgr");
     common_test::PanicCapture::messages().clear();
     EXPECT_FALSE(flock.isWeed(index));
     EXPECT_EQ(flock.getFlockChecked(index), nullptr);
     EXPECT_EQ(common_test::PanicCapture::messages().size(), 2u) << index;
+    for (const common_test::PanicStop& stop : common_test::PanicCapture::stops()) {
+      EXPECT_EQ(stop.file, "include/Game/flockMgr") << stop.where();
+    }
   }
 }
 
@@ -210,6 +215,12 @@ TEST_F(ItemWeedTest, TheGeneratorRecordKeepsTheKindFromItsSecondLocalVersionOn) 
   mgr.generatorRead(in, nullptr, 0);
   mgr.generatorWrite(out, nullptr);
   EXPECT_EQ(common_test::PanicCapture::messages().size(), 3u);
+  // Birth, read and write stop at their own lines of the patch's source.
+  std::vector<std::string> where;
+  for (const common_test::PanicStop& stop : common_test::PanicCapture::stops()) where.push_back(stop.where());
+  EXPECT_EQ(where, (std::vector<std::string>{"src/plugProjectArvellU/itemWeed:484 T2Assert",
+                                             "src/plugProjectArvellU/itemWeed:474 T2Assert",
+                                             "src/plugProjectArvellU/itemWeed:460 T2Assert"}));
   EXPECT_EQ(ItemWeed::Mgr::compareName("weedy"), 0);
   EXPECT_EQ(ItemWeed::Mgr::compareName("wee"), -1);
 }
@@ -352,6 +363,7 @@ TEST_F(ItemWeedTest, TheCollisionSphereHangsOnTheItemsMatrixAndAPushablePatchIsF
   item->setPushable(true);
   item->doAnimation();
   EXPECT_EQ(common_test::PanicCapture::only(), "ダメック\n");
+  EXPECT_EQ(common_test::PanicCapture::stops().back().where(), "src/plugProjectArvellU/itemWeed:225 ダメック\n");
   delete item;
 }
 
@@ -392,6 +404,43 @@ TEST_F(ItemWeedTest, ThePatchesDrawTheirMembersInTheViewportPass) {
   q2d_test::DecodedVX fewer;
   ASSERT_TRUE(fewer.run([&] { pass->doViewportDraw(&viewport); }));
   EXPECT_EQ(fewer.draws().size(), 3u) << "the unseen pebbles are left out";
+  ItemWeed::mgr = nullptr;
+  delete kind;
+}
+
+// A member's model whose materials hang on two joints draws every material
+// once per member.
+TEST_F(ItemWeedTest, AMemberDrawsEveryMaterialOfItsModelWhicheverJointHoldsIt) {
+  auto* kind = new ItemWeed::Mgr();
+  ItemWeed::mgr = kind;
+  std::vector<std::vector<std::uint8_t>> files;
+  for (Q3DModelData*& model : kind->mModels) {
+    test_support::Q3DModelWriter writer;
+    writer.joints = 2;
+    writer.shapes = 2;
+    writer.material_entries = 2;
+    writer.script = {{0x10, 0}, {1, 0}, {0x11, 0}, {1, 0}, {0x12, 0}, {2, 0}, {0x10, 1}, {1, 0},
+                     {0x11, 1}, {1, 0}, {0x12, 1}, {2, 0}, {2, 0}, {2, 0}, {0, 0}};
+    files.push_back(writer.build());
+    model = Q3DModelLoader::loadModel(files.back().data(), static_cast<std::uint32_t>(files.back().size()), 0x240000);
+    ASSERT_NE(model, nullptr);
+    model->allocSharedDisplayLists(0x40000);
+    model->makeSharedDisplayLists();
+  }
+  ItemWeed::Item* item = kind->birth();
+  ItemWeed::InitArg arg(3, 1);
+  item->init(&arg);
+  item->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+  Matrix34 view;
+  const float rows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -500}};
+  std::memcpy(view.mMatrix, rows, sizeof rows);
+  Viewport viewport;
+  viewport.mIndex = 0;
+  viewport.mOwnMatrix = &view;
+  GenericObjectMgr* pass = kind;
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { pass->doViewportDraw(&viewport); }));
+  EXPECT_EQ(vx.draws().size(), 6u) << "three weeds, two materials each";
   ItemWeed::mgr = nullptr;
   delete kind;
 }

@@ -1170,20 +1170,24 @@ TEST_F(OnyonTest, EnteringClimbsARandomLegAtFiftyShrinkingOverTheTopQuarterIntoT
     ASSERT_EQ(enter.mLegPart, onyon->getLegPart(expected)) << state;
     EXPECT_EQ(enter.mFootPart, onyon->getFootPart(expected));
     EXPECT_EQ(enter.mPhase, TuffAI::ActEnter::kToFoot);
-    // Far from the foot it walks; at the foot it starts up the leg.
+    // Far from the foot it runs at its full speed; at the foot it starts
+    // up the leg with the climbing motion.
     tuff->setPosition(Vector3f(300.0f, 0.0f, 300.0f), false);
     EXPECT_EQ(enter.exec(), TuffAI::Action::kRunning);
     EXPECT_EQ(enter.mPhase, TuffAI::ActEnter::kToFoot);
+    EXPECT_NEAR(length(tuff->mTargetVelocity), tuff->getSpeed(1.0f), 1e-3f);
     tuff->setPosition(enter.mFootPart->mCentre, false);
     enter.exec();
     ASSERT_EQ(enter.mPhase, TuffAI::ActEnter::kClimb);
+    EXPECT_TRUE(tuff->isMotion(20));
     const int before = playData_->mContainer.getCount(1, 2);
     int ticks = 0;
     float smallest = 10.0f;
     while (enter.exec() == TuffAI::Action::kRunning && ticks < 1000) {
       ++ticks;
-      if (enter.mPath.mT < 0.25f) {
-        EXPECT_NEAR(tuff->mScale.x, 4.0f * enter.mPath.mT, 1e-5f);
+      const float t = std::max(enter.mClimb->getRatio(), 0.0f);
+      if (t < 0.25f) {
+        EXPECT_NEAR(tuff->mScale.x, 4.0f * t, 1e-5f);
       } else {
         EXPECT_FLOAT_EQ(tuff->mScale.x, 1.0f);
       }
@@ -1235,8 +1239,8 @@ TEST_F(OnyonTest, TheShipJumpEndsOnTheIntakePointTheHeightAboveTheStartNeverSmal
   enter.init(&arg);
   ASSERT_EQ(enter.mPhase, TuffAI::ActEnter::kToShip);
   const Vector3f approach = ship->getShipApproachPoint();
-  EXPECT_NEAR(length(enter.mPath.mTarget - approach), 17.0f, 17.0f) << "within 34 of the approach point";
-  tuff->setPosition(enter.mPath.mTarget + Vector3f(0.0f, 4.0f, 0.0f), false);
+  EXPECT_NEAR(length(enter.mGotoPos->mPosition - approach), 17.0f, 17.0f) << "within 34 of the approach point";
+  tuff->setPosition(enter.mGotoPos->mPosition + Vector3f(0.0f, 4.0f, 0.0f), false);
   enter.exec();
   ASSERT_EQ(enter.mPhase, TuffAI::ActEnter::kWait);
   int ticks = 0;
@@ -1282,8 +1286,8 @@ TEST_F(OnyonTest, LeavingAnOnyonGrowsFromNothingWithinAQuarterOfTheLegAndHopsOff
   int ticks = 0;
   while (exit.exec() == TuffAI::Action::kRunning && ticks < 1000) {
     ++ticks;
-    if (exit.mPath.mT < 0.25f) {
-      EXPECT_NEAR(tuff->mScale.x, 4.0f * exit.mPath.mT, 1e-5f);
+    if (exit.mClimb->getRatio() < 0.25f) {
+      EXPECT_NEAR(tuff->mScale.x, 4.0f * exit.mClimb->getRatio(), 1e-5f);
     } else {
       EXPECT_FLOAT_EQ(tuff->mScale.x, 1.0f);
       grown = true;

@@ -5,6 +5,8 @@
 // taken.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Game/CarryInfoMgr.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
@@ -61,7 +63,8 @@ class PelletCarryTest : public WorldTest {
   // radius 20 and height 10.
   Game::Pellet* pellet(int min, int max, int kind = 0) {
     auto* p = new Game::Pellet();
-    p->init(nullptr);
+    Game::PelletInitArg arg;
+    p->init(&arg);
     p->setAlive(true);
     p->mListKind = kind;
     p->mMinCarry = min;
@@ -281,6 +284,25 @@ TEST_F(PelletCarryTest, ALiftedPelletBelowItsMinimumIsPutDownInTheSameFrame) {
   EXPECT_EQ(p->getCarryPower(), 10);
   EXPECT_EQ(p->mCarryFlags & 2, 2);
   delete p;
+}
+
+// A body carried as a pellet (a carcass) has no animation of its own: the
+// pellet tells it when it is lifted and when it is put down short of a
+// nest; an arrival tells it nothing.
+TEST_F(PelletCarryTest, ABodyCarriedAsAPelletHearsOfItsLiftAndOfBeingPutDown) {
+  struct Body : Game::PelletView {
+    void viewStartCarryMotion() override { calls += "lift "; }
+    void viewFinishMotion() override { calls += "down "; }
+    std::string calls;
+  } body;
+  Game::Pellet* p = pellet(1, 2, 1);
+  p->mView = &body;
+  p->startCarryMotion();
+  p->endCarryMotion(false);
+  p->startCarryMotion();
+  p->endCarryMotion(true);
+  EXPECT_EQ(body.calls, "lift down lift ");
+  p->mView = nullptr;
 }
 
 TEST_F(PelletCarryTest, TheArbiterLetsOnlyAStrongerRequesterTakeThePellet) {

@@ -17,6 +17,7 @@
 #include "Game/PelletMgr.h"
 #include "Game/PelletState.h"
 #include "Game/Radar.h"
+#include "Game/ShadowMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "TSM/DirectorMgr.h"
@@ -124,6 +125,33 @@ TEST_F(PelletKindsTest, EachKindsPoolFillsAtItsSizeAndTheNextBirthIsNone) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Number pellets, treasures and items cast a round shadow of their own
+// from the moment they lie on the field; carcasses (the body's) and fruit
+// do not.
+TEST_F(PelletKindsTest, NumbersTreasuresAndItemsCastShadowsAndCarcassesAndFruitNot) {
+  ShadowMgr* shadows = new ShadowMgr(2);
+  shadowMgr = shadows;
+  delete pellets_;
+  pellets_ = new PelletMgr();
+  pelletMgr = pellets_;
+  pellets_->setupResources();
+  const struct {
+    int kind;
+    const char* name;
+    int shadows;
+  } kinds[] = {{0, "number1", 1}, {1, "carcass_a", 0}, {2, "fruit_a", 0}, {3, "crown", 1}, {4, "spray", 1}};
+  for (const auto& k : kinds) {
+    const int before = shadows->getActiveCount();
+    ASSERT_NE(born(k.kind, k.name), nullptr) << k.name;
+    EXPECT_EQ(shadows->getActiveCount() - before, k.shadows) << k.name;
+  }
+  delete pellets_;
+  pellets_ = nullptr;
+  pelletMgr = nullptr;
+  delete shadows;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(PelletKindsTest, GeneratorRecordsReadBackByKindAndCarcassesAndFruitGiveNone) {
   auto* numbers = static_cast<PelletNumber::Mgr*>(pellets_->getMgrByKind(0));
   for (bool text : {false, true}) {
@@ -199,6 +227,21 @@ TEST_F(PelletKindsTest, GeneratorRecordsReadBackByKindAndCarcassesAndFruitGiveNo
     EXPECT_EQ(pellet->mConfigIndex, r.configIndex) << r.kind;
     EXPECT_FLOAT_EQ(pellet->mPosition.x, 5.0f);
   }
+  // A treasure or item record whose index lies past its list stops at
+  // the list first.
+  for (int kind : {3, 4}) {
+    panics_.messages().clear();
+    GenPellet gen;
+    gen.mMgrID = static_cast<std::uint8_t>(kind);
+    gen.mMgr = pellets_->getMgrByKind(kind);
+    gen.mParm = gen.mMgr->createGenParm();
+    gen.mParm->mConfigIndex = 5;
+    GenArg arg;
+    EXPECT_EQ(gen.birth(arg), nullptr) << kind;
+    ASSERT_FALSE(panics_.messages().empty()) << kind;
+    EXPECT_EQ(panics_.messages().front(), "T2Assert") << kind;
+  }
+  panics_.messages().clear();
 }
 
 TEST_F(PelletKindsTest, ColoursComeFromTheirTablesAndColoursPastThemAreRefusedAtBirth) {
@@ -264,6 +307,25 @@ TEST_F(PelletKindsTest, FruitRotsAfterItsTimeUnlessHeldCarriedOrSucked) {
     EXPECT_EQ(fruit->mLastSoundId, PelletFruit::kRotSound) << c.why;
     EXPECT_EQ(itemEffectLog(), std::vector<std::string>{"TFruitsDownP"}) << c.why;
   }
+
+  // Eaten where it lies: a fruit falls apart as when it rots, by its
+  // colour; another pellet, or a fruit already gone, refuses.
+  for (int colour : {0, 1}) {
+    itemEffectLog().clear();
+    Pellet* eaten = born(2, "fruit_a", colour);
+    ASSERT_NE(eaten, nullptr);
+    InteractEat eat(nullptr);
+    EXPECT_TRUE(eaten->stimulate(eat)) << colour;
+    EXPECT_FALSE(eaten->isAlive()) << colour;
+    EXPECT_EQ(eaten->mLastSoundId, PelletFruit::kRotSound) << colour;
+    EXPECT_EQ(itemEffectLog(), std::vector<std::string>{colour != 0 ? "TFruitsDownP" : "TFruitsDownR"}) << colour;
+    EXPECT_FALSE(eaten->stimulate(eat)) << "gone already: " << colour;
+  }
+  Pellet* crown = born(3, "crown");
+  ASSERT_NE(crown, nullptr);
+  InteractEat bite(nullptr);
+  EXPECT_FALSE(crown->stimulate(bite));
+  EXPECT_TRUE(crown->isAlive());
 
   // Held, carried, and on its way into a nest: the timer stands.
   gameSystem->mMode = kModeStory;
@@ -406,6 +468,11 @@ TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTo
     EXPECT_EQ(sound->mCarryState, 2) << goal << ": still the red marble";
     EXPECT_EQ(sound->mCarryTarget, goal == 0 ? redNest : nullptr) << goal;
     EXPECT_EQ(sound->mCarryTargetSide, goal) << goal;
+    // While carried a new goal links again; no goal (5) leaves the link.
+    marble->setGoalColour(5);
+    EXPECT_EQ(sound->mCarryTarget, goal == 0 ? redNest : nullptr) << "no goal: " << goal;
+    marble->setGoalColour(1 - goal);
+    EXPECT_EQ(sound->mCarryTarget, goal == 1 ? redNest : nullptr) << "the new goal: " << goal;
     marble->endCarryMotion(false);
     marble->setGoalColour(1 - goal);
     marble->startCarryMotion();

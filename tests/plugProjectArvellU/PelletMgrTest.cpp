@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameStat.h"
 #include "Game/PelletMgr.h"
 #include "Game/PlayData.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -89,25 +90,35 @@ TEST_F(PelletMgrTest, CarrierCountsComeFromTheConfigAndTheOverridesAndNumberValu
   struct Case {
     const char* name;
     int minArg, maxArg;
+    int onField;  // -1: not fitted to the field
     int min, max, slots;
   } cases[] = {
-      {"heavy", -1, -1, 1000, 1000, 128},  // "min" 128: never lifted
-      {"wide", -1, -1, 2, 200, 128},       // slots stop at 128, the maximum stays
-      {"crown10", -1, -1, 2, 4, 4},
-      {"crown10", 1, 8, 1, 8, 8},          // both overrides set
-      {"crown10", 1, -1, 2, 4, 4},         // one alone is ignored
+      {"heavy", -1, -1, -1, 1000, 1000, 128},  // "min" 128: never lifted
+      {"wide", -1, -1, -1, 2, 200, 128},       // slots stop at 128, the maximum stays
+      {"crown10", -1, -1, -1, 2, 4, 4},
+      {"crown10", 1, 8, -1, 1, 8, 8},          // both overrides set
+      {"crown10", 1, -1, -1, 2, 4, 4},         // one alone is ignored
+      // Fitted to the field: the fewer of the plant creatures out and "min".
+      {"crown10", -1, -1, 1, 1, 4, 4},
+      {"crown10", -1, -1, 3, 2, 4, 4},
+      {"crown10", -1, -1, 0, 2, 4, 4},         // none out: the config's
+      {"crown10", 3, 6, 1, 3, 6, 6},           // both overrides win
   };
   for (const Case& c : cases) {
     PelletInitArg arg = named(3, c.name);
     arg.mMinCarriers = c.minArg;
     arg.mMaxCarriers = c.maxArg;
+    GameStat::aliveTuffs.clear();
+    for (int i = 0; i < c.onField; ++i) GameStat::aliveTuffs.incColor(1);
+    arg.mFitToField = c.onField >= 0 ? 1 : 0;
     Pellet* pellet = pellets_->birth(arg);
     ASSERT_NE(pellet, nullptr) << c.name;
-    EXPECT_EQ(pellet->getMinCarry(), c.min) << c.name << " " << c.minArg;
+    EXPECT_EQ(pellet->getMinCarry(), c.min) << c.name << " " << c.minArg << " field " << c.onField;
     EXPECT_EQ(pellet->getMaxCarry(), c.max) << c.name << " " << c.minArg;
     EXPECT_EQ(pellet->getSlotCount(), c.slots) << c.name << " " << c.minArg;
     EXPECT_STREQ(pellet->getConfigName(), c.name);
   }
+  GameStat::aliveTuffs.clear();
 
   struct Number {
     int value, index;

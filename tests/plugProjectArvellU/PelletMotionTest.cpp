@@ -218,9 +218,12 @@ TEST_F(PelletMotionTest, ALiftedPelletRisesByItsLiftAndStaysUprightWhileCarriedO
   }
   EXPECT_NEAR(pellet.getPosition().x, 105.0f, 1.0f);
   EXPECT_NEAR(pellet.getPosition().z, 25.0f, 0.5f);
-  // Put down, the particles come back under the body and it settles.
+  // Put down, it keeps its way (friction stops it), the particles come
+  // back under the body and it settles.
+  const Vector3f moving = pellet.getVelocity();
+  ASSERT_GT(moving.x, 1.0f);
   pellet.endCarryMotion(false);
-  EXPECT_EQ(pellet.getVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(pellet.getVelocity(), moving);
   run(pellet, 120);
   EXPECT_NEAR(pellet.getPosition().y, 8.0f, 1.0f);
   EXPECT_EQ(panics_.only(), "");

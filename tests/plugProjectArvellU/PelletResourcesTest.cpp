@@ -473,6 +473,102 @@ TEST_F(PelletResourcesTest, ATreasuresExtraJointAnimationDrivesItsPmotionJointOn
   EXPECT_EQ(panics_.only(), "");
 }
 
+// Lifted, a pellet plays its carry animation from the start at 30 frames
+// a second; put down, the animation runs out to its end and starts again
+// there, held at its first frame while the pellet lies, playing on when it
+// was lifted meanwhile (without being restarted by that lift).
+TEST_F(PelletResourcesTest, TheCarryAnimationPlaysWhileLiftedAndAPutDownPelletFreezesAtItsStart) {
+  readList(3, "1 name lamp archive lamp.szs bmd lamp.bmd animmgr anim.txt radius 5 min 1 max 1 end");
+  DiscFiles files = treasureDisc();
+  for (auto& file : files) {
+    if (file.first == test_support::kOtakaraTextsPath) {
+      file.second = test_support::RarcWriter("otakara_texts")
+                        .add("lamp/anim.txt", bytesOf("1\nidle a.bck 15 2 -1\n"))
+                        .add("a.bck", test_support::sample_animation("bck1", 12))
+                        .build();
+    }
+  }
+  test_support::Q3DModelWriter lamp;
+  files.emplace_back(std::string(kFolder) + "lamp.szs",
+                     test_support::RarcWriter("lamp").add("lamp.bmd", lamp.build()).build());
+  kit().insertDisc(files);
+  setUp({0});
+  Pellet* pellet = treasure("lamp");
+  ASSERT_NE(pellet, nullptr);
+  ASSERT_NE(pellet->mAnimator.mMgr, nullptr);
+  const float step = 30.0f * sys->mDeltaTime;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) pellet->doAnimation();
+  };
+  // One carrier holds it up (its minimum).
+  pellet->mCarriersByColour[1] = 1;
+  pellet->startCarryMotion();
+  EXPECT_FLOAT_EQ(pellet->mAnimSpeed, step);
+  frames(4);
+  EXPECT_FLOAT_EQ(pellet->mAnimator.mFrame, 4.0f * step) << "half a frame each frame of play";
+  // Put down: it plays on to the end (no loop) and freezes at the start.
+  pellet->endCarryMotion(false);
+  EXPECT_NE(pellet->mAnimator.mFlags & SysShape::Animator::kLoopsDisabled, 0);
+  frames(30);
+  EXPECT_FLOAT_EQ(pellet->mAnimator.mFrame, 0.0f);
+  EXPECT_FLOAT_EQ(pellet->mAnimSpeed, 0.0f);
+  frames(10);
+  EXPECT_FLOAT_EQ(pellet->mAnimator.mFrame, 0.0f) << "held while it lies";
+  // Lifted again and put down at once, then lifted while it runs out: the
+  // lift does not restart it, and at its end it starts again playing.
+  pellet->startCarryMotion();
+  frames(2);
+  pellet->endCarryMotion(false);
+  frames(2);
+  pellet->startCarryMotion();
+  EXPECT_FLOAT_EQ(pellet->mAnimator.mFrame, 4.0f * step) << "not restarted by the lift";
+  frames(30);
+  EXPECT_FLOAT_EQ(pellet->mAnimSpeed, step);
+  EXPECT_GT(pellet->mAnimator.mFrame, 0.0f) << "playing again from its start";
+  EXPECT_LT(pellet->mAnimator.mFrame, 12.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The carried captain's body ("tobbo") plays its animation at 30 frames
+// a second in the picture book; other pellets, and the captain elsewhere,
+// hold theirs until something plays it.
+TEST_F(PelletResourcesTest, ThePictureBookPlaysTheCarriedCaptainsAnimation) {
+  readList(3,
+           "2 name lamp archive lamp.szs bmd lamp.bmd animmgr anim.txt radius 5 min 1 max 1 end "
+           "name tobbo archive lamp.szs bmd lamp.bmd animmgr anim.txt radius 5 min 1 max 1 end");
+  const std::vector<std::uint8_t> list = bytesOf("1\nidle a.bck 15 2 -1\n");
+  DiscFiles files = treasureDisc();
+  for (auto& file : files) {
+    if (file.first == test_support::kOtakaraTextsPath) {
+      file.second = test_support::RarcWriter("otakara_texts")
+                        .add("lamp/anim.txt", list)
+                        .add("tobbo/anim.txt", list)
+                        .add("a.bck", test_support::sample_animation("bck1", 30))
+                        .build();
+    }
+  }
+  test_support::Q3DModelWriter lamp;
+  files.emplace_back(std::string(kFolder) + "lamp.szs",
+                     test_support::RarcWriter("lamp").add("lamp.bmd", lamp.build()).build());
+  kit().insertDisc(files);
+  setUp({0, 1});
+  ASSERT_EQ(panics_.only(), "");
+  ASSERT_NE(PelletOtakara::mgr->getAnimMgr(1), nullptr);
+  const struct {
+    int mode;
+    const char* name;
+    float speed;
+  } cases[] = {{kModePictureBook, "tobbo", 30.0f}, {kModePictureBook, "lamp", 0.0f}, {kModeStory, "tobbo", 0.0f}};
+  for (const auto& c : cases) {
+    gameSystem->mMode = static_cast<GameMode>(c.mode);
+    Pellet* pellet = treasure(c.name);
+    ASSERT_NE(pellet, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(pellet->mAnimSpeed, c.speed) << c.name << " in mode " << c.mode;
+  }
+  gameSystem->mMode = kModeStory;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
 
 namespace {

@@ -59,7 +59,7 @@ TEST_F(PelletStateTest, TheAppearKindChoosesTheFirstStateItsScaleAndItsDraws) {
     float scale;
     int draws;
   };
-  const Case cases[] = {{-1, PELSTATE_Normal, 1.0f, 0},       {0, PELSTATE_Normal, 1.0f, 0},
+  const Case cases[] = {{-1, PELSTATE_ScaleAppear, 0.01f, 3}, {0, PELSTATE_Normal, 1.0f, 0},
                         {1, PELSTATE_Appear, 0.01f, 4},       {2, PELSTATE_ScaleAppear, 0.01f, 3},
                         {3, PELSTATE_Zukan, 1.0f, 0},         {7, PELSTATE_ScaleAppear, 0.01f, 3}};
   for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include "Game/Cave/CaveInfo.h"
 #include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
+#include "Screen/Game2DMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/ItemBigFountain.h"
 #include "Game/ItemCave.h"
@@ -558,6 +559,107 @@ TEST_F(StoryDay, AFallBeyondTheManagersRoomLeavesTheSurplusStored) {
   EXPECT_EQ(stored.getCount(2, 1), 3) << "only the born left the container";
   section_->createFallTufflets();
   EXPECT_EQ(stored.getCount(2, 1), 3) << "no room: nothing is lost";
+}
+
+// ---- The HUD records ----
+
+// Each frame's HUD record: the treasure search from the steered captain
+// (reach 900, less the treasure's own radius; the search's result as the
+// sensor's state, 5 with no captain steered), the lamp once every treasure
+// is found with its fanfare only where the day began with treasures, the
+// panel in front, the final floor and the sensor item.
+TEST_F(StoryDay, TheHudRecordsCarryTheTreasureSearchTheSensorAndTheFrontPanel) {
+  ASSERT_NE(Game::Radar::mgr, nullptr);
+  ASSERT_NE(navi(0), nullptr);
+  ASSERT_NE(navi(1), nullptr);
+  Game::Navi* steered = Game::naviMgr->getActiveNavi();
+  ASSERT_NE(steered, nullptr);
+  const Vector3f from = steered->getPosition();
+  Game::Tuff* treasure = tuff(2, nullptr);
+  Sys::Sphere bounds;
+  const struct {
+    float away;  // -1: no treasure on the map
+    bool dayBeganEmpty;
+    int state;
+    float distance;
+    int lamp, first;
+  } cases[] = {{300.0f, false, Game::Radar::kFound, -1.0f, 0, 0},
+               {1000.0f, false, Game::Radar::kNoneInReach, 900.0f, 0, 0},
+               {-1.0f, false, Game::Radar::kNoTreasure, 900.0f, 1, 1},
+               {-1.0f, true, Game::Radar::kNoTreasure, 900.0f, 1, 0}};
+  for (const auto& c : cases) {
+    Game::Radar::mgr->clear();
+    if (c.away >= 0.0f) {
+      treasure->setPosition(from + Vector3f(0.0f, 40.0f, c.away), false);
+      Game::Radar::Mgr::attach(treasure, 16, 0);
+    }
+    treasure->getBoundingSphere(bounds);
+    section_->mNoTreasurePoint = c.dayBeganEmpty ? 1 : 0;
+    section_->mAllTreasureShown = 0;
+    cw::Screen::DispMemberGround ground;
+    section_->fillGroundHud(ground);
+    EXPECT_EQ(ground.mSensorState, c.state) << c.away;
+    EXPECT_FLOAT_EQ(ground.mTreasureDistance, c.distance < 0.0f ? c.away - bounds.mRadius : c.distance) << c.away;
+    EXPECT_EQ(ground.mSensorLamp, c.lamp) << c.away;
+    EXPECT_EQ(ground.mSensorFirst, c.first) << c.away;
+  }
+  // The fanfare once: the next frame's record lights the lamp without it.
+  section_->updateGroundHud();
+  cw::Screen::DispMemberGround later;
+  section_->fillGroundHud(later);
+  EXPECT_EQ(later.mSensorFirst, 0);
+
+  // No captain steered: state 5, the shown captain's panel in front.
+  Controller* pads[2] = {navi(0)->mController, navi(1)->mController};
+  navi(0)->mController = nullptr;
+  navi(1)->mController = nullptr;
+  section_->mPlayerViewMode = Game::BaseGameSection::kViewSecond;
+  cw::Screen::DispMemberCave cave;
+  section_->fillCaveHud(cave);
+  EXPECT_EQ(cave.mSensorState, 5);
+  EXPECT_EQ(cave.mNavi[0].mActive, 0);
+  EXPECT_EQ(cave.mNavi[1].mActive, 1);
+  navi(0)->mController = pads[0];
+  navi(1)->mController = pads[1];
+  section_->mPlayerViewMode = Game::BaseGameSection::kViewFirst;
+
+  // The final floor of a three-floor cave.
+  Game::Cave::CaveInfo info;
+  info.mParms.mFloorMax.mValue = 3;
+  Game::Cave::CaveInfo* saved = section_->mCaveInfo;
+  section_->mCaveInfo = &info;
+  for (int floor : {1, 2}) {
+    section_->mFloorIndex = floor;
+    cw::Screen::DispMemberCave record;
+    section_->fillCaveHud(record);
+    EXPECT_EQ(record.mFinalFloor, floor == 2 ? 1 : 0) << floor;
+  }
+  section_->mCaveInfo = saved;
+  section_->mFloorIndex = 0;
+
+  // The sensor item: owned above ground at once; in a cave once it was
+  // introduced there (demo flag 54), which the first cave frame does.
+  Game::PlayData& play = *Game::playData;
+  const BitFlags items = play.mFoundItemFlags;
+  std::uint8_t itemBits[2] = {};
+  play.mFoundItemFlags.create(12, itemBits);
+  cw::Screen::DispMemberGround before;
+  section_->fillGroundHud(before);
+  EXPECT_EQ(before.mSensorOwned, 0);
+  play.setFoundItemFlag(8);
+  cw::Screen::DispMemberGround owned;
+  section_->fillGroundHud(owned);
+  EXPECT_EQ(owned.mSensorOwned, 1);
+  cw::Screen::DispMemberCave unseen;
+  section_->fillCaveHud(unseen);
+  EXPECT_EQ(unseen.mSensorOwned, 0);
+  ASSERT_NE(Screen::Game2DMgr::sInstance, nullptr);
+  section_->updateCaveHud();
+  EXPECT_TRUE(play.isDemoFlag(54));
+  cw::Screen::DispMemberCave seen;
+  section_->fillCaveHud(seen);
+  EXPECT_EQ(seen.mSensorOwned, 1);
+  play.mFoundItemFlags = items;
 }
 
 // ---- The area ----

@@ -102,6 +102,37 @@ TEST_F(TuffAITest, ADeadTuffStartsNothingAndFreeStaysWhenItEnds) {
   EXPECT_STREQ(walker->mBrain->mActions[13]->mName, "Battle");
 }
 
+// The brain's actions describe themselves by their table names; the
+// actions the larger ones own and drive keep the base's "Action".
+TEST_F(TuffAITest, TheTableActionsCarryTheirNamesAndTheDrivenOnesTheBaseName) {
+  Tuff* tuff = born();
+  const char* const names[TuffAI::Brain::kActionCount] = {"Formation", "Free",  "Enter",  "Exit",   "Carry",
+                                                          "Attack",    "BreakGate", "BreakRock", "Crop", "Weed",
+                                                          "Bridge",    "Teki",  "Rescue", "Battle"};
+  for (int id = 0; id < TuffAI::Brain::kActionCount; ++id) {
+    EXPECT_STREQ(tuff->mBrain->mActions[id]->mName, names[id]) << id;
+  }
+  TuffAI::ActGotoPos gotoPos(tuff);
+  TuffAI::ActApproachPos approach(tuff);
+  TuffAI::ActStickAttack stick(tuff);
+  TuffAI::ActClimb climb(tuff);
+  TuffAI::ActGather gather(tuff);
+  TuffAI::ActFollowVectorField follow(tuff);
+  TuffAI::ActGotoSlot slot(tuff);
+  TuffAI::ActPathMove path(tuff);
+  TuffAI::ActFlockAttack flock(tuff);
+  TuffAI::ActBore bore(tuff);
+  TuffAI::ActRest rest(tuff);
+  TuffAI::ActOneshot oneshot(tuff);
+  TuffAI::Action* const driven[] = {&gotoPos, &approach, &stick, &climb, &gather,  &follow,
+                                    &slot,    &path,     &flock, &bore,  &rest,    &oneshot};
+  for (TuffAI::Action* action : driven) {
+    char info[64] = {};
+    action->getInfo(info);
+    EXPECT_STREQ(info, "Action");
+  }
+}
+
 // Two argument classes answer "CreatureActionArg": the class tag tells
 // the formation's own argument from a plain creature argument.
 TEST_F(TuffAITest, AnArgumentOfTheWrongClassIsFatalEvenWithTheRightName) {

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/CellPyramid.h"
+#include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
+#include "Game/MapUnits.h"
 #include "Game/Onyon.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
+#include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
@@ -45,6 +49,35 @@ struct FlatMap : public MapMgr {
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
   Sys::Triangle mFloor;
+};
+
+// A cave floor of two rooms on the same flat ground: room 3 below x 100,
+// room 5 from there on.
+struct TwoRoomCave : public RoomMapMgr {
+  TwoRoomCave() : RoomMapMgr(nullptr) {
+    const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+    mCells.create(rect, 100.0f);
+    const float ends[3] = {-500.0f, 100.0f, 900.0f};
+    const std::int16_t indices[2] = {3, 5};
+    for (int i = 0; i < 2; ++i) {
+      mUnitsHeld[i].mBoundBox = {Vector3f(ends[i], -50.0f, -500.0f), Vector3f(ends[i + 1], 50.0f, 500.0f)};
+      mRoomsHeld[i].mUnit = &mUnitsHeld[i];
+      mRoomsHeld[i].mIndex = indices[i];
+      mRoomsHeld[i].mFlatSphere = Sys::Sphere(Vector3f((ends[i] + ends[i + 1]) * 0.5f, 0.0f, 0.0f), 800.0f);
+      mCells.enterLegs(&mRoomsHeld[i], mRoomsHeld[i].mFlatSphere);
+    }
+  }
+  // The route belongs to the test.
+  ~TwoRoomCave() override {
+    for (MapRoom& room : mRoomsHeld) mCells.removeLegs(room);
+    if (mapRoomCellMgr == &mCells) mapRoomCellMgr = nullptr;
+    mRouteMgr = nullptr;
+  }
+  void traceMove(MoveInfo& info, float dt) override { info.mMoveSphere->mPosition += *info.mVelocity * dt; }
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  CellPyramid mCells;
+  MapUnit mUnitsHeld[2];
+  MapRoom mRoomsHeld[2];
 };
 
 // A route finder whose answers come from a script: each check pops the
@@ -131,7 +164,8 @@ class TuffCarryTest : public tuff_test::TuffWorldTest {
   }
   Pellet* pellet(int min, int max, const Vector3f& at = Vector3f(50.0f, 5.0f, 0.0f)) {
     auto* p = new Pellet();
-    p->init(nullptr);
+    PelletInitArg arg;
+    p->init(&arg);
     p->setAlive(true);
     p->mMinCarry = min;
     p->mMaxCarry = max;
@@ -339,7 +373,7 @@ TEST_F(TuffCarryTest, APelletCirclesOneHundredSixtyBeforeAClosedWayPointUntilItO
   EXPECT_EQ(action->mPathMove->mState, TuffAI::ActPathMove::kFollowing);
 }
 
-TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetriesWiderThenGivesUp) {
+TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetriesWiderForAsLongAsItFails) {
   Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
   Tuff* lead = carrier(p, Tuff::kBlack);
   stickAndLift(lead);
@@ -359,20 +393,61 @@ TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetrie
   ASSERT_EQ(finder_->mRequests.size(), before + 1);
   EXPECT_NE(finder_->mRequests.back().mStart, 0) << "another start";
 
-  // Every request failing: flags 6, then 70, and the carry gives up.
+  // Every request failing: flags 6, then 70 on every later try, and the
+  // carry keeps waiting.
   finder_->mStatuses = {1};
   move->mState = TuffAI::ActPathMove::kWaiting;
-  int result = TuffAI::Action::kRunning;
-  int ticks = 0;
-  while (result == TuffAI::Action::kRunning && ticks < 200) {
-    result = move->exec();
-    ++ticks;
+  const std::size_t first = finder_->mRequests.size();
+  for (int tick = 0; tick < 200; ++tick) ASSERT_EQ(move->exec(), TuffAI::Action::kRunning) << tick;
+  ASSERT_EQ(finder_->mRequests.size(), first + 200);
+  EXPECT_EQ(finder_->mRequests[first].mFlags, 6);
+  EXPECT_EQ(finder_->mRequests[first + 1].mFlags, 70);
+  EXPECT_EQ(finder_->mRequests.back().mFlags, 70);
+  EXPECT_EQ(move->mRetries, 3);
+}
+
+// A pellet lying in water starts its route away from the bridges' way
+// points; on dry ground the nearest edge may end at one.
+TEST_F(TuffCarryTest, APelletInWaterStartsItsRouteAwayFromBridgeWayPoints) {
+  route_->getWayPoint(0)->setBridge(true);
+  for (const bool wet : {false, true}) {
+    SCOPED_TRACE(wet);
+    Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
+    p->mInWater = wet ? 1 : 0;
+    Tuff* lead = carrier(p, Tuff::kBlack);
+    stickAndLift(lead);
+    carry(lead)->exec();
+    ASSERT_FALSE(finder_->mRequests.empty());
+    EXPECT_EQ(finder_->mRequests.back().mStart, wet ? 1 : 0);
+    TuffKillArg quiet(1);
+    lead->kill(&quiet);
   }
-  EXPECT_EQ(result, TuffAI::Action::kFailed);
-  EXPECT_EQ(ticks, TuffAI::ActPathMove::kRequestLimit + 1);
-  const std::size_t n = finder_->mRequests.size();
-  EXPECT_EQ(finder_->mRequests[n - TuffAI::ActPathMove::kRequestLimit].mFlags, 6);
-  EXPECT_EQ(finder_->mRequests[n - 1].mFlags, 70);
+}
+
+// In a cave the route starts from an edge of the room the pellet lies in,
+// whatever room its lead stands in; above ground the lead's room decides.
+TEST_F(TuffCarryTest, InACaveTheRouteStartsInThePelletsRoomNotTheLeads) {
+  // Way points 0 and 1 belong to room 3, 2 to 4 to room 5.
+  for (int i = 0; i < 5; ++i) route_->getWayPoint(static_cast<std::int16_t>(i))->addRoom(i < 2 ? 3 : 5);
+  TwoRoomCave cave;
+  cave.mRouteMgr = route_;
+  mapRoomCellMgr = &cave.mCells;
+  for (const bool inCave : {true, false}) {
+    SCOPED_TRACE(inCave);
+    mapMgr = inCave ? static_cast<MapMgr*>(&cave) : map_;
+    gameSystem->mIsInCave = inCave ? 1 : 0;
+    Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
+    Tuff* lead = carrier(p, Tuff::kBlack);
+    stickAndLift(lead);
+    lead->mRoomIndex = 5;
+    carry(lead)->exec();
+    ASSERT_FALSE(finder_->mRequests.empty());
+    EXPECT_EQ(finder_->mRequests.back().mStart, inCave ? 0 : 1);
+    TuffKillArg quiet(1);
+    lead->kill(&quiet);
+  }
+  gameSystem->mIsInCave = 0;
+  mapMgr = map_;
 }
 
 TEST_F(TuffCarryTest, AMapWithoutARouteFailsTheCarryAndARouteWithoutEdgesIsFatal) {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Game/CellPyramid.h"
+#include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
 #include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
 #include "Game/TuffAI.h"
+#include "Game/TuffState.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 
@@ -396,6 +398,38 @@ TEST_F(TuffWorkSearchTest, TheTouchRuleNeedsTheAllowanceAndAnUnsortedFormationMe
   formation->mSubState = 1;
   EXPECT_TRUE(TuffAI::touchWorkSearch(tuff, touch, true)) << "sorted";
   EXPECT_EQ(tuff->getCurrActionID(), 9);
+}
+
+// Touching a resting honey drop of any colour makes a tuff that has not
+// bloomed yet drink it, even without the allowance to work; a flower or a
+// drop still falling starts nothing.
+TEST_F(TuffWorkSearchTest, ATouchedRestingDropOfAnyColourIsDrunkByATuffNotYetInFlower) {
+  struct Case {
+    int colour;
+    int happa;
+    int dropState;
+    bool drinks;
+  };
+  const Case cases[] = {
+      {ItemHoney::kYellow, 0, ItemHoney::kWait, true},  {ItemHoney::kRed, 1, ItemHoney::kWait, true},
+      {ItemHoney::kBlack, 0, ItemHoney::kTouch, true},  {ItemHoney::kRed, 2, ItemHoney::kWait, false},
+      {ItemHoney::kBlack, 0, ItemHoney::kFall, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour * 100 + c.happa * 10 + c.dropState);
+    ItemHoney::Item honey;
+    ItemHoney::InitArg arg(c.colour);
+    honey.init(&arg);
+    honey.mFsm->transit(&honey, c.dropState, nullptr);
+    Tuff* tuff = worker(Tuff::kRed);
+    tuff->mHappa = static_cast<std::uint8_t>(c.happa);
+    CollEvent touch;
+    touch.mCollidingCreature = &honey;
+    EXPECT_EQ(TuffAI::touchWorkSearch(tuff, touch, false), c.drinks);
+    EXPECT_EQ(tuff->getStateID() == TUFF_Absorb, c.drinks);
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
 }
 
 TEST_F(TuffWorkSearchTest, InTheStoryAPickupLockedPelletAndAnItemNotYetFoundAreLeftAlone) {

@@ -13,6 +13,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/Cave/ObjectLayout.h"
+#include "Game/Cave/RandMapContext.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/GameStateView.h"
 #include "Game/GameSystem.h"
@@ -21,6 +22,7 @@
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
+#include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
@@ -35,6 +37,7 @@
 #include "support/course_list.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/world_writers.h"
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/SectionHooks.h"
 
@@ -42,6 +45,25 @@ namespace {
 
 struct Versus : public Game::VsGameSection {
   explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+};
+
+// A stage whose layout comes from the fixed-layout file "stage1.txt".
+struct EditVersus : public Versus {
+  explicit EditVersus(QKRHeap* heap) : Versus(heap) { mEditMapVariant = variant; }
+  static inline int variant = -2;
+  const char* getEditFilename() override { return "stage1.txt"; }
+};
+
+// The scripted generator, noting the fixed layout the floor was handed.
+struct NotingGenerator : public Game::Cave::ScriptedRandMapMgr {
+  void loadResource(Game::MapUnitInterface* units, int count, Game::Cave::FloorInfo* floor, bool isLastFloor,
+                    void* argument) override {
+    handed = argument != nullptr;
+    if (handed) selected = static_cast<Game::Cave::EditMapSet*>(argument)->mSelected;
+    ScriptedRandMapMgr::loadResource(units, count, floor, isLastFloor, argument);
+  }
+  bool handed = false;
+  int selected = -128;
 };
 
 // Where the square room (cell (0, 0), turned 0) holds the nests.
@@ -122,12 +144,13 @@ class VsFloorTest : public world_test::WorldTest {
     }
     ~Floor() { Game::Cave::randMapMgr = nullptr; }
     Game::Cave::ObjectLayout layout;
-    Game::Cave::ScriptedRandMapMgr generator;
+    NotingGenerator generator;
   };
 
   // The section through its title and load into play.
+  template <typename Section = Versus>
   Versus* start() {
-    section_ = new Versus(parent_);
+    section_ = new Section(parent_);
     section_->init();
     for (int frame = 0; frame < 8 && !playing(); ++frame) section_->doUpdate();
     EXPECT_TRUE(playing()) << "the title and the load lead into play";
@@ -216,6 +239,59 @@ TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) 
 
 // The marbles take one to eight carriers and a flower one, born or
 // revived, whatever their configurations give (here three to twenty).
+// The layout the players picked for the stage is the one taken from its
+// fixed-layout file: a number past the file's last layout takes the last,
+// below -1 the file's chance decides.
+TEST_F(VsFloorTest, AStageWithAFixedLayoutFileTakesThePickedLayout) {
+  auto files = withStandardRooms(test_support::game_boot_files());
+  const std::string layouts = "0.25\r\n3\r\n0\r\n0\r\n0\r\n";
+  files.emplace_back("/user/Tresh/vs/stage1.txt", std::vector<std::uint8_t>(layouts.begin(), layouts.end()));
+  kit().insertDisc(files);
+  const struct {
+    int variant;
+    int selected;
+  } cases[] = {{1, 1}, {7, 2}, {-2, -128}};
+  for (const auto& c : cases) {
+    Floor floor;
+    EditVersus::variant = c.variant;
+    start<EditVersus>();
+    EXPECT_TRUE(floor.generator.handed) << c.variant;
+    EXPECT_EQ(floor.generator.selected, c.selected) << c.variant;
+    finish();
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The floor's way points stand on its merged ground once it is built (the
+// rooms' doors were laid at height 0 over the square's floor at 5), and
+// those in a switched-on water box carry the water mark.
+TEST_F(VsFloorTest, TheFloorsWayPointsStandOnItsGroundAndKnowItsWater) {
+  cave_test::UnitFiles square = cave_test::squareUnit();
+  square.waterbox = test_support::waterbox_text({{{0, 0, -10}, {40, 20, 30}}});
+  test_support::DiscFiles files = test_support::game_boot_files();
+  cave_test::addUnit(files, square);
+  kit().insertDisc(withStandardRooms(files));
+  Floor floor;
+  start();
+  ASSERT_NE(Game::mapMgr, nullptr);
+  Game::RouteMgr* route = Game::mapMgr->mRouteMgr;
+  ASSERT_NE(route, nullptr);
+  int wet = 0;
+  for (void* it = route->first(); it != route->end(); it = route->next(it)) {
+    Game::WayPoint* w = route->get(it);
+    const Vector3f& at = w->mPosition;
+    EXPECT_EQ(at.y, Game::mapMgr->getHeight(at)) << w->mIndex;
+    const bool inBox = at.x >= 0.0f && at.x <= 40.0f && at.z >= -10.0f && at.z <= 30.0f;
+    EXPECT_EQ(w->isFlag(Game::WayPoint::kWater), inBox) << w->mIndex;
+    wet += inBox ? 1 : 0;
+  }
+  // The square's two doors are the floor's first way points.
+  for (std::int16_t door : {0, 1}) EXPECT_EQ(route->getWayPoint(door)->mPosition.y, 5.0f) << door;
+  EXPECT_EQ(wet, 1) << "the square's corner way point";
+  finish();
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
   std::string treasures = "4\n";
   for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {

@@ -193,7 +193,8 @@ TEST_F(ZukanBook, UnloadingACrowdedSceneKillsEveryPelletAndReportsIt) {
     Game::Pellet* pellet = nullptr;
     for (int kind = 0; kind < 5 && pellet == nullptr; ++kind) pellet = Game::pelletMgr->getMgrByKind(kind)->birth();
     ASSERT_NE(pellet, nullptr) << i;
-    pellet->init(nullptr);
+    Game::PelletInitArg arg;
+    pellet->init(&arg);
     pellet->setAlive(true);
   }
   output_.clear();

@@ -512,7 +512,7 @@ TEST_F(StoryNestCallMusicRun, TuffletsCalledOutOfTheOnyonSwitchTheNumberMusicOff
                                              "music tick " + std::to_string(back) + " number off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "0bc348a06b9e8f3d x1225") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "b11dc21d31d6f7c5 x1225") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const ReplayedDay again = replayDay(log, ticks, "music tick ");
     EXPECT_EQ(again.world, recorded.world) << log;

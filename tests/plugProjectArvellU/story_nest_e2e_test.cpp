@@ -357,7 +357,7 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_world(trace), "c0204ee9e805f53e x1878") << "the golden digests";
+  EXPECT_EQ(test_support::folded_world(trace), "a41e4e8e0749c857 x1878") << "the golden digests";
   const std::vector<std::string> voices = voices_;
   const std::map<unsigned, Captain> captains = captains_;
   const auto sceneAt = [&](unsigned tick) {

@@ -23,8 +23,10 @@
 #include "support/artifacts.h"
 #include "support/picture_probes.h"
 #include "support/scratch_dir.h"
+#include "sysVTU/System.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vesper/gpu/vx_scene.h"
+#include "vesper/vi/vi.h"
 #include "vx/state.h"
 
 namespace {
@@ -240,18 +242,25 @@ TEST_F(TitleGpu, TheTwoPlayerReadyGoShowsABannerEachSide) {
   ASSERT_GT(picture.width, 0u);
   // Each player's half: the banner (200 x 80 at the layout's centre, its
   // white "Pgo" in the middle) moved up and down by 120; between them
-  // nothing of theirs.
+  // nothing of theirs. The banners are tuned screens: a layout point lands
+  // at 95 % of its distance from the frame's centre, moved by -15.2.
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  const float cx = static_cast<float>(mode->fb_width) * 0.5f;
+  const float cy = static_cast<float>(mode->efb_height) * 0.5f;
+  const auto tuned = [&](float x, float y) {
+    return at(picture, cx + 0.95f * (x - cx) - 15.2f, cy + 0.95f * (y - cy) - 15.2f);
+  };
   struct Probe {
     float dy;
     Rgb body;
   };
   for (const Probe p : {Probe{-120.0f, {255, 0, 0}}, Probe{120.0f, {0, 0, 255}}}) {
-    const Rgb centre = at(picture, 320.0f, 240.0f + p.dy);
-    const Rgb body = at(picture, 240.0f, 240.0f + p.dy);
+    const Rgb centre = tuned(320.0f, 240.0f + p.dy);
+    const Rgb body = tuned(240.0f, 240.0f + p.dy);
     EXPECT_TRUE(near(centre, {255, 255, 255}, 30)) << p.dy << ": " << test_support::colour_text(centre);
     EXPECT_TRUE(near(body, p.body, 40)) << p.dy << ": " << test_support::colour_text(body);
   }
-  const Rgb middle = at(picture, 320.0f, 240.0f);
+  const Rgb middle = tuned(320.0f, 240.0f);
   EXPECT_TRUE(near(middle, {0, 0, 0}, 20)) << "between: " << test_support::colour_text(middle);
   EXPECT_EQ(panics_.only(), "");
 }

@@ -877,7 +877,7 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
       {23, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
        {{121, 15}, {136, 0}}, "d6f860fd322830f0 x246"},
       {13, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
-       {{107, 25}, {121, 10}, {141, 0}}, "262c293902cacc46 x246"},
+       {{107, 25}, {121, 10}, {141, 0}}, "8b435ee4e8c687a0 x246"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.foe);

@@ -206,6 +206,41 @@ TEST_F(BossMusic, TheBigBossThemeFollowsItsTable) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A concert floor keeps the fader unlinked, yet a boss leaving while
+// another fights still sends the theme back from section 8 or 2 to 1, and
+// the last one to leave ends the theme.
+TEST_F(BossMusic, AConcertFloorAsksSectionOneWhileABossStillFights) {
+  auto* info = new TSGame::CaveFloorInfo();
+  info->mKind = 2;
+  info->mCaveId = 0x31000000u;
+  info->mFloorMusic = TSGame::CaveFloorInfo::kConcentration;
+  auto* cave = static_cast<TSM::Scene_Cave*>(scenes()->newSceneObj(255, info));
+  ASSERT_EQ(cave->mFader, nullptr);
+  cave->appendSeq(new TSSystem::BgmSeq("caveconc.bms", TSSystem::mainSeqInfo()));
+  auto* theme = new TSSystem::JumpBgmSeq("m_boss.bms", TSSystem::bossSeqInfo(), nullptr);
+  cave->appendSeq(theme);
+  TSM::BossBgmFader::Mgr::sInstance->registerMidBoss(boss_);
+  struct Case {
+    int section;
+    int requested;
+  };
+  for (const Case c : {Case{8, 1}, Case{2, 1}, Case{5, -1}}) {
+    SCOPED_TRACE(c.section);
+    boss_->mInBattle = 1;
+    boss_->mRequestedSection = -1;
+    theme->mJumps.mCurrent = static_cast<std::int16_t>(c.section);
+    cave->onBossInactive(boss_);
+    EXPECT_EQ(boss_->mRequestedSection, c.requested);
+  }
+  boss_->mInBattle = 0;
+  boss_->mRequestedSection = -1;
+  theme->mJumps.mCurrent = 8;
+  cave->onBossInactive(boss_);
+  EXPECT_EQ(boss_->mRequestedSection, -1) << "no boss fights: the theme stops instead";
+  TSM::BossBgmFader::Mgr::sInstance->remove(boss_);
+  delete cave;
+}
+
 // The boss-music fader over a ground scene of kind 2 with its boss theme,
 // the theme's tracks bound so its directors act.
 class BossFader : public sound_test::SoundTest {

@@ -7,10 +7,12 @@
 
 #include "Game/GameStat.h"
 #include "Game/Navi.h"
+#include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/Navi.h"
 #include "TSM/Tuff.h"
 #include "TSM/TuffChorus.h"
+#include "TSSystem/TSGame.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
 #include "sysVTU/Controller.h"
 
@@ -33,7 +35,11 @@ class TestTuff : public TSM::Tuff {
 class CountingSound : public QAISound {
  public:
   void stop(std::uint32_t) override { ++stops; }
+  void setPortData(std::uint8_t port, std::uint16_t value) override {
+    if (port == 10) port10 = value;
+  }
   int stops = 0;
+  int port10 = -1;
 };
 
 // A captain's object whose holder starts hand out counting handles (none
@@ -298,9 +304,10 @@ TEST_F(CreatureVoice, AHeldLoopIsReplacedWithoutStoppingTheOldAndOnlyItsStoppers
   EXPECT_EQ(navi.mHeldLoop, nullptr) << "a start without a handle stores null";
   EXPECT_EQ(navi.sounds[1].stops, 0);
 
-  // The stoppers: ids 2189-2194, 2199, 2200, 2205 and stopHeldLoop.
+  // The stoppers: ids 2189-2194, 2199, 2200, 2205 (2063 too, which
+  // becomes the kind's 2192 to 2194) and stopHeldLoop.
   navi.refuse = false;
-  for (int stopper : {2189, 2194, 2199, 2200, 2205}) {
+  for (int stopper : {2189, 2194, 2199, 2200, 2205, 2063}) {
     navi.startSound(2175, 0);
     CountingSound* held = static_cast<CountingSound*>(navi.mHeldLoop);
     const int before = held->stops;
@@ -314,6 +321,29 @@ TEST_F(CreatureVoice, AHeldLoopIsReplacedWithoutStoppingTheOldAndOnlyItsStoppers
   navi.stopHeldLoop();
   EXPECT_EQ(held->stops, before + 1);
   EXPECT_EQ(navi.mHeldLoop, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A step sound is its pair's first seven times in ten, the second else,
+// and tells the voice kind to port 10 of its handle.
+TEST_F(CreatureVoice, AStepSoundTakesItsFirstVariantSevenTimesInTenAndCarriesTheVoiceKind) {
+  sound_test::SoundCreature creature;
+  TestNavi navi(&creature);
+  navi.setKind(1);
+  ASSERT_NE(TSGame::SeMgr::sInstance, nullptr);
+  QAInter::resetRandom();
+  int first = 0;
+  int second = 0;
+  for (int i = 0; i < 1000; ++i) {
+    QAISound* handle = navi.startRandomVoice(2080, 4);
+    first += navi.mLastStarted == 2088 ? 1 : 0;
+    second += navi.mLastStarted == 2089 ? 1 : 0;
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(static_cast<CountingSound*>(handle)->port10, 1);
+  }
+  EXPECT_EQ(first + second, 1000);
+  EXPECT_NEAR(first, 700, 60);
+  EXPECT_EQ(TSGame::SeMgr::sInstance->mFirstVariantChance, -1.0f) << "the chance is uniform again";
   EXPECT_EQ(panics_.only(), "");
 }
 

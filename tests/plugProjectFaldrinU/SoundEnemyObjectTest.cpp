@@ -226,6 +226,21 @@ TEST_F(EnemySoundObject, TheThrottledPlayerTakesOneSoundPerDrawnWaitAndStopsTheG
   EXPECT_EQ(panics_.only(), "T2Assert");
 }
 
+// Becoming audible again, the object takes the sound data of the
+// enemy's current animation (here none: no motion plays).
+TEST_F(EnemySoundObject, TheReloadTakesTheSoundDataOfTheEnemysCurrentAnimation) {
+  TestEnemy* enemy = enemyAt(Vector3f(10.0f, 0.0f, 10.0f));
+  TSM::EnemyBase* sound = own(new TSM::EnemyBase(enemy, TSM::EnemyBase::kPlain, 3));
+  TSM::EnemyBase* before = enemy->mSoundObj;
+  enemy->mSoundObj = sound;
+  static const std::uint8_t kEarlier = 0;
+  sound->mAnimData = &kEarlier;
+  sound->reloadAnimSound();
+  EXPECT_EQ(sound->mAnimData, nullptr);
+  enemy->mSoundObj = before;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(EnemySoundObject, ANotAggressiveEnemyIsNeverInADirectorsList) {
   TestEnemy* enemy = enemyAt(Vector3f(10.0f, 0.0f, 10.0f));
   TSM::EnemyBase* sound = own(new TSM::EnemyNotAggressive(enemy));

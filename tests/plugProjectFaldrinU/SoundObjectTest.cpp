@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/EnemyBase.h"
 #include "Game/Navi.h"
 #include "Quarto/QAI/QAISe.h"
 #include "TSM/Navi.h"
 #include "TSM/Cluster.h"
+#include "TSM/EnemyBase.h"
 #include "TSM/SeSound.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
 
@@ -230,6 +232,38 @@ TEST_F(SoundObject, AnAnimationEventTakesItsSlotByOwnerEndOverlapAndLongestPlayA
     EXPECT_FLOAT_EQ(started->getPitch(5), 1.5f + 1.0f * 16.0f * 0.03125f);
     EXPECT_FLOAT_EQ(started->getPan(5), untouchedPan) << "no pan";
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A petrified enemy's filter (its stone sounds only) holds for its
+// animation's sounds as for the others.
+TEST_F(SoundObject, APetrifiedEnemysAnimationSoundsPassItsStoneFilterToo) {
+  struct StoneEnemy : public Game::EnemyBase {
+    StoneEnemy() { setAlive(true); }
+    void doUpdate() override {}
+    int getEnemyTypeID() override { return 1; }
+  } enemy;
+  TSM::EnemyBase sound(&enemy, TSM::EnemyBase::kPlain, 3);
+  TSM::AnimeHolder* holder = sound.mHolder;
+  struct Case {
+    bool petrified;
+    std::uint32_t id;
+    bool sounds;
+  };
+  for (const Case c : {Case{true, 0x001, false}, Case{false, 0x001, true}}) {
+    SCOPED_TRACE(testing::Message() << "petrified " << c.petrified << " id " << c.id);
+    if (c.petrified) {
+      enemy.mFlagsA |= Game::EnemyFlagA::kPetrified;
+    } else {
+      enemy.mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+    }
+    holder->stopAll();
+    holder->startSoundInSlot(c.id, &holder->mSlots[0], holder->mPosition, 1);
+    EXPECT_EQ(holder->mSlots[0] != nullptr, c.sounds) << "the animation's start";
+    holder->stopAll();
+    EXPECT_EQ(sound.play(c.id) != nullptr, c.sounds) << "the object's start";
+  }
+  holder->stopAll();
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -204,7 +204,8 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     enemy->throwupItem();
     ASSERT_NE(enemy->mHeldItem, nullptr) << c.what;
     auto* item = static_cast<Game::Pellet*>(enemy->mHeldItem);
-    EXPECT_EQ(item->mCarryWait, 8 * 60) << "eight seconds in frames";
+    // Whole frames of the lock: 8 s over the 1/60 s frame falls just short of 480.
+    EXPECT_EQ(item->mCarryWait, 479) << "eight seconds in whole frames";
     EXPECT_EQ(item->getVelocity(), Vector3f(0.0f, 200.0f, 0.0f));
     EXPECT_EQ(item->mEnemyDrop, 1);
     EXPECT_EQ(item->getStateID(), Game::PELSTATE_ScaleAppear);
@@ -221,7 +222,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     EXPECT_EQ(stat(1).mDefeatCount - kills, c.stat ? 1 : 0) << c.what;
     EXPECT_EQ(inUse(enemy), c.stillInUse) << c.what;
     EXPECT_EQ(enemy->mHeldItem, nullptr) << c.what;
-    EXPECT_EQ(item->mCarryWait, static_cast<int>(2.5f * 60)) << "let go with 2.5 s: " << c.what;
+    EXPECT_EQ(item->mCarryWait, 149) << "let go with 2.5 s, whole frames: " << c.what;
     if (enemy->isCarried()) {
       Game::EnemyKillArg quiet(Kill::kRemove);
       enemy->kill(&quiet);
@@ -276,7 +277,7 @@ TEST_F(EnemyDamageTest, ACarriedCarcassKilledAgainLetsGoOfItsItemAndCountsUntilI
   enemy->mHeldItem = item;
   enemy->kill(nullptr);
   EXPECT_EQ(enemy->mHeldItem, nullptr);
-  EXPECT_EQ(item->mCarryWait, static_cast<int>(2.5f * 60));
+  EXPECT_EQ(item->mCarryWait, 149) << "2.5 s in whole frames";
   EXPECT_EQ(pellets(1).size(), 1u) << "no second carcass";
   EXPECT_EQ(stat(1).mDefeatCount, 2);
   EXPECT_TRUE(inUse(enemy)) << "still the carried carcass";

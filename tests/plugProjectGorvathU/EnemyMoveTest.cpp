@@ -176,7 +176,7 @@ TEST_F(EnemyMoveTest, BelowTheWorldAnEnemyIsRemovedQuietlyAndWithoutAMapNothingI
   EXPECT_EQ(stat(1).mDefeatCount, 0);
   EXPECT_FALSE(stat(1).isMet()) << "no statistics";
   ASSERT_EQ(pellets(4).size(), 1u) << "the held item comes out first";
-  EXPECT_EQ(pellets(4)[0]->mCarryWait, static_cast<int>(2.5f * 60)) << "and is let go";
+  EXPECT_EQ(pellets(4)[0]->mCarryWait, 149) << "and is let go (2.5 s in whole frames)";
   EXPECT_EQ(enemy->mHeldItem, nullptr);
   EXPECT_FALSE(enemy->inWater());
   EXPECT_EQ(panics_.only(), "");

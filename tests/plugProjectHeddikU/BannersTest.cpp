@@ -15,6 +15,7 @@
 #include "support/title_screen_files.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "vesper/vi/vi.h"
 
 namespace {
 
@@ -194,6 +195,31 @@ TEST_F(Banners, ACutSceneLateEndsTheBannerAndAnEarlyOneRestartsItWithSoundAndJin
     EXPECT_EQ(screens_->getSceneType(), 10001u) << "back to the cave HUD";
     ASSERT_TRUE(mgr()->reset());
     sound_->mHandle = nullptr;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Both banners are tuned screens: drawn at 95 % about the picture's
+// centre and moved by -15.2, the two players' banners 120 above and below.
+TEST_F(Banners, TheBannersAreDrawnAsTunedScreens) {
+  cw::Screen::DispMemberVs vs;
+  screens_->openVs(vs, 1);
+  settle();
+  auto* banner = object<ObjReadyGo>("ready go");
+  ASSERT_NE(banner, nullptr);
+  ASSERT_EQ(banner->mBannerCount, 2);
+  frame();
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  const float cx = static_cast<float>(mode->fb_width) * 0.5f;
+  const float cy = static_cast<float>(mode->efb_height) * 0.5f;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Q2DPane* root = banner->mScreens[i]->findByTag(Q2DTag("ROOT"));
+    ASSERT_NE(root, nullptr);
+    const float (*global)[4] = root->getGlobalMtx();
+    EXPECT_NEAR(global[0][3], cx + 0.95f * (0.0f - cx) - 15.2f, 1e-3f);
+    EXPECT_NEAR(global[1][3], cy + 0.95f * (banner->mOffsets[i] - cy) - 15.2f, 1e-3f);
+    EXPECT_NEAR(global[0][0], 0.95f, 1e-5f);
   }
   EXPECT_EQ(panics_.only(), "");
 }

@@ -231,4 +231,25 @@ TEST_F(CaveResult, ANewlyCompletedCaveWithTheDebtRepaidSwitchesItsBadgeAfterTheA
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(CaveResult, ADroppedIconWaitsItsDelayThenFadesBy40AndGoesOutBeforeFallingBelow40) {
+  hd::Screen::DropAnimation drop(1);
+  drop.start(175.0f, 224.5f, false);
+  ASSERT_TRUE(drop.isActive());
+  const int delay = drop.mParticles[0].mDelay;
+  EXPECT_GE(delay, 8);
+  EXPECT_LE(delay, 17);
+  std::vector<int> alphas;
+  for (int f = 0; f < 40 && drop.isActive(); ++f) {
+    drop.update();
+    alphas.push_back(drop.mParticles[0].mAlpha);
+  }
+  std::vector<int> expected(static_cast<std::size_t>(delay), 255);
+  // 55 - 40 would be below 40: the icon goes out instead of showing 15.
+  // The update after that finds every icon out and ends the drop.
+  for (int a : {215, 175, 135, 95, 55, 0, 0}) expected.push_back(a);
+  EXPECT_EQ(alphas, expected);
+  EXPECT_FALSE(drop.isActive());
+  EXPECT_TRUE(drop.isDropped());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Game/PlayData.h"
+#include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "bos/bosSaveMgr.h"
@@ -164,6 +165,25 @@ TEST_F(DayEndMail, TheDaysMailIsChosenRecordedAnnouncedAndItsIconAnimates) {
   EXPECT_EQ(leaf(p, kL), 1) << "no older mail";
   EXPECT_EQ(leaf(p, kR), 3);
   EXPECT_EQ(p->mText->mFactors[2], 1.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(DayEndMail, TheBigIconTakesTheFadeFrameOnceItHasAdvanced) {
+  ObjDayEndResultMail* p = open(3, {-2, 1});
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->mBigIconAnm.mAnm, nullptr);
+  // Entered moving forward: the entrance runs frames 0 to 32 of the
+  // window animation, one per update.
+  int fadeFrames = 0;
+  for (int i = 0; i < 60 && p->getState() != ObjBase::kMain; ++i) {
+    const bool fading = p->getState() == ObjBase::kFadeIn;
+    frame();
+    if (!fading) continue;
+    ++fadeFrames;
+    EXPECT_FLOAT_EQ(p->mBigIconAnm.mAnm->getFrame(), p->mFadeFrame) << "fade frame " << fadeFrames;
+  }
+  EXPECT_GT(fadeFrames, 20);
+  EXPECT_FLOAT_EQ(p->mFadeFrame, 32.0f);
   EXPECT_EQ(panics_.only(), "");
 }
 

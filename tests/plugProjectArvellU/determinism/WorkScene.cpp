@@ -107,7 +107,8 @@ Scene::Scene(int tuffs, int pelletCarriers) {
   mPelletConfig->mParms.mTuffCountMin.mData = 1;
   mPelletConfig->mParms.mTuffCountMax.mData = 2;
   mPellet = new Game::Pellet();
-  mPellet->init(nullptr);
+  Game::PelletInitArg arg;
+  mPellet->init(&arg);
   mPellet->mConfig = mPelletConfig;
   mPellet->mColour = 1;
   mPellet->mListKind = 0;

@@ -160,6 +160,7 @@ void set_folder(std::string folder) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   s.folder = std::move(folder);
+  s.disabled = false;  // a folder given anew is tried again
 }
 
 void use_folder(const char* folder) {
@@ -292,10 +293,22 @@ void prune() {
   sqlite3_finalize(insert);
   int64_t total = 0, deleted = 0;
   if (ok) {
+    constexpr const char* kCount = "SELECT COUNT(*) FROM cache";
     sqlite3_stmt* count = nullptr;
-    ok = sqlite3_prepare_v2(s.db, "SELECT COUNT(*) FROM cache", -1, &count, nullptr) == SQLITE_OK &&
-         sqlite3_step(count) == SQLITE_ROW;
-    if (ok) total = sqlite3_column_int64(count, 0);
+    if (sqlite3_prepare_v2(s.db, kCount, -1, &count, nullptr) != SQLITE_OK) {
+      kLog.error("Failed to prepare statement '{}': {}", kCount, sqlite3_errmsg(s.db));
+      ok = false;
+    } else {
+      const int rc = sqlite3_step(count);
+      if (rc == SQLITE_ROW) {
+        total = sqlite3_column_int64(count, 0);
+      } else {
+        if (rc != SQLITE_DONE) {
+          kLog.error("Failed to execute statement '{}': {}", kCount, sqlite3_errmsg(s.db));
+        }
+        ok = false;
+      }
+    }
     sqlite3_finalize(count);
   }
   if (ok && !exec(s.db, "DELETE FROM cache WHERE NOT EXISTS (  SELECT 1 FROM cache_keys_used WHERE "
@@ -304,8 +317,14 @@ void prune() {
     ok = false;
   }
   if (ok) deleted = sqlite3_changes64(s.db);
-  if (!ok || !exec(s.db, "COMMIT")) {
-    exec(s.db, "ROLLBACK");
+  if (ok && !exec(s.db, "COMMIT")) {
+    kLog.error("Failed to commit transaction: {}", sqlite3_errmsg(s.db));
+    ok = false;
+  }
+  if (!ok) {
+    if (!exec(s.db, "ROLLBACK")) {
+      kLog.error("Failed to roll back transaction (uh oh?): {}", sqlite3_errmsg(s.db));
+    }
     return;
   }
   s.used.clear();
@@ -313,9 +332,17 @@ void prune() {
     kLog.debug("Dawn cache prune completed; no stale entries found");
     return;
   }
-  if (deleted * 4 >= total) exec(s.db, "VACUUM");
-  exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE);");
-  kLog.debug("Dawn cache prune removed {} of {} entries", deleted, total);
+  kLog.info("Pruned {} stale Dawn cache entries", deleted);
+  // Vacuumed only once at least a quarter of the rows went.
+  if (total > 0 && deleted * 100 >= total * 25) {
+    if (!exec(s.db, "VACUUM;")) {
+      kLog.warn("Failed to vacuum dawn cache after pruning: {}", sqlite3_errmsg(s.db));
+      return;
+    }
+  }
+  if (!exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE);")) {
+    kLog.warn("Failed to checkpoint dawn cache WAL: {}", sqlite3_errmsg(s.db));
+  }
 }
 
 void shutdown() {
@@ -323,7 +350,7 @@ void shutdown() {
   std::lock_guard lock(s.mutex);
   close_db(s);
   s.used.clear();
-  s.disabled = false;
+  s.scratch = {};
 }
 
 }  // namespace vesper::gpu::cache

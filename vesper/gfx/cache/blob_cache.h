@@ -14,7 +14,8 @@
 
 namespace vesper::gpu::cache {
 
-// The folder of "dawn_cache.db"; empty keeps no cache. Call while closed.
+// The folder of "dawn_cache.db"; empty keeps no cache. Call while closed;
+// a cache switched off by a failed open is tried again in the new folder.
 void set_folder(std::string folder);
 // Sets the folder unless the cache is open or off already.
 void use_folder(const char* folder);
@@ -24,6 +25,7 @@ size_t load(const void* key, size_t key_size, void* value, size_t size);
 void store(const void* key, size_t key_size, const void* value, size_t size);
 // Removes the entries this run neither loaded nor stored.
 void prune();
+// Closes the database; a cache switched off stays off.
 void shutdown();
 
 }  // namespace vesper::gpu::cache

@@ -497,6 +497,7 @@ void end_frame(PresentCallback callback) {
     return;
   }
   f.recording = nullptr;
+  if (gpu::device() != nullptr) pipelines_end_frame();
   advance_current_frame();
   const uint32_t s = static_cast<uint32_t>(packet->staging_index);
   render_worker::enqueue_end_frame(

@@ -11,6 +11,9 @@ namespace {
 
 constexpr Module kLog{"vesper::gfx"};
 
+bool registered(const DrawType& type) { return type.draw != nullptr; }
+bool registered(const EncoderTaskType& type) { return type.execute != nullptr; }
+
 template <typename Entry>
 struct Slot {
   std::string name;
@@ -46,7 +49,8 @@ struct Registry {
   }
   void remove(uint64_t handle) {
     Slot<Entry>* slot = find(handle);
-    if (slot == nullptr) return;
+    // A freed slot's next handle names no type: its index is free already.
+    if (slot == nullptr || !registered(slot->entry)) return;
     slot->name.clear();
     slot->entry = Entry{};
     ++slot->generation;

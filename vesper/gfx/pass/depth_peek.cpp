@@ -299,8 +299,10 @@ void process_depth_peek_readbacks() {
 bool read_peeked_depth(uint16_t x, uint16_t y, uint32_t& value) {
   Peek& p = peek();
   std::lock_guard lock(p.mutex);
-  if (x >= p.result_width || y >= p.result_height || p.result.empty()) return false;
-  value = p.result[size_t{y} * p.result_width + x] & 0xFFFFFF;
+  const size_t at = size_t{y} * p.result_width + x;
+  // A result shorter than its size holds nothing past its end.
+  if (x >= p.result_width || y >= p.result_height || at >= p.result.size()) return false;
+  value = p.result[at] & 0xFFFFFF;
   return true;
 }
 

@@ -52,6 +52,8 @@ bool blocking_pipelines();
 void initialize_pipelines();
 // Prewarms again when the scene layout changed.
 void pipelines_begin_frame();
+// The end of a frame: the compile worker builds every queued pipeline, so
+// nothing is left for this point.
 void pipelines_end_frame();
 // Stops the worker and the writer (queued rows are written first) and drops
 // every pipeline and table.

@@ -183,6 +183,8 @@ WGPURenderPipeline build_render_pipeline(const PipelineConfig& c, const gfx::Ren
   d.vertex.entryPoint = str("vs_main");
   d.primitive.topology = WGPUPrimitiveTopology_TriangleList;
   d.primitive.frontFace = WGPUFrontFace_CW;
+  // Culling every face has no pipeline form (such draws are dropped before).
+  if (c.cullMode > 2) kLog.fatal("unsupported cull mode {}", c.cullMode);
   d.primitive.cullMode = c.cullMode == 1 ? WGPUCullMode_Front : c.cullMode == 2 ? WGPUCullMode_Back : WGPUCullMode_None;
 
   const bool depth_write = c.depthCompare && variant[3];

@@ -13,7 +13,7 @@ namespace vesper::gfx::shader {
 namespace detail {
 
 namespace {
-constexpr Module kLog{"vesper::gfx::shader"};
+constexpr Module kLog{"vesper::gfx::vx"};
 }  // namespace
 
 Generator::Generator(const ShaderConfig& c, uint8_t alpha_mode, int32_t normal_location, bool check)

@@ -27,7 +27,7 @@ enum AlphaOutput : uint8_t {
 };
 
 // The module text. `normal_location` is the colour target index of the
-// scene-normals output, or -1 without one. Fatal on "vesper::gfx::shader" (or
+// scene-normals output, or -1 without one. Fatal on "vesper::gfx::vx" (or
 // "vesper::vx" for the uniform size) for state the generator cannot express.
 std::string generate_shader(const ShaderConfig& config, uint8_t alpha_mode, int32_t normal_location);
 

@@ -33,7 +33,7 @@ struct Generator {
   uint32_t nextLocation = 0;
   bool hasNormalOutput = false;
 
-  // Fatal "..." on "vesper::gfx::shader", or the kept error in checking mode.
+  // Fatal "..." on "vesper::gfx::vx", or the kept error in checking mode.
   void fail(std::string message);
 
   template <typename... Args>

@@ -344,8 +344,8 @@ void generate_vertex(Generator& g) {
   for (uint32_t n = 0; n < 8; ++n) {
     if (!(g.info.usedTexCoords & (1u << n))) continue;
     const TexGenConfig& gen = c.texGens[n];
-    if (is_bump(gen.type) || (gen.src == 2 && gen.type != 10)) need_binormal = true;
-    if (is_bump(gen.type) || (gen.src == 3 && gen.type != 10)) need_tangent = true;
+    if (is_bump(gen.type) || gen.src == 2) need_binormal = true;
+    if (is_bump(gen.type) || gen.src == 3) need_tangent = true;
   }
   if (need_binormal) g.emit(g.vertexBody1, "\n    let {} = {};", "in_binrm", attr_load_nbt_slice(g, 1, index));
   if (need_tangent) g.emit(g.vertexBody1, "\n    let {} = {};", "in_tangent", attr_load_nbt_slice(g, 2, index));

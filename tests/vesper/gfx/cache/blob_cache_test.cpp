@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../texture/replace/log_capture.h"
 #include "support/scratch_dir.h"
 #include "vesper/log.h"
 
@@ -20,7 +23,7 @@ class BlobCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shutdown();
-    use_folder(dir_.path().string().c_str());
+    set_folder(dir_.path().string());
   }
   void TearDown() override { shutdown(); }
   std::filesystem::path db() const { return dir_ / "dawn_cache.db"; }
@@ -98,6 +101,56 @@ TEST_F(BlobCacheTest, PruneKeepsOnlyWhatThisRunUsed) {
   for (char k = 'a'; k < 'a' + 7; ++k) EXPECT_EQ(load(&k, 1, out.data(), out.size()), 50u);
   prune();
   EXPECT_EQ(query("SELECT COUNT(*) FROM cache"), 7);
+}
+
+TEST_F(BlobCacheTest, PruneReportsWhatWentAndVacuumsFromAQuarter) {
+  // Incompressible and larger than a page: every pruned row frees pages.
+  std::vector<uint8_t> value(6000);
+  for (size_t i = 0; i < value.size(); ++i) value[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  struct Case {
+    int used;  // of 20 entries
+    bool vacuums;
+  } const cases[] = {{14, true}, {16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.used);
+    shutdown();
+    std::filesystem::remove(db());
+    set_folder(dir_.path().string());
+    for (char k = 'a'; k < 'a' + 20; ++k) store(&k, 1, value.data(), value.size());
+    reopen();
+    std::vector<uint8_t> out(value.size());
+    for (char k = 'a'; k < 'a' + c.used; ++k) ASSERT_EQ(load(&k, 1, out.data(), out.size()), out.size());
+    // Freed pages stay in the file until a vacuum gives them back.
+    sqlite3* h = nullptr;
+    sqlite3_open(db().string().c_str(), &h);
+    sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    vesper::texture::test::LogCapture log;
+    prune();
+    const auto lines = log.messages("vesper::gpu::cache");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        fmt::format("Pruned {} stale Dawn cache entries", 20 - c.used)),
+              lines.end());
+    EXPECT_EQ(query("SELECT COUNT(*) FROM cache"), c.used);
+    EXPECT_EQ(query("PRAGMA freelist_count") == 0, c.vacuums);
+  }
+}
+
+TEST_F(BlobCacheTest, AFailedOpenKeepsTheCacheOffAcrossShutdown) {
+  const std::filesystem::path blocked = dir_ / "not-a-folder";
+  std::ofstream(blocked) << "x";
+  set_folder(blocked.string());
+  vesper::texture::test::LogCapture log;
+  const std::vector<uint8_t> value(10, 3);
+  store("k", 1, value.data(), value.size());
+  EXPECT_EQ(load("k", 1, nullptr, 0), 0u);
+  shutdown();
+  use_folder(dir_.path().string().c_str());
+  EXPECT_EQ(load("k", 1, nullptr, 0), 0u);
+  store("k", 1, value.data(), value.size());
+  EXPECT_FALSE(std::filesystem::exists(db()));
+  const auto lines = log.messages("vesper::gpu::cache");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SQLite DB init failed"), 1);
 }
 
 }  // namespace

@@ -15,6 +15,30 @@ namespace {
 
 void noop_draw(const DrawContext*, WGPURenderPassEncoder, const void*, uint32_t, void*) {}
 void noop_task(const EncoderContext*, WGPUCommandEncoder, const void*, uint32_t, void*) {}
+void other_draw(const DrawContext*, WGPURenderPassEncoder, const void*, uint32_t, void*) {}
+void other_task(const EncoderContext*, WGPUCommandEncoder, const void*, uint32_t, void*) {}
+
+// A freed slot's next handle names no type: removing it again must not free
+// the slot twice, or two later types would share it.
+TEST_F(FrameTest, RemovingAFreedSlotAgainChangesNothing) {
+  const uint64_t a = register_draw_type({"a", noop_draw, nullptr});
+  unregister_draw_type(a);
+  unregister_draw_type(a + (uint64_t{1} << 32));
+  const uint64_t b = register_draw_type({"b", noop_draw, nullptr});
+  const uint64_t c = register_draw_type({"c", other_draw, nullptr});
+  EXPECT_NE(static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+  ASSERT_TRUE(find_draw_type(b).has_value());
+  EXPECT_EQ(find_draw_type(b)->draw, &noop_draw);
+
+  const uint64_t t = register_encoder_task_type({"t", noop_task, nullptr, nullptr});
+  unregister_encoder_task_type(t);
+  unregister_encoder_task_type(t + (uint64_t{1} << 32));
+  const uint64_t u = register_encoder_task_type({"u", noop_task, nullptr, nullptr});
+  const uint64_t v = register_encoder_task_type({"v", other_task, nullptr, nullptr});
+  EXPECT_NE(static_cast<uint32_t>(u), static_cast<uint32_t>(v));
+  ASSERT_TRUE(find_encoder_task_type(u).has_value());
+  EXPECT_EQ(find_encoder_task_type(u)->execute, &noop_task);
+}
 
 TEST_F(FrameTest, RegistryHandlesCountGenerationsAndReuseTheLastFreedSlot) {
   const uint64_t first = register_draw_type({"a", noop_draw, nullptr});

@@ -50,6 +50,27 @@ TEST(GenerateShaderTest, UnclampedRegistersWrapAsInputsButNotAsD) {
   EXPECT_TRUE(has(text, "var tevreg2: vec4f;"));
 }
 
+// Every generator type that reads the binormal or the tangent, the
+// coordinate-to-coordinate one included, has it loaded first.
+TEST(GenerateShaderTest, BinormalAndTangentSourcesAreLoaded) {
+  struct Case {
+    uint32_t type, src;
+    const char* name;
+  } const cases[] = {{1, 2, "in_binrm"}, {1, 3, "in_tangent"}, {10, 2, "in_binrm"}, {10, 3, "in_tangent"}};
+  for (const Case& k : cases) {
+    vx::PipelineConfig c = test::one_stage_config();
+    c.shader.vertexAttrs[10] = {1, 9, 4, 12, 0, 0, 0, 0};  // normal, binormal, tangent
+    c.shader.vertexStride = 48;
+    c.shader.tevStages[0].colorIn[0] = 8;
+    c.shader.tevStages[0].texCoord = 0;
+    c.shader.tevStages[0].texMap = 0;
+    c.shader.texGens[0] = {k.type, k.src, 60, 125, 0, 0, {}};
+    const std::string text = generate_shader(c.shader, 0, -1);
+    EXPECT_TRUE(has(text, fmt::format("var tc0 = vec4f({}, 1.0);", k.name))) << k.type << " " << k.src;
+    EXPECT_TRUE(has(text, fmt::format("let {} = fetch_f32_3(", k.name))) << k.type << " " << k.src;
+  }
+}
+
 TEST(GenerateShaderTest, AlphaCompareAlphaReadsColourInputs) {
   vx::PipelineConfig c = test::one_stage_config();
   c.shader.tevStages[0].alphaOp = 10;
@@ -228,7 +249,7 @@ TEST(GenerateShaderDeathTest, FatalTable) {
           set_log_callback(nullptr);
           generate_shader(c.shader, 0, -1);
         },
-        f.message)
+        std::string("\\[vesper::gfx::vx\\] ") + f.message)
         << f.message;
   }
 }
