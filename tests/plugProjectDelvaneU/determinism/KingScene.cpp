@@ -46,6 +46,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
+#include "plugProjectEskelinU/determinism/SceneCaveSection.h"
 
 namespace king_scene {
 
@@ -148,40 +149,6 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
 
 using floor_world::stateName;
 
-// A section that reports the cave the floor lies in.
-struct CaveSection : public Game::BaseGameSection {
-  CaveSection(QKRHeap* heap, std::uint32_t cave) : BaseGameSection(heap, false), mCave(cave) {}
-  bool doUpdate() override { return false; }
-  void doDraw(Graphics&) override {}
-  std::uint32_t getCaveID() override { return mCave; }
-  std::uint32_t mCave;
-};
-
-// Lets the section go without the program-wide managers its destructor
-// would take along: those are the scene's.
-void releaseSection(CaveSection* section, QKRExpHeap* heap) {
-  ::ParticleMgr* particles = ::ParticleMgr::sInstance;
-  Game::TuffMgr* tuffs = Game::tuffMgr;
-  Game::NaviMgr* navis = Game::naviMgr;
-  Game::PelletMgr* pellets = Game::pelletMgr;
-  Game::Radar::Mgr* radar = Game::Radar::mgr;
-  Game::UpdateMgr* updates = Game::updateMgr;
-  ::ParticleMgr::sInstance = nullptr;
-  Game::tuffMgr = nullptr;
-  Game::naviMgr = nullptr;
-  Game::pelletMgr = nullptr;
-  Game::Radar::mgr = nullptr;
-  Game::updateMgr = nullptr;
-  delete section;
-  ::ParticleMgr::sInstance = particles;
-  Game::tuffMgr = tuffs;
-  Game::naviMgr = navis;
-  Game::pelletMgr = pellets;
-  Game::Radar::mgr = radar;
-  Game::updateMgr = updates;
-  heap->destroy();
-}
-
 struct Watched {
   const char* name;
   std::string last;
@@ -277,11 +244,8 @@ Result run(int ticks) {
   game->mIsInCave = 1;
   // The floor lies in the KingVodizo's own cave: both are big.
   world.play->mCaveSaveData.mCurrentCave.setText("f_03");
-  QKRHeap* previousHeap = QKRHeap::getCurrentHeap();
-  QKRExpHeap* sectionHeap = QKRExpHeap::create(1u << 20, previousHeap, false);
-  auto* section = new CaveSection(sectionHeap, makeFourCharId("f_03"));
-  QKRHeap::makeCurrent(previousHeap);
-  game->mSection = section;
+  QKRExpHeap* sectionHeap = nullptr;
+  scene_cave::Section* section = scene_cave::enter(game, "f_03", sectionHeap);
   // A pond 20 deep around the second KingVodizo.
   auto* pond = new Game::AABBWaterBox();
   pond->create(kSecondAt + Vector3f(-150.0f, -20.0f, -150.0f), kSecondAt + Vector3f(150.0f, 20.0f, 150.0f));
@@ -608,8 +572,7 @@ Result run(int ticks) {
   for (Game::Tuff* t : tuffs) {
     if (t->isStickTo()) t->endStick();
   }
-  game->mSection = nullptr;
-  releaseSection(section, sectionHeap);
+  scene_cave::leave(game, section, sectionHeap);
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;
