@@ -129,6 +129,8 @@ class Obj : public EnemyBase {
   void onStoneStart() override;
   void onStoneEnd() override;
   void startCarcassMotion() override { startMotion(8, nullptr); }
+  // Other creatures never push it.
+  void applyImpulse(Vector3f&, Vector3f&) override {}
   void doEffectsSuspend() override;
   void doEffectsResume() override;
   virtual void setFSM(FSM* fsm);

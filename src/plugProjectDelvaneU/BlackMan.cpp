@@ -15,7 +15,9 @@
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
+#include "Game/PelletMgr.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Game/Route.h"
 #include "Game/RumbleMgr.h"
 #include "Game/ShadowMgr.h"
@@ -380,6 +382,10 @@ void Obj::onInit(CreatureInitArg* arg) {
       boss->setActive(0);
       boss->mActivateOnApproach = 1;
     }
+  } else if (mTyre != nullptr && pelletMgr != nullptr && !pelletMgr->isUsedCode(mDropCode) && Radar::mgr != nullptr) {
+    // Hanging hidden above its placement, it keeps what it carries off the
+    // radar.
+    Radar::Mgr::detach(this);
   }
   mCurrentColour = mNormalColour = Colour{181, 192, 174, 255};
   mSecondColour = Colour{48, 63, 87, 0};
@@ -547,7 +553,7 @@ void Obj::createTyreupEffect() {
 void Obj::createDeadEndEffect() {
   createDeathEffect();
   throwupItem();
-  if (mSoundObj != nullptr) mSoundObj->startSound(22539);
+  startScaledSe();
   efx::TKageDead2 dead;
   efx::ArgPrmColor arg(mChestPoint, 255, 255, 255, 255);
   dead.create(&arg);

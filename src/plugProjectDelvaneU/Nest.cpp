@@ -40,6 +40,8 @@ Q3DModelData* loadModel(QKRArchive* archive) {
   Q3DModelData* data = Q3DModelLoader::loadModel(bmd, static_cast<std::uint32_t>(size), kBmdFlags);
   if (data == nullptr) return nullptr;
   data->allocSharedDisplayLists(0x40000);
+  static const float kIdentity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  data->calcJointMaterials(0, kIdentity);
   data->makeSharedDisplayLists();
   return data;
 }

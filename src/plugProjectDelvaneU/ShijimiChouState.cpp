@@ -124,14 +124,14 @@ void StateDead::init(EnemyBase* enemy, void*) {
   stop(enemy);
   enemy->deathProcedure();
   enemy->startMotion(1, nullptr);
-  if (TSM::EnemyBase* sound = enemy->getJAIObject()) sound->startSound(22539);
+  enemy->startScaledSe();
   enemy->createDownEffect(enemy->mPosition, 0.35f);
 }
 
 void StateDead::exec(EnemyBase* enemy) {
   if (key(enemy) != kEnd) return;
   obj(enemy)->dropHoney();
-  if (TSM::EnemyBase* sound = enemy->getJAIObject()) sound->startSound(22538);
+  enemy->startDeathSe();
   efx::ArgEnemyType puff(enemy->getCommonEffectPos(), 12, 1.0f);
   efx::TEnemyDead().create(&puff);
   enemy->kill(nullptr);

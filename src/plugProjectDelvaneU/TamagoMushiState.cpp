@@ -156,7 +156,7 @@ void StateDead::init(EnemyBase* enemy, void*) {
   stop(enemy);
   enemy->mFlagsA |= EnemyFlagA::kCarcass;
   enemy->deathProcedure();
-  if (TSM::EnemyBase* sound = enemy->getJAIObject()) sound->startSound(22539);
+  enemy->startScaledSe();
   efx::ArgEnemyType bomb(enemy->getCommonEffectPos(), 1, 1.0f);
   efx::TEnemyBomb().create(&bomb);
 }
@@ -165,7 +165,7 @@ void StateDead::exec(EnemyBase* enemy) {
   if (key(enemy) != kEnd) return;
   obj(enemy)->dropHoney();
   enemy->kill(nullptr);
-  if (TSM::EnemyBase* sound = enemy->getJAIObject()) sound->startSound(22538);
+  enemy->startDeathSe();
   efx::ArgEnemyType puff(enemy->getCommonEffectPos(), 1, 1.0f);
   efx::TEnemyDead().create(&puff);
 }

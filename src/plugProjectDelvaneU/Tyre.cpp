@@ -526,10 +526,7 @@ void StateFreeze::init(EnemyBase* enemy, void*) {
 void StateFreeze::exec(EnemyBase* enemy) {
   enemy->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  if (enemy->mLife <= 0.0f && enemy->isEvent(EnemyFlagA::kInvincible)) {
-    transit(enemy, StateID::kDead, nullptr);
-    return;
-  }
+  if (enemy->mLife <= 0.0f && enemy->isEvent(EnemyFlagA::kInvincible)) transit(enemy, StateID::kDead, nullptr);
   if (BlackMan::Obj* rider = obj(enemy)->mRider) {
     if ((rider->mFlagsB & EnemyFlagB::kEarthquake) != 0) {
       enemy->mFlagsA &= ~EnemyFlagA::kRestingStone;

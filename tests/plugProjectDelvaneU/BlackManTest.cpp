@@ -10,7 +10,10 @@
 
 #include "Game/Interaction.h"
 #include "Game/MoviePlayer.h"
+#include "Game/PelletList.h"
+#include "Game/PelletMgr.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "TSM/EnemyBase.h"
@@ -183,6 +186,50 @@ TEST_F(BlackManTest, WithoutATyreManagerItFallsAtOnceAndKeepsRidingMode) {
   tick();
   EXPECT_FALSE(m->isEvent(Game::EnemyFlagA::kStatic)) << "dropped on its first frame";
   EXPECT_GT(m->mTimer, 4.9f);
+}
+
+// A BlackMan born with an item to drop hides its radar point while it
+// hangs above its tyre; without a tyre, or on the last floor of "y_04",
+// the point stays.
+TEST_F(BlackManTest, HangingOnItsTyreItKeepsWhatItCarriesOffTheRadar) {
+  Game::PelletList::clear();
+  Game::PelletList::add(4, "spray");
+  Game::pelletMgr = new Game::PelletMgr();
+  Game::pelletMgr->setupResources();
+  Game::Radar::mgr = new Game::Radar::Mgr();
+  auto shown = [](const void* object) {
+    for (auto* p = Game::Radar::mgr->getUsedPoints(); p != nullptr; p = static_cast<Game::Radar::Point*>(p->getNext())) {
+      if (p->shows(object)) return true;
+    }
+    return false;
+  };
+  auto carrying = [&](const Vector3f& at) {
+    Game::EnemyBirthArg arg;
+    arg.mPosition = at;
+    arg.mTreasureCode = 0x400;
+    Game::EnemyBase* enemy = general()->birth(Game::BlackMan::kEnemyType, arg);
+    EXPECT_TRUE(shown(enemy)) << "the drop code puts it on the radar";
+    enemy->init(nullptr);
+    return static_cast<BM::Obj*>(enemy);
+  };
+  makeMen(3);
+  BM::Obj* riding = carrying(Vector3f(0.0f, 20.0f, 0.0f));
+  ASSERT_NE(riding->mTyre, nullptr);
+  EXPECT_FALSE(shown(riding));
+  cave("y_04", 2, 3);
+  BM::Obj* last = carrying(Vector3f(500.0f, 20.0f, 0.0f));
+  ASSERT_NE(last->mTyre, nullptr);
+  EXPECT_TRUE(shown(last)) << "the last floor of y_04 keeps it";
+  cave("y_01", 0, 2);
+  BM::Obj* onFoot = carrying(Vector3f(-500.0f, 20.0f, 0.0f));
+  EXPECT_EQ(onFoot->mTyre, nullptr);
+  EXPECT_TRUE(shown(onFoot)) << "without a tyre it keeps it";
+  general()->killAllEnemies();
+  delete Game::Radar::mgr;
+  Game::Radar::mgr = nullptr;
+  delete Game::pelletMgr;
+  Game::pelletMgr = nullptr;
+  Game::PelletList::clear();
 }
 
 TEST_F(BlackManTest, HitsReachItOnlyOffItsTyreAndAPurpleTuffKnocksTheTyreOver) {

@@ -186,6 +186,29 @@ TEST_F(TyreTest, DamageCountsOnlyLyingAfterARideAndAnEarthquakeLaysARollingTyreD
   EXPECT_EQ(t->getCurrStateID(), TY::StateID::kFreeze) << "lying: nothing";
 }
 
+// Lying with its life gone and let go by its rider, it dies, and on that
+// frame still rests or not as its rider quakes or not.
+TEST_F(TyreTest, ItsLastLyingFrameStillFollowsItsRidersQuake) {
+  makeMen(2);
+  float x = -500.0f;
+  for (const bool quaking : {true, false}) {
+    TY::Obj* t = lyingTyre(Vector3f(x, 20.0f, 0.0f));
+    x += 1000.0f;
+    ASSERT_NE(t->mRider, nullptr);
+    if (quaking) {
+      t->mRider->mFlagsB |= Game::EnemyFlagB::kEarthquake;
+    } else {
+      t->mFlagsA &= ~Game::EnemyFlagA::kRestingStone;
+    }
+    t->mLife = 0.0f;
+    t->mFlagsA |= Game::EnemyFlagA::kInvincible;
+    t->doUpdate();
+    EXPECT_EQ(t->getCurrStateID(), TY::StateID::kDead) << "quaking " << quaking;
+    EXPECT_EQ(t->isEvent(Game::EnemyFlagA::kRestingStone), !quaking) << "quaking " << quaking;
+    t->mRider->mFlagsB &= ~Game::EnemyFlagB::kEarthquake;
+  }
+}
+
 TEST_F(TyreTest, ItsFirstLandingMakesTheWheelsEffectOnceAndTheLandingCrushesWithin30) {
   makeMen(1);
   Game::BlackMan::Obj* m = man();

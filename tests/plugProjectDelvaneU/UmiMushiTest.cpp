@@ -155,6 +155,23 @@ TEST_F(UmiMushiTest, APunchFromAboveDoesNothingAndPetrifiedEveryHitCounts) {
   EXPECT_FLOAT_EQ(u->mDamageThisFrame, 300.0f);
 }
 
+// The push two creatures give each other when they meet leaves either
+// kind's velocity as it was.
+TEST_F(UmiMushiTest, NeitherKindIsPushedByTheCreaturesItMeets) {
+  makeKinds(1, 1);
+  for (int type : {UM::kType, UM::kBlindType}) {
+    UM::Obj* u = umi(type, Vector3f(type == UM::kType ? -500.0f : 500.0f, 20.0f, 0.0f));
+    ASSERT_GT(u->mMass, 0.0f);
+    u->setVelocity(Vector3f(3.0f, 0.0f, -4.0f));
+    Vector3f point = u->mPosition;
+    Vector3f impulse(40.0f, 0.0f, 25.0f);
+    static_cast<Game::Creature*>(u)->applyImpulse(point, impulse);
+    const Vector3f v = u->getVelocity();
+    EXPECT_FLOAT_EQ(v.x, 3.0f) << "type " << type;
+    EXPECT_FLOAT_EQ(v.z, -4.0f) << "type " << type;
+  }
+}
+
 TEST_F(UmiMushiTest, TheCurrentTintOfEitherKindIsWrittenIntoTheBodyMaterial) {
   makeKinds(1, 1);
   const struct {
