@@ -262,7 +262,7 @@ TEST_F(SnakeCrowTest, InTheStorysCaveF02EverySnakeOfTheFloorHasFp31LifeAndTheNex
     inCave(f.cave, f.mode, f.recorded);
     // The fifth floor's enemies in a smaller heap: the fixture keeps each
     // floor's heap till the end.
-    load(2, f.aboveGround ? 0x100000 : -1);
+    load(2, f.aboveGround ? 0xC0000 : -1);
     if (f.aboveGround) Game::gameSystem->mIsInCave = 0;
     SC::Obj* a = snake(Vector3f(0.0f, kFloor, 0.0f));
     SC::Obj* b = snake(Vector3f(500.0f, kFloor, 0.0f));
