@@ -69,13 +69,11 @@ void resolve_texture_bindings(uint32_t mask) {
     if ((mask & (1u << map)) == 0) continue;
     const TexObj obj = s.tex_maps[map];
     ResolvedTextureBinding& binding = b.bindings[map];
-    // Generation, id and revision decide whether the texture stands; the
-    // sampler words are taken anew, so a reload with other wrap or filter
-    // settings samples with them.
+    // Generation, id and revision alone decide whether the binding stands;
+    // it keeps the rest of its copy, the sampler words included, until
+    // the generation moves.
     if (binding.generation == generation && obj.id != 0 && obj.id == binding.object.id &&
         obj.revision == binding.object.revision) {
-      binding.object.mode0 = obj.mode0;
-      binding.object.mode1 = obj.mode1;
       touch_texture_binding(obj);
       continue;
     }

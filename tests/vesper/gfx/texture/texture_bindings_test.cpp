@@ -1,6 +1,6 @@
 // Draw-time texture bindings: which maps are resolved, copies at the image
-// address, the address floor, TLUT slots, the fast path and its sampler
-// words.
+// address, the address floor, TLUT slots, and the fast path that keeps a
+// binding (sampler words included) until the generation moves.
 #include "gfx/texture/texture_bindings.h"
 
 #include <gtest/gtest.h>
@@ -87,19 +87,27 @@ TEST_F(TextureBindingsTest, ColourIndexedMapsNeedALoadedTlutSlot) {
   EXPECT_EQ(texture_binding(1).object.format, uint32_t{kVxRGBA8PC});
 }
 
-TEST_F(TextureBindingsTest, AnUnchangedObjectKeepsItsTextureAndTakesNewSamplerWords) {
+TEST_F(TextureBindingsTest, AnUnchangedObjectKeepsItsBindingUntilTheGenerationMoves) {
   TexObj obj = object(9, 1, image_, 8, 8, kVxRGBA8);
   obj.mode0 = 0x10;
+  obj.mode1 = 0x2010;
   load(0, obj);
   resolve_texture_bindings(1);
   const TextureRef first = texture_binding(0).texture;
   const TextureCacheStats before = texture_cache_stats();
   obj.mode0 = 0x1 | 0x4;  // repeat on both axes now
+  obj.mode1 = 0x4020;
   load(0, obj);
   resolve_texture_bindings(1);
   EXPECT_EQ(texture_binding(0).texture, first);
-  EXPECT_EQ(texture_binding(0).object.mode0, 0x5u);
+  EXPECT_EQ(texture_binding(0).object.mode0, 0x10u) << "same id, revision and generation";
+  EXPECT_EQ(texture_binding(0).object.mode1, 0x2010u);
   EXPECT_EQ(texture_cache_stats().hashed_bytes, before.hashed_bytes) << "fast path";
+  note_texture_change();
+  resolve_texture_bindings(1);
+  EXPECT_EQ(texture_binding(0).texture, first) << "served by the id cache";
+  EXPECT_EQ(texture_binding(0).object.mode0, 0x5u);
+  EXPECT_EQ(texture_binding(0).object.mode1, 0x4020u);
 
   // Id 0 is resolved anew every time.
   load(0, object(0, 1, image_, 8, 8, kVxRGBA8));
@@ -155,6 +163,7 @@ TEST_F(TextureBindingsTest, BindGroupKeysFollowTexturesAndSamplerWords) {
   TexObj changed = vx::state().tex_maps[0];
   changed.mode0 = 0x10;
   load(0, changed);
+  note_texture_change();
   resolve_texture_bindings(1);
   EXPECT_NE(build_texture_bind_group(sampling(1)), first);
 }
