@@ -10,7 +10,7 @@
 namespace Sys {
 
 namespace {
-constexpr const char* kFile = "sysDrawBuffer";
+constexpr const char* kFile = "src\\sysVTU\\sysDrawBuffer";
 }  // namespace
 
 DrawBuffer::DrawBuffer() : CNode("DrawBuffer") {}

@@ -7,7 +7,7 @@
 #include "sysVTU/System.h"
 
 namespace {
-constexpr const char* kFile = "modelMgr";
+constexpr const char* kFile = "src\\sysVTU\\modelMgr";
 }  // namespace
 
 ModelMgr::ModelMgr(int kindCount, Q3DModelData** data, int instanceCount, std::uint32_t flags,

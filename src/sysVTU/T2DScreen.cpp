@@ -8,7 +8,7 @@
 namespace T2DScreen {
 
 namespace {
-constexpr const char* kFile = "T2DScreen";
+constexpr const char* kFile = "src\\sysVTU\\T2DScreen";
 }  // namespace
 
 Q2DPane* Mgr::addCallBack(std::uint64_t tag, CallBackNode* node) {

@@ -402,6 +402,8 @@ void Section::doDraw(Graphics& graphics) {
       mTitleMgr->draw(graphics);
       break;
   }
+  // The 2D particles are drawn in the perspective 2D graph.
+  graphics.mPerspGraph.setPort();
   if (TParticle2dMgr::sInstance != nullptr) {
     TParticle2dMgr::sInstance->draw(0);
     TParticle2dMgr::sInstance->draw(1);

@@ -17,7 +17,7 @@
 namespace Screen {
 
 namespace {
-constexpr const char* kFile = "screenMgr";
+constexpr const char* kFile = "src\\sysVTU\\screenMgr";
 
 void idText(std::uint32_t id, char out[5]) { cw::Screen::DispMemberBase::idText(id, out); }
 

@@ -11,7 +11,7 @@
 namespace Screen {
 
 namespace {
-constexpr const char* kFile = "screenObj";
+constexpr const char* kFile = "src\\sysVTU\\screenObj";
 }  // namespace
 
 IObjBase::~IObjBase() = default;

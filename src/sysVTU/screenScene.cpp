@@ -13,7 +13,7 @@
 namespace Screen {
 
 namespace {
-constexpr const char* kFile = "screenScene";
+constexpr const char* kFile = "src\\sysVTU\\screenScene";
 }  // namespace
 
 SceneBase::SceneBase() { mDispMember = new (mDispMemberBuffer) cw::Screen::DispMemberDummy(); }

@@ -262,6 +262,8 @@ TEST_F(GraphicsTest, DrawBuffersPassesAndAssertions) {
   PanicCapture::messages().clear();
   alone.draw();
   EXPECT_EQ(PanicCapture::only(), "T2Assert") << "no kit buffer";
+  ASSERT_FALSE(PanicCapture::stops().empty());
+  EXPECT_EQ(PanicCapture::stops().back().file, "src\\sysVTU\\sysDrawBuffer");
 }
 
 TEST_F(GraphicsTest, LightsAreBuiltByType) {

@@ -22,11 +22,13 @@
 #include "support/game_boot_files.h"
 #include "support/vmf_writer.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/TitleSection.h"
 #include "sysVTU/VMFPlayer.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "utilityU/Menu.h"
+#include "vesper/vx/shadow.h"
 
 namespace {
 
@@ -340,6 +342,24 @@ TEST_F(TitleTest, TheResidentArchivesMountOnceAndAFailedResetStops) {
   sys->mDvdThread->isDone(&again->mRequest, false);
   EXPECT_EQ(panics_.only(), "arcName = /new_screen/eng/res_hiscoreTexture.szs\n");
   drop(again);
+}
+
+// Every mode draws its screens in orthographic 2D and then the 2D particles
+// under the perspective 2D graph's projection.
+TEST_F(TitleTest, EveryModeDrawsTheParticlesInThePerspectiveGraph) {
+  Title::Section* title = makeTitle();
+  Graphics graphics;
+  for (int mode : {Title::Section::kMenu, Title::Section::kOptions, Title::Section::kExtras,
+                   Title::Section::kHighScores}) {
+    SCOPED_TRACE(mode);
+    title->mMode = mode;
+    graphics.setOrtho2D();
+    ASSERT_NE(vesper::vx::shadow().proj_type, 0u);
+    title->doDraw(graphics);
+    EXPECT_EQ(vesper::vx::shadow().proj_type, 0u) << "a perspective projection";
+  }
+  title->mMode = Title::Section::kMenu;
+  drop(title);
 }
 
 TEST_F(TitleTest, DemosPlayTheirRowsInTurnAtThirtyFramesASecond) {

@@ -287,6 +287,14 @@ TEST_F(ScreenMgr, ReportsThatStopTheGame) {
   mgr_->scene()->object(0)->refuseStart = false;
   for (int i = 0; i < 9; ++i) mgr_->startScene(&start);
   EXPECT_EQ(panics_.only(), "screen command buffer is empty.\n");
+  // Each stop names the manager's or the scene's own source.
+  ASSERT_FALSE(common_test::PanicCapture::stops().empty());
+  EXPECT_EQ(common_test::PanicCapture::stops().back().file, "src\\sysVTU\\screenMgr");
+  panics_.messages().clear();
+  mgr_->setGamePad(nullptr);
+  EXPECT_EQ(mgr_->scene()->getGamePad(), nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert") << "a scene without a controller";
+  EXPECT_EQ(common_test::PanicCapture::stops().back().file, "src\\sysVTU\\screenScene");
 }
 
 // A scene that asks for its own end once a new scene has been set (its

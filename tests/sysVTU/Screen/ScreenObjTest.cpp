@@ -125,6 +125,8 @@ TEST(ScreenObj, ListUpdatesEveryObjectAndConfirmsUpToTheFirstRefusal) {
   // A second owner is refused.
   first.setOwner(other);
   EXPECT_EQ(panics.only(), "T2Assert");
+  ASSERT_FALSE(common_test::PanicCapture::stops().empty());
+  EXPECT_EQ(common_test::PanicCapture::stops().back().file, "src\\sysVTU\\screenObj");
   EXPECT_EQ(first.getOwner(), owner);
 
   EXPECT_EQ(list.search(owner, "second"), &second);

@@ -73,6 +73,12 @@ TEST_F(LayoutMgr, CallBacksBindByTagAndRunInListOrder) {
   EXPECT_EQ(this->screen_->addCallBack(0x6E6F6E65ull, &missing), nullptr);
   EXPECT_EQ(missing.mPane, nullptr);
   EXPECT_EQ(this->screen_->mNodes.getChildCount(), 1);
+  EXPECT_EQ(this->screen_->addCallBack(Q2DTag("pan1"), nullptr), nullptr);
+  EXPECT_EQ(this->panics_.only(), "T2Assert") << "a missing node";
+  ASSERT_FALSE(common_test::PanicCapture::stops().empty());
+  EXPECT_EQ(common_test::PanicCapture::stops().back().file, "src\\sysVTU\\T2DScreen");
+  EXPECT_EQ(this->screen_->mNodes.getChildCount(), 1);
+  this->panics_.messages().clear();
   Q2DPane* pane1 = this->screen_->findByTag(Q2DTag("pan1"));
   this->screen_->addCallBackPane(pane1, &b);
   EXPECT_EQ(b.mPane, pane1);
