@@ -128,7 +128,11 @@ TEST_F(QAISeControlTest, ABlockedCategoryClearsTheSlotAndStartsNothing) {
   c.setBlocked(0, true);
   EXPECT_EQ(start(kKept | 1, 1, 10.0f), nullptr);
   EXPECT_EQ(c.getUsedCount(0), 1u);
-  // The same id again: the slot is cleared and the sound plays on...
+  // Another id, or the same id again: the slot is cleared and the sound it
+  // held plays on...
+  EXPECT_EQ(start(kKept | 3, 0, 10.0f), nullptr);
+  EXPECT_EQ(playing->mState, 4);
+  slots_[0] = playing;
   EXPECT_EQ(start(kKept | 0, 0, 10.0f), nullptr);
   EXPECT_EQ(playing->mState, 4);
   // ...and when it ends it leaves the slot's next sound alone.
