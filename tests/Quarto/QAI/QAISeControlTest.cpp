@@ -393,3 +393,23 @@ TEST_F(QAISeControlTest, NoFreeHandleStealsTheFarthestOfNoHigherPriority) {
 }
 
 }  // namespace
+
+TEST_F(QAISeControlTest, PortDataWaitsForTheVoiceThenGoesStraightToTheTrack) {
+  SeControl& c = make();
+  QAISe* e = start(kKept | 1, 0, 10.0f);
+  ASSERT_NE(e, nullptr);
+  // Waiting: kept for the voice, which gets it when the effect starts.
+  e->setPortData(5, 77);
+  EXPECT_EQ(tracks_.ports[0][5], 0);
+  EXPECT_EQ(e->getPortData(5), 0) << "no track to read yet";
+  c.processFrame();
+  ASSERT_EQ(e->mState, 4);
+  ASSERT_EQ(e->mTrack, 0);
+  EXPECT_EQ(tracks_.ports[0][5], 77);
+  // Playing: written to and read from the effect's track at once.
+  e->setPortData(7, 300);
+  EXPECT_EQ(tracks_.ports[0][7], 300);
+  tracks_.ports[0][9] = 41;
+  EXPECT_EQ(e->getPortData(9), 41);
+  EXPECT_EQ(e->getPortData(7), 300);
+}
