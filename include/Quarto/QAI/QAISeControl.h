@@ -112,6 +112,7 @@ class SeControl {
 
   const std::uint8_t* row(std::uint32_t set) const;
   QAISe* acquire(Category& c);
+  static void refuseInto(QAISound** handleSlot);
   std::int32_t score(const QAISe& e) const;
   void allocate(std::uint32_t category);
   void startOnVoice(QAISe& e, std::uint8_t track, Category& c);

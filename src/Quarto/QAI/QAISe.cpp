@@ -5,6 +5,7 @@
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAIObject.h"
 #include "Quarto/QAI/QAISeControl.h"
+#include "Quarto/QAI/QAISoundId.h"
 
 using QAInter::AudioSettings;
 
@@ -107,15 +108,37 @@ void QAISe::setGroup(Group group, float value, std::uint32_t frames, std::uint8_
   mMoves[group][moveSlot].set(value, frames);
 }
 
+namespace {
+
+// The effect sequence's tracks, while it plays.
+QAInter::EffectTracks* effectTracks() {
+  QAInter::SeControl* control = QAInter::SeControl::getCurrent();
+  return control != nullptr ? control->getEffectSequence() : nullptr;
+}
+
+}  // namespace
+
 void QAISe::setPortData(std::uint8_t port, std::uint16_t value) {
   if (port >= 16) return;
+  QAInter::EffectTracks* tracks = effectTracks();
+  if (mState > 2 && mTrack != 0xFF && tracks != nullptr) {
+    tracks->writePort(mTrack, port, value);
+    return;
+  }
   // Kept for the voice track: the dirty ports are written to it when the
   // effect gets its voice.
   mPorts[port] = static_cast<std::int16_t>(value);
   mPortDirty = static_cast<std::uint16_t>(mPortDirty | (1u << port));
 }
 
-std::uint16_t QAISe::getPortData(std::uint8_t) { return mLastPortRead; }
+std::uint16_t QAISe::getPortData(std::uint8_t port) {
+  if (QAInter::soundKind(mSoundId) != QAInter::SoundKind::Effect) return 0;
+  QAInter::EffectTracks* tracks = effectTracks();
+  if (port < 16 && mTrack != 0xFF && tracks != nullptr) {
+    mLastPortRead = tracks->readPort(mTrack, port);
+  }
+  return mLastPortRead;
+}
 
 void QAISe::setVolume(float v, std::uint32_t f, std::uint8_t s) { setVolumeVaried(s, v, f, 0); }
 float QAISe::getVolume(std::uint8_t s) { return s < kMoves ? mMoves[kVolume][s].current : 0.0f; }

@@ -208,10 +208,29 @@ QAISe* SeControl::acquire(Category& c) {
   return e;
 }
 
+void SeControl::refuseInto(QAISound** handleSlot) {
+  if (handleSlot == nullptr) return;
+  // A sound still held here plays on without the slot: when it ends it
+  // must not clear the slot, which may hold another sound by then.
+  QAISound* held = *handleSlot;
+  if (held != nullptr && held != reinterpret_cast<QAISound*>(std::uintptr_t{1}) &&
+      held->mHandleSlot == handleSlot) {
+    held->mHandleSlot = nullptr;
+  }
+  *handleSlot = nullptr;
+}
+
 bool SeControl::startEffect(QAISound** handleSlot, const QAISoundActor* actor,
                             std::uint32_t soundId, std::uint32_t fadeFrames,
                             std::uint8_t listener, const SoundInfo* info) {
   if (!QAIBasic::isAudioEnabled()) return false;
+  const std::uint32_t category = soundCategory(soundId);
+  // A blocked category is refused before anything else: the slot is
+  // cleared and whatever it held plays on.
+  if (category < mCategoryCount && mCategories[category].blocked) {
+    refuseInto(handleSlot);
+    return false;
+  }
   const auto anySlot = reinterpret_cast<QAISound*>(std::uintptr_t{1});
   bool forAnySlot = false;
   if (handleSlot != nullptr) {
@@ -230,16 +249,8 @@ bool SeControl::startEffect(QAISound** handleSlot, const QAISoundActor* actor,
       }
     }
   }
-  const std::uint32_t category = soundCategory(soundId);
-  if (info == nullptr || category >= mCategoryCount || mCategories[category].blocked) {
-    if (handleSlot != nullptr) {
-      // A sound of the same id still held here plays on without the slot:
-      // when it ends it must not clear the slot, which may hold another
-      // sound by then.
-      QAISound* held = *handleSlot;
-      if (held != nullptr && held->mHandleSlot == handleSlot) held->mHandleSlot = nullptr;
-      *handleSlot = nullptr;
-    }
+  if (info == nullptr || category >= mCategoryCount) {
+    refuseInto(handleSlot);
     return false;
   }
   Category& c = mCategories[category];

@@ -128,7 +128,11 @@ TEST_F(QAISeControlTest, ABlockedCategoryClearsTheSlotAndStartsNothing) {
   c.setBlocked(0, true);
   EXPECT_EQ(start(kKept | 1, 1, 10.0f), nullptr);
   EXPECT_EQ(c.getUsedCount(0), 1u);
-  // The same id again: the slot is cleared and the sound plays on...
+  // Another id, or the same id again: the slot is cleared and the sound it
+  // held plays on...
+  EXPECT_EQ(start(kKept | 3, 0, 10.0f), nullptr);
+  EXPECT_EQ(playing->mState, 4);
+  slots_[0] = playing;
   EXPECT_EQ(start(kKept | 0, 0, 10.0f), nullptr);
   EXPECT_EQ(playing->mState, 4);
   // ...and when it ends it leaves the slot's next sound alone.
@@ -389,3 +393,23 @@ TEST_F(QAISeControlTest, NoFreeHandleStealsTheFarthestOfNoHigherPriority) {
 }
 
 }  // namespace
+
+TEST_F(QAISeControlTest, PortDataWaitsForTheVoiceThenGoesStraightToTheTrack) {
+  SeControl& c = make();
+  QAISe* e = start(kKept | 1, 0, 10.0f);
+  ASSERT_NE(e, nullptr);
+  // Waiting: kept for the voice, which gets it when the effect starts.
+  e->setPortData(5, 77);
+  EXPECT_EQ(tracks_.ports[0][5], 0);
+  EXPECT_EQ(e->getPortData(5), 0) << "no track to read yet";
+  c.processFrame();
+  ASSERT_EQ(e->mState, 4);
+  ASSERT_EQ(e->mTrack, 0);
+  EXPECT_EQ(tracks_.ports[0][5], 77);
+  // Playing: written to and read from the effect's track at once.
+  e->setPortData(7, 300);
+  EXPECT_EQ(tracks_.ports[0][7], 300);
+  tracks_.ports[0][9] = 41;
+  EXPECT_EQ(e->getPortData(9), 41);
+  EXPECT_EQ(e->getPortData(7), 300);
+}
