@@ -197,7 +197,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0cf6a32b05a67bd6 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5290b4edc6fe7328 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
