@@ -164,6 +164,13 @@ TEST(Q2DPictureEx, PaletteSlotsAndReplacing) {
   EXPECT_EQ(pic.getTexture(0)->getHeader(), plain.data());
   EXPECT_EQ(pic.replaceTexture(plain.data(), std::uint8_t{6}), nullptr);
   EXPECT_EQ(pic.getTextureCount(), 5);
+  // A palette given with the image moves to the slot the others leave free
+  // (1 and 2 are taken, 0 is free again).
+  QUTPalette palette;
+  palette.storeTLUT(6, 0, 0, 16, paged.data() + 64);
+  EXPECT_EQ(pic.replaceTexture(paged.data(), std::uint8_t{3}, &palette), plain.data());
+  EXPECT_EQ(pic.getTexture(3)->getPaletteSlot(), 0);
+  EXPECT_EQ(palette.getSlot(), 0);
 }
 
 std::vector<std::uint8_t> pic2Layout(std::uint16_t material, std::array<std::uint16_t, 4> corners,
