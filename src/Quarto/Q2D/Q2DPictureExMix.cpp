@@ -103,11 +103,7 @@ void Q2DPictureEx::prepareInsert(std::uint8_t index, float ratio) {
 bool Q2DPictureEx::insertTexture(const void* image, QUTPalette* palette, std::uint8_t index, float ratio) {
   if (image == nullptr || !canInsertTexture(index)) return false;
   prepareInsert(index, ratio);
-  if (!mMaterial->mTevBlock->insertImage(index, image, palette)) return false;
-  setupBlend(getTextureCount(), mMaterial->mTevBlock->getStageCount(),
-             getTextureCount() == 1 ? mMaterial->mTevBlock->getStageCount() != 1
-                                    : getTextureCount() + 1u != mMaterial->mTevBlock->getStageCount());
-  return true;
+  return mMaterial->mTevBlock->insertImage(index, image, palette);
 }
 
 bool Q2DPictureEx::insertTexture(QUTTexture* texture, std::uint8_t index, float ratio) {
