@@ -417,7 +417,10 @@ const void* Q2DPicture::replaceTexture(const void* image, std::uint8_t index, QU
   QUTTexture* t = mTextures[index];
   if (t == nullptr) return nullptr;
   const void* previous = t->getHeader();
-  t->replaceImage(image, palette, Q2DPaletteSlotFor(image, palette->getSlot()));
+  // The palette goes on the slot the other textures leave free, renamed
+  // when it was made for another.
+  const std::uint8_t slot = static_cast<const std::uint8_t*>(image)[8] != 0 ? findFreePaletteSlot(index) : 0;
+  t->replaceImage(image, palette, Q2DPaletteSlotFor(image, slot));
   return previous;
 }
 

@@ -103,11 +103,7 @@ void Q2DPictureEx::prepareInsert(std::uint8_t index, float ratio) {
 bool Q2DPictureEx::insertTexture(const void* image, QUTPalette* palette, std::uint8_t index, float ratio) {
   if (image == nullptr || !canInsertTexture(index)) return false;
   prepareInsert(index, ratio);
-  if (!mMaterial->mTevBlock->insertImage(index, image, palette)) return false;
-  setupBlend(getTextureCount(), mMaterial->mTevBlock->getStageCount(),
-             getTextureCount() == 1 ? mMaterial->mTevBlock->getStageCount() != 1
-                                    : getTextureCount() + 1u != mMaterial->mTevBlock->getStageCount());
-  return true;
+  return mMaterial->mTevBlock->insertImage(index, image, palette);
 }
 
 bool Q2DPictureEx::insertTexture(QUTTexture* texture, std::uint8_t index, float ratio) {
@@ -353,6 +349,7 @@ const void* Q2DPictureEx::replaceTexture(const void* image, std::uint8_t index) 
 }
 
 const void* Q2DPictureEx::replaceTexture(const void* image, std::uint8_t index, QUTPalette* palette) {
+  if (palette == nullptr) return replaceTexture(image, index);
   if (image == nullptr || mMaterial == nullptr || mMaterial->mTevBlock == nullptr) return nullptr;
   const std::uint32_t n = getTextureCount();
   if (index > n || index >= std::min<std::uint32_t>(mMaterial->mTevBlock->getMaxStages(), 8)) return nullptr;
@@ -363,10 +360,9 @@ const void* Q2DPictureEx::replaceTexture(const void* image, std::uint8_t index, 
   QUTTexture* t = getTexture(index);
   if (t == nullptr) return nullptr;
   const void* old = t->getHeader();
-  if (palette != nullptr) {
-    t->replaceImage(image, palette, Q2DPaletteSlotFor(image, palette->getSlot()));
-  } else {
-    t->storeImage(image, 0, QUTTexture::kUnchecked, QKRHeap::findFromRoot(t));
-  }
+  // The palette goes on the slot the other textures leave free, renamed
+  // when it was made for another.
+  const std::uint8_t slot = static_cast<const std::uint8_t*>(image)[8] != 0 ? findFreePaletteSlot(index) : 0;
+  t->replaceImage(image, palette, Q2DPaletteSlotFor(image, slot));
   return old;
 }

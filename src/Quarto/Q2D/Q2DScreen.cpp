@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "Q2D/Q2DStreamRead.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
@@ -270,10 +271,13 @@ Q2DPane* Q2DScreen::createPane(const std::uint8_t header[8], QSURandomInputStrea
 void Q2DScreen::draw(float x, float y, const Q2DGrafContext* context) {
   std::uint32_t scissor[4] = {};
   if (mClipFlag) vx::get_scissor(&scissor[0], &scissor[1], &scissor[2], &scissor[3]);
-  Q2DOrthoGraph fallback(0, 0, 640, 480, -1, 1);
+  // The default context is built only when none is given: building one
+  // loads its line width and view matrix into VX.
+  std::optional<Q2DOrthoGraph> fallback;
   if (context == nullptr) {
-    fallback.setPort();
-    context = &fallback;
+    fallback.emplace(0, 0, 640, 480, -1, 1);
+    fallback->setPort();
+    context = &*fallback;
   }
   Q2DPane::draw(x, y, context, mClipFlag, true);
   if (mClipFlag) vx::set_scissor(scissor[0], scissor[1], scissor[2], scissor[3]);

@@ -123,6 +123,15 @@ TEST(Q2DPicture, FreePaletteSlots) {
       ASSERT_TRUE(pic.appendTexture(owned.back()));
     }
     EXPECT_EQ(pic.findFreePaletteSlot(7), r.free);
+    // A palette given with a replacing image moves to the slot the other
+    // textures leave free.
+    if (r.slots.size() == 2) {
+      QUTPalette palette;
+      palette.storeTLUT(3, 0, 0, 16, images[3].data() + 32);
+      ASSERT_EQ(pic.replaceTexture(images[3].data(), 1, &palette), images[1].data());
+      EXPECT_EQ(pic.getTexture(1)->getPaletteSlot(), 1);
+      EXPECT_EQ(palette.getSlot(), 1);
+    }
     while (pic.getTextureCount() > 1) pic.removeTexture();
     for (QUTTexture* t : owned) deleteTexture(t);
   }

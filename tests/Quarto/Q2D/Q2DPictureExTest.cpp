@@ -125,6 +125,16 @@ TEST(Q2DPictureEx, InsertingAndRemovingRewritesTheStages) {
   EXPECT_FALSE(pic.removeTexture(std::uint8_t{0}));  // the only one stays
   EXPECT_EQ(tev->getStageCount(), 1);
 
+  // The stages are laid out before the first image is in its slot: a
+  // first intensity image without alpha still takes its alpha from the
+  // texture, until the stages are laid out again with it in place.
+  {
+    Q2DPictureEx first(intensity.data(), 0x00020000);
+    Q2DTevBlock* t = first.getMaterial()->mTevBlock;
+    expectPreset(t, 0, kPreset0);
+    ASSERT_TRUE(first.setBlackWhiteColors(0, 0xFFFFFFFF));
+    expectPreset(t, 0, {{15, 8, 10, 15}, {5, 7, 7, 7}, 8});
+  }
   // One texture with black/white: presets 5 (6 for an intensity image
   // without alpha), then 4.
   struct Row {
@@ -164,6 +174,13 @@ TEST(Q2DPictureEx, PaletteSlotsAndReplacing) {
   EXPECT_EQ(pic.getTexture(0)->getHeader(), plain.data());
   EXPECT_EQ(pic.replaceTexture(plain.data(), std::uint8_t{6}), nullptr);
   EXPECT_EQ(pic.getTextureCount(), 5);
+  // A palette given with the image moves to the slot the others leave free
+  // (1 and 2 are taken, 0 is free again).
+  QUTPalette palette;
+  palette.storeTLUT(6, 0, 0, 16, paged.data() + 64);
+  EXPECT_EQ(pic.replaceTexture(paged.data(), std::uint8_t{3}, &palette), plain.data());
+  EXPECT_EQ(pic.getTexture(3)->getPaletteSlot(), 0);
+  EXPECT_EQ(palette.getSlot(), 0);
 }
 
 std::vector<std::uint8_t> pic2Layout(std::uint16_t material, std::array<std::uint16_t, 4> corners,

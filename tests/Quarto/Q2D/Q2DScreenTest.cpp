@@ -345,4 +345,26 @@ TEST(Q2DScreenDraw, OwnQuadClipFlagAndThePlainStateAfterwards) {
   EXPECT_EQ(s.swap_tables[2], (std::array<std::uint32_t, 4>{0, 1, 2, 3}));
 }
 
+TEST(Q2DScreenDraw, GivenContextKeepsItsViewMatrixAndLineWidth) {
+  // The screen's own quad is drawn under the view matrix and line width of
+  // the context the caller set up, not under a default context's.
+  DecodedVX vx;
+  LayoutWriter w;
+  w.info(640, 480, 0xFFFFFFFF).ext();
+  Q2DScreen screen;
+  ASSERT_TRUE(load(screen, w.finish()));
+  Q2DPerspGraph graph;
+  graph.place(0, 0, 640, 480);
+  graph.set(40.0f, 1.0f, 5000.0f);
+  graph.setLineWidth(9);
+  ASSERT_TRUE(vx.run([&] {
+    graph.setPort();
+    screen.draw(0, 0, &graph);
+  }));
+  const auto& pos = vx.state().pos_nrm_mtx[0].pos;
+  const float (*view)[4] = graph.getViewMtx();
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(pos[i], view[i / 4][i % 4]) << i;
+  EXPECT_EQ(vx.state().line_point_size & 0xFF, 9);
+}
+
 }  // namespace
