@@ -97,11 +97,12 @@ std::string caveInfo() {
   return "{c000} 4 2\r\n{_eof}\r\n2\r\n" + floor(0, true) + floor(1, false);
 }
 
-// The course list with course 0's one cave, "tc01" with one treasure.
-std::vector<std::uint8_t> caveStageList() {
+// The course list with course 0's one cave, `cave` ("tc01") with one
+// treasure.
+std::vector<std::uint8_t> caveStageList(const std::string& cave = "tc01") {
   std::string list = test_support::story_stage_list();
   const std::string tail = "0\n0\n0\n0\n";
-  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\ntc01 1 warncave.txt\n0\n");
+  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\n" + cave + " 1 warncave.txt\n0\n");
   return bytes(list);
 }
 
@@ -133,10 +134,10 @@ std::vector<test_support::MapUnitSpec> pomUnits() {
 
 // With `water` the room holds roomWater(); with `results` the disc holds
 // the cave result's screens; with `poms` the cave's first floor holds
-// pomCaveInfo()'s Poms, the families' files with them.
-Files caveWarningFiles(bool water = false, bool results = false, bool poms = false) {
+// pomCaveInfo()'s Poms, the families' files with them, and is `cave`.
+Files caveWarningFiles(bool water = false, bool results = false, bool poms = false, const std::string& cave = "tc01") {
   Files files = test_support::story_pause_files();
-  files.emplace_back("/user/Tresh/stages.txt", caveStageList());
+  files.emplace_back("/user/Tresh/stages.txt", caveStageList(cave));
   files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(poms ? pomCaveInfo() : caveInfo()));
   for (auto& file : test_support::map_unit_files(poms ? pomUnits() : warningUnits(), "warnunits.txt", {},
                                                  water ? roomWater() : std::map<std::string, std::string>{})) {
@@ -707,21 +708,29 @@ TEST_F(CaveDrowningMusicRun, TheCaveStateSwitchesTheNumberMusicOnAtTheDrowningAl
 // The disc whose cave's first floor holds the yellow, white and black
 // Poms. Each is born there by the story's rules for its colour: the yellow
 // only once yellow tufflets have been met, the white only once white ones
-// have (this cave is not the one where it grows regardless), the black on
-// a cave's first floors while fewer than 20 black tufflets live.
+// have or in the cave "f_02", and the black, and the white once met, on a
+// cave's first floors only while fewer than 20 of their colour live.
 class PomBirthRun : public CaveWarningRun {
  protected:
   Files discFiles() const override { return caveWarningFiles(false, false, true); }
+  // The disc of `cave` ("tc01") in place of the fixture's.
+  void writeCaveDisc(const std::string& cave) {
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
+    for (const auto& [path, bytes] : caveWarningFiles(false, false, true, cave)) builder.add_file(path, bytes);
+    test_support::write_file(disc_, builder.build());
+  }
 
   // The card saved on the cave's first floor as the cave warning runs',
   // the tufflet colours `met` (digits) met and 20 of each colour of `many`
   // kept in the nests.
-  void writePomSave(const std::string& met, const std::string& many) {
+  void writePomSave(const std::string& met, const std::string& many, const std::string& cave) {
     std::filesystem::remove(data() / "MemoryCardA.USA.raw");
-    test_support::write_save_in_child(
-        "CaveWarningSaveWriter.WritesTheFirstFloorWithTheColoursMet",
-        {{"QUISTAL_POM_BIRTH_SAVE", data().string()}, {"QUISTAL_POM_BIRTH_MET", met}, {"QUISTAL_POM_BIRTH_MANY", many}},
-        "pom-birth-save-written");
+    test_support::write_save_in_child("CaveWarningSaveWriter.WritesTheFirstFloorWithTheColoursMet",
+                                      {{"QUISTAL_POM_BIRTH_SAVE", data().string()},
+                                       {"QUISTAL_POM_BIRTH_MET", met},
+                                       {"QUISTAL_POM_BIRTH_MANY", many},
+                                       {"QUISTAL_POM_BIRTH_CAVE", cave}},
+                                      "pom-birth-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_,
                                std::filesystem::copy_options::overwrite_existing);
@@ -732,18 +741,22 @@ TEST_F(PomBirthRun, TheYellowAndWhitePomsGrowOnceTheirColoursAreMetAndTheBlackAn
   struct Met {
     const char* colours;
     const char* many;
+    const char* cave;
     const char* name;
     std::vector<std::string> poms;  // the Poms' types on the floor, in the managers' order
     const char* golden;
   };
   // Red met only: the black one alone. Yellow and white met too: all
   // three. And with 20 black and 20 white tufflets in the nests: the
-  // yellow one alone.
-  for (const Met& met : {Met{"1", "", "pom_birth_red", {"6"}, "622c980b449a0967 x1288"},
-                         Met{"124", "", "pom_birth_all", {"5", "6", "7"}, "e42949b53312fc00 x1288"},
-                         Met{"124", "34", "pom_birth_many", {"5"}, "a48d29427714471a x1288"}}) {
+  // yellow one alone. Red met only, in the cave "f_02": the white one
+  // grows there all the same, beside the black one.
+  for (const Met& met : {Met{"1", "", "tc01", "pom_birth_red", {"6"}, "622c980b449a0967 x1288"},
+                         Met{"124", "", "tc01", "pom_birth_all", {"5", "6", "7"}, "e42949b53312fc00 x1288"},
+                         Met{"124", "34", "tc01", "pom_birth_many", {"5"}, "a48d29427714471a x1288"},
+                         Met{"1", "", "f_02", "pom_birth_white_cave", {"6", "7"}, "349b886f8f74d3b0 x1288"}}) {
     SCOPED_TRACE(met.name);
-    writePomSave(met.colours, met.many);
+    writeCaveDisc(met.cave);
+    writePomSave(met.colours, met.many, met.cave);
     if (HasFatalFailure()) return;
     Presses presses;
     unsigned choosing = 0;
@@ -836,8 +849,11 @@ TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithTheColoursMet) {
   const char* folder = std::getenv("QUISTAL_POM_BIRTH_SAVE");
   const char* met = std::getenv("QUISTAL_POM_BIRTH_MET");
   const char* many = std::getenv("QUISTAL_POM_BIRTH_MANY");
-  if (folder == nullptr || met == nullptr || many == nullptr) GTEST_SKIP() << "run by the Pom birth run";
-  kit().insertDisc(caveWarningFiles(false, false, true));
+  const char* cave = std::getenv("QUISTAL_POM_BIRTH_CAVE");
+  if (folder == nullptr || met == nullptr || many == nullptr || cave == nullptr || std::strlen(cave) != 4) {
+    GTEST_SKIP() << "run by the Pom birth run";
+  }
+  kit().insertDisc(caveWarningFiles(false, false, true, cave));
   system_test::begin_story_save();
   system_test::StorySaveCard card(folder);
   ASSERT_EQ(card.error(), "");
@@ -852,7 +868,9 @@ TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithTheColoursMet) {
     d.setDemoFlag(flag);
   }
   d.mCaveSaveData.mCurrentCourse = 0;
-  d.setCave(makeFourCharId("tc01"), 0);
+  char id[5] = {};
+  std::memcpy(id, cave, 4);
+  d.setCave(makeFourCharId(id), 0);
   d.mCaveSaveData.mFormation.getCount(1, 0) = kTufflets;
   d.mCaveSaveData.mTime = 9.0f;
   d.mSaveFlag = 3;
