@@ -117,12 +117,19 @@ std::map<std::string, std::string> roomWater() {
 }
 
 // "tc01" with the yellow, white and black Poms on the first floor's three
-// fixed spots (type 6), up to three enemies.
-std::string pomCaveInfo() {
-  return "{c000} 4 2\r\n{_eof}\r\n2\r\n"
-         "{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 1\r\n{f007} 4 1\r\n{f008} -1 warnunits.txt\r\n"
-         "{_eof}\r\n3\r\nYellowPom 1 6\r\nWhitePom 1 6\r\nBlackPom 1 6\r\n0\r\n0\r\n"
-         "{f000} 4 1\r\n{f001} 4 1\r\n{f002} 4 0\r\n{f005} 4 1\r\n{f008} -1 warnunits.txt\r\n{_eof}\r\n0\r\n0\r\n0\r\n";
+// fixed spots (type 6), up to three enemies; with `third`, of three floors,
+// the third (the last) holding the Poms too.
+std::string pomCaveInfo(bool third = false) {
+  const auto poms = [](int index) {
+    const std::string n = std::to_string(index);
+    return "{f000} 4 " + n + "\r\n{f001} 4 " + n +
+           "\r\n{f002} 4 3\r\n{f005} 4 1\r\n{f007} 4 1\r\n{f008} -1 warnunits.txt\r\n"
+           "{_eof}\r\n3\r\nYellowPom 1 6\r\nWhitePom 1 6\r\nBlackPom 1 6\r\n0\r\n0\r\n";
+  };
+  const std::string plain =
+      "{f000} 4 1\r\n{f001} 4 1\r\n{f002} 4 0\r\n{f005} 4 1\r\n{f008} -1 warnunits.txt\r\n{_eof}\r\n0\r\n0\r\n0\r\n";
+  if (third) return "{c000} 4 3\r\n{_eof}\r\n3\r\n" + poms(0) + plain + poms(2);
+  return "{c000} 4 2\r\n{_eof}\r\n2\r\n" + poms(0) + plain;
 }
 
 // The room with three fixed spots for enemies (type 6) ahead of the start.
@@ -135,10 +142,11 @@ std::vector<test_support::MapUnitSpec> pomUnits() {
 // With `water` the room holds roomWater(); with `results` the disc holds
 // the cave result's screens; with `poms` the cave's first floor holds
 // pomCaveInfo()'s Poms, the families' files with them, and is `cave`.
-Files caveWarningFiles(bool water = false, bool results = false, bool poms = false, const std::string& cave = "tc01") {
+Files caveWarningFiles(bool water = false, bool results = false, bool poms = false, const std::string& cave = "tc01",
+                       bool third = false) {
   Files files = test_support::story_pause_files();
   files.emplace_back("/user/Tresh/stages.txt", caveStageList(cave));
-  files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(poms ? pomCaveInfo() : caveInfo()));
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(poms ? pomCaveInfo(third) : caveInfo()));
   for (auto& file : test_support::map_unit_files(poms ? pomUnits() : warningUnits(), "warnunits.txt", {},
                                                  water ? roomWater() : std::map<std::string, std::string>{})) {
     files.push_back(std::move(file));
@@ -154,13 +162,15 @@ Files caveWarningFiles(bool water = false, bool results = false, bool poms = fal
     }
   }
   // The music lists give the synthetic caves' row (the last) a conductor
-  // for each of the two floors.
+  // for each of the two floors (three with the third).
   for (auto& file : test_support::sound_scene_files()) {
     if (file.first.rfind("/user/Dresmer/BgmList_", 0) == 0) {
       std::string list(file.second.begin(), file.second.end());
       const std::string last = "1 cavesoil_00_0.cnd\n";
       if (list.size() >= last.size() && list.compare(list.size() - last.size(), last.size(), last) == 0) {
-        list.replace(list.size() - last.size(), last.size(), "2 cavesoil_00_0.cnd cavesoil_00_0.cnd\n");
+        list.replace(list.size() - last.size(), last.size(),
+                     third ? "3 cavesoil_00_0.cnd cavesoil_00_0.cnd cavesoil_00_0.cnd\n"
+                           : "2 cavesoil_00_0.cnd cavesoil_00_0.cnd\n");
       }
       file.second = bytes(list);
     }
@@ -709,27 +719,32 @@ TEST_F(CaveDrowningMusicRun, TheCaveStateSwitchesTheNumberMusicOnAtTheDrowningAl
 // Poms. Each is born there by the story's rules for its colour: the yellow
 // only once yellow tufflets have been met, the white only once white ones
 // have or in the cave "f_02", and the black, and the white once met, on a
-// cave's first floors only while fewer than 20 of their colour live.
+// cave's first two floors (and on any floor of the cave "t_01") only while
+// fewer than 20 of their colour live.
 class PomBirthRun : public CaveWarningRun {
  protected:
   Files discFiles() const override { return caveWarningFiles(false, false, true); }
-  // The disc of `cave` ("tc01") in place of the fixture's.
-  void writeCaveDisc(const std::string& cave) {
+  // The disc of `cave` ("tc01"), of three floors when `floor` is 2, in
+  // place of the fixture's.
+  void writeCaveDisc(const std::string& cave, int floor) {
     test_support::DiscImageBuilder builder = test_support::game_disc_builder();
-    for (const auto& [path, bytes] : caveWarningFiles(false, false, true, cave)) builder.add_file(path, bytes);
+    for (const auto& [path, bytes] : caveWarningFiles(false, false, true, cave, floor == 2)) {
+      builder.add_file(path, bytes);
+    }
     test_support::write_file(disc_, builder.build());
   }
 
   // The card saved on the cave's first floor as the cave warning runs',
   // the tufflet colours `met` (digits) met and 20 of each colour of `many`
   // kept in the nests.
-  void writePomSave(const std::string& met, const std::string& many, const std::string& cave) {
+  void writePomSave(const std::string& met, const std::string& many, const std::string& cave, int floor) {
     std::filesystem::remove(data() / "MemoryCardA.USA.raw");
     test_support::write_save_in_child("CaveWarningSaveWriter.WritesTheFirstFloorWithTheColoursMet",
                                       {{"QUISTAL_POM_BIRTH_SAVE", data().string()},
                                        {"QUISTAL_POM_BIRTH_MET", met},
                                        {"QUISTAL_POM_BIRTH_MANY", many},
-                                       {"QUISTAL_POM_BIRTH_CAVE", cave}},
+                                       {"QUISTAL_POM_BIRTH_CAVE", cave},
+                                       {"QUISTAL_POM_BIRTH_FLOOR", std::to_string(floor)}},
                                       "pom-birth-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_,
@@ -742,6 +757,7 @@ TEST_F(PomBirthRun, TheYellowAndWhitePomsGrowOnceTheirColoursAreMetAndTheBlackAn
     const char* colours;
     const char* many;
     const char* cave;
+    int floor;
     const char* name;
     std::vector<std::string> poms;  // the Poms' types on the floor, in the managers' order
     const char* golden;
@@ -749,14 +765,19 @@ TEST_F(PomBirthRun, TheYellowAndWhitePomsGrowOnceTheirColoursAreMetAndTheBlackAn
   // Red met only: the black one alone. Yellow and white met too: all
   // three. And with 20 black and 20 white tufflets in the nests: the
   // yellow one alone. Red met only, in the cave "f_02": the white one
-  // grows there all the same, beside the black one.
-  for (const Met& met : {Met{"1", "", "tc01", "pom_birth_red", {"6"}, "622c980b449a0967 x1288"},
-                         Met{"124", "", "tc01", "pom_birth_all", {"5", "6", "7"}, "e42949b53312fc00 x1288"},
-                         Met{"124", "34", "tc01", "pom_birth_many", {"5"}, "a48d29427714471a x1288"},
-                         Met{"1", "", "f_02", "pom_birth_white_cave", {"6", "7"}, "349b886f8f74d3b0 x1288"}}) {
+  // grows there all the same, beside the black one. With 20 black in the
+  // nests, on a cave's third floor: the black one grows there, but not in
+  // the cave "t_01".
+  for (const Met& met :
+       {Met{"1", "", "tc01", 0, "pom_birth_red", {"6"}, "622c980b449a0967 x1288"},
+        Met{"124", "", "tc01", 0, "pom_birth_all", {"5", "6", "7"}, "e42949b53312fc00 x1288"},
+        Met{"124", "34", "tc01", 0, "pom_birth_many", {"5"}, "a48d29427714471a x1288"},
+        Met{"1", "", "f_02", 0, "pom_birth_white_cave", {"6", "7"}, "349b886f8f74d3b0 x1288"},
+        Met{"1", "3", "tc01", 2, "pom_birth_third_floor", {"6"}, "ebc6abb2c5a4e296 x1288"},
+        Met{"1", "3", "t_01", 2, "pom_birth_first_cave", {}, "e2134cc470268d93 x1288"}}) {
     SCOPED_TRACE(met.name);
-    writeCaveDisc(met.cave);
-    writePomSave(met.colours, met.many, met.cave);
+    writeCaveDisc(met.cave, met.floor);
+    writePomSave(met.colours, met.many, met.cave, met.floor);
     if (HasFatalFailure()) return;
     Presses presses;
     unsigned choosing = 0;
@@ -850,10 +871,13 @@ TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithTheColoursMet) {
   const char* met = std::getenv("QUISTAL_POM_BIRTH_MET");
   const char* many = std::getenv("QUISTAL_POM_BIRTH_MANY");
   const char* cave = std::getenv("QUISTAL_POM_BIRTH_CAVE");
-  if (folder == nullptr || met == nullptr || many == nullptr || cave == nullptr || std::strlen(cave) != 4) {
+  const char* floor = std::getenv("QUISTAL_POM_BIRTH_FLOOR");
+  if (folder == nullptr || met == nullptr || many == nullptr || cave == nullptr || std::strlen(cave) != 4 ||
+      floor == nullptr) {
     GTEST_SKIP() << "run by the Pom birth run";
   }
-  kit().insertDisc(caveWarningFiles(false, false, true, cave));
+  const int floorIndex = std::atoi(floor);
+  kit().insertDisc(caveWarningFiles(false, false, true, cave, floorIndex == 2));
   system_test::begin_story_save();
   system_test::StorySaveCard card(folder);
   ASSERT_EQ(card.error(), "");
@@ -870,7 +894,7 @@ TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithTheColoursMet) {
   d.mCaveSaveData.mCurrentCourse = 0;
   char id[5] = {};
   std::memcpy(id, cave, 4);
-  d.setCave(makeFourCharId(id), 0);
+  d.setCave(makeFourCharId(id), floorIndex);
   d.mCaveSaveData.mFormation.getCount(1, 0) = kTufflets;
   d.mCaveSaveData.mTime = 9.0f;
   d.mSaveFlag = 3;
