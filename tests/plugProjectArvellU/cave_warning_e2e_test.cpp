@@ -23,8 +23,11 @@
 // cave through its result to the ground. On the same floor with water
 // over the room but about the start spot, a tufflet thrown into the water
 // drowns, and the cave's state switches the tufflet-number music on at
-// that death ("music tick T number on"). Each run's digests have a golden
-// and are the same in a second run and in the replay of the recorded run.
+// that death ("music tick T number on"). On a disc whose cave's first
+// floor holds the yellow, white and black Poms, saves with other tufflet
+// colours met and other nests' counts give the floor other Poms. Each
+// run's digests have a golden and are the same in a second run and in the
+// replay of the recorded run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,11 +97,12 @@ std::string caveInfo() {
   return "{c000} 4 2\r\n{_eof}\r\n2\r\n" + floor(0, true) + floor(1, false);
 }
 
-// The course list with course 0's one cave, "tc01" with one treasure.
-std::vector<std::uint8_t> caveStageList() {
+// The course list with course 0's one cave, `cave` ("tc01") with one
+// treasure.
+std::vector<std::uint8_t> caveStageList(const std::string& cave = "tc01") {
   std::string list = test_support::story_stage_list();
   const std::string tail = "0\n0\n0\n0\n";
-  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\ntc01 1 warncave.txt\n0\n");
+  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\n" + cave + " 1 warncave.txt\n0\n");
   return bytes(list);
 }
 
@@ -111,15 +116,43 @@ std::map<std::string, std::string> roomWater() {
   return {{"room_warn", boxes}};
 }
 
+// "tc01" with the yellow, white and black Poms on the first floor's three
+// fixed spots (type 6), up to three enemies; with `third`, of three floors,
+// the third (the last) holding the Poms too.
+std::string pomCaveInfo(bool third = false) {
+  const auto poms = [](int index) {
+    const std::string n = std::to_string(index);
+    return "{f000} 4 " + n + "\r\n{f001} 4 " + n +
+           "\r\n{f002} 4 3\r\n{f005} 4 1\r\n{f007} 4 1\r\n{f008} -1 warnunits.txt\r\n"
+           "{_eof}\r\n3\r\nYellowPom 1 6\r\nWhitePom 1 6\r\nBlackPom 1 6\r\n0\r\n0\r\n";
+  };
+  const std::string plain =
+      "{f000} 4 1\r\n{f001} 4 1\r\n{f002} 4 0\r\n{f005} 4 1\r\n{f008} -1 warnunits.txt\r\n{_eof}\r\n0\r\n0\r\n0\r\n";
+  if (third) return "{c000} 4 3\r\n{_eof}\r\n3\r\n" + poms(0) + plain + poms(2);
+  return "{c000} 4 2\r\n{_eof}\r\n2\r\n" + poms(0) + plain;
+}
+
+// The room with three fixed spots for enemies (type 6) ahead of the start.
+std::vector<test_support::MapUnitSpec> pomUnits() {
+  std::vector<test_support::MapUnitSpec> units = warningUnits();
+  for (float x : {-100.0f, 0.0f, 100.0f}) units[0].spawns.push_back({6, x, 0.0f, 60.0f, 0.0f, 0.0f, 1, 1});
+  return units;
+}
+
 // With `water` the room holds roomWater(); with `results` the disc holds
-// the cave result's screens.
-Files caveWarningFiles(bool water = false, bool results = false) {
+// the cave result's screens; with `poms` the cave's first floor holds
+// pomCaveInfo()'s Poms, the families' files with them, and is `cave`.
+Files caveWarningFiles(bool water = false, bool results = false, bool poms = false, const std::string& cave = "tc01",
+                       bool third = false) {
   Files files = test_support::story_pause_files();
-  files.emplace_back("/user/Tresh/stages.txt", caveStageList());
-  files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(caveInfo()));
-  for (auto& file : test_support::map_unit_files(warningUnits(), "warnunits.txt", {},
+  files.emplace_back("/user/Tresh/stages.txt", caveStageList(cave));
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/warncave.txt", bytes(poms ? pomCaveInfo(third) : caveInfo()));
+  for (auto& file : test_support::map_unit_files(poms ? pomUnits() : warningUnits(), "warnunits.txt", {},
                                                  water ? roomWater() : std::map<std::string, std::string>{})) {
     files.push_back(std::move(file));
+  }
+  if (poms) {
+    for (auto& file : test_support::enemy_family_files()) files.push_back(std::move(file));
   }
   files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
   // The last floor's HUD opens with the final-floor banner and its jingle.
@@ -129,13 +162,15 @@ Files caveWarningFiles(bool water = false, bool results = false) {
     }
   }
   // The music lists give the synthetic caves' row (the last) a conductor
-  // for each of the two floors.
+  // for each of the two floors (three with the third).
   for (auto& file : test_support::sound_scene_files()) {
     if (file.first.rfind("/user/Dresmer/BgmList_", 0) == 0) {
       std::string list(file.second.begin(), file.second.end());
       const std::string last = "1 cavesoil_00_0.cnd\n";
       if (list.size() >= last.size() && list.compare(list.size() - last.size(), last.size(), last) == 0) {
-        list.replace(list.size() - last.size(), last.size(), "2 cavesoil_00_0.cnd cavesoil_00_0.cnd\n");
+        list.replace(list.size() - last.size(), last.size(),
+                     third ? "3 cavesoil_00_0.cnd cavesoil_00_0.cnd cavesoil_00_0.cnd\n"
+                           : "2 cavesoil_00_0.cnd cavesoil_00_0.cnd\n");
       }
       file.second = bytes(list);
     }
@@ -680,6 +715,118 @@ TEST_F(CaveDrowningMusicRun, TheCaveStateSwitchesTheNumberMusicOnAtTheDrowningAl
   }
 }
 
+// The disc whose cave's first floor holds the yellow, white and black
+// Poms. Each is born there by the story's rules for its colour: the yellow
+// only once yellow tufflets have been met, the white only once white ones
+// have or in the cave "f_02", and the black, and the white once met, on a
+// cave's first two floors (and on any floor of the cave "t_01") only while
+// fewer than 20 of their colour live.
+class PomBirthRun : public CaveWarningRun {
+ protected:
+  Files discFiles() const override { return caveWarningFiles(false, false, true); }
+  // The disc of `cave` ("tc01"), of three floors when `floor` is 2, in
+  // place of the fixture's.
+  void writeCaveDisc(const std::string& cave, int floor) {
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
+    for (const auto& [path, bytes] : caveWarningFiles(false, false, true, cave, floor == 2)) {
+      builder.add_file(path, bytes);
+    }
+    test_support::write_file(disc_, builder.build());
+  }
+
+  // The card saved on the cave's first floor as the cave warning runs',
+  // the tufflet colours `met` (digits) met and 20 of each colour of `many`
+  // kept in the nests.
+  void writePomSave(const std::string& met, const std::string& many, const std::string& cave, int floor) {
+    std::filesystem::remove(data() / "MemoryCardA.USA.raw");
+    test_support::write_save_in_child("CaveWarningSaveWriter.WritesTheFirstFloorWithTheColoursMet",
+                                      {{"QUISTAL_POM_BIRTH_SAVE", data().string()},
+                                       {"QUISTAL_POM_BIRTH_MET", met},
+                                       {"QUISTAL_POM_BIRTH_MANY", many},
+                                       {"QUISTAL_POM_BIRTH_CAVE", cave},
+                                       {"QUISTAL_POM_BIRTH_FLOOR", std::to_string(floor)}},
+                                      "pom-birth-save-written");
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(PomBirthRun, TheYellowAndWhitePomsGrowOnceTheirColoursAreMetAndTheBlackAndWhiteWhileTheirColoursAreFewAlikeInTwoRunsAndTheReplay) {
+  struct Met {
+    const char* colours;
+    const char* many;
+    const char* cave;
+    int floor;
+    const char* name;
+    std::vector<std::string> poms;  // the Poms' types on the floor, in the managers' order
+    const char* golden;
+  };
+  // Red met only: the black one alone. Yellow and white met too: all
+  // three. And with 20 black and 20 white tufflets in the nests: the
+  // yellow one alone. Red met only, in the cave "f_02": the white one
+  // grows there all the same, beside the black one. With 20 black in the
+  // nests, on a cave's third floor: the black one grows there, but not in
+  // the cave "t_01".
+  for (const Met& met :
+       {Met{"1", "", "tc01", 0, "pom_birth_red", {"6"}, "622c980b449a0967 x1288"},
+        Met{"124", "", "tc01", 0, "pom_birth_all", {"5", "6", "7"}, "e42949b53312fc00 x1288"},
+        Met{"124", "34", "tc01", 0, "pom_birth_many", {"5"}, "a48d29427714471a x1288"},
+        Met{"1", "", "f_02", 0, "pom_birth_white_cave", {"6", "7"}, "349b886f8f74d3b0 x1288"},
+        Met{"1", "3", "tc01", 2, "pom_birth_third_floor", {"6"}, "ebc6abb2c5a4e296 x1288"},
+        Met{"1", "3", "t_01", 2, "pom_birth_first_cave", {}, "e2134cc470268d93 x1288"}}) {
+    SCOPED_TRACE(met.name);
+    writeCaveDisc(met.cave, met.floor);
+    writePomSave(met.colours, met.many, met.cave, met.floor);
+    if (HasFatalFailure()) return;
+    Presses presses;
+    unsigned choosing = 0;
+    ASSERT_TRUE(test_support::reach_story_file_choice(
+        [this](const Presses& p, unsigned ticks) {
+          runTrace(p, ticks);
+          return trace_;
+        },
+        presses, choosing))
+        << "the file select waits on the saved file";
+    Script script;
+    script.presses = presses;
+    script.press(choosing + 40, kA);
+    script.ticks = choosing + 1200;
+    const std::string pads = writeScript(script);
+    keepForTraceChecks(met.name, pads);
+    const std::string record = (scratch_.path() / (std::string(met.name) + "-recorded.qsnl")).string();
+    const CaveTrace traced = replay(pads, script.ticks, record);
+    const Tick* cave = traced.first([](const Tick& t) { return t.story == kCaveState; }, choosing);
+    ASSERT_NE(cave, nullptr) << "the saved file resumes on the cave floor";
+    const Tick* hud = traced.first([](const Tick& t) { return t.scene == kCaveHud; }, cave->tick);
+    ASSERT_NE(hud, nullptr) << "the cave HUD";
+
+    // From the floor's first world line to the run's end, the Poms the
+    // floor holds, each waiting or open.
+    unsigned lines = 0;
+    for (const std::string& line : traced.world) {
+      if (test_support::trace_tick(line) < hud->tick) continue;
+      ++lines;
+      const std::string enemies = test_support::trace_enemies(line);
+      std::vector<std::string> types;
+      std::istringstream in(enemies);
+      for (std::string token; in >> token;) {
+        const std::size_t colon = token.find(':');
+        if (colon != std::string::npos) types.push_back(token.substr(0, colon));
+      }
+      ASSERT_EQ(types, met.poms) << line;
+    }
+    EXPECT_GT(lines, 100u);
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(test_support::folded_lines(traced.world), met.golden) << "the golden digests";
+    for (const std::string& log : {pads, record}) {
+      const CaveTrace again = replay(log, script.ticks);
+      EXPECT_EQ(again.world, traced.world) << log;
+    }
+  }
+}
+
 // The card the run starts from (only when asked for, by the run above): a
 // new save file and player 1 saved on the first floor of course 0's cave
 // "tc01" on day 3, three red tufflets along, the first-time scenes of the
@@ -714,6 +861,49 @@ TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithThreeRedTufflets) {
   ASSERT_EQ(card.savePlayer(), "");
   Game::timeMgr = nullptr;
   std::printf("cave-warning-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The Pom birth run's card: as above on the disc with the Poms, the
+// tufflet colours of QUISTAL_POM_BIRTH_MET (digits) met.
+TEST_F(CaveWarningSaveWriter, WritesTheFirstFloorWithTheColoursMet) {
+  const char* folder = std::getenv("QUISTAL_POM_BIRTH_SAVE");
+  const char* met = std::getenv("QUISTAL_POM_BIRTH_MET");
+  const char* many = std::getenv("QUISTAL_POM_BIRTH_MANY");
+  const char* cave = std::getenv("QUISTAL_POM_BIRTH_CAVE");
+  const char* floor = std::getenv("QUISTAL_POM_BIRTH_FLOOR");
+  if (folder == nullptr || met == nullptr || many == nullptr || cave == nullptr || std::strlen(cave) != 4 ||
+      floor == nullptr) {
+    GTEST_SKIP() << "run by the Pom birth run";
+  }
+  const int floorIndex = std::atoi(floor);
+  kit().insertDisc(caveWarningFiles(false, false, true, cave, floorIndex == 2));
+  system_test::begin_story_save();
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
+  Game::PlayData& d = *Game::playData;
+  d.setBootContainer(1);
+  d.setContainer(1);
+  for (const char* c = met; *c != '\0'; ++c) d.setMeetTuff(*c - '0');
+  d.mContainer.getCount(1, 0) = 12;
+  for (const char* c = many; *c != '\0'; ++c) d.mContainer.getCount(*c - '0', 0) = 20;
+  for (int flag : {Game::DemoFlag::kRedNest, Game::DemoFlag::kYellowNest, Game::DemoFlag::kBlueNest, 6, 13, 14, 15, 18, 31,
+                   35}) {
+    d.setDemoFlag(flag);
+  }
+  d.mCaveSaveData.mCurrentCourse = 0;
+  char id[5] = {};
+  std::memcpy(id, cave, 4);
+  d.setCave(makeFourCharId(id), floorIndex);
+  d.mCaveSaveData.mFormation.getCount(1, 0) = kTufflets;
+  d.mCaveSaveData.mTime = 9.0f;
+  d.mSaveFlag = 3;
+  Game::TimeMgr time;
+  time.mDayCount = 2;
+  Game::timeMgr = &time;
+  ASSERT_EQ(card.savePlayer(), "");
+  Game::timeMgr = nullptr;
+  std::printf("pom-birth-save-written\n");
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -7,7 +7,8 @@
 // on it; on one disc the Queen's body takes the tufflets thrown at it, on
 // others the Hanachirashi's, which falls under those that cling to it;
 // on two the fire and the electric runner are frail enough for the
-// squad's blows to kill them. A
+// squad's blows to kill them; on others the water or the gas runner
+// strikes the red squad with its element or is killed. A
 // pad script walks captain 0 about the floor or throws his squad at the
 // Queen or the Hanachirashi. On a challenge course over the same floor
 // that starts ten purple leaves, the captain walks to the Hanachirashi,
@@ -1165,6 +1166,142 @@ TEST_F(RunnerQueenFamilyRun, OnePurpleTuffletClingingToTheHanachirashiBringsItDo
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "92e55c0b978c54e4 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The runners' floor with the water or the gas runner by captain 0's
+// start, the bomb and the fire runner on the other spots.
+constexpr const char* kWaterCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nWaterOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
+constexpr const char* kGasCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nGasOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
+
+// Seed 7 lays the floor out with the water or the gas runner by captain
+// 0's start, beside his side's marble; its body takes the tufflets thrown
+// at it. With life 50 (never recovering, a shake-off at the second hit)
+// it discharges its element on the clinging tufflets; with life 20 the same
+// two hits kill it. Captain 0 throws his ten tufflets at it and stands.
+TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSquadWithTheirElementAndAreKilledAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    const char* caveInfo;
+    const char* folder;
+    const char* type;
+    int element;  // the struck tufflets' column on a "panic tick" line: 1 water, 2 gas
+    bool frail;
+    std::vector<unsigned> losses;  // the ticks the squad loses tufflets
+    const char* disc;
+    const char* pads;
+    const char* golden;
+  };
+  for (const Kind& kind :
+       {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {495, 525, 529, 530, 532}, "water-runner.iso",
+             "water-runner-pads.qsnl", "03c2f5dec325e08b x530"},
+        Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, true, {}, "water-runner-killed.iso", "water-runner-killed-pads.qsnl",
+             "f6456f325dfba71f x596"},
+        Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {526, 529, 530, 531, 533}, "gas-runner.iso",
+             "gas-runner-pads.qsnl", "658fb7154c94cfef x531"},
+        Kind{kGasCaveInfo, "GasOtakara", "61", 2, true, {}, "gas-runner-killed.iso",
+             "gas-runner-killed-pads.qsnl", "16ca94136b7e2889 x596"}}) {
+    SCOPED_TRACE(kind.disc);
+    RecordedRun recording;
+    test_support::DiscImageBuilder builder =
+        stickyDisc(kind.caveInfo, kind.folder, kind.frail ? kFrailRunnerParms : kShakyRunnerParms);
+    writeDisc(builder);
+    recording = recordPadRun(throw_script(7, 600, 40, 54, 60), kind.disc, kind.pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    if (recorded.exit_code != 0 || !test_support::problem_lines(recorded.err).empty()) continue;
+    ASSERT_GE(lines.size(), 400u);
+    const std::vector<std::string> hurt = test_support::trace_lines(recorded.out, "hurt tick ");
+    const std::vector<std::string> panics = test_support::trace_lines(recorded.out, "panic tick ");
+    const std::string foe = std::string(kind.type) + ":0";
+
+    // It takes the marble by captain 0's start and carries it off; the
+    // tufflets clinging to it use up the marble's treasure life, so it
+    // drops it (itemdrop, 315) away from its place, and runs and turns
+    // empty-handed. The two that cling to it then strike it twice.
+    const std::vector<std::string> states = test_support::enemy_state_trace(lines, kind.type);
+    const std::vector<std::string> carried{"wait", "take", "itemmove", "itemwait", "itemdrop",
+                                           "move", "turn", "wait",     "turn",     "wait"};
+    ASSERT_GE(states.size(), carried.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + carried.size()), carried);
+    const std::string* drop = firstWith(lines, kind.type, "itemdrop");
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(test_support::trace_tick(*drop), 315u);
+    float mx = 0.0f, mz = 0.0f;
+    ASSERT_TRUE(pellet(*drop, "p3000000", mx, mz)) << *drop;
+    EXPECT_GT((mx - 1740.0f) * (mx - 1740.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
+    std::vector<unsigned> losses;
+    int tuffs = 20;
+    for (const std::string& line : lines) {
+      const int now = test_support::trace_tuffs(line);
+      if (now < tuffs) losses.push_back(test_support::trace_tick(line));
+      tuffs = now;
+    }
+
+    if (!kind.frail) {
+      // Life 50 to 35 and 20, and it discharges (flick, 405 to 424), then
+      // goes back for the marble. Its element strikes the red tufflets
+      // about it, which red does not ignore: they panic in it (water or
+      // gas alone, never another element), all ten at once within the
+      // discharge (414); the last panics at 512, and the ten are lost to it
+      // after the discharge, none before, which ends captain 0's side of
+      // the match.
+      EXPECT_EQ(std::vector<std::string>(states.begin() + carried.size(), states.begin() + carried.size() + 3),
+                (std::vector<std::string>{"flick", "move", "take"}));
+      EXPECT_EQ(test_support::hurt_lives(hurt, foe), (std::vector<std::pair<unsigned, int>>{{369, 35}, {399, 20}}));
+      const std::string* flick = firstWith(lines, kind.type, "flick");
+      ASSERT_NE(flick, nullptr);
+      EXPECT_EQ(test_support::trace_tick(*flick), 405u);
+      ASSERT_FALSE(panics.empty());
+      EXPECT_EQ(test_support::trace_tick(panics.front()), 414u) << panics.front();
+      EXPECT_EQ(panics.front().substr(panics.front().find(" fire ")),
+                kind.element == 1 ? " fire 0 water 10 gas 0 shock 0" : " fire 0 water 0 gas 10 shock 0");
+      EXPECT_EQ(test_support::trace_tick(panics.back()), 512u) << panics.back();
+      for (const std::string& line : panics) {
+        int n[4] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "panic tick %*u fire %d water %d gas %d shock %d", &n[0], &n[1], &n[2],
+                              &n[3]),
+                  4)
+            << line;
+        for (int e = 0; e < 4; ++e) EXPECT_EQ(n[e] > 0, e == kind.element) << line;
+      }
+      EXPECT_EQ(losses, kind.losses);
+      EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
+    } else {
+      // Life 20 to 5 and 0: it dies (dead) at the end of its wait, before
+      // any discharge, and no tufflet meets its element; where it died it
+      // leaves its carcass 10 ticks later, and is gone from the floor at
+      // the end of its death motion (580).
+      EXPECT_EQ(states.back(), "dead");
+      EXPECT_EQ(states.size(), carried.size() + 1);
+      EXPECT_EQ(test_support::hurt_lives(hurt, foe), (std::vector<std::pair<unsigned, int>>{{369, 5}, {399, 0}}));
+      const std::string* dead = firstWith(lines, kind.type, "dead");
+      ASSERT_NE(dead, nullptr);
+      const unsigned died = test_support::trace_tick(*dead);
+      EXPECT_EQ(died, 405u);
+      EXPECT_EQ(panics, std::vector<std::string>{});
+      EXPECT_EQ(losses, std::vector<unsigned>{});
+      unsigned carcass = 0;
+      unsigned gone = 0;
+      float x = 0.0f, z = 0.0f;
+      for (const std::string& line : lines) {
+        if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
+        if (gone == 0 && test_support::enemy_count(test_support::trace_enemies(line), kind.type) == 0) {
+          gone = test_support::trace_tick(line);
+        }
+      }
+      EXPECT_EQ(carcass, died + 10);
+      EXPECT_EQ(gone, 580u);
+    }
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The Pom kinds no other run plants, through the real program: on the
+// synthetic boot disc with the families' files, a versus stage whose cave
+// info puts a yellow, black, white or changing Pom on the fixed spot by
+// captain 0's start lets the cave generator place it on the generated
+// floor. Captain 0 turns to it with his red squad and throws: the Pom
+// swallows the tufflets landing on its bloom, shoots them back as sprouts
+// of its own colour and, filled with tufflets of another colour, withers.
+// Every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/frail_family_disc.h"
+#include "support/game_run.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/tick_trace_fields.h"
+
+namespace {
+
+using test_support::ProcessResult;
+using test_support::trace_line_at;
+using test_support::trace_work;
+
+// The small floor of up to four enemies with the Pom `row` on the first
+// fixed spot (type 6), the Sokkuri, the KumaVodizo and a cub on the others.
+std::string pomCaveInfo(const std::string& row) {
+  return "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+         "{f008} -1 units.txt\r\n{_eof}\r\n4\r\n" +
+         row + " 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 1 6\r\n0\r\n0\r\n";
+}
+
+// Captain 0's pad (the first stage, both captains) of `ticks` records from
+// `seed`, keeping his squad at his start: the stick to the left and a
+// little forward from tick 40 to 44, which turns him to the Pom, then A
+// held for three ticks every 20 ticks from 50.
+std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 40 && t < 44) {
+      record[2] = 100;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-20));
+    }
+    if (t >= 50 && (t - 50) % 20 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// The sprouts of a world line: each " sC/../.." entry's colour C, in order.
+std::string sproutColours(const std::string& line) {
+  std::string colours;
+  const std::size_t at = line.find(" sprouts ");
+  if (at == std::string::npos) return colours;
+  for (std::size_t s = line.find(" s", at + 1); s != std::string::npos; s = line.find(" s", s + 1)) {
+    if (s + 3 >= line.size() || line[s + 3] != '/') continue;
+    colours += line[s + 2];
+  }
+  return colours;
+}
+
+class PomKindRun : public test_support::GameRunTest {
+ protected:
+  PomKindRun() : GameRunTest("pom-kinds-e2e") {}
+};
+
+// Seed 11 lays the small floor out with the Pom beside captain 0's start;
+// he turns to it with his red squad and throws.
+TEST_F(PomKindRun, EachKindSwallowsThrownTuffletsShootsSproutsOfItsColourAndWithersAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    const char* row;
+    const char* type;
+    unsigned close;       // the tick it closes, full
+    int swallowed;        // the tufflets it takes in
+    const char* sprouts;  // the colours of the sprouts it shoots
+    const char* disc;
+    const char* pads;
+    const char* golden;
+  };
+  for (const Kind& kind : {Kind{"YellowPom", "5", 257, 5, "22222", "pom-kinds-yellow.iso", "pom-kinds-yellow-pads.qsnl",
+                                "3d23c7235f2d0d7e x296"},
+                           Kind{"BlackPom", "6", 257, 5, "33333", "pom-kinds-black.iso", "pom-kinds-black-pads.qsnl",
+                                "42ad787a045cce4e x296"},
+                           Kind{"WhitePom", "7", 257, 5, "44444", "pom-kinds-white.iso", "pom-kinds-white-pads.qsnl",
+                                "668a51ccea235439 x296"},
+                           Kind{"RandPom", "8", 98, 1, "00000", "pom-kinds-rand.iso", "pom-kinds-rand-pads.qsnl",
+                                "5f8226a71fbae3ad x296"}}) {
+    SCOPED_TRACE(kind.row);
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(pomCaveInfo(kind.row));
+    writeDisc(builder);
+    RecordedRun recording = recordPadRun(turnAndThrowScript(11, 300), kind.disc, kind.pads);
+    const ProcessResult& recorded = recording.result;
+    EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    if (recorded.exit_code != 0) continue;
+    ASSERT_GE(lines.size(), 290u);
+
+    // It opens at once (the captain by it) and sways as the first tufflet
+    // lands on it (swing, 97). The single-colour kinds take in five (room
+    // for five), which leave the squad's work; the changing one has room
+    // for one and closes with it at once. Full, it closes and shoots (10
+    // ticks on): 6 ticks later the tufflets it took in are gone and five
+    // sprouts of its colour for each stand planted, yellow (2), black (3)
+    // or white (4). The changing one, red (1) at first, has turned blue
+    // (0) by then: yellow, the next colour, is no tufflet colour met in
+    // the match, so it went on to blue. Red is none of their colours, so
+    // what they took in stays counted against their room: each withers
+    // (dead) 4 ticks after the sprouts instead of opening again, and is
+    // gone 10 ticks later, leaving no carcass; the sprouts stay.
+    EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type),
+              (std::vector<std::string>{"wait", "open", "swing", "close", "shot", "dead"}));
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 97), kind.type), "swing");
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, kind.close - 1), kind.type), "swing");
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, kind.close), kind.type), "close");
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, kind.close + 10), kind.type), "shot");
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, kind.close + 19), kind.type), "shot");
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, kind.close + 20), kind.type), "dead");
+    EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, kind.close + 29), kind.type), "dead");
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, kind.close + 30)), kind.type),
+              0);
+    EXPECT_EQ(trace_work(trace_line_at(lines, kind.close)), " work 0=" + std::to_string(20 - kind.swallowed));
+    const unsigned shot = kind.close + 16;
+    for (const std::string& line : lines) {
+      const unsigned tick = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), tick < shot ? 20 : 20 - kind.swallowed) << line;
+      EXPECT_EQ(sproutColours(line), tick < shot ? "" : kind.sprouts) << line;
+      float x = 0.0f;
+      float z = 0.0f;
+      EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
+    }
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+}  // namespace
