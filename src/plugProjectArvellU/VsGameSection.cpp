@@ -33,6 +33,7 @@
 #include "cw/DispMembers.h"
 #include "cw/FloorTitle.h"
 #include "cw/DispMember.h"
+#include "efx/efxEnemyGeneral.h"
 #include "musl_math.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/game/navi_rules.h"
@@ -807,6 +808,9 @@ void VsGameSection::dropFlower(float low, float high) {
   flower->init(&arg);
   at.y += 140.0f;
   flower->setPosition(at, false);
+  // It appears in a puff of smoke, sized as a Kovodizo's.
+  efx::ArgEnemyType smoke(at, 1, 1.0f);
+  efx::TEnemyApsmoke().create(&smoke);
   const float turn = random01() * kTwoPi;
   Matrix34 turned;
   turned.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, turn, 0.0f));

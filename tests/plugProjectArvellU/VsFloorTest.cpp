@@ -23,6 +23,8 @@
 #include "Game/PlayData.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Game/ParticleMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "TSM/Navi.h"
@@ -34,6 +36,7 @@
 #include "qstl/session/state_checksum.h"
 #include "support/course_list.h"
 #include "support/game_boot_files.h"
+#include "support/game_particle_files.h"
 #include "support/game_run.h"
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/SectionHooks.h"
@@ -225,6 +228,8 @@ TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
   auto files = withStandardRooms(test_support::game_boot_files());
   for (auto& [path, bytes] : files) {
     if (path == "/user/Tresh/Pellet/us/pelletlist_us.szs") bytes = test_support::pellet_lists_of("0\n", treasures, "0\n");
+    // With the small appearance smoke.
+    if (path == "/user/Bostrin/effect/game.qpc") bytes = test_support::game_particle_file_with({688});
   }
   kit().insertDisc(files);
   Floor floor;
@@ -232,8 +237,18 @@ TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
   int yellows = 0;
   for (Game::Pellet* yellow : versus->mYellowMarbles) yellows += yellow != nullptr ? 1 : 0;
   ASSERT_GT(yellows, 0) << "the stage places yellow marbles";
-  // The flower the first drop revives, after the pool is born.
+  // The flower the first drop revives, after the pool is born, in a puff
+  // of the enemies' appearance smoke.
+  auto emitters = [] {
+    QPAEmitterManager* m = ParticleMgr::sInstance != nullptr ? ParticleMgr::sInstance->mEmitterManager : nullptr;
+    if (m == nullptr) return -1;
+    int n = 0;
+    for (std::uint8_t g = 0; g < m->mGroupCount; ++g) n += static_cast<int>(m->getEmitterCount(g));
+    return n;
+  };
+  const int before = emitters();
   versus->dropFlower(0.4f, 0.6f);
+  EXPECT_GT(emitters(), before) << "the appearance smoke";
   Game::Pellet* revived = nullptr;
   for (Game::Pellet* flower : versus->mFlowers) {
     if (revived == nullptr && flower != nullptr && flower->isAlive()) revived = flower;
