@@ -145,6 +145,9 @@ struct GameMessageVsGetOtakara : public GameMessage {
 // place.
 struct GameMessageVsBirthTekiTreasure : public GameMessage {
   GameMessageVsBirthTekiTreasure(const Vector3f& position, int count) : mPosition(position), mCount(count) {}
+  // The team with more tufflets about the place, the more it leads, the
+  // likelier (and more) enemies of the floor's last kind come.
+  bool actVs(VsGameSection& section) override;
   Vector3f mPosition;
   int mCount;
 };
@@ -317,10 +320,6 @@ class VsGameSection : public BaseGameSection {
   bool checkMenuResult();
 
   bool mIsVersus;
-  // The enemies the floor reserved, in the order asked.
-  static constexpr int kMaxReserved = 16;
-  int mReservedCount = 0;
-  int mReserved[kMaxReserved][2] = {};
 
   VsGame::FSM* mFsm = nullptr;
   VsGame::State* mCurrentState = nullptr;

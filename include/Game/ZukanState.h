@@ -216,6 +216,8 @@ class ZukanState : public State {
   std::int32_t mArea = 0;
   std::int32_t mEnemyCursor = -1;
   std::int32_t mTreasureCursor = -1;
+  // The books open at their first entry again.
+  void forgetCursors() { mEnemyCursor = mTreasureCursor = -1; }
   // Whether the shown scene holds an enemy (else a pellet) when unloaded.
   bool mEnemyScene = false;
   // Whether the scene's tuffs are the book's (on the entry's heap).

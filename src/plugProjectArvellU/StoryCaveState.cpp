@@ -195,8 +195,8 @@ void CaveState::exec(SingleGameSection& section) {
   if (!section.isMoviePlaying() && GameStat::getMapTuffs(-1) == 0) {
     setPlay(false);
     Navi* lead = leadingNavi(section);
-    play(section, "s05_tuffletzero", lead != nullptr ? lead->getPosition() : Vector3f(0.0f, 0.0f, 0.0f), 0.0f, lead,
-         true);
+    play(section, "s05_tuffletzero", lead != nullptr ? lead->getPosition() : Vector3f(0.0f, 0.0f, 0.0f),
+         lead != nullptr ? lead->getFaceDir() : 0.0f, lead, true);
     return;
   }
 

@@ -41,6 +41,14 @@ void setFrameRate(int rate) {
 
 std::int32_t freeSizeOf(QKRHeap* heap) { return heap != nullptr ? static_cast<std::int32_t>(heap->getFreeSize()) : 0; }
 
+// The picture books' remembered entries go once the map is left for a
+// course or for good.
+void forgetBookCursors(SingleGameSection& section) {
+  FSM* fsm = section.mFsm;
+  if (fsm == nullptr) return;
+  if (auto* book = dynamic_cast<ZukanState*>(fsm->getState(fsm->mIdToIndex[kZukanState]))) book->forgetCursors();
+}
+
 }  // namespace
 
 std::int32_t SelectState::sFreeSize = 0;
@@ -168,6 +176,7 @@ void SelectState::run(SingleGameSection& section) {
   switch (answer) {
     case hd::Screen::WorldMap::kCourseChosen:
       mLastCourse = -1;
+      forgetBookCursors(section);
       if (course != nullptr) {
         section.mWorldMapShown = false;
         if (playData != nullptr) {
@@ -194,6 +203,7 @@ void SelectState::run(SingleGameSection& section) {
     }
     case hd::Screen::WorldMap::kLeave:
       mLastCourse = -1;
+      forgetBookCursors(section);
       section.mWorldMapShown = false;
       section.requestExit();
       break;

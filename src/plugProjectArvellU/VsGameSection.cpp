@@ -33,11 +33,13 @@
 #include "cw/DispMembers.h"
 #include "cw/FloorTitle.h"
 #include "cw/DispMember.h"
+#include "efx/efxEnemyGeneral.h"
 #include "musl_math.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
+#include "sysCommonU/CNodeList.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Delegate.h"
@@ -80,12 +82,49 @@ bool isYellowMarble(Pellet* pellet) { return pellet != nullptr && pellet->mVsKin
 }  // namespace
 
 bool GameMessageVsAddEnemy::actVs(VsGameSection& section) {
-  if (section.mReservedCount < VsGameSection::kMaxReserved) {
-    section.mReserved[section.mReservedCount][0] = mTypeId;
-    section.mReserved[section.mReservedCount][1] = mCount;
-    ++section.mReservedCount;
+  // Listed for the cards and the dug-up treasures, and counted for the
+  // enemy heap.
+  section.mTekiList.add(mTypeId, mCount);
+  return true;
+}
+
+bool GameMessageVsBirthTekiTreasure::actVs(VsGameSection& section) {
+  int red = 0;
+  int blue = 0;
+  if (tuffMgr != nullptr) {
+    for (int i = 0; i < tuffMgr->mMax; ++i) {
+      if (!tuffMgr->isLive(i)) continue;
+      Tuff& tuff = tuffMgr->mArray[i];
+      if (!tuff.isAlive()) continue;
+      const Vector3f at = tuff.getPosition();
+      const float dx = at.x - mPosition.x;
+      const float dz = at.z - mPosition.z;
+      if (dx * dx + dz * dz >= 20.0f * 20.0f) continue;
+      if (tuff.mColourKind == 1) ++red;
+      if (tuff.mColourKind == 0) ++blue;
+    }
   }
-  if (generalEnemyMgr != nullptr) generalEnemyMgr->addEnemyNum(mTypeId, static_cast<std::uint8_t>(mCount), nullptr);
+  // Team 0 is red, team 1 blue; equal counts favour red.
+  const int favoured = blue > red ? 1 : 0;
+  const float d = section.mScore[favoured] - section.mScore[1 - favoured];
+  int count = mCount;
+  float chance = 0.01f;
+  if (d > 0.8f) {
+    count += 2;
+    chance = 0.8f;
+  } else if (d > 0.5f) {
+    count += 1;
+    chance = 0.5f;
+  } else if (d > -0.1f) {
+    chance = 0.2f;
+  } else if (d > -0.5f) {
+    chance = 0.1f;
+  } else if (d > -0.8f) {
+    chance = 0.051f;
+  }
+  if (random01() > chance || count <= 0) return true;
+  const int last = section.mTekiList.getChildCount() - 1;
+  for (int i = 0; i < count; ++i) section.mTekiList.spawn(last, mPosition, false);
   return true;
 }
 
@@ -625,6 +664,10 @@ void VsGameSection::createMapObjects() {
 }
 
 void VsGameSection::clearMapObjects() {
+  // The floor's enemy kinds go while the memory they were made in stands;
+  // the next floor lists its own.
+  CNodeList::deleteChildren(mTekiList);
+  mTekiList.mNextId = 0;
   if (gameSystem == nullptr || !gameSystem->isMode(kModeVersus)) return;
   for (Pellet*& flower : mFlowers) flower = nullptr;
   mFlowerCount = 0;
@@ -807,6 +850,9 @@ void VsGameSection::dropFlower(float low, float high) {
   flower->init(&arg);
   at.y += 140.0f;
   flower->setPosition(at, false);
+  // It appears in a puff of smoke, sized as a Kovodizo's.
+  efx::ArgEnemyType smoke(at, 1, 1.0f);
+  efx::TEnemyApsmoke().create(&smoke);
   const float turn = random01() * kTwoPi;
   Matrix34 turned;
   turned.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, turn, 0.0f));

@@ -358,28 +358,26 @@ void StateTurnToHome::exec(EnemyBase* enemy) {
     deadCheck(this, enemy);
     return;
   }
-  if (!enemy->isFinishMotion()) {
-    if (enemy->isShakeOffTime(true)) {
-      enemy->finishMotion();
-      mNextState = StateID::kFlick;
-      deadCheck(this, enemy);
-      return;
-    }
-    if (turnToTarget(enemy, enemy->mHomePosition)) {
-      enemy->finishMotion();
-      mNextState = StateID::kGoHome;
-    } else {
-      Creature* target = search(enemy, vodizo->mSearchAngle, g.mSearchDistance());
-      if (target != nullptr) {
-        if (enemy->isTargetInSight(target, g.mAttackRange(), g.mAttackAngle())) {
-          enemy->finishMotion();
-          vodizo->setAnimationSpeed(60.0f);
-          mNextState = StateID::kAttack;
-        }
-      } else if (enemy->isEvent(EnemyFlagA::kDamaged)) {
+  // The turn and the checks go on while the motion finishes: a later
+  // frame may still pick another next state. A shake-off takes the frame
+  // (its end, should it come now, still leads on).
+  if (enemy->isShakeOffTime(true)) {
+    enemy->finishMotion();
+    mNextState = StateID::kFlick;
+  } else if (turnToTarget(enemy, enemy->mHomePosition)) {
+    enemy->finishMotion();
+    mNextState = StateID::kGoHome;
+  } else {
+    Creature* target = search(enemy, vodizo->mSearchAngle, g.mSearchDistance());
+    if (target != nullptr) {
+      if (enemy->isTargetInSight(target, g.mAttackRange(), g.mAttackAngle())) {
         enemy->finishMotion();
-        mNextState = StateID::kTurn;
+        vodizo->setAnimationSpeed(60.0f);
+        mNextState = StateID::kAttack;
       }
+    } else if (enemy->isEvent(EnemyFlagA::kDamaged)) {
+      enemy->finishMotion();
+      mNextState = StateID::kTurn;
     }
   }
   if (key == kEnd && mNextState >= 0) {
@@ -399,31 +397,30 @@ void StateGoHome::exec(EnemyBase* enemy) {
   Obj* vodizo = obj(enemy);
   const EnemyParmsBase::Parms& g = general(enemy);
   updateCaution(enemy);
-  if (!enemy->isFinishMotion()) {
-    if (enemy->isShakeOffTime(true)) {
-      transit(enemy, StateID::kFlick, nullptr);
-      return;
-    }
-    enemy->walkToTarget(enemy->mHomePosition, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
-    if (homeDistance2(enemy) < g.mHomeRange() * g.mHomeRange()) {
-      enemy->finishMotion();
+  // The walk home and the checks go on while the motion finishes.
+  if (enemy->isShakeOffTime(true)) {
+    transit(enemy, StateID::kFlick, nullptr);
+    return;
+  }
+  enemy->walkToTarget(enemy->mHomePosition, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
+  if (homeDistance2(enemy) < g.mHomeRange() * g.mHomeRange()) {
+    enemy->finishMotion();
+    zeroTargetVelocity(enemy);
+    mNextState = StateID::kSleep;
+  }
+  Creature* target = search(enemy, vodizo->mSearchAngle, g.mSearchDistance());
+  if (target != nullptr) {
+    enemy->finishMotion();
+    if (enemy->isTargetInSight(target, g.mAttackRange(), g.mAttackAngle())) {
       zeroTargetVelocity(enemy);
-      mNextState = StateID::kSleep;
+      vodizo->setAnimationSpeed(60.0f);
+      mNextState = StateID::kAttack;
+    } else {
+      mNextState = StateID::kWalk;
     }
-    Creature* target = search(enemy, vodizo->mSearchAngle, g.mSearchDistance());
-    if (target != nullptr) {
-      enemy->finishMotion();
-      if (enemy->isTargetInSight(target, g.mAttackRange(), g.mAttackAngle())) {
-        zeroTargetVelocity(enemy);
-        vodizo->setAnimationSpeed(60.0f);
-        mNextState = StateID::kAttack;
-      } else {
-        mNextState = StateID::kWalk;
-      }
-    } else if (enemy->isEvent(EnemyFlagA::kDamaged)) {
-      enemy->finishMotion();
-      mNextState = StateID::kTurn;
-    }
+  } else if (enemy->isEvent(EnemyFlagA::kDamaged)) {
+    enemy->finishMotion();
+    mNextState = StateID::kTurn;
   }
   if (keyEvent(enemy) == kEnd && mNextState >= 0) {
     transit(enemy, mNextState, nullptr);

@@ -461,11 +461,14 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   intoPlay(versus);
   EXPECT_TRUE(Game::gameSystem->isVersusMode());
   EXPECT_NE(section_->mFloatHeap, nullptr) << "the versus section builds its floor on its first frames";
-  ASSERT_EQ(versus->mReservedCount, 7);
+  ASSERT_EQ(versus->mTekiList.getChildCount(), 7);
   const int expected[7][2] = {{55, 4}, {23, 4}, {19, 12}, {93, 2}, {24, 4}, {25, 4}, {14, 20}};
   for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(versus->mReserved[i][0], expected[i][0]) << i;
-    EXPECT_EQ(versus->mReserved[i][1], expected[i][1]) << i;
+    Game::VsGame::TekiNode* entry = versus->mTekiList.getEntry(i);
+    ASSERT_NE(entry, nullptr) << i;
+    EXPECT_EQ(entry->mEnemyType, expected[i][0]) << i;
+    EXPECT_EQ(entry->mCount, expected[i][1]) << i;
+    EXPECT_EQ(entry->mId, i) << i;
     EXPECT_EQ(Game::generalEnemyMgr->getEnemyNum(expected[i][0], false), expected[i][1]) << i;
   }
   EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";

@@ -133,9 +133,13 @@ TEST_F(StoryCave, NoTuffletOnTheFieldEndsTheFloorEvenWithAWildOneLeftToWhistle) 
   wild->mMoveFlags |= Game::FakeTuff::kFollowsEnemy;
   wild->changeShape(Game::Tuff::kKovodizo);
   ASSERT_EQ(Game::GameStat::getMapTuffs(-1), 0);
+  Game::Navi* lead = Game::naviMgr->getActiveNavi();
+  ASSERT_NE(lead, nullptr);
+  lead->setFaceDir(1.25f);
   section_->movies.clear();
   exec();
   EXPECT_EQ(movies(), std::vector<std::string>{"s05_tuffletzero"});
+  EXPECT_FLOAT_EQ(section_->movies[0].angle, 1.25f) << "the scene faces the way its captain does";
   EXPECT_FALSE(dayRunning());
   start("s05_tuffletzero");
   EXPECT_EQ(section_->titles.back(), "down 4");

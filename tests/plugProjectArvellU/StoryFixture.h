@@ -45,6 +45,7 @@ namespace story_test {
 struct PlayedMovie {
   std::string name;
   Vector3f position;
+  float angle = 0.0f;
   std::string course;
   std::uint32_t variant = 0;
   std::uint32_t stream = 0;
@@ -192,6 +193,7 @@ class TestStory : public Game::SingleGameSection {
     PlayedMovie played;
     played.name = arg.mFolder != nullptr ? arg.mFolder : "";
     played.position = arg.mPosition;
+    played.angle = arg.mAngle;
     played.course = arg.mDemoName != nullptr ? arg.mDemoName : "";
     played.variant = arg.mCallbackParam;
     played.stream = arg.mSoundNumber;

@@ -26,14 +26,16 @@ using Game::SingleGame::SelectState;
 using hd::Screen::WorldMap;
 
 // The picture book's place in the machine: it keeps the argument it was
-// entered with.
-struct BookState : public Game::SingleGame::State {
-  BookState() : State(Game::SingleGame::kZukanState) {}
+// entered with (and the books' remembered entries), and loads nothing.
+struct BookState : public Game::SingleGame::ZukanState {
   void init(Game::SingleGameSection&, void* arg) override {
     auto* book = static_cast<Game::SingleGame::ZukanArg*>(arg);
     creatureBook = book->mCreatureBook;
     area = book->mArea;
   }
+  void exec(Game::SingleGameSection&) override {}
+  void cleanup(Game::SingleGameSection&) override {}
+  void draw(Game::SingleGameSection&, Graphics&) override {}
   int creatureBook = -1;
   int area = -1;
 };
@@ -159,7 +161,9 @@ TEST_F(StorySelect, EntryOpensTheCoursesThePlayHasEarnedAndTellsTheMap) {
 }
 
 // The map's answers: a course loads (the books' news marked seen), the
-// books open with their kind and course, leaving ends the story; and
+// books open with their kind and course (keeping their remembered
+// entries, which a course or leaving makes them forget), leaving ends the
+// story; and
 // whichever way the map is left its heap is given back whole.
 TEST_F(StorySelect, TheMapsAnswersLeadOnAndTheHeapIsGivenBack) {
   const struct {
@@ -169,14 +173,15 @@ TEST_F(StorySelect, TheMapsAnswersLeadOnAndTheHeapIsGivenBack) {
     int creatureBook;
     int area;
     int lastCourse;
+    bool booksForget;
   } cases[] = {
-      {WorldMap::kCourseChosen, true, Game::SingleGame::kLoadState, -1, -1, -1},
-      {WorldMap::kCourseChosen, false, Game::SingleGame::kSelectState, -1, -1, -1},
-      {WorldMap::kBookOfFirstCourse, false, Game::SingleGame::kZukanState, 1, 0, -1},
-      {WorldMap::kCreatureBookOfCourse, true, Game::SingleGame::kZukanState, 1, 1, 1},
-      {WorldMap::kCreatureBookOfCourse, false, Game::SingleGame::kZukanState, 1, 2, 2},
-      {WorldMap::kTreasureBookOfCourse, true, Game::SingleGame::kZukanState, 0, 1, 1},
-      {WorldMap::kLeave, false, Game::SingleGame::kSelectState, -1, -1, -1},
+      {WorldMap::kCourseChosen, true, Game::SingleGame::kLoadState, -1, -1, -1, true},
+      {WorldMap::kCourseChosen, false, Game::SingleGame::kSelectState, -1, -1, -1, true},
+      {WorldMap::kBookOfFirstCourse, false, Game::SingleGame::kZukanState, 1, 0, -1, false},
+      {WorldMap::kCreatureBookOfCourse, true, Game::SingleGame::kZukanState, 1, 1, 1, false},
+      {WorldMap::kCreatureBookOfCourse, false, Game::SingleGame::kZukanState, 1, 2, 2, false},
+      {WorldMap::kTreasureBookOfCourse, true, Game::SingleGame::kZukanState, 0, 1, 1, false},
+      {WorldMap::kLeave, false, Game::SingleGame::kSelectState, -1, -1, -1, true},
   };
   for (const auto& c : cases) {
     section_->mIsExiting = false;
@@ -191,8 +196,12 @@ TEST_F(StorySelect, TheMapsAnswersLeadOnAndTheHeapIsGivenBack) {
     map->mWorldMap = scripted;
     scripted->answer = c.answer;
     scripted->answerCourse = c.withCourse ? &courses_[1] : nullptr;
+    book_->mEnemyCursor = 7;
+    book_->mTreasureCursor = 9;
     exec();
     EXPECT_EQ(current(), c.next) << c.answer << " " << c.withCourse;
+    EXPECT_EQ(book_->mEnemyCursor, c.booksForget ? -1 : 7) << c.answer << " " << c.withCourse;
+    EXPECT_EQ(book_->mTreasureCursor, c.booksForget ? -1 : 9) << c.answer << " " << c.withCourse;
     EXPECT_EQ(map->mLastCourse, c.lastCourse) << c.answer;
     if (c.next == Game::SingleGame::kLoadState) {
       EXPECT_EQ(section_->mCourseInfo, &courses_[1]);

@@ -25,6 +25,8 @@
 #include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Game/ParticleMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "TSM/Navi.h"
@@ -36,6 +38,7 @@
 #include "qstl/session/state_checksum.h"
 #include "support/course_list.h"
 #include "support/game_boot_files.h"
+#include "support/game_particle_files.h"
 #include "support/game_run.h"
 #include "support/world_writers.h"
 #include "sysVTU/DvdThread.h"
@@ -301,6 +304,8 @@ TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
   auto files = withStandardRooms(test_support::game_boot_files());
   for (auto& [path, bytes] : files) {
     if (path == "/user/Tresh/Pellet/us/pelletlist_us.szs") bytes = test_support::pellet_lists_of("0\n", treasures, "0\n");
+    // With the small appearance smoke.
+    if (path == "/user/Bostrin/effect/game.qpc") bytes = test_support::game_particle_file_with({688});
   }
   kit().insertDisc(files);
   Floor floor;
@@ -308,8 +313,18 @@ TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
   int yellows = 0;
   for (Game::Pellet* yellow : versus->mYellowMarbles) yellows += yellow != nullptr ? 1 : 0;
   ASSERT_GT(yellows, 0) << "the stage places yellow marbles";
-  // The flower the first drop revives, after the pool is born.
+  // The flower the first drop revives, after the pool is born, in a puff
+  // of the enemies' appearance smoke.
+  auto emitters = [] {
+    QPAEmitterManager* m = ParticleMgr::sInstance != nullptr ? ParticleMgr::sInstance->mEmitterManager : nullptr;
+    if (m == nullptr) return -1;
+    int n = 0;
+    for (std::uint8_t g = 0; g < m->mGroupCount; ++g) n += static_cast<int>(m->getEmitterCount(g));
+    return n;
+  };
+  const int before = emitters();
   versus->dropFlower(0.4f, 0.6f);
+  EXPECT_GT(emitters(), before) << "the appearance smoke";
   Game::Pellet* revived = nullptr;
   for (Game::Pellet* flower : versus->mFlowers) {
     if (revived == nullptr && flower != nullptr && flower->isAlive()) revived = flower;
@@ -332,6 +347,75 @@ TEST_F(VsFloorTest, TheMarblesAndTheFlowersTakeTheirOwnCarrierCounts) {
     EXPECT_EQ(c.pellet->getMaxCarry(), c.max) << c.what;
   }
   EXPECT_EQ(panics_.only(), "");
+  finish();
+}
+
+// The draws a message took: from the state before to the one after.
+int drawsBetween(std::uint32_t from, std::uint32_t to) {
+  qstl::rng::set_sim_state(from);
+  for (int n = 0; n < 64; ++n) {
+    if (qstl::rng::get_sim_state() == to) return n;
+    qstl::rng::rand();
+  }
+  return -1;
+}
+
+// A generator state whose next draw over 32768 lies in [low, high).
+std::uint32_t stateDrawing(float low, float high) {
+  for (std::uint32_t state = 1;; ++state) {
+    qstl::rng::set_sim_state(state);
+    const float u = static_cast<float>(qstl::rng::rand()) / 32768.0f;
+    if (u >= low && u < high) return state;
+  }
+}
+
+// A dug-up treasure calls enemies of the floor's last listed kind: the
+// team with more tufflets within 20 units is favoured (red on a tie), and
+// the more its score leads the other's, the likelier and the more of them.
+// Each enemy called draws its facing, after the one draw of the chance.
+TEST_F(VsFloorTest, ADugUpTreasureCallsTheLastListedKindByTheFavouredTeamsLead) {
+  Floor floor;
+  Versus* versus = start();
+  ASSERT_EQ(versus->mTekiList.getChildCount(), 7) << "the floor lists its enemy kinds";
+  const std::uint32_t sure = stateDrawing(0.0f, 0.005f);
+  const std::uint32_t middling = stateDrawing(0.3f, 0.45f);
+  const struct {
+    float red, blue;  // scores
+    int redNear, blueNear;
+    int count;
+    std::uint32_t state;
+    int called;
+  } cases[] = {
+      {0.9f, 0.0f, 1, 0, 1, sure, 3},      // red leads by 0.9: two more, chance 0.8
+      {0.9f, 0.0f, 1, 2, 1, sure, 1},      // blue favoured, behind by 0.9: chance 0.01
+      {0.6f, 0.0f, 0, 0, 2, sure, 3},      // a tie favours red, ahead by 0.6: one more
+      {0.6f, 0.0f, 0, 0, 2, middling, 3},  // chance 0.5
+      {0.0f, 0.0f, 0, 0, 2, middling, 0},  // level: chance 0.2
+      {0.0f, 0.45f, 0, 0, 1, middling, 0}, // red behind by 0.45: chance 0.1
+  };
+  float x = -3000.0f;
+  for (const auto& c : cases) {
+    const Vector3f at(x, 0.0f, 9000.0f);
+    x += 1000.0f;
+    versus->mScore[0] = c.red;
+    versus->mScore[1] = c.blue;
+    int moved[2] = {0, 0};
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+      if (!Game::tuffMgr->isLive(i)) continue;
+      Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+      const int want = tuff.mColourKind == 1 ? c.redNear : c.blueNear;
+      if (tuff.mColourKind > 1 || moved[tuff.mColourKind] >= want) continue;
+      tuff.setPosition(at + Vector3f(5.0f * static_cast<float>(moved[tuff.mColourKind]), 0.0f, 15.0f), false);
+      ++moved[tuff.mColourKind];
+    }
+    qstl::rng::set_sim_state(c.state);
+    Game::GameMessageVsBirthTekiTreasure message(at, c.count);
+    EXPECT_TRUE(versus->sendMessage(&message));
+    EXPECT_EQ(drawsBetween(c.state, qstl::rng::get_sim_state()), 1 + c.called)
+        << c.red << " " << c.blue << " " << c.redNear << " " << c.blueNear << " " << c.count;
+  }
+  // The enemies are born; the test disc gives them no motions to start.
+  for (const std::string& panic : panics_.messages()) EXPECT_EQ(panic, "go to hell !\n");
   finish();
 }
 

@@ -61,14 +61,15 @@ TEST_F(FireVodizoRun, TheFireVodizoOnAGeneratedFloorRunAlikeInTwoRunsAndInTheRep
 
   // Both on the floor from the first world tick, asleep. Touched as the
   // company passes, the first wakes, turns and walks after the nearest of
-  // them, turns home when it loses them, walks home and sleeps again.
+  // them, turns home when it loses them and walks home, where, still
+  // finishing its walk, it sees them again and walks after them once more.
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(test_support::enemy_count(first, "33"), 2) << first;
   EXPECT_EQ(test_support::enemy_state_trace(lines, "33"),
-            (std::vector<std::string>{"sleep", "turn", "Walk", "TurnToHome", "GoHome", "sleep"}));
+            (std::vector<std::string>{"sleep", "turn", "Walk", "TurnToHome", "GoHome", "Walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "efb8aedd251ef095 x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e7fba6536d12c18f x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

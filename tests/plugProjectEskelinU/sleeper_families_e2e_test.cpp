@@ -181,7 +181,7 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f242cfd3dc403d85 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "05cc48961e23560d x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -273,6 +273,36 @@ TEST_F(VodizoTest, FlickReturnsToTheStateThatCalledItAndTakesNoInstantDamage) {
   }
 }
 
+// On the way home the steps go on while the motion finishes: TurnToHome,
+// already facing home within fp21, keeps turning toward it, and GoHome,
+// home reached, still answers a shake-off with Flick.
+TEST_F(VodizoTest, OnTheWayHomeTheStepsGoOnWhileTheMotionFinishes) {
+  makeKinds({{2, 2}});
+  VB::Obj* turning = vodizo(2, Vector3f(-600.0f, 20.0f, 0.0f));
+  turning->mFaceDir = 0.0f;
+  // Home 10 degrees to the side: within fp21, so the turn is done at once.
+  const float side = 10.0f * 3.1415927f / 180.0f;
+  turning->mHomePosition = turning->getPosition() + Vector3f(2000.0f * std::sin(side), 0.0f, 2000.0f * std::cos(side));
+  go(turning, ID::kTurnToHome);
+  for (int i = 0; i < 12 && !turning->isFinishMotion(); ++i) tick();
+  ASSERT_EQ(turning->getCurrStateID(), ID::kTurnToHome);
+  ASSERT_TRUE(turning->isFinishMotion()) << "facing home, on its way to GoHome";
+  const float facing = turning->mFaceDir;
+  tick();
+  ASSERT_EQ(turning->getCurrStateID(), ID::kTurnToHome);
+  EXPECT_GT(turning->mFaceDir, facing) << "still turning toward home";
+
+  VB::Obj* walking = vodizo(2, Vector3f(600.0f, 20.0f, 0.0f));
+  walking->mFaceDir = 0.0f;
+  walking->mHomePosition = walking->getPosition() + Vector3f(0.0f, 0.0f, 10.0f);
+  go(walking, ID::kGoHome);
+  tick();
+  ASSERT_EQ(walking->getCurrStateID(), ID::kGoHome);
+  ASSERT_TRUE(walking->isFinishMotion()) << "home reached, on its way to Sleep";
+  walking->mInstantDamage = 100.0f;
+  EXPECT_GT(tickUntil(walking, ID::kFlick, 30), 0) << "went to " << walking->getCurrStateID();
+}
+
 TEST_F(VodizoTest, BeyondFp09FromHomeItTurnsHomeWhileStillSeeingItsTarget) {
   makeKinds({{2, 1}});
   VB::Obj* v = vodizo(2, Vector3f(0.0f, 20.0f, 0.0f));

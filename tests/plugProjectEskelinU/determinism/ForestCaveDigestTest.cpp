@@ -488,7 +488,7 @@ TEST_F(ForestCaveDigestTest, TheForestCavesFamiliesAndKindsRunTheSameWayEverywhe
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
   const std::string want = forest_cave_scene::print(first);
-  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "5b57e5f987b5b7bb b369629d67977143 panics 1\n")
+  EXPECT_EQ(want.substr(want.rfind('\n', want.size() - 2) + 1), "3e07bfe8ff3a777b df2aa2b5204977cb panics 1\n")
       << "the golden digests";
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "forestcave"});
