@@ -410,12 +410,17 @@ bool initBankTable(std::uint32_t n) {
 
 bool registerBank(std::uint32_t slot, const void* file, std::uint32_t size) {
   if (slot >= gRegistry.mBankCount) return false;
+  // The bank number names this slot even when the rest of the file is
+  // refused: its notes then stay silent.
+  const QASBE::Reader r(file, size);
+  if (r.has(0x08, 4) && r.u32(0x08) < kMapSize) {
+    gRegistry.mMap[r.u32(0x08)] = static_cast<std::uint16_t>(slot);
+  }
   QKRHeap* heap = getBankHeap();
   const std::uint32_t before = heap->getFreeSize();
   QASBasicBank* bank = QASBankParser::createBank(file, size, heap);
   if (bank == nullptr) return false;
   gRegistry.mBankMemory += before - heap->getFreeSize();
-  if (bank->mBankNumber < kMapSize) gRegistry.mMap[bank->mBankNumber] = static_cast<std::uint16_t>(slot);
   gRegistry.mBanks[slot] = bank;
   return true;
 }

@@ -159,6 +159,13 @@ TEST_F(QASBankTest, RegistryMapsBankNumbersToSlots) {
   EXPECT_EQ(QASBankRegistry::getBankSlot(1000), 0xFFFF);
   EXPECT_NE(QASBankRegistry::getBank(4), nullptr);
   EXPECT_EQ(QASBankRegistry::getBank(256), nullptr);
+  // A later file with the same number takes the number even when its body
+  // is refused: the number's notes then find an empty slot.
+  std::vector<std::uint8_t> cut = bank;
+  cut.resize(0x3E0);
+  EXPECT_FALSE(QASBankRegistry::registerBank(9, cut.data(), static_cast<std::uint32_t>(cut.size())));
+  EXPECT_EQ(QASBankRegistry::getBankSlot(17), 9);
+  EXPECT_EQ(QASBankRegistry::getBank(9), nullptr);
   EXPECT_FALSE(QASBankRegistry::assignWaveBank(4, 0));  // no wave-bank table yet
   QASBankRegistry::setWaveDir("AudioRes/Banks");
   EXPECT_STREQ(QASBankRegistry::getWaveDir(), "AudioRes/Banks/");
