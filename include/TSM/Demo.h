@@ -19,11 +19,28 @@
 #include "sysCommonU/Vector3.h"
 #include "vesper/mtx/types.h"
 
+class QAIBasic;
+class QAISound;
+
+namespace QStudio_QAudio {
+class TSoundStarter;
+}
+
 namespace TSSystem {
 class SeqBase;
 }
 
 namespace TSM {
+
+// Starts a cut scene's sound into the handle slot, at the position (three
+// floats; null for a sound without location) with a fade-in. Nothing when
+// the id has no sound-table entry; with the audio output off the slot is
+// cleared and nothing starts.
+void startSoundAt(QAIBasic* system, std::uint32_t id, QAISound** handleSlot, const float* position,
+                  std::uint32_t fadeFrames, std::uint32_t info, std::uint8_t listener);
+// How the studio's sound objects start their sounds: through `startSoundAt`
+// for every listener. The cut-scene player installs it.
+QStudio_QAudio::TSoundStarter* studioSoundStarter();
 
 class Scene_Demo;
 class Scene_Game;

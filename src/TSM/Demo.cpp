@@ -6,6 +6,9 @@
 
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISeControl.h"
+#include "Quarto/QAI/QAISound.h"
+#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QStudio/QStudioSoundAdaptor.h"
 #include "TSM/Directors.h"
 #include "TSM/ObjCalc.h"
 #include "TSM/SceneMgr.h"
@@ -412,6 +415,38 @@ void Demo::end() {
   const bool played = mStarted != 0 && !mEnded;
   mState = kEnded;
   if (played) onDemoEnd();
+}
+
+// ---- studio sounds ----
+
+void startSoundAt(QAIBasic* system, std::uint32_t id, QAISound** handleSlot, const float* position,
+                  std::uint32_t fadeFrames, std::uint32_t info, std::uint8_t listener) {
+  if (!QAIBasic::isAudioEnabled()) {
+    if (handleSlot != nullptr) *handleSlot = nullptr;
+    return;
+  }
+  if (system == nullptr || QAInter::soundInfoTable().find(id) == nullptr) return;
+  QAISoundActor actor;
+  actor.position = position;
+  actor.actorInfo = info;
+  system->startSoundById(id, handleSlot, &actor, fadeFrames, listener);
+}
+
+namespace {
+
+class StudioSoundStarter : public QStudio_QAudio::TSoundStarter {
+ public:
+  void startSoundAt(QAIBasic* system, std::uint32_t id, QAISound** handleSlot, const float* position,
+                    std::uint32_t fadeFrames) override {
+    TSM::startSoundAt(system, id, handleSlot, position, fadeFrames, 0, QAISound::kAllListeners);
+  }
+};
+
+}  // namespace
+
+QStudio_QAudio::TSoundStarter* studioSoundStarter() {
+  static StudioSoundStarter starter;
+  return &starter;
 }
 
 }  // namespace TSM

@@ -26,6 +26,7 @@
 #include "Quarto/QStudio/QStudioControl.h"
 #include "Quarto/QStudio/QStudioMessageAdaptor.h"
 #include "Quarto/QStudio/QStudioParticleAdaptor.h"
+#include "Quarto/QStudio/QStudioSoundAdaptor.h"
 #include "Quarto/QStudio/QStudioStageAdaptor.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Screen/Game2DMgr.h"
@@ -195,6 +196,7 @@ void MoviePlayer::loadStep() {
   mParticleCreate = new QStudio_QParticle::TCreateObject(emitters, mObjectSystem);
   mFactory->appendCreateObject(mParticleCreate);
   mAudioCreate = new Tufflet_TCreateObject_QAudio(QAIBasic::getCurrent(), mObjectSystem);
+  QStudio_QAudio::setSoundStarter(TSM::studioSoundStarter());
   mFactory->appendCreateObject(mAudioCreate);
   mControl = new QStudio::TControl();
   mControl->setFactory(mFactory);

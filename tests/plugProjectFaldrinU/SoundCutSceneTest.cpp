@@ -6,6 +6,8 @@
 #include "Game/Navi.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISeControl.h"
+#include "Quarto/QAI/QAISound.h"
+#include "Quarto/QStudio/QStudioSoundAdaptor.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/Demo.h"
 #include "TSM/ObjCalc.h"
@@ -305,6 +307,36 @@ TEST_F(CutSceneSound, ADayEndCutSceneInAStartedCaveSilencesTheDronesToo) {
   EXPECT_EQ(demo_->mStream, 0xC0011012);
   for (TSSystem::EnvSeBase* s = env->first(); s != nullptr; s = s->mNext) EXPECT_EQ(s->mActive, 0) << s->mSoundId;
   EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A cut scene's sound objects start their sounds through the game's sound
+// layer: a known id starts at its position, an unknown one starts nothing.
+TEST_F(CutSceneSound, StudioSoundObjectsStartThroughTheGameSoundLayer) {
+  ground();
+  QStudio_QAudio::TSoundStarter* starter = TSM::studioSoundStarter();
+  ASSERT_NE(starter, nullptr);
+  QAISound* slot = nullptr;
+  const float at[3] = {10.0f, 20.0f, 30.0f};
+  starter->startSoundAt(QAIBasic::getCurrent(), 0x1001, &slot, at, 0);
+  ASSERT_NE(slot, nullptr) << "the effect starts into the slot";
+  slot->stop(0);
+  if (slot != nullptr) slot->releaseHandle();
+  QAISound* unknown = nullptr;
+  starter->startSoundAt(QAIBasic::getCurrent(), 0x1FFF, &unknown, nullptr, 0);
+  EXPECT_EQ(unknown, nullptr);
+}
+
+class StudioSoundWithoutAudio : public sound_test::SoundTest {};
+
+TEST_F(StudioSoundWithoutAudio, ClearsTheSlotAndStartsNothing) {
+  QAISound held;
+  QAISound* slot = &held;
+  TSM::studioSoundStarter()->startSoundAt(QAIBasic::getCurrent(), 0x1001, &slot, nullptr, 0);
+  EXPECT_EQ(slot, nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "Game/TuffEffectSet.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
+#include "Quarto/QStudio/QStudioSoundAdaptor.h"
 #include "Screen/Game2DMgr.h"
+#include "TSM/Demo.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
 #include "vesper/input/pad_types.h"
@@ -155,6 +157,7 @@ TEST_F(MoviePlayerTest, TheEndingTimeline) {
   CallbackLog done;
   CallbackLog loaded;
   release();
+  QStudio_QAudio::setSoundStarter(nullptr);
   ASSERT_EQ(play("ending", &done, &loaded), 0);
   EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:play");
   EXPECT_TRUE(Game::gameSystem->paused());
@@ -162,6 +165,8 @@ TEST_F(MoviePlayerTest, TheEndingTimeline) {
   tick();
   EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:loaddone");
   EXPECT_EQ(loaded.calls, std::vector<std::string>{"ending 0 7"});
+  // The scene's sound objects start their sounds through the game.
+  EXPECT_EQ(QStudio_QAudio::getSoundStarter(), TSM::studioSoundStarter());
   EXPECT_EQ(player().mState, MoviePlayer::kFirstFrame);
   const int toEnding = until(MoviePlayer::kEnding);
   EXPECT_GT(toEnding, 0);
