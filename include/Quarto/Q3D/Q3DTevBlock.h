@@ -189,11 +189,13 @@ class Q3DTevBlock16 : public Q3DTevBlockFixed {
 class Q3DTevBlockPatched : public Q3DTevBlockFixed {
  public:
   Q3DTevBlockPatched() : Q3DTevBlockFixed(8, 8) {}
+  void reset(Q3DTevBlock* other) override;
   void load() override {}
   std::uint32_t getType() override { return Q3DTypeCode('T', 'V', 'P', 'T'); }
   std::uint32_t countDisplayListSize() override { return 1064; }
   void setTevKAlphaSel(std::uint32_t, std::uint8_t) override {}
   std::uint8_t getTevKAlphaSel(std::uint32_t) const override { return 0; }
+  void setTevSwapMode(std::uint32_t, Q3DTevSwapMode) override {}
   void setTevSwapTable(std::uint32_t, std::uint8_t) override {}
   std::uint8_t* getTevSwapTable(std::uint32_t) override { return nullptr; }
   ~Q3DTevBlockPatched() override;

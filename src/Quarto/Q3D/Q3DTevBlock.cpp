@@ -154,6 +154,21 @@ void Q3DTevBlockFixed::reset(Q3DTevBlock* other) {
   }
 }
 
+// The file's display list holds the orders and konst selections of a
+// patched material, so only the state it patches is taken over.
+void Q3DTevBlockPatched::reset(Q3DTevBlock* other) {
+  setTevStageNum(other->getTevStageNum());
+  for (std::uint32_t i = 0; i < mTexSlots; ++i) mTexNo[i] = other->getTexNo(i);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    if (const Q3DColorS10* c = other->getTevColor(i)) mTevColor[i] = *c;
+    if (const Q3DColor* c = other->getTevKColor(i)) mTevKColor[i] = *c;
+  }
+  for (std::uint32_t i = 0; i < mStages; ++i) {
+    if (const Q3DTevStage* s = other->getTevStage(i)) setTevStage(i, *s);
+    if (const std::uint32_t* d = other->getIndTevStage(i)) mIndTevStage[i] = *d;
+  }
+}
+
 void Q3DTevBlockFixed::loadTextures() {
   for (std::uint32_t i = 0; i < mTexSlots; ++i) {
     if (mTexNo[i] != 0xFFFF) Q3DVDLoadTexNo(i, mTexNo[i]);

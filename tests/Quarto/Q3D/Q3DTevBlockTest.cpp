@@ -94,6 +94,39 @@ TEST_F(Q3DTevBlockTest, CreationAndDefaults) {
   EXPECT_EQ(b2.getTevStageNum(), 2);
 }
 
+// A patched block takes over the textures, colours and stages of another
+// block but keeps its own orders and konst selectors (the file's display
+// list holds those), and has no swap modes to set.
+TEST_F(Q3DTevBlockTest, PatchedBlockCopiesOnlyWhatItPatches) {
+  Q3DTevBlock16 src;
+  src.setTevStageNum(3);
+  src.setTexNo(7, 4);
+  src.setTevOrder(1, Q3DTevOrder{2, 3, 4});
+  src.setTevKColorSel(1, 0x15);
+  src.setTevColor(3, Q3DColorS10{-7, 8, 9, 10});
+  src.setTevKColor(2, Q3DColor{1, 2, 3, 4});
+  src.setIndTevStage(7, 0x000456);
+  Q3DTevStage st{};
+  std::memset(st.mBytes, 0x5A, 8);
+  src.setTevStage(7, st);
+
+  Q3DTevBlockPatched p;
+  p.reset(&src);
+  EXPECT_EQ(p.getTevStageNum(), 3);
+  EXPECT_EQ(p.getTexNo(7), 4);
+  EXPECT_EQ(p.getTevColor(3)->r, -7);
+  EXPECT_EQ(p.getTevKColor(2)->b, 3);
+  EXPECT_EQ(*p.getIndTevStage(7), 0x000456u);
+  EXPECT_EQ(p.getTevStage(7)->mBytes[0], 0xCE);
+  EXPECT_EQ(p.getTevStage(7)->mBytes[5], 0x5A);
+  EXPECT_EQ(p.getTevOrder(1)->mTexCoord, 0xFF);
+  EXPECT_EQ(p.getTevOrder(1)->mTexMap, 0xFF);
+  EXPECT_EQ(p.getTevKColorSel(1), 0x0C);
+
+  p.setTevSwapMode(0, Q3DTevSwapMode{1, 2});
+  EXPECT_EQ(p.getTevStage(0)->mBytes[7], 0x80);
+}
+
 TEST_F(Q3DTevBlockTest, LoadOrderAndKonstSelections) {
   Q3DTevBlock2 b2;
   b2.setTevStageNum(1);
