@@ -23,6 +23,9 @@
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/Route.h"
+#include "Game/RoomMapMgr.h"
+#include "Game/MapUnits.h"
+#include "Game/SeaMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/ParticleMgr.h"
@@ -291,6 +294,24 @@ TEST_F(VsFloorTest, TheFloorsWayPointsStandOnItsGroundAndKnowItsWater) {
   // The square's two doors are the floor's first way points.
   for (std::int16_t door : {0, 1}) EXPECT_EQ(route->getWayPoint(door)->mPosition.y, 5.0f) << door;
   EXPECT_EQ(wet, 1) << "the square's corner way point";
+  // The floor's heap goes whole at the end, but its water boxes' models and
+  // animators were made outside it: they go first, as a box's own end lets
+  // them go.
+  const auto letGo = [](Game::SeaMgr* sea) {
+    if (sea == nullptr) return;
+    sea->forEach([](Game::WaterBox& water) {
+      auto& box = static_cast<Game::AABBWaterBox&>(water);
+      delete box.mAnimator;
+      box.mAnimator = nullptr;
+      delete box.mModel;
+      box.mModel = nullptr;
+    });
+  };
+  letGo(Game::mapMgr->mSeaMgr);
+  auto* rooms = static_cast<Game::RoomMapMgr*>(Game::mapMgr);
+  for (int i = 0; rooms->mUnitMgr != nullptr && rooms->mUnitMgr->getUnit(i) != nullptr; ++i) {
+    letGo(rooms->mUnitMgr->getUnit(i)->mSeaMgr);
+  }
   finish();
   EXPECT_EQ(panics_.only(), "");
 }

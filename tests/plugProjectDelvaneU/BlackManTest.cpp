@@ -194,6 +194,10 @@ TEST_F(BlackManTest, WithoutATyreManagerItFallsAtOnceAndKeepsRidingMode) {
 TEST_F(BlackManTest, HangingOnItsTyreItKeepsWhatItCarriesOffTheRadar) {
   Game::PelletList::clear();
   Game::PelletList::add(4, "spray");
+  // A pellet manager and radar of this test's own; the fixture's come back
+  // at the end.
+  Game::PelletMgr* fixturePellets = Game::pelletMgr;
+  Game::Radar::Mgr* fixtureRadar = Game::Radar::mgr;
   Game::pelletMgr = new Game::PelletMgr();
   Game::pelletMgr->setupResources();
   Game::Radar::mgr = new Game::Radar::Mgr();
@@ -226,9 +230,9 @@ TEST_F(BlackManTest, HangingOnItsTyreItKeepsWhatItCarriesOffTheRadar) {
   EXPECT_TRUE(shown(onFoot)) << "without a tyre it keeps it";
   general()->killAllEnemies();
   delete Game::Radar::mgr;
-  Game::Radar::mgr = nullptr;
+  Game::Radar::mgr = fixtureRadar;
   delete Game::pelletMgr;
-  Game::pelletMgr = nullptr;
+  Game::pelletMgr = fixturePellets;
   Game::PelletList::clear();
 }
 
