@@ -94,6 +94,42 @@ class GroundEnemyRun : public test_support::GameRunTest {
     test_support::write_file(pads, log.build());
     return pads;
   }
+  // A recorded run of the saved day: its pads, its record and what it
+  // printed; its disc, pads and card are kept as `name`.iso, -pads.qsnl
+  // and -card.raw.
+  struct DayRun {
+    std::string pads;
+    std::string record;
+    test_support::ProcessResult recorded;
+    std::vector<std::string> lines;
+  };
+  void recordDay(const std::string& name, const StoryPresses& presses, unsigned ticks,
+                 std::pair<unsigned, unsigned> walk, DayRun& out) {
+    out.pads = padLog(presses, ticks, walk);
+    const auto keep = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(disc_, test_support::artifact_path(name + ".iso"), keep);
+    std::filesystem::copy_file(out.pads, test_support::artifact_path(name + "-pads.qsnl"), keep);
+    std::filesystem::copy_file(savedCard_, test_support::artifact_path(name + "-card.raw"), keep);
+    out.record = (scratch_.path() / "recorded.qsnl").string();
+    restoreCard();
+    out.recorded = run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + out.pads,
+                        "--record=" + out.record, "--exit-after-ticks=" + std::to_string(ticks)});
+    ASSERT_EQ(out.recorded.exit_code, 0) << tail(out.recorded.err) << tail(out.recorded.out);
+    EXPECT_EQ(test_support::problem_lines(out.recorded.err), std::vector<std::string>{});
+    out.lines = worldLines(out.recorded.out);
+    ASSERT_GE(out.lines.size(), 390u) << tail(out.recorded.out);
+  }
+  // The day again from its pads, and from its record: the same world lines.
+  void expectDayAlikeAgainAndInReplay(const DayRun& day, unsigned ticks) {
+    for (const std::string& log : {day.pads, day.record}) {
+      restoreCard();
+      const test_support::ProcessResult again =
+          run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+               "--exit-after-ticks=" + std::to_string(ticks)});
+      ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+      EXPECT_EQ(worldLines(again.out), day.lines) << log;
+    }
+  }
   std::vector<std::string> traced(const StoryPresses& presses, unsigned ticks,
                                   std::pair<unsigned, unsigned> walk = {0, 0}) {
     const std::string pads = padLog(presses, ticks, walk);
@@ -175,18 +211,7 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockTheElecHibaPai
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "e06e1de29bc6924a x1303") << "the golden digests";
 
-  restoreCard();
-  const test_support::ProcessResult again =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
-  EXPECT_EQ(worldLines(again.out), lines);
-  restoreCard();
-  const test_support::ProcessResult replay =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
-  EXPECT_EQ(worldLines(replay.out), lines);
+  expectDayAlikeAgainAndInReplay(DayRun{pads, record, recorded, lines}, ticks);
 }
 
 // The same course with only the electric gate 170 ahead of the captain's
@@ -218,20 +243,11 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
   for (unsigned t = day + 160; t < day + 360; t += 25) presses.emplace_back(t, kA);
   const unsigned ticks = day + 400;
-  const std::string pads = padLog(presses, ticks, {day + 60, day + 80});
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("ground-gate.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("ground-gate-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("ground-gate-card.raw"), keep);
-  const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  restoreCard();
-  const test_support::ProcessResult recorded =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
-  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-  const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+  DayRun recording;
+  recordDay("ground-gate", presses, ticks, {day + 60, day + 80}, recording);
+  if (HasFatalFailure()) return;
+  const test_support::ProcessResult& recorded = recording.recorded;
+  const std::vector<std::string>& lines = recording.lines;
 
   // The leading post waits, signs, arcs and waits again. From the first throw on the thrown tufflets take it as
   // their work (brain action 5): each blow takes 10 of the life of 60
@@ -264,18 +280,7 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "a61af247f3ac396b x903") << "the golden digests";
 
-  restoreCard();
-  const test_support::ProcessResult again =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
-  EXPECT_EQ(worldLines(again.out), lines);
-  restoreCard();
-  const test_support::ProcessResult replay =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
-  EXPECT_EQ(worldLines(replay.out), lines);
+  expectDayAlikeAgainAndInReplay(recording, ticks);
 }
 
 // The gate's posts with their file's life of 60 and the arc drawn 10 above
@@ -312,20 +317,11 @@ TEST_F(GroundGateArcRun, TheGatesArcShocksTheSquadStandingInItAlikeInTwoRunsAndI
       << "the saved story's day on the course";
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
   const unsigned ticks = day + 400;
-  const std::string pads = padLog(presses, ticks, {day + 60, day + 92});
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("ground-gate-arc.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("ground-gate-arc-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("ground-gate-arc-card.raw"), keep);
-  const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  restoreCard();
-  const test_support::ProcessResult recorded =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
-  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-  const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+  DayRun recording;
+  recordDay("ground-gate-arc", presses, ticks, {day + 60, day + 92}, recording);
+  if (HasFatalFailure()) return;
+  const test_support::ProcessResult& recorded = recording.recorded;
+  const std::vector<std::string>& lines = recording.lines;
   // The leading post waits, signs and arcs from tick day + 134 to day + 210.
   // The arc's first test, a tick later, takes in the captain on its line and
   // the ten behind him: each tufflet is shocked (electrocuted, state 22),
@@ -361,18 +357,7 @@ TEST_F(GroundGateArcRun, TheGatesArcShocksTheSquadStandingInItAlikeInTwoRunsAndI
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "9be4226c1dfae6aa x903") << "the golden digests";
 
-  restoreCard();
-  const test_support::ProcessResult again =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
-  EXPECT_EQ(worldLines(again.out), lines);
-  restoreCard();
-  const test_support::ProcessResult replay =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
-  EXPECT_EQ(worldLines(replay.out), lines);
+  expectDayAlikeAgainAndInReplay(recording, ticks);
 }
 
 // The same course with one Houdai record asking for `num`: the record
@@ -482,20 +467,11 @@ TEST_F(GroundGasVentRun, ThrownWhiteTuffletsBreakTheGasVentInItsGasAlikeInTwoRun
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
   for (unsigned t = day + 160; t < day + 360; t += 25) presses.emplace_back(t, kA);
   const unsigned ticks = day + 520;
-  const std::string pads = padLog(presses, ticks, {day + 60, day + 80});
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("ground-gas-vent.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("ground-gas-vent-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("ground-gas-vent-card.raw"), keep);
-  const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  restoreCard();
-  const test_support::ProcessResult recorded =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads, "--record=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
-  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
-  const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+  DayRun recording;
+  recordDay("ground-gas-vent", presses, ticks, {day + 60, day + 80}, recording);
+  if (HasFatalFailure()) return;
+  const test_support::ProcessResult& recorded = recording.recorded;
+  const std::vector<std::string>& lines = recording.lines;
   // The vent waits and blows on its timer; the whistle gathers four of
   // the ten and each throw sends one at it, where it takes the vent as its
   // work (brain action 5). From its second blow on, thrown tufflets work at
@@ -549,18 +525,7 @@ TEST_F(GroundGasVentRun, ThrownWhiteTuffletsBreakTheGasVentInItsGasAlikeInTwoRun
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "4db4731d8217667b x1023") << "the golden digests";
 
-  restoreCard();
-  const test_support::ProcessResult again =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + pads,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
-  EXPECT_EQ(worldLines(again.out), lines);
-  restoreCard();
-  const test_support::ProcessResult replay =
-      run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + record,
-           "--exit-after-ticks=" + std::to_string(ticks)});
-  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
-  EXPECT_EQ(worldLines(replay.out), lines);
+  expectDayAlikeAgainAndInReplay(recording, ticks);
 }
 
 }  // namespace
