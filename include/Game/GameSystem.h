@@ -88,6 +88,8 @@ class GameSystem : public NodeObjectMgr<GenericObjectMgr> {
   GameLightMgr* getLightMgr();
 
   bool isMode(GameMode mode) const { return mMode == mode; }
+  // In a cave of the story whose id the current section reports as `caveId`.
+  bool isStoryCave(std::uint32_t caveId) const;
   bool isVersusMode() const { return mMode == kModeVersus; }
   bool isChallengeMode() const { return mMode == kModeChallenge1P || mMode == kModeChallenge2P; }
   // The two-viewport modes (versus and two-player challenge).

@@ -175,4 +175,9 @@ void GameSystem::resetMgr() {
   mNode.mChild = nullptr;
 }
 
+bool GameSystem::isStoryCave(std::uint32_t caveId) const {
+  if (mIsInCave == 0 || mMode != kModeStory) return false;
+  return mSection != nullptr && mSection->getCaveID() == caveId;
+}
+
 }  // namespace Game

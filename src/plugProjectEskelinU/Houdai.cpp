@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "Game/BaseGameSection.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyFunc.h"
 #include "Game/GameSystem.h"
@@ -46,11 +45,7 @@ float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 
 // The story's last cave, as the current section reports it.
-bool inLastCave() {
-  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || !gameSystem->isMode(kModeStory)) return false;
-  BaseGameSection* section = gameSystem->mSection;
-  return section != nullptr && section->getCaveID() == makeFourCharId("l_02");
-}
+bool inLastCave() { return gameSystem != nullptr && gameSystem->isStoryCave(makeFourCharId("l_02")); }
 
 // A positional sound (its handle, or none), while a sound scene plays.
 QAISound* startSe(std::uint32_t id, const Vector3f& p) {

@@ -12,7 +12,6 @@
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
-#include "Game/BaseGameSection.h"
 #include "Game/ShadowMgr.h"
 #include "Game/Tuff.h"
 #include "TSM/EnemyBoss.h"
@@ -36,11 +35,7 @@ constexpr const char* kShadowFile = "plugProjectEskelinU/QueenShadowMgr";
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 // The story's cave floor whose id the current section reports.
-bool inStoryCave(std::uint32_t id) {
-  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || gameSystem->mMode != kModeStory) return false;
-  BaseGameSection* section = gameSystem->mSection;
-  return section != nullptr && section->getCaveID() == id;
-}
+bool inStoryCave(std::uint32_t id) { return gameSystem != nullptr && gameSystem->isStoryCave(id); }
 
 // A missing Baby or Rock manager is said once a program run.
 void reportMissing(bool& said, const char* what) {

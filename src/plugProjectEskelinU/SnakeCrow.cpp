@@ -44,11 +44,7 @@ float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float floorAt(const Vector3f& at) { return mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f; }
 
 // The story's cave floor whose id the current section reports.
-bool inStoryCave(std::uint32_t id) {
-  if (gameSystem == nullptr || gameSystem->mIsInCave == 0 || gameSystem->mMode != kModeStory) return false;
-  BaseGameSection* section = gameSystem->mSection;
-  return section != nullptr && section->getCaveID() == id;
-}
+bool inStoryCave(std::uint32_t id) { return gameSystem != nullptr && gameSystem->isStoryCave(id); }
 
 // The joints the model must have.
 constexpr const char* kJoints[] = {"kutijnt1", "bodyjnt2", "bodyjnt3", "bodyjnt4", "bodyjnt5", "bodyjnt6",
