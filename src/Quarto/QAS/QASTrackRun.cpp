@@ -580,8 +580,7 @@ std::int32_t QASTrack::execCallJump(std::uint8_t code) {
   if (mFault || !condition(m & 15)) return mFault ? -1 : 1;
   if (code == 0xC4) {
     if (mDepth >= kStack) return -1;  // a ninth level is not part of the format
-    mStack[mDepth] = mCursor;
-    mLoop[mDepth] = 0;
+    mStack[mDepth] = mCursor;  // the level's loop counter stays as it was
     ++mDepth;
     mCursor = mBase + target;
   } else if (baseRegister >= 0) {
