@@ -299,6 +299,17 @@ TEST_F(QASTrackTest, SpecialRegisters) {
   EXPECT_EQ(root_.readReg32(35), 300000u);
 }
 
+TEST_F(QASTrackTest, AVelocityFromARegisterIsTakenWhole) {
+  start({0xAC, 0x14, 0x01, 0x2C,  // r20 = 300
+         0x3C, 0x01, 0x94,        // held note in slot 1, velocity from r20
+         0x80, 0x01});
+  EXPECT_EQ(runOnce(), 0);
+  QASChannel* note = root_.mSlots[1];
+  ASSERT_NE(note, nullptr);
+  const float v = 300.0f / 127.0f;
+  EXPECT_FLOAT_EQ(note->mVolume, v * v);
+}
+
 TEST_F(QASTrackTest, TableReadAndRandomFillTheWideRegisters) {
   start({0xAA, 0x04, 0x28, 0x17, 0x10,  // r40 = the byte at base + r23 + 16
          0xA9, 0x94, 0x29, 0x64,        // r41 = random modulo 100
