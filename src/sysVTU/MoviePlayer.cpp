@@ -202,7 +202,8 @@ void MoviePlayer::loadStep() {
   mControl->setFactory(mFactory);
   // The scene's function values come from the same factory.
   mControl->getFunctionValueControl().setFactory(mFactory);
-  mControl->mSecondsPerFrame = 1.0 / 30.0;
+  // A frame of 1/30 s as the single-precision value, widened.
+  mControl->mSecondsPerFrame = static_cast<double>(1.0f / 30.0f);
 
   char path[128];
   std::snprintf(path, sizeof path, kArchivePath, mConfig->mFolder);
