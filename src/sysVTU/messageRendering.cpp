@@ -24,7 +24,7 @@
 namespace T2QME {
 
 namespace {
-constexpr const char* kFile = "messageRendering";
+constexpr const char* kFile = "src\\sysVTU\\messageRendering";
 constexpr const char* kHeader = "messageRendering.h";
 
 // The ruby text of every renderer (at most 32 bytes and a zero byte).

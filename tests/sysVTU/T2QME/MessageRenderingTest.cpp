@@ -203,6 +203,7 @@ TEST_F(MessageRendering, LimitsAndBadTagsStopTheGame) {
   panics_.messages().clear();
   Q2DPane pane(0, Q2DBox{0, 0, 50, 60});
   renderer_->setupFromTextBox(&pane);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\messageRendering");
   EXPECT_EQ(panics_.only(), "T2Assert");
   EXPECT_FLOAT_EQ(renderer_->mBoxWidth, 100.0f);
 }

@@ -104,6 +104,7 @@ TEST_F(WindowMessage, AppearStylesAndThePool) {
   EXPECT_FLOAT_EQ(main[0][0], 1.0f);
   // A second pool stops the game.
   r.initDrawInfoPool(4);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\windowMessage");
   EXPECT_EQ(panics_.only(), "T2Assert");
 }
 
