@@ -24,7 +24,7 @@ namespace T2QME::Window {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\windowMessage";
-constexpr const char* kSoundFile = "TSGame.h";
+constexpr const char* kSoundFile = "include\\TSSystem/TSGame";
 constexpr float kPi = 3.14159265358979323846f;
 
 // out = a x b for 3 x 4 matrices (the bottom row taken as 0 0 0 1).
