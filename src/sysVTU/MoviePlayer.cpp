@@ -50,7 +50,7 @@ QKRArchive* Game::movieArchive = nullptr;
 namespace Game {
 
 namespace {
-constexpr const char* kFile = "moviePlayer";
+constexpr const char* kFile = "src\\sysVTU\\moviePlayer";
 constexpr float kDegreesPerRadian = 57.295776f;
 constexpr float kRadiansPerDegree = 0.0055555557f * 3.1415927f;
 constexpr std::uint32_t kSkipButtons = vesper::input::kButtonA | vesper::input::kButtonB | vesper::input::kButtonX |

@@ -44,6 +44,7 @@ TEST_F(MoviePlayerTest, EightRequestsWaitInTheQueueAndANinthIsFatal) {
     common_test::PanicCapture panic;
     EXPECT_EQ(play("s01"), 2);
     EXPECT_EQ(panic.only(), "******* ★キューにはいりきらんよ～！！\n");
+    EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\moviePlayer");
   }
   EXPECT_EQ(player().getQueuedCount(), 8);
 
