@@ -114,6 +114,30 @@ TEST_F(QASTrackTest, ClosingReleasesRootNotesWithTenAndChildNotesWithZero) {
   EXPECT_EQ(QASTrack::freeCount(), 8u);  // the child went back to the pool
 }
 
+TEST_F(QASTrackTest, ATrackFromThePoolKeepsNothingOfItsFormerUse) {
+  start(kCountTicks);
+  root_.mState = QASTrack::kPlaying;
+  auto open = [this] {
+    QASTrack* t = root_.openChild(0, 0);
+    if (t != nullptr) t->startChild(code_.data(), static_cast<std::uint32_t>(code_.size()), 0, 0);
+    return t;
+  };
+  QASTrack* first = open();
+  ASSERT_NE(first, nullptr);
+  first->setSlotMask(0x02);
+  first->mRegs[14] = 0x1234;
+  first->mRegs[15] = 0x0567;
+  // Each open of slot 0 closes the child there to the tail of the pool; the
+  // ninth open from a pool of eight hands the first track out again.
+  QASTrack* again = nullptr;
+  for (int i = 0; i < 8; ++i) again = open();
+  ASSERT_EQ(again, first);
+  EXPECT_EQ(again->mRegs[14], 0);
+  EXPECT_EQ(again->mRegs[15], 0);
+  EXPECT_EQ(again->noteOn(1, 60, 127, -1, 0), 0);  // slot 1 takes notes again
+  EXPECT_NE(again->mSlots[1], nullptr);
+}
+
 TEST_F(QASTrackTest, StopOfAPreparedRootLeavesNoCallback) {
   start(kCountTicks);
   EXPECT_EQ(root_.mState, QASTrack::kPrepared);
