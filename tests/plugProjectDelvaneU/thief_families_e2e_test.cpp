@@ -2,7 +2,9 @@
 // disc with their files, a versus stage whose cave info names both kinds
 // lets the cave generator place them, each with its nest, on the generated
 // floor and its route. A pad script lets go the squad captain 0 takes up at
-// his start and walks him about the floor. The world digest carries the
+// his start and walks him about the floor. On a floor whose yellow
+// marbles take five carriers the large thief steals one and hides with
+// it; with marbles of four it takes none. The world digest carries the
 // enemies' count, hash and states: every digest line is the same in two
 // runs and in the replay of a recorded run.
 #include <gtest/gtest.h>

@@ -9,10 +9,11 @@
 // that never heals) whose body hangs low and takes the tufflets thrown at
 // it, captain 0 throws at it and their blows kill it; it leaves nothing
 // behind. So too for a frail OniKurage alone with a wider body, whom he
-// throws at from short of its reach for captains. The world digest
-// carries the enemies' states and the captains' life and state: every
-// digest line is the same in two runs and in the replay of a recorded run,
-// and the same as the golden.
+// throws at from short of its reach for captains. A Kurage alone that
+// sees captain 0's squad beyond its reach chases it until it can suck.
+// The world digest carries the enemies' states and the captains' life and
+// state: every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>

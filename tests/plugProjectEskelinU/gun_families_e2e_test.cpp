@@ -4,7 +4,9 @@
 // MiniHoudai kinds lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start
 // and walks him about the floor, or, on floors with one walking Kabuto
-// kind by his start, stands and throws. The world digest carries the
+// kind by his start, stands and throws. With the MiniHoudai's gun pointing
+// ahead, the walking one's volley blows away the tufflets it lands among.
+// The world digest carries the
 // enemies' count, hash and states: every digest line is the same in two
 // runs and in the replay of a recorded run.
 #include <gtest/gtest.h>
