@@ -14,7 +14,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTFindCreature";
+constexpr const char* kFile = "src\\sysVTU\\QSTFindCreature";
 constexpr std::size_t kMaxKey = 255;
 
 // Captain `n` (0 first) among those whose alive test holds / fails, in

@@ -32,7 +32,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTObjectActor";
+constexpr const char* kFile = "src\\sysVTU\\QSTObjectActor";
 constexpr float kDegToRad = 0.0055555557f * 3.1415927f;
 constexpr std::uint32_t kBackgroundLoadFlags = 0x10240000;
 constexpr std::uint32_t kActorLoadFlags = 0x20240000;

@@ -22,7 +22,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTObjectGameActor";
+constexpr const char* kFile = "src\\sysVTU\\QSTObjectGameActor";
 constexpr float kDegToRad = 0.0055555557f * 3.1415927f;
 
 // The model's joints from its animators as they are now.

@@ -20,7 +20,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTObjectSpecialActor";
+constexpr const char* kFile = "src\\sysVTU\\QSTObjectSpecialActor";
 constexpr float kFrameTime = 1.0f / 30.0f;
 
 BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }

@@ -31,6 +31,20 @@ void putVec(void* array, std::uint32_t vertex, const Vec& v) {
   putBeF32(array, 3 * vertex + 2, v.z);
 }
 
+float getBeF32(const void* array, std::uint32_t index) {
+  const auto* p = static_cast<const std::uint8_t*>(array) + 4 * index;
+  const std::uint32_t bits = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                             std::uint32_t{p[2]} << 8 | p[3];
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+Vec getVec(const void* array, std::uint32_t vertex) {
+  return Vec{getBeF32(array, 3 * vertex), getBeF32(array, 3 * vertex + 1),
+             getBeF32(array, 3 * vertex + 2)};
+}
+
 // Key vector (entry & 0x1FFF) with the signs of bits 15, 14, 13.
 Vec keyVector(const float* table, std::uint16_t entry) {
   const float* k = table + 3 * (entry & 0x1FFF);
@@ -108,10 +122,17 @@ void Q3DBlendShapeDeformer::deformPositions(Q3DVertexBuffer* vb, const Q3DBlendC
                                             const Q3DBlendClusterKey* keys, const float* weights) {
   void* out = vb->mVtxPosArray[0];
   const std::uint32_t vertices = vb->mVtxData->mVtxNum;
+  // Every position is cleared before any is summed, so a vertex listed
+  // twice in the cluster takes the sum of both entries.
+  for (std::uint16_t p = 0; p < cluster.mPosNum; ++p) {
+    const std::uint16_t vertex = cluster.mPosIndices[p];
+    if (vertex < vertices) putVec(out, vertex, Vec{0.0f, 0.0f, 0.0f});
+  }
+  if (cluster.mKeyNum == 0) return;
   for (std::uint16_t p = 0; p < cluster.mPosNum; ++p) {
     const std::uint16_t vertex = cluster.mPosIndices[p];
     if (vertex >= vertices) continue;
-    Vec sum{0.0f, 0.0f, 0.0f};
+    Vec sum = getVec(out, vertex);
     for (std::uint16_t j = 0; j < cluster.mKeyNum; ++j) {
       const Vec v = keyVector(mOwner->mKeyPositions, keys[j].mPosEntries[p]);
       sum.x += v.x * weights[j];

@@ -42,7 +42,10 @@ void Q3DUMtxAnmCacheTable::fill(Q3DModel* model, Q3DAnmTransform* anm, Q3DUMtxAn
   Q3DJoint* first = data->mJointTree.getJointNodePointer(0);
   Q3DMtxCalc* saved = first != nullptr ? first->mMtxCalc : nullptr;
   Q3DMtxCalc* calc = nullptr;
-  if (first != nullptr && table->mFrameNum > 0) {
+  const bool install = first != nullptr && table->mFrameNum > 0;
+  if (install) {
+    // A scaling rule without an animation calculator leaves the joint
+    // without one for the calculation.
     calc = Q3DMtxCalcAnimation<>::create(data->mFlags & Q3DModelData::kCalcRuleMask, anm);
     first->mMtxCalc = calc;
   }
@@ -57,8 +60,8 @@ void Q3DUMtxAnmCacheTable::fill(Q3DModel* model, Q3DAnmTransform* anm, Q3DUMtxAn
       if (b != nullptr) b->frameInit();
     }
   }
-  if (first != nullptr && calc != nullptr) {
-    QKRDelete(calc);
+  if (install) {
+    if (calc != nullptr) QKRDelete(calc);
     first->mMtxCalc = saved;
   }
 }

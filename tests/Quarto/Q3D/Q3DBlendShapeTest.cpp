@@ -120,6 +120,15 @@ TEST(Q3DBlendShapeTest, WeightsAreNormalisedAndKeysSummedWithTheirSigns) {
   // The next tick writes the other array.
   s.shape.deform(&s.vb);
   EXPECT_EQ(s.vb.mCurrentVtxPos, s.positions[0].data());
+
+  // A vertex listed twice takes the sum of both entries:
+  // (-1.5, 35, -150) + (2, 20, 200).
+  Scene twice;
+  twice.posIndices[0] = 3;
+  twice.shape.deform(&twice.vb);
+  EXPECT_EQ(beF32(twice.positions[1], 9), 0.5f);
+  EXPECT_EQ(beF32(twice.positions[1], 10), 55.0f);
+  EXPECT_EQ(beF32(twice.positions[1], 11), 50.0f);
 }
 
 TEST(Q3DBlendShapeTest, KeylessClusterZeroesItsPositionsAndNoAnimationChangesNothing) {

@@ -444,6 +444,17 @@ TEST_F(Q3DModelTest, CacheTableHoldsEveryFrameOfTheCalculation) {
   Q3DModel* jointless = instance(&bare);
   Q3DUMtxAnmCacheTable nothing(jointless, anm);
   EXPECT_EQ(nothing.mMatrices, nullptr);
+  // A scaling rule with no animation calculator (3): the first joint
+  // calculates without one and gets its own calculator back afterwards.
+  Q3DModelData* ruleless = load(w, 3);
+  ASSERT_NE(ruleless, nullptr);
+  Q3DJoint* root = ruleless->mJointTree.getJointNodePointer(0);
+  Q3DMtxCalc* rootCalc = Q3DMtxCalcAnimation<>::create(0, anm);
+  root->mMtxCalc = rootCalc;
+  Q3DUMtxAnmCacheTable kept(instance(ruleless), anm);
+  EXPECT_EQ(root->mMtxCalc, rootCalc);
+  root->mMtxCalc = nullptr;
+  QKRDelete(rootCalc);
   QKRDelete(anm);
   QKRDelete(empty);
 }

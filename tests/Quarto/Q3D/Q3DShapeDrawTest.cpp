@@ -17,6 +17,7 @@
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
+#include "qstl/os/interrupt.h"
 #include "support/q3d_model_writer.h"
 #include "vesper/vx/display_list.h"
 
@@ -276,6 +277,36 @@ TEST_F(Q3DShapeDrawTest, IdenticalVertexCommandsAreShared) {
   const std::vector<std::uint8_t> list(first, first + 192);
   EXPECT_TRUE(contains(list, {0x08, 0x50}));
   EXPECT_TRUE(contains(list, {0x08, 0x70}));
+}
+
+TEST_F(Q3DShapeDrawTest, VertexCommandBuildsLeaveInterruptsAsTheyFoundThem) {
+  // The calling thread's interrupt level, read without changing it.
+  const auto level = [] {
+    const std::uint8_t l = qstl::os::disable_interrupts();
+    qstl::os::restore_interrupts(l);
+    return l;
+  };
+  alignas(4) static std::uint8_t memory[64];
+  Q3DVertexData v;
+  v.mVtxNum = 2;
+  v.mVtxPosArray = memory;
+  const std::uint32_t formats[] = {9, 1, 4, 0, 255, 0, 0, 0};
+  v.mVtxAttrFmtList = reinterpret_cast<const std::uint8_t*>(formats);
+  const std::uint32_t desc[] = {9, 3, 255, 0};
+  alignas(32) static std::uint8_t commands[192];
+  Q3DShape shape;
+  shape.mVertexData = &v;
+  shape.mVtxDesc = reinterpret_cast<const std::uint8_t*>(desc);
+  shape.mVtxCommands = commands;
+  ASSERT_EQ(level(), 1);
+  // A build inside a caller's section with interrupts off keeps them off,
+  // and a later build with them on leaves them on.
+  qstl::os::disable_interrupts();
+  shape.makeVtxCommands();
+  EXPECT_EQ(level(), 0);
+  qstl::os::enable_interrupts();
+  shape.makeVtxCommands();
+  EXPECT_EQ(level(), 1);
 }
 
 }  // namespace
