@@ -62,7 +62,8 @@ class Q3DMatPacket : public Q3DDrawPacket {
   ~Q3DMatPacket() override;
 
   void addShapePacket(Q3DShapePacket* packet);
-  // Begin and end writing into the first shape packet's display list.
+  // Begin and end writing into the display list of the first shape
+  // packet (the material's own shape's), whatever heads the chain.
   void beginDiff();
   std::uint32_t endDiff();
   // Equal and non-negative diff flags: a changed material never merges.

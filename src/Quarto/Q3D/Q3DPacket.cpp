@@ -87,9 +87,11 @@ void Q3DMatPacket::addShapePacket(Q3DShapePacket* packet) {
   mShapePacket = packet;
 }
 
-void Q3DMatPacket::beginDiff() { mShapePacket->mDisplayList->beginDL(); }
+// The material's own shape packet, not the chain head: after a merge the
+// head is another material's shape packet.
+void Q3DMatPacket::beginDiff() { mInitShapePacket->mDisplayList->beginDL(); }
 
-std::uint32_t Q3DMatPacket::endDiff() { return mShapePacket->mDisplayList->endDL(); }
+std::uint32_t Q3DMatPacket::endDiff() { return mInitShapePacket->mDisplayList->endDL(); }
 
 std::uint32_t Q3DMatPacket::imageKey() const {
   const Q3DTexture* table = q3dSys.mTexture;
