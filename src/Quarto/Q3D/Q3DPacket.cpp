@@ -117,6 +117,7 @@ void Q3DShapePacket::prepareDraw() {
   q3dShapeState.mBaseMtx = mBaseMtx;
   if (model == nullptr) return;
   model->mVertexBuffer.makeCurrent();
+  q3dSys.mModel = model;
   q3dSys.mModelData = model->mModelData;
   q3dShapeState.mClearCachePerShape = (model->mFlags & 0x10) != 0 ? 1 : 0;
   shape->mFlags = (shape->mFlags & ~0xCu) | (model->mFlags & 0x4u);
