@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
@@ -147,11 +146,10 @@ void Item::setStage(int stage) {
 }
 
 void Item::onItemSetPosition() {
+  // Placed, the bridge runs one frame of its own at once: its model takes
+  // the matrix, and it has its bounds, cell and level of detail.
   mBaseTrMatrix.makeRT(mPosition, Vector3f(0.0f, mAngle, 0.0f));
-  if (mModel != nullptr && mModel->mModel != nullptr) {
-    std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
-    mModel->mModel->calc();
-  }
+  doAnimation();
   Mgr* m = managerOf(this);
   const StageInfo* info = stageInfo();
   if (m != nullptr && mType < kTypes && m->mAttachers[mType] != nullptr && mPlatforms.mCount == 0) {

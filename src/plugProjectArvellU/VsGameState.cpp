@@ -66,6 +66,9 @@ constexpr std::uint32_t kSceneReason = 20009;
 // The captain-down pictures of captain 0 and captain 1.
 constexpr std::uint32_t kSceneCaptainDown = 10032;
 constexpr std::uint32_t kSceneCaptainDown2 = 10033;
+constexpr std::uint32_t kSceneTuffletsDown = 10035;
+// The game-over family's kind of the all-tufflets-lost screen.
+constexpr int kTuffletsDown = 4;
 // Tufflets this near the way out go along to the next floor.
 constexpr float kKeepRadius = 200.0f;
 
@@ -415,7 +418,7 @@ void GameState::exec(VsGameSection* section) {
     if (active == nullptr) active = captain(0);
     const Vector3f at = active != nullptr ? active->getPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     playScene(*section, "s05_tuffletzero", at, 0.0f, active);
-    return;
+    if (screensFor(kSceneTuffletsDown) != nullptr) screens()->openGameOver(kTuffletsDown);
   }
   if (isVersus()) {
     section->updateBalance();

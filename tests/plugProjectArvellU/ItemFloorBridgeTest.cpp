@@ -258,6 +258,9 @@ class BridgeTest : public ItemWorldTest {
 TEST_F(BridgeTest, StagesAreBuiltAfterTheirPauseAndTheLastOpensTheRoute) {
   BR::Item* b = bridge(0);
   ASSERT_EQ(b->mStageCount, 2);
+  Sys::Sphere bounds;
+  b->getBoundingSphere(bounds);
+  EXPECT_FLOAT_EQ(bounds.mRadius, 100.0f) << "placed, it has run a frame";
   EXPECT_TRUE(b->isJointOn(0)) << "the first stage under construction";
   EXPECT_FALSE(b->isJointOn(1));
   EXPECT_FALSE(b->isJointOn(2));

@@ -15,6 +15,7 @@
 #include "Game/GameSystem.h"
 #include "Game/ItemBigFountain.h"
 #include "Game/BaseItem.h"
+#include "Game/MapMgr.h"
 #include "Game/MovieConfig.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
@@ -342,6 +343,47 @@ TEST_F(VsGameStateTest, TheFirstFloorPlaysTheCaveStartUntilTheKeySceneWasSeen) {
   mode(Game::kModeVersus);
   state_.sceneDone(*section_, "s03_veskdown");
   EXPECT_EQ(panics_.only(), "cannot happen !\n");
+}
+
+// A ground that rises with x (height x / 10).
+struct SlopeMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {
+    rect[0] = rect[1] = -1000.0f;
+    rect[2] = rect[3] = 1000.0f;
+  }
+  void getBoundBox(BoundBox& box) override {
+    box.mMin = Vector3f(-1000.0f, -100.0f, -1000.0f);
+    box.mMax = Vector3f(1000.0f, 100.0f, 1000.0f);
+  }
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo&, float) override {}
+  float getHeight(const Vector3f& position) override { return position.x / 10.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+};
+
+// A challenge floor with no tufflet left anywhere asks for the
+// all-tufflets-lost scene once, and the rest of that frame still runs:
+// the clock goes on until the scene plays.
+TEST_F(VsGameStateTest, TheLastTuffletLostPlaysItsSceneOnceAndTheFrameGoesOn) {
+  mode(Game::kModeChallenge1P);
+  SlopeMap map;
+  panics_.clear();  // the stand-in map's sea has no archive to load
+  Game::mapMgr = &map;
+  Game::gameSystem->mFlags |= Game::GameSystem::kPlayActive;
+  captain(0, Vector3f(10.0f, 0.0f, 20.0f));
+  Game::GameStat::aliveTuffs.clear();
+  state_.mFlags = GameState::kFloorRunning;
+  section_->mTimeLeft = 50.0f;
+  sys->mDeltaTime = 0.5f;
+  state_.exec(section_);
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"s05_tuffletzero"}));
+  EXPECT_NE(state_.mFlags & GameState::kAllTuffsLost, 0);
+  EXPECT_FLOAT_EQ(section_->mTimeLeft, 49.75f) << "the clock ran in that frame";
+  state_.exec(section_);
+  EXPECT_EQ(state_.scenes.size(), 1u) << "asked for once";
+  Game::mapMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // The display records as the screens receive them: the fixed values at

@@ -118,7 +118,7 @@ class StorySquadBridgeRun : public SquadObstacleRun {
 
 TEST_F(StorySquadBridgeRun, TheCaptainThrowsHisSquadAtTheBridgeAndItIsBuiltStageByStageToTheEndAlikeInTwoProcesses) {
   // Self-generated: the run's digests as this simulation first gave them.
-  squadDay(700, kBridgeType, kBridgeWork, "story_squad_bridge", "49e69a48c9e207a4 x1203");
+  squadDay(700, kBridgeType, kBridgeWork, "story_squad_bridge", "e0dee6fe1a9f885a x1203");
   if (HasFatalFailure()) return;
   auto bridge = [](const DayTick& t) { return t.item(kBridgeType); };
   // The trace's life is the stage's under construction, its counter the
@@ -421,15 +421,15 @@ TEST_F(StoryBridgeTobiRun, TheTobiBitesTheBuiltStageOfItsBridgeAwayAndGoesHomeAl
     if (built != 0 && fell == 0 && bridge(line).stage == 0) fell = tick;
   }
   EXPECT_EQ(built, 1396u);
-  EXPECT_EQ(fell, 1653u);
+  EXPECT_EQ(fell, 1655u);
   EXPECT_EQ(bridgeChanges(recorded.lines),
-            (std::vector<std::string>{"bridge tick 1396 1037:0/1/0", "bridge tick 1623 1037:0/1/75"}));
+            (std::vector<std::string>{"bridge tick 1396 1037:0/1/0", "bridge tick 1625 1037:0/1/75"}));
   ASSERT_FALSE(recorded.lines.empty());
   EXPECT_EQ(test_support::trace_tick(recorded.lines.back()), fell - 1);
   // Both bites land in the Tobi's bite.
   for (const std::string& line : recorded.world) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick != 1623 && tick != fell) continue;
+    if (tick != 1625 && tick != fell) continue;
     EXPECT_EQ(test_support::enemy_state_on(line, "14"), "attack1") << line;
   }
   const std::string& last = recorded.world.back();
@@ -437,7 +437,7 @@ TEST_F(StoryBridgeTobiRun, TheTobiBitesTheBuiltStageOfItsBridgeAwayAndGoesHomeAl
   EXPECT_NE(last.find(" work 0=10"), std::string::npos) << "the whole squad with the captain, far away";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "1a36b54ceccf5b3a x1503") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "fca9755a9198daf6 x1503") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded);
 }
 
@@ -464,7 +464,7 @@ TEST_F(StoryBridgeArmorRun, TheArmorEatsTheBuiltStageOfItsBridgeAwayAndGoesHomeA
     if (built != 0 && fell == 0 && bridge(line).stage == 0) fell = tick;
   }
   EXPECT_EQ(built, 1396u);
-  EXPECT_EQ(fell, 1663u);
+  EXPECT_EQ(fell, 1685u);
   // No damage short of the stage's strength is ever left on it: the stage
   // stands undamaged up to the tick before the bite.
   EXPECT_EQ(bridgeChanges(recorded.lines), (std::vector<std::string>{"bridge tick 1396 1037:0/1/0"}));
@@ -480,7 +480,7 @@ TEST_F(StoryBridgeArmorRun, TheArmorEatsTheBuiltStageOfItsBridgeAwayAndGoesHomeA
   EXPECT_NE(last.find(" work 0=10"), std::string::npos) << "the whole squad with the captain, far away";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "662ce324a5de88ec x1503") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "25dc2e71509486e7 x1503") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded);
 }
 
@@ -494,12 +494,12 @@ TEST_F(StoryBridgeUjiaRun, TheFemaleUjinkoBitesTheBuiltStageOfItsBridgeAndCircle
   // home and dives. Once the stage stands it comes out for the bridge and
   // goes straight from its appearing to the bridge (no following move):
   // beside it, to the middle of its start, onto its deck, and bites its
-  // front; it walks back onto the front and bites again.
+  // front; then it walks on its deck again.
   EXPECT_EQ(test_support::enemy_state_trace(recorded.world, "12"),
             (std::vector<std::string>{"stay", "appear", "move", "gohome", "dive", "stay", "appear", "moveside",
-                                      "movecentre", "movetop", "attack1", "movetop", "attack1", "movetop"}));
-  // Each bite adds its 25 (not the Tobi's 75) to the front stage's damage:
-  // two bites leave the stage of 100 standing with 50.
+                                      "movecentre", "movetop", "attack1", "movetop"}));
+  // Its bite adds its 25 (not the Tobi's 75) to the front stage's damage:
+  // the stage of 100 stands with 25.
   unsigned built = 0;
   for (const std::string& line : recorded.world) {
     if (bridge(line).stage == 1) {
@@ -509,14 +509,13 @@ TEST_F(StoryBridgeUjiaRun, TheFemaleUjinkoBitesTheBuiltStageOfItsBridgeAndCircle
   }
   EXPECT_EQ(built, 1396u);
   EXPECT_EQ(bridgeChanges(recorded.lines),
-            (std::vector<std::string>{"bridge tick 1396 1037:0/1/0", "bridge tick 1603 1037:0/1/25",
-                                      "bridge tick 1633 1037:0/1/50"}));
+            (std::vector<std::string>{"bridge tick 1396 1037:0/1/0", "bridge tick 1625 1037:0/1/25"}));
   for (const std::string& line : recorded.world) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick != 1603 && tick != 1633) continue;
+    if (tick != 1625) continue;
     EXPECT_EQ(test_support::enemy_state_on(line, "12"), "attack1") << line;
   }
-  // After the second bite its walk at its speed of 80 turning a tenth of
+  // After its bite its walk at its speed of 80 turning a tenth of
   // the angle a tick (at most 10 degrees) circles its goal on the front some 18 from
   // it, outside the 15.8 at which the deck counts as reached: it keeps
   // walking there, and bites no more, to the end of the day.
@@ -524,12 +523,12 @@ TEST_F(StoryBridgeUjiaRun, TheFemaleUjinkoBitesTheBuiltStageOfItsBridgeAndCircle
   EXPECT_EQ(test_support::trace_tick(last), 2015u);
   EXPECT_EQ(test_support::enemy_state_on(last, "12"), "movetop");
   ASSERT_FALSE(recorded.lines.empty());
-  EXPECT_EQ(recorded.lines.back(), "bridge tick 2015 1037:0/1/50");
+  EXPECT_EQ(recorded.lines.back(), "bridge tick 2015 1037:0/1/25");
   EXPECT_EQ(bridgeOn(last), "i1037/00000000/1/0/0/0") << "the stage still stands";
   EXPECT_NE(last.find(" work 0=10"), std::string::npos) << "the whole squad with the captain, far away";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "7543828c55417059 x1503") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "434353109c390e69 x1503") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded);
 }
 

@@ -556,7 +556,7 @@ TEST_F(StoryBridgeRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesBridgeForNo
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedWorld(), "fd8b9e45e2e4218b x1403") << "the golden digests";
+  EXPECT_EQ(foldedWorld(), "4303eac1a352f98d x1403") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
   auto bridge = [](const Line& l) { return l.items.count(kBridgeType) != 0 ? &l.items.at(kBridgeType) : nullptr; };
@@ -734,7 +734,7 @@ TEST_F(StoryObstaclesRun, WildTuffletsSinkTheirPaperBagFloorAndWorkOnTheOthersFo
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedWorld(), "910def0e9810b8e8 x1403") << "the golden digests";
+  EXPECT_EQ(foldedWorld(), "69aa8bd12b29d414 x1403") << "the golden digests";
   const std::string pads = lastLog_;
   keepForTraceChecks("story_obstacles", pads);
   ASSERT_GE(lines.size(), ticks);
