@@ -9,14 +9,17 @@
 // that never heals) whose body hangs low and takes the tufflets thrown at
 // it, captain 0 throws at it and their blows kill it; it leaves nothing
 // behind. So too for a frail OniKurage alone with a wider body, whom he
-// throws at from short of its reach for captains. The world digest
-// carries the enemies' states and the captains' life and state: every
-// digest line is the same in two runs and in the replay of a recorded run,
-// and the same as the golden.
+// throws at from short of its reach for captains. On the Kurage's floor
+// with a swallowed motion that keys the tufflets' cry, the tufflets it
+// sucks in cry as it swallows them, spaced by their cries' guard. The
+// world digest carries the enemies' states and the captains' life and
+// state: every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/sound_disc.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
@@ -319,6 +323,66 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "6da8fbd17c0296f7 x196") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The Kurage's floor (seed 11: the Kurage 60 to the -x side of captain
+// 0's start) on a disc whose tufflets' swallowed motion (8) has its voice
+// key (type 0) at frame 5 besides its usual key at 20, and whose sound
+// table holds the swallowed cry (10313). Captain 0 stands with his start
+// tufflets to the end.
+TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsKeyUnderTheGuardAlikeInTwoRunsAndInTheReplay) {
+  test_support::SoundDiscChanges changes;
+  changes.effects = {10313};
+  const auto sounds = test_support::sound_disc_files(changes);
+  std::vector<std::string> skip = {"/user/Arvell/tuff/texts.szs"};
+  for (const auto& file : sounds) skip.push_back(file.first);
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kKurageCaveInfo, skip);
+  for (const auto& [path, bytes] : sounds) builder.add_file(path, bytes);
+  builder.add_file("/user/Arvell/tuff/texts.szs", test_support::tuff_texts_with_keys({{8, "5 0 20 2"}}));
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}),
+                                             "floater-boss-families-kurage-cries-11.iso",
+                                             "floater-boss-family-pads-kurage-cries-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 390u);
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+
+  // It goes for the start tufflets below it and sucks (attack). Each one
+  // it takes in is drawn up into it (state 26) and, swallowed, cries the
+  // swallowed cry at its motion's key; the cries share guard 4, which
+  // after a cry that sounds keeps 20 to 40 ticks: within them a cry, any
+  // tufflet's, is dropped.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack"}));
+  const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
+  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 34 10313 kind 4 tuff 19 1",
+                                               "spaced tick 47 10313 kind 4 tuff 16 0",
+                                               "spaced tick 51 10313 kind 4 tuff 12 0",
+                                               "spaced tick 51 10313 kind 4 tuff 15 0",
+                                               "spaced tick 62 10313 kind 4 tuff 17 1",
+                                               "spaced tick 115 10313 kind 4 tuff 11 1"}));
+  unsigned lastSounded = 0;
+  std::set<int> criers;
+  for (const std::string& line : spaced) {
+    unsigned tick = 0, id = 0;
+    int kind = -1, slot = -1, sounded = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "spaced tick %u %u kind %d tuff %d %d", &tick, &id, &kind, &slot, &sounded), 5)
+        << line;
+    EXPECT_EQ(test_support::tuff_state_on(places, tick, slot), 26) << "drawn into the Kurage: " << line;
+    EXPECT_TRUE(criers.insert(slot).second) << "one cry each, at the swallowed motion's one key: " << line;
+    if (sounded == 1) {
+      EXPECT_TRUE(lastSounded == 0 || tick - lastSounded >= 20) << line;
+      lastSounded = tick;
+    } else {
+      EXPECT_LT(tick - lastSounded, 40u) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d306e29de7770dd8 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

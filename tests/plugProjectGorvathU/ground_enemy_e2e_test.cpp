@@ -11,8 +11,11 @@
 // it to death. On a course with an electric gate alone, the captain
 // whistles wild tufflets into his squad and throws them at the gate until
 // it breaks, or, on a course whose gate stands astride his way, walks them
-// onto its line, where its arc shocks them. Every digest line is the
-// same in a second run and in the replay of the run's recorded log.
+// onto its line, where its arc shocks them. On a course whose Rock lies
+// on his way and whose records hold a stray key and a kind no reader
+// knows, the Rock falls on him and the tempo music follows the life of
+// the captain steered. Every digest line is the same in a second run and
+// in the replay of the run's recorded log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
