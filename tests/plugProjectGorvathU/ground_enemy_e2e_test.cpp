@@ -14,8 +14,10 @@
 // onto its line, where its arc shocks them. On a course whose Rock lies
 // on his way and whose records hold a stray key and a kind no reader
 // knows, the Rock falls on him and the tempo music follows the life of
-// the captain steered. Every digest line is the same in a second run and
-// in the replay of the run's recorded log.
+// the captain steered. On a course where the captains' idle calls sound
+// on as loops, opening the pause menu stops the one a captain holds.
+// Every digest line is the same in a second run and in the replay of the
+// run's recorded log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -675,6 +677,74 @@ TEST_F(GroundRockRun, TheRockCrushesTheCaptainAndTheTempoFollowsTheSteeredCaptai
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
     EXPECT_EQ(worldLines(again.out), lines) << log;
     EXPECT_EQ(test_support::trace_lines(again.out, "music tick "), music) << log;
+  }
+}
+
+// The same course with only five wild tufflets off the captain's way, on
+// a disc whose sound table makes the captains' idle calls (2164 to 2184)
+// loops that sound until stopped.
+class GroundHeldLoopRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    auto files = test_support::ground_enemy_course_files({{-400.0f, -300.0f, test_support::wild_tufflets_object(0, 5)}});
+    test_support::SoundDiscChanges changes;
+    for (std::uint32_t id = 2164; id <= 2184; ++id) changes.loops.push_back(id);
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      bool replaced = false;
+      for (auto& [name, old] : files) {
+        if (name == path) {
+          old = bytes;
+          replaced = true;
+        }
+      }
+      if (!replaced) files.emplace_back(path, bytes);
+    }
+    return files;
+  }
+};
+
+constexpr std::uint16_t kStart = 0x1000;
+
+// The saved day with the captain standing from its start: the second
+// captain, standing where he waits to join, starts an idle call, which
+// sounds on as a loop, his held loop. Start at day+150 opens the pause
+// menu, whose opening stops every captain's held loop.
+TEST_F(GroundHeldLoopRun, OpeningThePauseMenuStopsTheCaptainsHeldIdleLoopAlikeInTwoRunsAndInAReplay) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  const unsigned pause = day + 150;
+  presses.emplace_back(pause, kStart);
+  const unsigned ticks = day + 220;
+  DayRun recording;
+  recordDay("ground-held-loop", presses, ticks, {0, 0}, recording);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> held = test_support::trace_lines(recording.recorded.out, "held tick ");
+  const std::vector<std::string>& lines = recording.lines;
+
+  // Held from his first idle call on every tick, and by him alone, up to
+  // the tick Start reaches the game; not after it.
+  ASSERT_FALSE(held.empty()) << "no captain held a loop";
+  const unsigned from = test_support::trace_tick(held.front());
+  EXPECT_EQ(from, day + 60);
+  EXPECT_EQ(test_support::trace_tick(held.back()), pause + 1);
+  EXPECT_EQ(held.size(), pause + 2 - from);
+  for (const std::string& line : held) EXPECT_EQ(line.substr(line.find(" navi ")), " navi 1") << line;
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "3a55a0c37ee5a878 x723") << "the golden digests";
+
+  for (const std::string& log : {recording.pads, recording.record}) {
+    restoreCard();
+    const test_support::ProcessResult again = run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+                                                   "--exit-after-ticks=" + std::to_string(ticks)});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "held tick "), held) << log;
   }
 }
 
