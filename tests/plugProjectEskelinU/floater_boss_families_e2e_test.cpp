@@ -11,13 +11,16 @@
 // behind. So too for a frail OniKurage alone with a wider body, whom he
 // throws at from short of its reach for captains. On the Kurage's floor
 // with a swallowed motion that keys the tufflets' cry, the tufflets it
-// sucks in cry as it swallows them, spaced by their cries' guard. The
-// world digest carries the enemies' states and the captains' life and
-// state: every digest line is the same in two runs and in the replay of a
-// recorded run, and the same as the golden.
+// sucks in cry as it swallows them, spaced by their cries' guard. On a
+// floor with a pellet plant alone, captain 0 holds X and lies down as a
+// pellet, and his formation ends. The world digest carries the enemies'
+// states and the captains' life and state: every digest line is the same
+// in two runs and in the replay of a recorded run, and the same as the
+// golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -463,6 +466,73 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "5e885e06182676a1 x306") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// One floor of six rooms with only a pellet plant on the fixed spots.
+constexpr const char* kPlantCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nPelplant 1 6\r\n0\r\n0\r\n";
+
+// The tufflets at brain action `action` (0 the formation) on a world line.
+int working(const std::string& line, int action) {
+  const std::string key = " " + std::to_string(action) + "=";
+  const std::string work = test_support::trace_work(line);
+  const std::size_t at = work.find(key);
+  int count = 0;
+  if (at != std::string::npos) std::sscanf(work.c_str() + at + key.size(), "%d", &count);
+  return count;
+}
+
+// Seed 11 on the plant's floor: captain 0 presses X at tick 20 while his
+// start tufflets are still coming to him, so that only the few already
+// with him leave (free, 1) and the rest go on into his formation, and
+// holds it: at the 36th tick of the hold he lies down as a pellet (23),
+// alive. His formation ends on that tick: its seven leave it, and for
+// the next two seconds only captain 1's ten are in a formation.
+TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPelletAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPlantCaveInfo);
+  writeDisc(builder);
+  constexpr unsigned kTicks = 200, kPress = 20;
+  test_support::ReplayLogBuilder b;
+  b.seed = 11;
+  b.flags = 1;
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < kTicks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= kPress && t < kPress + 60) record[1] = 0x04;  // X
+    b.add_record(record);
+  }
+  const RecordedRun recording =
+      recordPadRun(b.build(), "floater-boss-families-captain-lies-11.iso", "floater-boss-family-pads-captain-lies-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 190u);
+
+  EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, 23}));
+  const std::string* lying = firstIn(lines, 0, 23);
+  ASSERT_NE(lying, nullptr);
+  const unsigned down = test_support::trace_tick(*lying);
+  EXPECT_EQ(down, 55u);
+  const std::string before = test_support::trace_line_at(lines, down - 1);
+  EXPECT_EQ(working(before, 0), 17) << before;
+  EXPECT_EQ(working(before, 1) + working(before, 5), 3) << "the three that left at X: " << before;
+  EXPECT_EQ(working(*lying, 0), 10) << *lying;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick < down) continue;
+    EXPECT_EQ(captain(line, 0).state, 23) << line;
+    if (tick < down + 60) {
+      EXPECT_EQ(working(line, 0), 10) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "76c375d0f36b9324 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
