@@ -132,6 +132,8 @@ class Navi : public QKRHeapObject {
     ++mStarted;
     if (mLogged < kLogSize) ++mLogged;
   }
+
+ public:
   // The held handle while the holder still has it in a slot.
   bool holdsHeldLoop() const;
 };

@@ -52,6 +52,7 @@
 #include "Game/VsGameSection.h"
 #include "Game/VsGameState.h"
 #include "TSM/DirectorMgr.h"
+#include "TSM/Navi.h"
 #include "TSM/Directors.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
@@ -960,4 +961,16 @@ void t2_tick_checksum() {
     qstl::os::report("panic tick %" PRIu32 " fire %d water %d gas %d shock %d\n", qstl::harness::current_tick(),
                      harmed[0], harmed[1], harmed[2], harmed[3]);
   }
+  // The captains whose sound object still holds its held loop, while any
+  // does.
+  char held[64] = "";
+  std::size_t heldUsed = 0;
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || navi->mSoundObj == nullptr || !navi->mSoundObj->holdsHeldLoop()) continue;
+    if (heldUsed + 12 >= sizeof held) break;
+    heldUsed += static_cast<std::size_t>(
+        std::snprintf(held + heldUsed, sizeof held - heldUsed, " navi %d", static_cast<int>(navi->mNaviIndex)));
+  }
+  if (heldUsed > 0) qstl::os::report("held tick %" PRIu32 "%s\n", qstl::harness::current_tick(), held);
 }

@@ -10,15 +10,21 @@
 // it, captain 0 throws at it and their blows kill it; it leaves nothing
 // behind. So too for a frail OniKurage alone with a wider body, whom he
 // throws at from short of its reach for captains. A Kurage alone that
-// sees captain 0's squad beyond its reach chases it until it can suck.
-// The world digest carries the enemies' states and the captains' life and
-// state: every digest line is the same in two runs and in the replay of a
-// recorded run, and the same as the golden.
+// sees captain 0's squad beyond its reach chases it until it can suck. On
+// the Kurage's floor with a swallowed motion that keys the tufflets' cry,
+// the tufflets it sucks in cry as it swallows them, spaced by their cries'
+// guard. On a floor with a pellet plant alone, captain 0 holds X and lies
+// down as a pellet, and his formation ends. The world digest carries the
+// enemies' states and the captains' life and state: every digest line is
+// the same in two runs and in the replay of a recorded run, and the same as
+// the golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +35,7 @@
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
+#include "support/sound_disc.h"
 #include "support/throw_script.h"
 #include "support/tick_trace_fields.h"
 
@@ -324,6 +331,66 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The Kurage's floor (seed 11: the Kurage 60 to the -x side of captain
+// 0's start) on a disc whose tufflets' swallowed motion (8) has its voice
+// key (type 0) at frame 5 besides its usual key at 20, and whose sound
+// table holds the swallowed cry (10313). Captain 0 stands with his start
+// tufflets to the end.
+TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsKeyUnderTheGuardAlikeInTwoRunsAndInTheReplay) {
+  test_support::SoundDiscChanges changes;
+  changes.effects = {10313};
+  const auto sounds = test_support::sound_disc_files(changes);
+  std::vector<std::string> skip = {"/user/Arvell/tuff/texts.szs"};
+  for (const auto& file : sounds) skip.push_back(file.first);
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kKurageCaveInfo, skip);
+  for (const auto& [path, bytes] : sounds) builder.add_file(path, bytes);
+  builder.add_file("/user/Arvell/tuff/texts.szs", test_support::tuff_texts_with_keys({{8, "5 0 20 2"}}));
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}),
+                                             "floater-boss-families-kurage-cries-11.iso",
+                                             "floater-boss-family-pads-kurage-cries-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 390u);
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+
+  // It goes for the start tufflets below it and sucks (attack). Each one
+  // it takes in is drawn up into it (state 26) and, swallowed, cries the
+  // swallowed cry at its motion's key; the cries share guard 4, which
+  // after a cry that sounds keeps 20 to 40 ticks: within them a cry, any
+  // tufflet's, is dropped.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack"}));
+  const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
+  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 34 10313 kind 4 tuff 19 1",
+                                               "spaced tick 47 10313 kind 4 tuff 16 0",
+                                               "spaced tick 51 10313 kind 4 tuff 12 0",
+                                               "spaced tick 51 10313 kind 4 tuff 15 0",
+                                               "spaced tick 62 10313 kind 4 tuff 17 1",
+                                               "spaced tick 115 10313 kind 4 tuff 11 1"}));
+  unsigned lastSounded = 0;
+  std::set<int> criers;
+  for (const std::string& line : spaced) {
+    unsigned tick = 0, id = 0;
+    int kind = -1, slot = -1, sounded = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "spaced tick %u %u kind %d tuff %d %d", &tick, &id, &kind, &slot, &sounded), 5)
+        << line;
+    EXPECT_EQ(test_support::tuff_state_on(places, tick, slot), 26) << "drawn into the Kurage: " << line;
+    EXPECT_TRUE(criers.insert(slot).second) << "one cry each, at the swallowed motion's one key: " << line;
+    if (sounded == 1) {
+      EXPECT_TRUE(lastSounded == 0 || tick - lastSounded >= 20) << line;
+      lastSounded = tick;
+    } else {
+      EXPECT_LT(tick - lastSounded, 40u) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "d306e29de7770dd8 x396") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
 // One floor of six rooms with the OniKurage (72) alone on the fixed spots.
 constexpr const char* kOniKurageCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
@@ -464,6 +531,73 @@ TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucks
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "8013b9430e012118 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// One floor of six rooms with only a pellet plant on the fixed spots.
+constexpr const char* kPlantCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nPelplant 1 6\r\n0\r\n0\r\n";
+
+// The tufflets at brain action `action` (0 the formation) on a world line.
+int working(const std::string& line, int action) {
+  const std::string key = " " + std::to_string(action) + "=";
+  const std::string work = test_support::trace_work(line);
+  const std::size_t at = work.find(key);
+  int count = 0;
+  if (at != std::string::npos) std::sscanf(work.c_str() + at + key.size(), "%d", &count);
+  return count;
+}
+
+// Seed 11 on the plant's floor: captain 0 presses X at tick 20 while his
+// start tufflets are still coming to him, so that only the few already
+// with him leave (free, 1) and the rest go on into his formation, and
+// holds it: at the 36th tick of the hold he lies down as a pellet (23),
+// alive. His formation ends on that tick: its seven leave it, and for
+// the next two seconds only captain 1's ten are in a formation.
+TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPelletAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPlantCaveInfo);
+  writeDisc(builder);
+  constexpr unsigned kTicks = 200, kPress = 20;
+  test_support::ReplayLogBuilder b;
+  b.seed = 11;
+  b.flags = 1;
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < kTicks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= kPress && t < kPress + 60) record[1] = 0x04;  // X
+    b.add_record(record);
+  }
+  const RecordedRun recording =
+      recordPadRun(b.build(), "floater-boss-families-captain-lies-11.iso", "floater-boss-family-pads-captain-lies-11.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 190u);
+
+  EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, 23}));
+  const std::string* lying = firstIn(lines, 0, 23);
+  ASSERT_NE(lying, nullptr);
+  const unsigned down = test_support::trace_tick(*lying);
+  EXPECT_EQ(down, 55u);
+  const std::string before = test_support::trace_line_at(lines, down - 1);
+  EXPECT_EQ(working(before, 0), 17) << before;
+  EXPECT_EQ(working(before, 1) + working(before, 5), 3) << "the three that left at X: " << before;
+  EXPECT_EQ(working(*lying, 0), 10) << *lying;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick < down) continue;
+    EXPECT_EQ(captain(line, 0).state, 23) << line;
+    if (tick < down + 60) {
+      EXPECT_EQ(working(line, 0), 10) << line;
+    }
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "76c375d0f36b9324 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

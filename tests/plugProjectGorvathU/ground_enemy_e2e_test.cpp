@@ -11,11 +11,17 @@
 // it to death. On a course with an electric gate alone, the captain
 // whistles wild tufflets into his squad and throws them at the gate until
 // it breaks, or, on a course whose gate stands astride his way, walks them
-// onto its line, where its arc shocks them. Every digest line is the
-// same in a second run and in the replay of the run's recorded log.
+// onto its line, where its arc shocks them. On a course whose Rock lies
+// on his way and whose records hold a stray key and a kind no reader
+// knows, the Rock falls on him and the tempo music follows the life of
+// the captain steered. On a course where the captains' idle calls sound
+// on as loops, opening the pause menu stops the one a captain holds.
+// Every digest line is the same in a second run and in the replay of the
+// run's recorded log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -23,12 +29,14 @@
 #include <vector>
 
 #include "support/artifacts.h"
+#include "support/directed_music.h"
 #include "support/disc_image_builder.h"
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/ground_enemy_disc.h"
 #include "support/replay_log_builder.h"
+#include "support/sound_disc.h"
 #include "support/story_day_run.h"
 #include "support/tick_trace_fields.h"
 
@@ -526,6 +534,218 @@ TEST_F(GroundGasVentRun, ThrownWhiteTuffletsBreakTheGasVentInItsGasAlikeInTwoRun
   EXPECT_EQ(foldedLines(lines), "4db4731d8217667b x1023") << "the golden digests";
 
   expectDayAlikeAgainAndInReplay(recording, ticks);
+}
+
+// A Rock that crushes for 60 (fp24) and wakes only for a captain within
+// 40 of its spot (fp12), falling at 300 from 400 above after a second of
+// growing, as the families' own.
+constexpr const char* kCrushingRock =
+    "_eof\nfp06 4 100.0\nfp12 4 40.0\nfp14 4 300.0\nfp24 4 60.0\nfp26 4 400.0\nfp15 4 1.0\n_eof\nfp01 4 150.0\n_eof\n";
+constexpr float kRockX = -40.0f, kRockZ = 120.0f;
+
+// The same course with a Rock on the line the captain walks, its own
+// "{0000}" settings after its body; then five yellow wild tufflets whose
+// record holds a stray key and value between its count and its colour,
+// a record of a kind no reader knows, and five blue wild tufflets. The
+// ground musics bind the directors' tracks. The second captain has joined
+// (demo flag 39), so the Rock's crush hurts the first.
+class GroundRockRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    auto files = test_support::ground_enemy_course_files(
+        {{kRockX, kRockZ, test_support::teki_object(19, 1, "{0000} 120.0 600.0 0.5")},
+         {-300.0f, -300.0f, "{tuff} {0001} {p000} 4 2 {qqqq} 4 9 {p001} 4 5 {p002} 4 1"},
+         {300.0f, -300.0f, "{zzzz} {0000} 5 6.0 {p000} 4 1"},
+         {-400.0f, 300.0f, test_support::wild_tufflets_object(0, 5)}},
+        test_support::enemy_family_files_with_parms("Rock", kCrushingRock));
+    test_support::SoundDiscChanges changes;
+    for (const char* name : {"n_tutorial.bms", "n_tutorial_1stday.bms", "forest.bms", "yakushima.bms", "last.bms"}) {
+      changes.sequences.emplace_back(name, test_support::directed_cave_music());
+    }
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      if (path != "/AudioRes/Seqs/Seq.arc") continue;
+      for (auto& [name, old] : files) {
+        if (name == path) old = bytes;
+      }
+    }
+    return files;
+  }
+};
+
+constexpr std::uint16_t kY = 0x0800;
+
+// The tufflets of a "tuffpos tick" line standing within 30 of (x, z).
+int tuffletsNear(const std::string& places, int x, int z) {
+  std::istringstream in(places);
+  int count = 0;
+  for (std::string token; in >> token;) {
+    int slot = 0, state = 0, tx = 0, tz = 0;
+    if (std::sscanf(token.c_str(), "%d/%d/%d/%d", &slot, &state, &tx, &tz) != 4) continue;
+    if (std::abs(tx - x) <= 30 && std::abs(tz - z) <= 30) ++count;
+  }
+  return count;
+}
+
+// The day read with the second captain joined and the captain switch
+// learnt (demo flags 37 to 39): the stick walks the captain onto the
+// Rock's spot, where it wakes, falls on him and crushes him to 40 of his
+// 100; Y at day+300 switches to the second captain, unhurt, and Y at
+// day+400 back to him. With no life alarm on a story day the tempo
+// follows the captain steered: on at the crush, off once the second
+// captain takes the pad, on again when the first has it back.
+TEST_F(GroundRockRun, TheRockCrushesTheCaptainAndTheTempoFollowsTheSteeredCaptainsLifeAlikeInTwoRunsAndInAReplay) {
+  writeSave(0, 0, "35,37,38,39");
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  const unsigned away = day + 300, back = day + 400;
+  presses.emplace_back(away, kY);
+  presses.emplace_back(back, kY);
+  const unsigned ticks = day + 500;
+  DayRun recording;
+  recordDay("ground-rock-tempo", presses, ticks, {day + 60, day + 82}, recording);
+  if (HasFatalFailure()) return;
+  const test_support::ProcessResult& recorded = recording.recorded;
+  const std::vector<std::string>& lines = recording.lines;
+
+  // The records' reports: the yellow tufflets' stray key and value are
+  // passed over and the unknown kind is skipped whole; the Rock's
+  // settings take their three floats, so it reports nothing.
+  EXPECT_EQ(test_support::trace_lines(recorded.out, "Generator: "),
+            (std::vector<std::string>{
+                "Generator: a {tuff} record left 3 tokens before its {_eof}; they are skipped",
+                "Generator: a {zzzz} record is of a kind with no reader; it is skipped to its {_eof}"}));
+  // The yellow record's count after the stray pair and the blue record
+  // after the unknown one are both read: five stand at each group's place.
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+  ASSERT_FALSE(places.empty());
+  EXPECT_EQ(tuffletsNear(places.front(), -300, -300), 5) << places.front();
+  EXPECT_EQ(tuffletsNear(places.front(), -400, 300), 5) << places.front();
+  EXPECT_EQ(tuffs(lines.back()), 10);
+
+  // The Rock waits unseen until the captain comes within 40, grows, falls
+  // and breaks on him: his life falls from 100 to 40 on one tick, and he
+  // lies pressed (14).
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "19"),
+            (std::vector<std::string>{"wait", "appear", "fall", "dead"}));
+  unsigned crush = 0, awayTick = 0, backTick = 0;
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    const test_support::CaptainOn first = test_support::captain_on(line, 0);
+    const test_support::CaptainOn second = test_support::captain_on(line, 1);
+    if (crush == 0 && !first.life.empty() && first.life != "42c80000") crush = tick;
+    if (awayTick == 0 && tick > away && second.state == 3) awayTick = tick;
+    if (backTick == 0 && tick > back && first.state == 3) backTick = tick;
+  }
+  ASSERT_NE(crush, 0u) << "the Rock never hurt the captain";
+  EXPECT_EQ(crush, day + 127);
+  const test_support::CaptainOn crushed = test_support::captain_on(test_support::trace_line_at(lines, crush), 0);
+  EXPECT_EQ(crushed.life, "42200000") << "40";
+  EXPECT_EQ(crushed.state, 14);
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, crush - 1), 0).life, "42c80000");
+  // Each Y hands the pad over: the captain taking it changes (3) on the
+  // next tick. The second keeps his 100 and the first his 40 to the end.
+  EXPECT_EQ(awayTick, away + 1);
+  EXPECT_EQ(backTick, back + 1);
+  EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "42200000");
+  EXPECT_EQ(test_support::captain_on(lines.back(), 1).life, "42c80000");
+
+  // On at the crush, off as the unhurt captain is steered, on again after
+  // the hurt one is steered once more (when the switched view settles);
+  // nothing else of the music switches.
+  const std::vector<std::string> music = test_support::trace_lines(recorded.out, "music tick ");
+  ASSERT_EQ(music.size(), 3u) << testing::PrintToString(music);
+  EXPECT_EQ(music[0], "music tick " + std::to_string(crush) + " tempo on");
+  EXPECT_EQ(music[1], "music tick " + std::to_string(awayTick) + " tempo off");
+  unsigned again = 0;
+  ASSERT_EQ(std::sscanf(music[2].c_str(), "music tick %u tempo on", &again), 1) << music[2];
+  EXPECT_GE(again, backTick);
+  EXPECT_EQ(again, day + 444);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "4db5487772049c77 x1003") << "the golden digests";
+
+  // The day again from its pads, and from its record: the same world and
+  // music lines.
+  for (const std::string& log : {recording.pads, recording.record}) {
+    restoreCard();
+    const test_support::ProcessResult again = run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+                                                   "--exit-after-ticks=" + std::to_string(ticks)});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "music tick "), music) << log;
+  }
+}
+
+// The same course with only five wild tufflets off the captain's way, on
+// a disc whose sound table makes the captains' idle calls (2164 to 2184)
+// loops that sound until stopped.
+class GroundHeldLoopRun : public GroundEnemyRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> courseFiles() const override {
+    auto files = test_support::ground_enemy_course_files({{-400.0f, -300.0f, test_support::wild_tufflets_object(0, 5)}});
+    test_support::SoundDiscChanges changes;
+    for (std::uint32_t id = 2164; id <= 2184; ++id) changes.loops.push_back(id);
+    for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
+      bool replaced = false;
+      for (auto& [name, old] : files) {
+        if (name == path) {
+          old = bytes;
+          replaced = true;
+        }
+      }
+      if (!replaced) files.emplace_back(path, bytes);
+    }
+    return files;
+  }
+};
+
+constexpr std::uint16_t kStart = 0x1000;
+
+// The saved day with the captain standing from its start: the second
+// captain, standing where he waits to join, starts an idle call, which
+// sounds on as a loop, his held loop. Start at day+150 opens the pause
+// menu, whose opening stops every captain's held loop.
+TEST_F(GroundHeldLoopRun, OpeningThePauseMenuStopsTheCaptainsHeldIdleLoopAlikeInTwoRunsAndInAReplay) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  StoryPresses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(test_support::reach_story_day(
+      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+      << "the saved story's day on the course";
+  const unsigned pause = day + 150;
+  presses.emplace_back(pause, kStart);
+  const unsigned ticks = day + 220;
+  DayRun recording;
+  recordDay("ground-held-loop", presses, ticks, {0, 0}, recording);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> held = test_support::trace_lines(recording.recorded.out, "held tick ");
+  const std::vector<std::string>& lines = recording.lines;
+
+  // Held from his first idle call on every tick, and by him alone, up to
+  // the tick Start reaches the game; not after it.
+  ASSERT_FALSE(held.empty()) << "no captain held a loop";
+  const unsigned from = test_support::trace_tick(held.front());
+  EXPECT_EQ(from, day + 60);
+  EXPECT_EQ(test_support::trace_tick(held.back()), pause + 1);
+  EXPECT_EQ(held.size(), pause + 2 - from);
+  for (const std::string& line : held) EXPECT_EQ(line.substr(line.find(" navi ")), " navi 1") << line;
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "3a55a0c37ee5a878 x723") << "the golden digests";
+
+  for (const std::string& log : {recording.pads, recording.record}) {
+    restoreCard();
+    const test_support::ProcessResult again = run({"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+                                                   "--exit-after-ticks=" + std::to_string(ticks)});
+    ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines) << log;
+    EXPECT_EQ(test_support::trace_lines(again.out, "held tick "), held) << log;
+  }
 }
 
 }  // namespace
