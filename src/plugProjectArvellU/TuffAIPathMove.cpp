@@ -321,8 +321,9 @@ void ActPathMove::moveToward(const Vector3f& point, float speed) {
 }
 
 void ActPathMove::followTick() {
+  // The pellet takes the steered direction even on the tick the steering
+  // stops at a closed way point, reaches the last segment or re-plans.
   steer();
-  if (mState != kFollowing) return;
   const Vector3f velocity = mMoveDir * getCarrySpeed();
   const bool accepted = mPellet->requestCarryVelocity(0, velocity, static_cast<float>(mPellet->getCarryPower()));
   if (mFirstMove && !accepted) {
