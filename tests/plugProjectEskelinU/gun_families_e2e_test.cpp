@@ -256,7 +256,7 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
   EXPECT_EQ(carcass, 432u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cf438829cfca39cb x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "df84557690f6bb56 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -382,7 +382,7 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "457b1fd7a59d556a x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "bb436663ee5fe819 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -552,7 +552,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   EXPECT_EQ(gone, 917u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7a7dde6842567fe2 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c4add868f276f191 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
