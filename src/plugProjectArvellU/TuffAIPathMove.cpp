@@ -259,8 +259,10 @@ bool ActPathMove::onRoute() {
 }
 
 void ActPathMove::steer() {
+  // Before the first segment the pellet heads for the first edge, so the
+  // way point at its far end counts as well as the path's first.
   Game::WayPoint* next = pathWayPoint(mIndex + 1);
-  if (next == nullptr && mIndex < 0) next = pathWayPoint(1);
+  if (mIndex < 0 && (next == nullptr || !next->isFlag(Game::WayPoint::kClosed))) next = pathWayPoint(1);
   if (next != nullptr && next->isFlag(Game::WayPoint::kClosed)) {
     mClosedWp = next;
     mState = kClosedWait;

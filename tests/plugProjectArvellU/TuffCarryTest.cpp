@@ -6,6 +6,8 @@
 // of a stuck pellet, the fatal texts and a map without a route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -371,6 +373,34 @@ TEST_F(TuffCarryTest, APelletCirclesOneHundredSixtyBeforeAClosedWayPointUntilItO
   route_->getWayPoint(2)->setOpen(true);
   action->exec();
   EXPECT_EQ(action->mPathMove->mState, TuffAI::ActPathMove::kFollowing);
+}
+
+// Off the route, before the first segment, a closed gate at the far end of
+// the first edge stops the pellet where it lies: it circles its start
+// instead of walking to the edge first.
+TEST_F(TuffCarryTest, BeforeTheFirstSegmentAClosedSecondWayPointMakesThePelletCircleWhereItLies) {
+  Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 90.0f));
+  Tuff* lead = carrier(p, Tuff::kBlack);
+  stickAndLift(lead);
+  finder_->mStatuses = {0};
+  finder_->mPath = {0, 1, 2, 3, 4};
+  route_->getWayPoint(1)->setOpen(false);
+  TuffAI::ActTransport* action = carry(lead);
+  action->exec();  // the lift: the route is asked for
+  action->exec();  // the answer
+  TuffAI::ActPathMove* move = action->mPathMove;
+  ASSERT_EQ(move->mIndex, -1);
+  action->exec();
+  EXPECT_EQ(move->mState, TuffAI::ActPathMove::kClosedWait);
+  EXPECT_EQ(move->mClosedWp, route_->getWayPoint(1));
+  float nearest = 1000.0f;
+  for (int tick = 0; tick < 300; ++tick) {
+    action->exec();
+    p->doAnimation();
+    nearest = std::min(nearest, std::abs(p->getPosition().z));
+  }
+  EXPECT_GT(nearest, 90.0f - 25.0f) << "it stays by its start, away from the edge at z = 0";
+  EXPECT_EQ(move->mIndex, -1);
 }
 
 TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetriesWiderForAsLongAsItFails) {
