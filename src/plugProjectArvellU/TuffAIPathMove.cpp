@@ -259,8 +259,10 @@ bool ActPathMove::onRoute() {
 }
 
 void ActPathMove::steer() {
+  // Before the first segment the pellet heads for the first edge, so the
+  // way point at its far end counts as well as the path's first.
   Game::WayPoint* next = pathWayPoint(mIndex + 1);
-  if (next == nullptr && mIndex < 0) next = pathWayPoint(1);
+  if (mIndex < 0 && (next == nullptr || !next->isFlag(Game::WayPoint::kClosed))) next = pathWayPoint(1);
   if (next != nullptr && next->isFlag(Game::WayPoint::kClosed)) {
     mClosedWp = next;
     mState = kClosedWait;
@@ -321,8 +323,9 @@ void ActPathMove::moveToward(const Vector3f& point, float speed) {
 }
 
 void ActPathMove::followTick() {
+  // The pellet takes the steered direction even on the tick the steering
+  // stops at a closed way point, reaches the last segment or re-plans.
   steer();
-  if (mState != kFollowing) return;
   const Vector3f velocity = mMoveDir * getCarrySpeed();
   const bool accepted = mPellet->requestCarryVelocity(0, velocity, static_cast<float>(mPellet->getCarryPower()));
   if (mFirstMove && !accepted) {

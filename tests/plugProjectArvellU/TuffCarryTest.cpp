@@ -6,6 +6,8 @@
 // of a stuck pellet, the fatal texts and a map without a route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -373,6 +375,34 @@ TEST_F(TuffCarryTest, APelletCirclesOneHundredSixtyBeforeAClosedWayPointUntilItO
   EXPECT_EQ(action->mPathMove->mState, TuffAI::ActPathMove::kFollowing);
 }
 
+// Off the route, before the first segment, a closed gate at the far end of
+// the first edge stops the pellet where it lies: it circles its start
+// instead of walking to the edge first.
+TEST_F(TuffCarryTest, BeforeTheFirstSegmentAClosedSecondWayPointMakesThePelletCircleWhereItLies) {
+  Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 90.0f));
+  Tuff* lead = carrier(p, Tuff::kBlack);
+  stickAndLift(lead);
+  finder_->mStatuses = {0};
+  finder_->mPath = {0, 1, 2, 3, 4};
+  route_->getWayPoint(1)->setOpen(false);
+  TuffAI::ActTransport* action = carry(lead);
+  action->exec();  // the lift: the route is asked for
+  action->exec();  // the answer
+  TuffAI::ActPathMove* move = action->mPathMove;
+  ASSERT_EQ(move->mIndex, -1);
+  action->exec();
+  EXPECT_EQ(move->mState, TuffAI::ActPathMove::kClosedWait);
+  EXPECT_EQ(move->mClosedWp, route_->getWayPoint(1));
+  float nearest = 1000.0f;
+  for (int tick = 0; tick < 300; ++tick) {
+    action->exec();
+    p->doAnimation();
+    nearest = std::min(nearest, std::abs(p->getPosition().z));
+  }
+  EXPECT_GT(nearest, 90.0f - 25.0f) << "it stays by its start, away from the edge at z = 0";
+  EXPECT_EQ(move->mIndex, -1);
+}
+
 TEST_F(TuffCarryTest, AStuckPelletReplansAvoidingItsStartAndAFailedRequestRetriesWiderForAsLongAsItFails) {
   Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
   Tuff* lead = carrier(p, Tuff::kBlack);
@@ -448,6 +478,47 @@ TEST_F(TuffCarryTest, InACaveTheRouteStartsInThePelletsRoomNotTheLeads) {
   }
   gameSystem->mIsInCave = 0;
   mapMgr = map_;
+}
+
+// The tick the pellet comes to a closed way point it is still pushed along
+// the steered direction and still checked for being stuck; the circling
+// starts on the next one.
+TEST_F(TuffCarryTest, OnTheTickItMeetsAClosedWayPointThePelletStillTakesTheSteeredVelocityAndTheStuckTest) {
+  Pellet* p = pellet(1, 4, Vector3f(20.0f, 5.0f, 0.0f));
+  Tuff* lead = carrier(p, Tuff::kBlack);
+  stickAndLift(lead);
+  finder_->mStatuses = {0};
+  finder_->mPath = {0, 1, 2, 3, 4};
+  TuffAI::ActTransport* action = carry(lead);
+  action->exec();  // the lift: the route is asked for
+  action->exec();  // the answer
+  TuffAI::ActPathMove* move = action->mPathMove;
+  ASSERT_EQ(move->mState, TuffAI::ActPathMove::kFollowing);
+  action->exec();
+  const Vector3f steered = move->mMoveDir;
+  ASSERT_GT(steered.x, 0.5f);
+  route_->getWayPoint(1)->setOpen(false);
+  p->mMoveArbiter.reset();
+  action->exec();
+  ASSERT_EQ(move->mState, TuffAI::ActPathMove::kClosedWait);
+  EXPECT_EQ(p->mMoveArbiter.mOwner, 0) << "the carriers asked to move it";
+  const float speed = move->getCarrySpeed();
+  EXPECT_FLOAT_EQ(p->mMoveArbiter.mDirection.x, steered.x * speed);
+  EXPECT_FLOAT_EQ(p->mMoveArbiter.mDirection.z, steered.z * speed);
+
+  // The way point opens and closes again while the pellet has not moved and
+  // its wall counter is full: that tick re-plans from another start.
+  route_->getWayPoint(1)->setOpen(true);
+  action->exec();
+  ASSERT_EQ(move->mState, TuffAI::ActPathMove::kFollowing);
+  route_->getWayPoint(1)->setOpen(false);
+  p->mWallCounter = 100;
+  move->mLastPos = p->getPosition();
+  const std::size_t before = finder_->mRequests.size();
+  action->exec();
+  EXPECT_EQ(p->mWallCounter, 0);
+  EXPECT_EQ(move->mAvoidCount, 1);
+  EXPECT_EQ(finder_->mRequests.size(), before + 1) << "a new route was asked for";
 }
 
 TEST_F(TuffCarryTest, AMapWithoutARouteFailsTheCarryAndARouteWithoutEdgesIsFatal) {

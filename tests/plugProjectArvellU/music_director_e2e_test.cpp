@@ -692,7 +692,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c267b4693b99e671 x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "37001251edf4d5f7 x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -742,7 +742,7 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
                                              "music tick " + std::to_string(takenIn[3]) + " tension off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "84bf75895e773a44 x1090") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ed3e485e2b8e01ec x1090") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

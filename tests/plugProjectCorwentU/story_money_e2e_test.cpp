@@ -69,7 +69,7 @@ TEST_F(StoryMoneyRun, TheCrownTakenInAtTheShipWithoutItsSceneShowsItsMoneyAlikeI
   EXPECT_LT(gone, 1373u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "ea5a53c93bafe637 x1003") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "948153f6bb893569 x1003") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const ReplayedDay again = runOf(log, ticks);
     EXPECT_EQ(again.world, recorded.world) << log;

@@ -97,11 +97,11 @@ TEST_F(StorySpacedVoiceRun, TheTuffletsGoingIntoTheWaterCryWithTheirGuardAlikeIn
   EXPECT_EQ(recorded.lines, (std::vector<std::string>{
                                  "spaced tick 1015 10257 kind 6 tuff 0 0", "spaced tick 1015 10257 kind 6 tuff 1 0",
                                  "spaced tick 1015 10257 kind 6 tuff 2 0", "spaced tick 1015 10257 kind 6 tuff 3 0",
-                                 "spaced tick 1015 10257 kind 6 tuff 4 0", "spaced tick 1269 10257 kind 6 tuff 6 1",
-                                 "spaced tick 1275 10257 kind 6 tuff 9 1"}));
+                                 "spaced tick 1015 10257 kind 6 tuff 4 0", "spaced tick 1268 10257 kind 6 tuff 6 1",
+                                 "spaced tick 1274 10257 kind 6 tuff 9 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "48f74f209b4d534e x903") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "ace630386e981469 x903") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const ReplayedDay again = runOf(log, ticks);
     EXPECT_EQ(again.world, recorded.world) << log;

@@ -266,7 +266,7 @@ TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised
   const std::vector<Line> lines = run(withA, ticks);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedWorld(), "a71ee24fef8f515c x1299") << "the golden digests";
+  EXPECT_EQ(foldedWorld(), "b4a8c9038e738917 x1299") << "the golden digests";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);
 
@@ -873,7 +873,7 @@ class StoryGrowthRun : public StoryTreasureRun {
   // and "world tick" lines fold to this (self-generated: as this
   // simulation first gave them).
   static constexpr unsigned kTicks = 1200;
-  static constexpr const char* kTraceGolden = "f1ff50c869c9cfb0 x3953";
+  static constexpr const char* kTraceGolden = "a064b393cc855b63 x3953";
   // The captain walks from beside the ship toward the five wild tufflets
   // by the number pellet (stick back and left), B held half a second
   // whistles them into his squad 75 short of them, and one A throws one of
@@ -935,7 +935,7 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedWorld(), "2fef94291ffb11df x1703") << "the golden digests";
+  EXPECT_EQ(foldedWorld(), "71453a187482c0bc x1703") << "the golden digests";
   EXPECT_EQ(test_support::folded_lines(trace), kTraceGolden) << "the golden trace";
   const std::string pads = lastLog_;
   ASSERT_GE(lines.size(), ticks);

@@ -137,7 +137,7 @@ TEST_F(StoryWallRun, TheCrownCarriedAlongAWallCountsItAndStillReachesTheShip) {
   EXPECT_NE(last.find(" pellets 0 "), std::string::npos) << last.substr(0, 200);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "e6eed28018bf37b3 x1403") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "9439b624f6f723ac x1403") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const ReplayedDay again = runOf(log, ticks);
     EXPECT_EQ(again.world, recorded.world) << log;

@@ -190,7 +190,7 @@ TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItA
   EXPECT_EQ(carcassAt, 323);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "426c53893d06bd26 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3946d7fc68a392f6 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -392,9 +392,9 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     const char* golden;
   };
   for (const Kind& kind : {Kind{"Frog", 23, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
-                                "ee21b200e3a805d5 x596"},
+                                "b426f331e43bd471 x596"},
                            Kind{"MaroFrog", 13, "18", "biting-families-marofrog.iso",
-                                "biting-family-pads-marofrog.qsnl", 393, "25c715c7ce0d88d1 x596"}}) {
+                                "biting-family-pads-marofrog.qsnl", 393, "8b603af00454a831 x596"}}) {
     SCOPED_TRACE(kind.folder);
     test_support::DiscImageBuilder builder =
         parmsDiscBuilder(caveInfo(2, 2, "Frog 1 6\r\nMaroFrog 1 6\r\n"), kind.folder, kFrailFrogParms);
@@ -848,7 +848,7 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "926383beae4f84b0 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "309bdc079281d2ff x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

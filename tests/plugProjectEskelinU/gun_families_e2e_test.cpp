@@ -146,7 +146,7 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   // The fixed MiniHoudai (97) turns to the squad as it comes up and fires
   // at it from tick 40 on; the thrown tufflets hurt it from 121 (its life
   // 6) and kill it at 188; its carcass (a pellet of the enemies' list)
-  // lies on the floor from 198 until a tufflet has carried it home (303).
+  // lies on the floor from 198 until a tufflet has carried it home (302).
   const std::string first = test_support::trace_enemies(lines.front());
   for (const char* type : {"96", "78", "97"}) EXPECT_EQ(test_support::enemy_count(first, type), 1) << type << first;
   const std::vector<std::string> fixedGun = test_support::enemy_state_trace(lines, "97");
@@ -167,8 +167,8 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   }
   EXPECT_EQ(gunDead, 188u);
   EXPECT_EQ(carcass, 198u);
-  EXPECT_NE(test_support::trace_line_at(lines, 302).find(" p1ffffff/"), std::string::npos);
-  EXPECT_EQ(test_support::trace_line_at(lines, 303).find(" p1ffffff/"), std::string::npos);
+  EXPECT_NE(test_support::trace_line_at(lines, 301).find(" p1ffffff/"), std::string::npos);
+  EXPECT_EQ(test_support::trace_line_at(lines, 302).find(" p1ffffff/"), std::string::npos);
 
   // The fixed Kabuto (96) lies buried until the captain comes within its
   // sight (282), surfaces, waits, turns and spits stones at the squad: the
@@ -205,7 +205,7 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   EXPECT_TRUE(has(gun, "attack"));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "381714b8844838da x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a38268f86694a668 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -258,7 +258,7 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
   EXPECT_EQ(carcass, 432u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cf438829cfca39cb x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "df84557690f6bb56 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -197,7 +197,7 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
   EXPECT_EQ(kuma.back(), "attack");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "871bc89258099833 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "081b4e8a13a7caf3 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

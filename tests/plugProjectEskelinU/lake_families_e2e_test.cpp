@@ -382,7 +382,7 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "457b1fd7a59d556a x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "bb436663ee5fe819 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -563,14 +563,14 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACar
   EXPECT_EQ(fell.state, "dead");
   // Its carcass (a pellet of kind 1) lies where it died from 201; a
   // tufflet takes it up at 218 and carries it off, and it is gone from the
-  // floor at 269; the BombSarai's body is gone at 331. No bomb is ever on
+  // floor at 268; the BombSarai's body is gone at 330. No bomb is ever on
   // the floor and no tufflet is lost.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 201 && tick < 269) << line;
+    EXPECT_EQ(carcass, tick >= 201 && tick < 268) << line;
     if (carcass && tick < 218) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
       EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
@@ -581,13 +581,13 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACar
       EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 218 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
     const std::string enemies = test_support::trace_enemies(line);
-    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 331 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 330 ? 1 : 0) << line;
     EXPECT_EQ(test_support::enemy_count(enemies, "36"), 0) << line;
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6c36cb855b3db710 x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4dd263962b3bdacc x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

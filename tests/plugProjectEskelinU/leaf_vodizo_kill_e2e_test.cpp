@@ -153,7 +153,7 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
   EXPECT_EQ(moves, 677u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b0ce8cb5a8a719eb x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8b5d9fd4b40ce58c x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -552,7 +552,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   EXPECT_EQ(gone, 917u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7a7dde6842567fe2 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c4add868f276f191 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -738,9 +738,9 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     const char* golden;
   };
   for (const Kind& kind : {Kind{kRunnerCaveInfo, "FireOtakara", "59", "fire-runner-killed.iso",
-                                "fire-runner-killed-pads.qsnl", "098f0ccf9321293f x596"},
+                                "fire-runner-killed-pads.qsnl", "8d577113f69a3299 x596"},
                            Kind{kElecCaveInfo, "ElecOtakara", "62", "elec-runner-killed.iso",
-                                "elec-runner-killed-pads.qsnl", "c7ca0f7f5a7230e8 x596"}}) {
+                                "elec-runner-killed-pads.qsnl", "226b6cbcf9725bdc x596"}}) {
     SCOPED_TRACE(kind.folder);
     RecordedRun recording;
     test_support::DiscImageBuilder builder = stickyDisc(kind.caveInfo, kind.folder, kFrailRunnerParms);
@@ -773,7 +773,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     // Where it died it leaves its carcass (a pellet of kind 1) 10 ticks
     // later, and none before; the marble it dropped lies beside it, away
     // from its place at captain 0's start. At the end of its death motion
-    // it is gone from the floor (tick 580).
+    // it is gone from the floor (tick 579).
     test_support::FoeOn lay;
     for (const std::string& line : test_support::trace_lines(recorded.out, "foe tick ")) {
       if (test_support::foe_on(line, foe, &lay) && lay.state == "dead") break;
@@ -797,7 +797,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
         gone = test_support::trace_tick(line);
       }
     }
-    EXPECT_EQ(gone, 580u);
+    EXPECT_EQ(gone, 579u);
 
     // Self-generated: the run's digests as this simulation first gave them.
     EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
@@ -1198,11 +1198,11 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
        {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {495, 525, 529, 530, 532}, "water-runner.iso",
              "water-runner-pads.qsnl", "03c2f5dec325e08b x530"},
         Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, true, {}, "water-runner-killed.iso", "water-runner-killed-pads.qsnl",
-             "f6456f325dfba71f x596"},
+             "93b9c7341b4f7a33 x596"},
         Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {526, 529, 530, 531, 533}, "gas-runner.iso",
              "gas-runner-pads.qsnl", "658fb7154c94cfef x531"},
         Kind{kGasCaveInfo, "GasOtakara", "61", 2, true, {}, "gas-runner-killed.iso",
-             "gas-runner-killed-pads.qsnl", "16ca94136b7e2889 x596"}}) {
+             "gas-runner-killed-pads.qsnl", "486eaf92d41d1004 x596"}}) {
     SCOPED_TRACE(kind.disc);
     RecordedRun recording;
     test_support::DiscImageBuilder builder =
@@ -1275,7 +1275,7 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
       // Life 20 to 5 and 0: it dies (dead) at the end of its wait, before
       // any discharge, and no tufflet meets its element; where it died it
       // leaves its carcass 10 ticks later, and is gone from the floor at
-      // the end of its death motion (580).
+      // the end of its death motion (579).
       EXPECT_EQ(states.back(), "dead");
       EXPECT_EQ(states.size(), carried.size() + 1);
       EXPECT_EQ(test_support::hurt_lives(hurt, foe), (std::vector<std::pair<unsigned, int>>{{369, 5}, {399, 0}}));
@@ -1295,7 +1295,7 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
         }
       }
       EXPECT_EQ(carcass, died + 10);
-      EXPECT_EQ(gone, 580u);
+      EXPECT_EQ(gone, 579u);
     }
 
     // Self-generated: the run's digests as this simulation first gave them.

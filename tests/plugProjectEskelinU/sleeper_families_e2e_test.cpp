@@ -369,7 +369,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "32bc1bcb30af4e8e x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eee1a28de0abca47 x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -208,7 +208,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "move", "wait", "move"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "af811a792f5bd363 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3718faabcabe4f61 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -251,7 +251,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7b87bbea94ffb361 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4a8c794ec70acdad x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -385,7 +385,7 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "47113ffe03154554 x316") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2418d05ae4b3c233 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -176,7 +176,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_EQ(test_support::trace_enemies(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c14947e9292d4f2c x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "627345e6d15fb3f2 x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
