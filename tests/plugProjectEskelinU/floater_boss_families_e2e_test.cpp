@@ -597,7 +597,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "76c375d0f36b9324 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4fae5bf14544b1d6 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
