@@ -268,6 +268,15 @@ TEST_F(MoviePlayerTest, ScreenFlagsPickTheFadeAndTheWayBack) {
   ASSERT_EQ(play("screen1"), 0);
   EXPECT_EQ(section_->log, std::vector<std::string>{"black"});
   EXPECT_EQ(until(MoviePlayer::kLoading), 1);
+  tick();
+  player().stop();
+  player().mState = MoviePlayer::kIdle;
+  // The fade counts the game's own frame time: at the full display rate
+  // the 0.5 s take 30 frames, then the load.
+  section_->dark = false;
+  sys->mDeltaTime = 1.0f / 60.0f;
+  ASSERT_EQ(play("screen1"), 0);
+  EXPECT_EQ(until(MoviePlayer::kLoading), 31);
 }
 
 TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
@@ -285,6 +294,8 @@ TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
   EXPECT_FLOAT_EQ(player().mStartAngle, 90.0f);
   tick();
   EXPECT_FLOAT_EQ(player().mOriginPosition.x, 125.0f) << "set from the request at load";
+  // 90 degrees turn into the float nearest a quarter turn.
+  EXPECT_EQ(player().mOriginAngle, 1.57079637f);
   tick();
   EXPECT_FLOAT_EQ(player().mOriginPosition.x, 110.0f);
   EXPECT_FLOAT_EQ(player().mOriginPosition.y, 5.0f);
