@@ -24,6 +24,7 @@
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/mtx/mtx.h"
@@ -152,6 +153,7 @@ void ObjectActor::update() {
   }
   std::memcpy(mModel->mBaseMtx, mBaseMatrix.mMatrix, sizeof mModel->mBaseMtx);
   for (float& s : mModel->mBaseScale) s = 1.0f;
+  SysShape::Model::setViewCalcModeImm();
   if (mPlayer != nullptr && mPlayer->mViewport != nullptr) {
     Viewport* viewport = mPlayer->mViewport;
     viewport->getMatrixCopy(false);

@@ -234,7 +234,10 @@ TEST_F(QSTObjectTest, ActorsLoadTheirModelByShapeAndTheBackgroundIsWidened) {
   // Degrees become radians by 1/180 and then pi, each product rounded:
   // at 337.5 degrees that picks the sine table's entry 1919, not 1920.
   other.setRotation({0, 337.5f, 0});
+  SysShape::Model::resetViewCalcMode();
   other.update();
+  EXPECT_EQ(SysShape::Model::sViewCalcMode, 1) << "an actor's update has every model's views made at once";
+  SysShape::Model::resetViewCalcMode();
   Matrix34 expected;
   expected.makeRT(Vector3f(10, 20, 30), Vector3f(0, 337.5f * 0.0055555557f * 3.1415927f, 0));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(other.mBaseMatrix.mMatrix[row][0], expected.mMatrix[row][0]) << row;
