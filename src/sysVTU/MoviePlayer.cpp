@@ -143,7 +143,7 @@ int MoviePlayer::start(MovieConfig* config, MoviePlayArg& arg, bool fromQueue) {
       if (mapMgr == nullptr) {
         Sys::panic(kFile, __LINE__, "The Bikkuri\n");
       } else {
-        mStartAngle = mapMgr->findOpenDirection(arg.mPosition, 250.0f, 0.43633235f) * kDegreesPerRadian;
+        mStartAngle = mapMgr->findFreeDirection(arg.mPosition, 250.0f, 0.43633235f) * kDegreesPerRadian;
       }
     }
   } else if ((startFlags & 0x10) != 0) {
