@@ -8,6 +8,8 @@
 // disc thread).
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 
 #include "Game/SingleGameSection.h"
@@ -60,6 +62,10 @@ class SelectState : public State {
   // map.
   static std::int32_t sFreeSize;
   static std::int32_t sPreviousFreeSize;
+  // The heap check shown over the map: "* difference previous current"
+  // when both remembered free sizes are known and differ; false (and
+  // nothing written) otherwise.
+  static bool heapLine(char* out, std::size_t size);
 
  private:
   void setup(SingleGameSection& section);

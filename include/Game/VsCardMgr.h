@@ -148,6 +148,9 @@ class VsCardMgr {
   // The ready card's effect; false while a card is in use or with none
   // ready (the refusal sound then).
   bool useCard(int player);
+  // Whether the player's wheel stands still (idle or stopped) with a card
+  // ready on it.
+  bool holdsCardAtRest(int player) const;
   // With the game configuration's "vsY": the wheel stops at once.
   void stopNow(int player);
   // The 2D pass: nothing while a cut scene plays; else every wheel that

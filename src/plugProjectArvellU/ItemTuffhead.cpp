@@ -302,9 +302,11 @@ void Item::makeTrMatrix() {
     mBaseTrMatrix.makeRT(mPosition, Vector3f(0.0f, 0.0f, 0.0f));
     return;
   }
-  Vector3f y = mVelocity * -1.0f;
-  normalise(y);
-  Vector3f x = Vector3f(0.0f, 0.0f, 1.0f).cross(y);
+  // The root leads the flight: y against the velocity, x across it.
+  Vector3f v = mVelocity;
+  normalise(v);
+  const Vector3f y = v * -1.0f;
+  Vector3f x = Vector3f(0.0f, 0.0f, 1.0f).cross(v);
   if (length(x) > 0.0f) normalise(x);
   Vector3f z = x.cross(y);
   if (length(z) > 0.0f) normalise(z);

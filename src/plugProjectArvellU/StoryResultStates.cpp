@@ -29,6 +29,8 @@
 #include "sysVTU/Graphics.h"
 #include "sysVTU/SectionHooks.h"
 #include "sysVTU/System.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "vesper/vi/vi.h"
 
 namespace Game {
 namespace SingleGame {
@@ -397,6 +399,16 @@ void CaveResultState::loadJob() {
   QKRHeap* was = QKRHeap::getCurrentHeap();
   if (mHeap != nullptr) QKRHeap::makeCurrent(mHeap);
   mTextures = makeTextures();
+  // A screen-size capture that the section's 2D pass fills while the
+  // result shows; it goes with the state heap.
+  if (mSection != nullptr) {
+    const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+    auto* capture = new QUTTexture();
+    if (capture != nullptr && mode != nullptr) {
+      capture->createBuffer(mode->fb_width, mode->efb_height, 4);
+      mSection->mExtraCaptureTexture = capture;
+    }
+  }
   mResults = new Result::TNode();
   PlayData* data = playData;
   if (mResults != nullptr && data != nullptr && mSection != nullptr) {

@@ -2,6 +2,8 @@
 // heap of its own, the player's choice, and the heap given back.
 #include "Game/StorySelectState.h"
 
+#include <cstdio>
+
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Particle2dMgr.h"
@@ -11,6 +13,8 @@
 #include "Game/TimeMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/ZukanState.h"
+#include "Quarto/Q2D/Q2DPrint.h"
+#include "Quarto/QUtility/QUTRomFont.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QPA/QPAEmitter.h"
@@ -227,6 +231,18 @@ void SelectState::draw(SingleGameSection&, Graphics& graphics) {
   }
   graphics.mPerspGraph.setPort();
   if (particles != nullptr) particles->draw(0);
+  char line[64];
+  if (heapLine(line, sizeof line) && sys != nullptr && sys->mRomFont != nullptr) {
+    graphics.mOrthoGraph.setPort();
+    Q2DPrint print(sys->mRomFont, 0.0f);
+    print.print(40.0f, 40.0f, "%s", line);
+  }
+}
+
+bool SelectState::heapLine(char* out, std::size_t size) {
+  if (sPreviousFreeSize == 0 || sFreeSize == 0 || sPreviousFreeSize == sFreeSize) return false;
+  std::snprintf(out, size, "* %d %d %d", sPreviousFreeSize - sFreeSize, sPreviousFreeSize, sFreeSize);
+  return true;
 }
 
 void SelectState::cleanup(SingleGameSection&) {

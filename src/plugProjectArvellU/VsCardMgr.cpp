@@ -437,6 +437,13 @@ void VsCardMgr::gotCard(int player) {
   ++slot.mStock;
 }
 
+bool VsCardMgr::holdsCardAtRest(int player) const {
+  if (player < 0 || player > 1) return false;
+  const CardSlot& slot = mSlots[player];
+  const bool spinning = slot.mState != CardSlot::kIdle && slot.mState != CardSlot::kStopped;
+  return !spinning && slot.mReadyCard != kNoCard;
+}
+
 bool VsCardMgr::useCard(int player) {
   if (player < 0 || player > 1) return false;
   CardSlot& slot = mSlots[player];

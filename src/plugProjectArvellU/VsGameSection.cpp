@@ -160,20 +160,23 @@ bool GameMessageVsGetOtakara::actVs(VsGameSection& section) {
 }
 
 bool GameMessageVsGotCard::actVs(VsGameSection& section) {
-  if (section.mCardMgr != nullptr) section.mCardMgr->gotCard(mTeam);
+  if (section.mCardMgr == nullptr) return true;
+  // A card that has to wait behind the one on a stopped wheel takes its
+  // flower out of play at once.
+  if (section.mCardMgr->holdsCardAtRest(mTeam) && section.mFlowersPlaced > 0) --section.mFlowersPlaced;
+  section.mCardMgr->gotCard(mTeam);
   return true;
 }
 
 bool GameMessageVsUseCard::actVs(VsGameSection& section) {
-  if (section.mCardMgr == nullptr || section.mCurrentState == nullptr) return false;
-  if (!section.mCurrentState->mayUseCard(section)) return false;
+  if (section.mCurrentState != nullptr && !section.mCurrentState->mayUseCard(section)) return false;
+  if (section.mCardMgr == nullptr) return true;
   if (GameConfig::parms.mVsY() != 0) {
     section.mCardMgr->stopNow(mOwner);
     return true;
   }
-  if (!section.mCardMgr->useCard(mOwner)) return false;
   // The card flower it came from is no longer in play.
-  if (section.mFlowersPlaced > 0) --section.mFlowersPlaced;
+  if (section.mCardMgr->useCard(mOwner) && section.mFlowersPlaced > 0) --section.mFlowersPlaced;
   return true;
 }
 

@@ -415,6 +415,7 @@ void GeneralEnemyMgr::doSimulation(float frameTime) {
 }
 
 void GeneralEnemyMgr::doSimpleDraw(Viewport* viewport) {
+  if ((mUpdateFlags & 2) == 0) return;
   for (CNode* n = mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
     static_cast<EnemyMgrNode*>(n)->mMgr->doSimpleDraw(viewport);
   }

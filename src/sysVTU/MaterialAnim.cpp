@@ -11,7 +11,7 @@
 namespace Sys {
 
 namespace {
-constexpr const char* kFile = "sysMaterialAnim";
+constexpr const char* kFile = "src\\sysVTU\\sysMaterialAnim";
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 }  // namespace

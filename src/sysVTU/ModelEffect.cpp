@@ -12,7 +12,7 @@
 #include "vesper/mtx/mtx.h"
 
 namespace {
-constexpr const char* kFile = "modelEffect";
+constexpr const char* kFile = "src\\sysVTU\\modelEffect";
 }  // namespace
 
 ModelEffectData::~ModelEffectData() { QKRHeap::freeFromAnyHeap(mModelData); }

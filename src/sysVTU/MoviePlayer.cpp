@@ -50,7 +50,7 @@ QKRArchive* Game::movieArchive = nullptr;
 namespace Game {
 
 namespace {
-constexpr const char* kFile = "moviePlayer";
+constexpr const char* kFile = "src\\sysVTU\\moviePlayer";
 constexpr float kDegreesPerRadian = 57.295776f;
 // Degrees to radians as two products, 1/180 then pi, rounded one after
 // the other.
@@ -207,7 +207,8 @@ void MoviePlayer::loadStep() {
   mControl->setFactory(mFactory);
   // The scene's function values come from the same factory.
   mControl->getFunctionValueControl().setFactory(mFactory);
-  mControl->mSecondsPerFrame = 1.0 / 30.0;
+  // A frame of 1/30 s as the single-precision value, widened.
+  mControl->mSecondsPerFrame = static_cast<double>(1.0f / 30.0f);
 
   char path[128];
   std::snprintf(path, sizeof path, kArchivePath, mConfig->mFolder);

@@ -14,7 +14,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTFindCreature";
+constexpr const char* kFile = "src\\sysVTU\\QSTFindCreature";
 constexpr std::size_t kMaxKey = 255;
 
 // The nest of the kind: the onyon of the colour, the pod or the ship.

@@ -33,7 +33,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTObjectActor";
+constexpr const char* kFile = "src\\sysVTU\\QSTObjectActor";
 // Degrees to radians as two products, 1/180 then pi, rounded one after
 // the other.
 float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }

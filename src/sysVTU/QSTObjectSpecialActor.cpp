@@ -21,7 +21,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTObjectSpecialActor";
+constexpr const char* kFile = "src\\sysVTU\\QSTObjectSpecialActor";
 // The game's time per frame.
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 

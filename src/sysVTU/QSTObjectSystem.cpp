@@ -11,7 +11,7 @@
 namespace Game::T2QST {
 
 namespace {
-constexpr const char* kFile = "QSTObjectSystem";
+constexpr const char* kFile = "src\\sysVTU\\QSTObjectSystem";
 }  // namespace
 
 float quietNaN() {

@@ -18,8 +18,8 @@ namespace SysShape {
 
 namespace {
 
-constexpr const char* kShapeFile = "sysShape";
-constexpr const char* kAnimationFile = "sysShapeAnimation";
+constexpr const char* kShapeFile = "src\\sysVTU\\sysShape";
+constexpr const char* kAnimationFile = "src\\sysVTU\\sysShapeAnimation";
 constexpr int kNoKeyFrame = 128000;
 
 // Truncation toward zero, held inside the int range.

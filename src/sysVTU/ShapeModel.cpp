@@ -22,7 +22,7 @@
 namespace SysShape {
 
 namespace {
-constexpr const char* kFile = "sysShapeModel";
+constexpr const char* kFile = "src\\sysVTU\\sysShapeModel";
 constexpr std::uint32_t kDeferredViews = 0x10;
 constexpr std::uint32_t kShapeHidden = 0x1;
 constexpr std::uint32_t kPacketFlag = 0x10;

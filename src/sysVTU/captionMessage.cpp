@@ -16,7 +16,8 @@ namespace T2QME::Caption {
 
 namespace {
 
-constexpr const char* kFile = "src\\sysVTU\\captionMgr";
+// The processors' factories are the message control header's.
+constexpr const char* kHeader = "include\\T2QME/messageObj";
 
 void place(const float (*pane)[4], const float (*view)[4], float (*m)[4]) {
   float r[3][4];
@@ -91,13 +92,13 @@ void TControl::drawDefault(Q2DGrafContext* graph) {
 }
 
 T2QME::TSequenceProcessor* TControl::createSequenceProcessor() {
-  T2_ASSERT(kFile, mReference != nullptr);
+  T2_ASSERT(kHeader, mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) Caption::TSequenceProcessor(mReference, this);
 }
 
 T2QME::TRenderingProcessor* TControl::createRenderingProcessor() {
-  T2_ASSERT(kFile, mReference != nullptr);
+  T2_ASSERT(kHeader, mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) Caption::TRenderingProcessor(mReference);
 }

@@ -15,7 +15,7 @@
 namespace T2QME {
 
 namespace {
-constexpr const char* kFile = "messageMgr";
+constexpr const char* kFile = "src\\sysVTU\\messageMgr";
 constexpr int kJapanese = 5;
 
 // The word text and its counter, one for every reference.

@@ -10,7 +10,9 @@
 namespace T2QME {
 
 namespace {
-constexpr const char* kFile = "messageObj.h";
+constexpr const char* kFile = "src\\sysVTU\\messageObj";
+// The processors' factories are the header's own.
+constexpr const char* kHeader = "include\\T2QME/messageObj";
 }  // namespace
 
 TControl::TControl() : QMessage::TControl(nullptr, nullptr) {}
@@ -114,13 +116,13 @@ QMessage::TResourceContainer* TControl::getResourceContainer() {
 }
 
 TSequenceProcessor* TControl::createSequenceProcessor() {
-  T2_ASSERT(kFile, mReference != nullptr);
+  T2_ASSERT(kHeader, mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) TSequenceProcessor(mReference, this);
 }
 
 TRenderingProcessor* TControl::createRenderingProcessor() {
-  T2_ASSERT(kFile, mReference != nullptr);
+  T2_ASSERT(kHeader, mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) TRenderingProcessor(mReference);
 }

@@ -24,8 +24,8 @@
 namespace T2QME {
 
 namespace {
-constexpr const char* kFile = "messageRendering";
-constexpr const char* kHeader = "messageRendering.h";
+constexpr const char* kFile = "src\\sysVTU\\messageRendering";
+constexpr const char* kHeader = "include\\T2QME/messageRendering";
 
 // The ruby text of every renderer (at most 32 bytes and a zero byte).
 char gRubyText[TRenderingProcessor::kRubyBytes + 1];

@@ -9,7 +9,7 @@
 namespace T2QME {
 
 namespace {
-constexpr const char* kFile = "messageSequence";
+constexpr const char* kFile = "src\\sysVTU\\messageSequence";
 
 bool pressed(const Controller* pad, std::uint32_t mask) {
   return pad != nullptr && (pad->mButton.mTrigger & mask) != 0;

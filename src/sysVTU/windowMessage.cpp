@@ -23,8 +23,8 @@
 namespace T2QME::Window {
 
 namespace {
-constexpr const char* kFile = "windowMessage";
-constexpr const char* kSoundFile = "TSGame.h";
+constexpr const char* kFile = "src\\sysVTU\\windowMessage";
+constexpr const char* kSoundFile = "include\\TSSystem/TSGame";
 constexpr float kPi = 3.14159265358979323846f;
 
 // out = a x b for 3 x 4 matrices (the bottom row taken as 0 0 0 1).
@@ -319,13 +319,13 @@ void TControl::drawDefault(Q2DGrafContext* graph) {
 }
 
 T2QME::TSequenceProcessor* TControl::createSequenceProcessor() {
-  T2_ASSERT("messageObj.h", mReference != nullptr);
+  T2_ASSERT("include\\T2QME/messageObj", mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) Window::TSequenceProcessor(mReference, this);
 }
 
 T2QME::TRenderingProcessor* TControl::createRenderingProcessor() {
-  T2_ASSERT("messageObj.h", mReference != nullptr);
+  T2_ASSERT("include\\T2QME/messageObj", mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) Window::TRenderingProcessor(mReference);
 }
@@ -335,7 +335,7 @@ T2QME::TRenderingProcessor* TControl::createRenderingProcessor() {
 namespace T2QME::IllustratedBook {
 
 namespace {
-constexpr const char* kFile = "illustratedBookMessage";
+constexpr const char* kFile = "src\\sysVTU\\illustratedBookMessage";
 }  // namespace
 
 void TRenderingProcessor::applyTextStyle(Matrix34& matrix, const Window::DrawInfo*, float tilt, float x, float y,
@@ -401,13 +401,13 @@ bool TControl::update(Controller*, Controller*) {
 }
 
 T2QME::TSequenceProcessor* TControl::createSequenceProcessor() {
-  T2_ASSERT("messageObj.h", mReference != nullptr);
+  T2_ASSERT("include\\T2QME/messageObj", mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) TSeqProcNoSeq(mReference, this);
 }
 
 T2QME::TRenderingProcessor* TControl::createRenderingProcessor() {
-  T2_ASSERT("messageObj.h", mReference != nullptr);
+  T2_ASSERT("include\\T2QME/messageObj", mReference != nullptr);
   if (mReference == nullptr) return nullptr;
   return new (4) IllustratedBook::TRenderingProcessor(mReference);
 }

@@ -327,7 +327,8 @@ TEST_F(ItemTuffheadTest, AFallingSeedLeadsWithItsRootAndHeadsPickTheirColoursMod
   const Matrix34& m = seed->mBaseTrMatrix;
   EXPECT_NEAR(m.mMatrix[1][1], 0.6f, 1e-5f);
   EXPECT_NEAR(m.mMatrix[2][1], -0.8f, 1e-5f);
-  EXPECT_NEAR(m.mMatrix[0][0], -1.0f, 1e-5f) << "x = z cross -v";
+  EXPECT_NEAR(m.mMatrix[0][0], 1.0f, 1e-5f) << "x = z cross v";
+  EXPECT_NEAR(m.mMatrix[2][2], 0.6f, 1e-5f) << "z = x cross y";
   EXPECT_EQ(m.mMatrix[0][3], 10.0f);
   // Leaf, bud, flower for each colour.
   const int expected[5][3] = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 3, 4}, {0, 3, 4}};

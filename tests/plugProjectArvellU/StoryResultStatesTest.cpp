@@ -24,6 +24,8 @@
 #include "Game/TimeMgr.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "vesper/vi/vi.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
@@ -328,6 +330,12 @@ TEST_F(StoryResults, TheCavesResultMovesItsCropIntoTodaysListsItsLossesAndLoadsA
   EXPECT_EQ(play_.mTodayCrop.mOtakara.mData[2], 1);
   EXPECT_EQ(play_.mCaveCrop.mItem.mData[1], 0) << "the cave's crop is cleared";
   EXPECT_EQ(lost.mOtakara.mData[0], 0) << "the losses are cleared";
+  // The section's 2D pass captures the screen into a texture of its size.
+  ASSERT_NE(section_->mExtraCaptureTexture, nullptr);
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(section_->mExtraCaptureTexture->getWidth(), mode->fb_width);
+  EXPECT_EQ(section_->mExtraCaptureTexture->getHeight(), mode->efb_height);
   exec();
   ASSERT_EQ(state->mStage, CaveResultState::kOpening);
   ASSERT_NE(section_->caveRecord, nullptr);
@@ -345,6 +353,7 @@ TEST_F(StoryResults, TheCavesResultMovesItsCropIntoTodaysListsItsLossesAndLoadsA
   exec();
   EXPECT_EQ(current(), Game::SingleGame::kLoadState);
   EXPECT_EQ(static_cast<Game::SingleGame::LoadState*>(section_->mCurrentState)->mValue, 3);
+  EXPECT_EQ(section_->mExtraCaptureTexture, nullptr) << "cleared as the state leaves";
   section_->mCaveLost = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }

@@ -229,3 +229,31 @@ TEST_F(StorySelect, TheMapsAnswersLeadOnAndTheHeapIsGivenBack) {
 }
 
 }  // namespace
+
+// The heap check over the map: a line only when the free sizes remembered
+// on two entries are both known and differ.
+TEST(StorySelectHeapLine, ShowsTheDifferenceOnlyWhenBothFreeSizesAreKnownAndDiffer) {
+  const std::int32_t savedFree = Game::SingleGame::SelectState::sFreeSize;
+  const std::int32_t savedPrevious = Game::SingleGame::SelectState::sPreviousFreeSize;
+  const struct {
+    std::int32_t previous;
+    std::int32_t current;
+    const char* line;  // null: no line
+  } rows[] = {
+      {5000, 4200, "* 800 5000 4200"},
+      {4200, 5000, "* -800 4200 5000"},
+      {5000, 5000, nullptr},
+      {0, 4200, nullptr},
+      {5000, 0, nullptr},
+  };
+  for (const auto& r : rows) {
+    Game::SingleGame::SelectState::sPreviousFreeSize = r.previous;
+    Game::SingleGame::SelectState::sFreeSize = r.current;
+    char line[64] = "untouched";
+    const bool shown = Game::SingleGame::SelectState::heapLine(line, sizeof line);
+    EXPECT_EQ(shown, r.line != nullptr) << r.previous << " " << r.current;
+    EXPECT_STREQ(line, r.line != nullptr ? r.line : "untouched") << r.previous << " " << r.current;
+  }
+  Game::SingleGame::SelectState::sFreeSize = savedFree;
+  Game::SingleGame::SelectState::sPreviousFreeSize = savedPrevious;
+}

@@ -447,3 +447,47 @@ TEST_F(VsCardMgrTest, TheWheelsDrawTheirDrumTheShownCardAndTheLamps) {
 }
 
 }  // namespace
+
+// The section's card messages: a card flower that has to wait behind a
+// card at rest leaves play at once; a used card takes its flower out; the
+// use message is answered yes whenever the state allows it.
+TEST_F(VsCardMgrTest, TheSectionsCardMessagesCountTheCardFlowersOutOfPlay) {
+  section_->mCardMgr = cards_;
+  CardSlot& slot = cards_->mSlots[0];
+  const struct {
+    const char* what;
+    int state;
+    int ready;
+    int placed;
+    int placedAfter;
+  } rows[] = {
+      {"an idle wheel spins", CardSlot::kIdle, kNoCard, 3, 3},
+      {"a stopped wheel with a card stocks it", CardSlot::kStopped, Game::VsGame::kCardHide, 3, 2},
+      {"a spinning wheel stocks it", CardSlot::kFastSpin, kNoCard, 3, 3},
+      {"never below 0", CardSlot::kStopped, Game::VsGame::kCardHide, 0, 0},
+  };
+  for (const auto& r : rows) {
+    slot.reset();
+    slot.mState = r.state;
+    slot.mReadyCard = r.ready;
+    section_->mFlowersPlaced = r.placed;
+    Game::GameMessageVsGotCard got(0);
+    EXPECT_TRUE(section_->sendMessage(&got)) << r.what;
+    EXPECT_EQ(section_->mFlowersPlaced, r.placedAfter) << r.what;
+  }
+
+  // No state current: the card is used all the same.
+  slot.reset();
+  slot.mState = CardSlot::kStopped;
+  slot.mReadyCard = Game::VsGame::kCardHide;
+  section_->mFlowersPlaced = 2;
+  section_->mCurrentState = nullptr;
+  Game::GameMessageVsUseCard use(0);
+  EXPECT_TRUE(section_->sendMessage(&use));
+  EXPECT_FLOAT_EQ(section_->mHideTimer[0], 60.0f);
+  EXPECT_EQ(section_->mFlowersPlaced, 1);
+  // Nothing ready: refused by the wheel, still answered yes, nothing out.
+  EXPECT_TRUE(section_->sendMessage(&use));
+  EXPECT_EQ(section_->mFlowersPlaced, 1);
+  section_->mCardMgr = nullptr;
+}

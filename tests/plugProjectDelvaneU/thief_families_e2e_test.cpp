@@ -2,12 +2,17 @@
 // disc with their files, a versus stage whose cave info names both kinds
 // lets the cave generator place them, each with its nest, on the generated
 // floor and its route. A pad script lets go the squad captain 0 takes up at
-// his start and walks him about the floor. The world digest carries the
+// his start and walks him about the floor. On a floor whose yellow
+// marbles take five carriers the large thief steals one and hides with
+// it; with marbles of four it takes none. The world digest carries the
 // enemies' count, hash and states: every digest line is the same in two
 // runs and in the replay of a recorded run.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,6 +204,106 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "5290b4edc6fe7328 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// A floor of six rooms with the large thief alone on the fixed spot, which
+// seed 11 lays 90 from the row of yellow marbles the versus floor starts
+// with.
+constexpr const char* kLargeThiefCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
+
+// The yellow marbles (p3000002) of a world line, each "x/z" (whole units),
+// in the line's order.
+std::vector<std::string> yellowMarbles(const std::string& line) {
+  std::vector<std::string> marbles;
+  for (std::size_t at = line.find(" p3000002/"); at != std::string::npos; at = line.find(" p3000002/", at + 1)) {
+    unsigned bits[3] = {};
+    if (std::sscanf(line.c_str() + at, " p3000002/%x/%x/%x", &bits[0], &bits[1], &bits[2]) != 3) continue;
+    float x = 0.0f;
+    float z = 0.0f;
+    std::memcpy(&x, &bits[0], sizeof x);
+    std::memcpy(&z, &bits[2], sizeof z);
+    marbles.push_back(std::to_string(static_cast<int>(std::lround(x))) + "/" +
+                      std::to_string(static_cast<int>(std::lround(z))));
+  }
+  return marbles;
+}
+
+// The large thief takes only a pellet at least five carry (its default
+// boundary). The disc's versus floor gives its yellow marbles a least
+// carrier count of five, or of four: with five the thief comes up, walks
+// to the second marble of the row, takes it in its mouth (stick at 49)
+// and drags it home (back from 50; the marble leaves its place), backs
+// into its nest (carryend at 266) and sinks into it (hide at 330): the
+// marble is gone from the floor at 340, the other marbles where they lay,
+// and it comes up again for the next (appear at 390).
+// With four it walks its route by the same marbles the whole run and
+// takes none. Captain 0 stands at his start with his squad.
+TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlikeInTwoRunsAndInTheReplay) {
+  struct Case {
+    int least;  // the yellow marbles' least carrier count
+    const char* disc;
+    const char* pads;
+    std::vector<std::string> states;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {5, "thief-large-steal.iso", "thief-large-steal-pads.qsnl",
+       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "0729f7c29abbca28 x396"},
+      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "48ffaa72fd5b9d76 x396"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.least);
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    const std::string pelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
+    test_support::DiscImageBuilder builder =
+        test_support::enemy_family_disc_builder(kLargeThiefCaveInfo, {pelletLists});
+    const std::string body = " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5";
+    const std::string carried = " min " + std::to_string(c.least) + " max 5";
+    std::string treasures = "4\n";
+    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
+      treasures += std::string("name ") + name + body + (std::string(name) == "be_dama_yellow_l" ? carried : "") + " end\n";
+    }
+    builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
+    writeDisc(builder);
+    const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}), c.disc, c.pads);
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    ASSERT_GE(lines.size(), 390u) << tail(recorded.out);
+
+    EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), c.states);
+    const std::vector<std::string> row = yellowMarbles(lines.front());
+    ASSERT_EQ(row.size(), 5u) << lines.front();
+    if (c.least == 5) {
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 48), "40"), "walk");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 49), "40"), "stick");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 50), "40"), "back");
+      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 50)), row);
+      const std::vector<std::string> dragged = yellowMarbles(trace_line_at(lines, 100));
+      ASSERT_EQ(dragged.size(), 5u);
+      for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(dragged[i] == row[i], i != 1) << i << " " << dragged[i];
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 266), "40"), "carryend");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 330), "40"), "hide");
+      EXPECT_EQ(pelletCount(trace_line_at(lines, 339)), 7);
+      EXPECT_EQ(pelletCount(trace_line_at(lines, 340)), 6);
+      std::vector<std::string> left = row;
+      left.erase(left.begin() + 1);
+      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 340)), left);
+      EXPECT_EQ(yellowMarbles(lines.back()), left);
+    } else {
+      for (const std::string& line : lines) {
+        EXPECT_EQ(pelletCount(line), 7) << line;
+        EXPECT_EQ(yellowMarbles(line), row) << line;
+      }
+    }
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), c.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
 }
 
 }  // namespace

@@ -9,13 +9,15 @@
 // that never heals) whose body hangs low and takes the tufflets thrown at
 // it, captain 0 throws at it and their blows kill it; it leaves nothing
 // behind. So too for a frail OniKurage alone with a wider body, whom he
-// throws at from short of its reach for captains. The world digest
-// carries the enemies' states and the captains' life and state: every
-// digest line is the same in two runs and in the replay of a recorded run,
-// and the same as the golden.
+// throws at from short of its reach for captains. A Kurage alone that
+// sees captain 0's squad beyond its reach chases it until it can suck.
+// The world digest carries the enemies' states and the captains' life and
+// state: every digest line is the same in two runs and in the replay of a
+// recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -399,6 +401,69 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
 
   // Self-generated: the run's digests as this simulation first gave them.
   EXPECT_EQ(foldedLines(lines), "5e885e06182676a1 x306") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
+}
+
+// The distance from (x, z) to the nearest tufflet on the "tuffpos tick"
+// line of `tick` (-1 when no line has the tick or it lists none).
+float nearestTuff(const std::vector<std::string>& places, unsigned tick, int x, int z) {
+  const std::string line = test_support::trace_line_at(places, tick);
+  float best = -1.0f;
+  for (std::size_t at = line.find(' ', line.find(" tick ") + 6); at != std::string::npos; at = line.find(' ', at + 1)) {
+    int slot = 0;
+    int state = 0;
+    int tx = 0;
+    int tz = 0;
+    if (std::sscanf(line.c_str() + at, " %d/%d/%d/%d", &slot, &state, &tx, &tz) != 4) continue;
+    const float d = std::hypot(static_cast<float>(tx - x), static_cast<float>(tz - z));
+    if (best < 0.0f || d < best) best = d;
+  }
+  return best;
+}
+
+// Seed 1 lays the floor out with the Kurage some 400 from captain 0's
+// start, toward +x and +z. He stands while his start tufflets join him and
+// walks his squad 40 ticks toward it (from tick 40), stopping short of it,
+// and stands. The Kurage waits and sets off on its wander (move at 105);
+// turning on its way it sees the squad beyond its reach (its sight 200,
+// its reach 70) and goes after it (chase from 125): it closes on the
+// nearest tufflet from 196 away to within its reach and sucks
+// (attack from 185).
+TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucksAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kKurageCaveInfo);
+  writeDisc(builder);
+  const RecordedRun recording =
+      recordPadRun(test_support::throw_script(1, 300, {{40, -59, 80}}), "floater-boss-families-kurage-chase.iso",
+                   "floater-boss-family-pads-kurage-chase.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+  ASSERT_GE(lines.size(), 290u);
+
+  EXPECT_EQ(test_support::foe_state_trace(foes, "57:0"), (std::vector<std::string>{"wait", "move", "chase", "attack"}));
+  auto bagAt = [&](unsigned tick) {
+    test_support::FoeOn bag;
+    EXPECT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, tick), "57:0", &bag)) << tick;
+    return bag;
+  };
+  const test_support::FoeOn before = bagAt(124);
+  const test_support::FoeOn start = bagAt(125);
+  const test_support::FoeOn reached = bagAt(185);
+  EXPECT_EQ(before.state, "move");
+  EXPECT_EQ(start.state, "chase");
+  EXPECT_EQ(bagAt(184).state, "chase");
+  EXPECT_EQ(reached.state, "attack");
+  const float seen = nearestTuff(places, 125, start.x, start.z);
+  EXPECT_GT(seen, 70.0f) << "beyond its reach";
+  EXPECT_LT(seen, 200.0f) << "within its sight";
+  EXPECT_LT(nearestTuff(places, 185, reached.x, reached.z), 70.0f);
+  EXPECT_GT(std::hypot(static_cast<float>(reached.x - start.x), static_cast<float>(reached.z - start.z)), 50.0f);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "8013b9430e012118 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -4,7 +4,9 @@
 // MiniHoudai kinds lets the cave generator place them on the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start
 // and walks him about the floor, or, on floors with one walking Kabuto
-// kind by his start, stands and throws. The world digest carries the
+// kind by his start, stands and throws. With the MiniHoudai's gun pointing
+// ahead, the walking one's volley blows away the tufflets it lands among.
+// The world digest carries the
 // enemies' count, hash and states: every digest line is the same in two
 // runs and in the replay of a recorded run.
 #include <gtest/gtest.h>
@@ -777,6 +779,73 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
     EXPECT_EQ(foldedLines(lines), c.golden) << "the golden digests";
     expectAlikeAgainAndInReplay(recording, lines);
   }
+}
+
+// The walking MiniHoudai's floor of the run above on a disc whose
+// MiniHoudai's gun points ahead. Captain 0 keeps his squad and faces about
+// (the stick back, 4 ticks), then stands; captain 1 stands at his start
+// with his. It walks its way points off, turns to captain 1's squad at
+// his start, aims at it (attack from 145) and fires (its first volley in
+// the air from 166): the volley comes down among the tufflets at 203 and
+// its blasts blow eight of them away (state 8), each blow credited to the
+// MiniHoudai, at 203 and again at 204; the blown tufflets die where they
+// fall (20 on the floor to 210, 12 at 212). Nothing touches a tufflet
+// before the volley lands.
+TEST_F(GunFamilyRun, TheWalkingMiniHoudaisShellsLandOnTheSquadAlikeInTwoRunsAndInTheReplay) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
+  for (auto& [path, bytes] : test_support::enemy_family_files()) {
+    if (path == "/enemy/data/MiniHoudai/model.szs") bytes = aimedGunModel();
+    builder.add_file(path, std::move(bytes));
+  }
+  const std::string_view info(kFixedWalkingGunCaveInfo);
+  builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+  writeDisc(builder);
+  const RecordedRun recording = recordPadRun(test_support::throw_script(3, 300, {{4, 0, 100}}), "gun-families-walking-shells.iso",
+                                             "gun-family-walking-shells-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 290u) << tail(recorded.out);
+
+  const std::vector<std::string> gun = test_support::enemy_state_trace(lines, "78");
+  EXPECT_EQ(gun, (std::vector<std::string>{"turnpath", "walkpath", "turnpath", "turn", "attack"}));
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 144), "78"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 145), "78"), "attack");
+  const std::vector<std::string> shells = test_support::trace_lines(recorded.out, "shell tick ");
+  ASSERT_FALSE(shells.empty());
+  EXPECT_EQ(test_support::trace_tick(shells.front()), 166u) << shells.front();
+  EXPECT_NE(shells.front().find(" 78:0/1 "), std::string::npos) << shells.front();
+
+  const std::vector<std::string> killers = test_support::trace_lines(recorded.out, "killer tick ");
+  std::vector<std::string> blows;
+  for (const std::string& line : killers) {
+    EXPECT_NE(line.find(" 78 bomb tuff "), std::string::npos) << line;
+    blows.push_back(std::to_string(test_support::trace_tick(line)) + ":" + line.substr(line.rfind(' ') + 1));
+  }
+  std::sort(blows.begin(), blows.end());
+  std::vector<std::string> expected;
+  for (const char* tick : {"203", "204"}) {
+    for (const char* slot : {"11", "12", "13", "14", "16", "17", "18", "19"}) expected.push_back(std::string(tick) + ":" + slot);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(blows, expected);
+  const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+  EXPECT_EQ(test_support::tuff_state_on(places, 202, 11), 0);
+  EXPECT_EQ(test_support::tuff_state_on(places, 203, 11), 8) << "blown";
+  EXPECT_EQ(test_support::tuff_state_on(places, 203, 15), 0) << "outside the blasts";
+  for (const std::string& line : lines) {
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick <= 210) {
+      EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    }
+  }
+  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 212)), 12);
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(foldedLines(lines), "9a1aab70d62dfa55 x296") << "the golden digests";
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace

@@ -5,17 +5,24 @@
 // floor. Captain 0 turns to it with his red squad and throws: the Pom
 // swallows the tufflets landing on its bloom, shoots them back as sprouts
 // of its own colour and, filled with tufflets of another colour, withers.
+// On a challenge floor whose course gives captain 0 leaves of a
+// single-colour Pom's own colour, the tufflets he throws into it do not
+// use up its room: it shoots them back and opens again instead of
+// withering.
 // Every digest line is the same in two runs and in the replay of a
 // recorded run, and the same as the golden.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
 #include "support/frail_family_disc.h"
+#include "support/game_boot_files.h"
 #include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
@@ -140,6 +147,152 @@ TEST_F(PomKindRun, EachKindSwallowsThrownTuffletsShootsSproutsOfItsColourAndWith
       float z = 0.0f;
       EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
     }
+
+    // Self-generated: the run's digests as this simulation first gave them.
+    EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";
+    expectAlikeAgainAndInReplay(recording, lines);
+  }
+}
+
+// The challenge course of the enemy families' disc with ten leaves of
+// colour `colour` (0 blue .. 4 white), 300 s.
+std::string ownColourStages(int colour) {
+  std::string stages = "1\r\n1 caveinfo.txt";
+  for (int i = 0; i < 21; ++i) stages += i == 3 * colour ? " 10" : " 0";
+  return stages + "\r\n300 0 1\r\n";
+}
+
+// A floor of four rooms with the Pom `row` on a "teki A" spot, which seed 7
+// lays some 490 behind captain 0's start, to his right, and a pellet plant
+// and a Vodizo on the other spots.
+std::string ownColourCaveInfo(const std::string& row) {
+  return "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+         "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n" +
+         row + " 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+}
+
+// The challenge run's pad script (seed 7, the first course, two captains),
+// `ticks` records: B over [100, 115) whistles the leaves about captain 0
+// into his squad, the stick forward and to the right over [140, 228)
+// walks him toward the Pom and a touch back over [228, 232) turns him to
+// it; then the stick at (`x`, `y`) for `steps` ticks brings him to where
+// the tufflets of the squad's colour, thrown, come down on its bloom, and
+// from 250 + `steps` A held for three ticks every 30 throws one each time.
+std::vector<std::uint8_t> ownColourScript(unsigned ticks, unsigned steps, int x, int y) {
+  test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t >= 100 && t < 115) record[1] = 0x02;  // B
+    if (t >= 140 && t < 228) {
+      record[2] = 70;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-70));
+    }
+    if (t >= 228 && t < 232) {
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-70));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-80));
+    }
+    if (t >= 232 && t < 232 + steps) {
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(x));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(y));
+    }
+    if (t >= 250 + steps && (t - 250 - steps) % 30 < 3) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+// The swallowed tufflets (state 11) on the "tuffpos tick" line of `tick`.
+int swallowedOn(const std::vector<std::string>& places, unsigned tick) {
+  const std::string line = trace_line_at(places, tick);
+  int n = 0;
+  for (std::size_t at = line.find(' ', line.find(" tick ") + 6); at != std::string::npos; at = line.find(' ', at + 1)) {
+    int slot = 0;
+    int state = 0;
+    if (std::sscanf(line.c_str() + at, " %d/%d/", &slot, &state) == 2 && state == 11) ++n;
+  }
+  return n;
+}
+
+// On a challenge floor a single-colour Pom is fed tufflets of its own
+// colour: captain 0 whistles the ten leaves of that colour the course gives
+// him, walks to the Pom and throws them onto its bloom one by one. It opens
+// once he comes by (213) and sways as the first drops in; full with five
+// (its room), it closes and shoots (10 ticks on), and 6 ticks later the
+// five are gone from the squad and five sprouts of its colour stand
+// planted. Of its own colour, what it took in does not stay counted
+// against its room: it does not wither but waits, opens again and sways
+// as the next drops in; four more are inside it at the end, nine
+// swallowed against its room of five.
+TEST_F(PomKindRun, ASingleColourPomFedItsOwnColourShootsThemBackAndOpensAgainAlikeInTwoRunsAndInTheReplay) {
+  struct Kind {
+    const char* row;
+    const char* foe;  // "type:place" on the foe lines
+    int colour;
+    unsigned steps;
+    int x;
+    int y;
+    unsigned swing;       // the tick the first tufflet drops in
+    unsigned close;       // the tick it closes, full
+    unsigned swingAgain;  // the tick the next drops in, open again
+    const char* sprouts;
+    const char* disc;
+    const char* pads;
+    const char* golden;
+  };
+  const Kind kinds[] = {
+      {"YellowPom", "5:0", 2, 3, -80, -100, 305, 425, 455, "22222", "pom-own-yellow.iso", "pom-own-yellow-pads.qsnl",
+       "5cbe4174814994cf x596"},
+      {"BlackPom", "6:0", 3, 3, -100, -20, 352, 470, 500, "33333", "pom-own-black.iso", "pom-own-black-pads.qsnl",
+       "fc743ddf6d7110e4 x596"},
+      {"WhitePom", "7:0", 4, 4, -40, -100, 301, 421, 451, "44444", "pom-own-white.iso", "pom-own-white-pads.qsnl",
+       "1bcf655ca0b65df2 x596"},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.row);
+    const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+    const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
+    test_support::DiscImageBuilder builder =
+        test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt", stagesPath});
+    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
+    const std::string info = ownColourCaveInfo(kind.row);
+    builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
+    const std::string stages = ownColourStages(kind.colour);
+    builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
+    writeDisc(builder);
+    const RecordedRun recording =
+        recordPadRun(ownColourScript(600, kind.steps, kind.x, kind.y), kind.disc, kind.pads);
+    const ProcessResult& recorded = recording.result;
+    ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+    EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
+    const std::vector<std::string> lines = worldLines(recorded.out);
+    const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
+    const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
+    ASSERT_GE(lines.size(), 590u);
+
+    std::vector<std::pair<unsigned, std::string>> changes;
+    test_support::FoeOn pom;
+    for (const std::string& line : foes) {
+      if (!test_support::foe_on(line, kind.foe, &pom)) continue;
+      if (changes.empty() || changes.back().second != pom.state) {
+        changes.emplace_back(test_support::trace_tick(line), pom.state);
+      }
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<unsigned, std::string>>{{5, "wait"},
+                                                                       {213, "open"},
+                                                                       {kind.swing, "swing"},
+                                                                       {kind.close, "close"},
+                                                                       {kind.close + 10, "shot"},
+                                                                       {kind.close + 20, "wait"},
+                                                                       {kind.close + 21, "open"},
+                                                                       {kind.swingAgain, "swing"}}));
+    EXPECT_EQ(swallowedOn(places, kind.close), 5);
+    const unsigned shot = kind.close + 16;
+    for (const std::string& line : lines) {
+      const unsigned tick = test_support::trace_tick(line);
+      EXPECT_EQ(test_support::trace_tuffs(line), tick < shot ? 10 : 5) << line;
+      EXPECT_EQ(sproutColours(line), tick < shot ? "" : kind.sprouts) << line;
+    }
+    EXPECT_EQ(swallowedOn(places, 600), 4);
 
     // Self-generated: the run's digests as this simulation first gave them.
     EXPECT_EQ(foldedLines(lines), kind.golden) << "the golden digests";

@@ -148,8 +148,11 @@ TEST_F(EnemyTest, TheFramePassesReachALivingEnemyInTheSectionsOrder) {
   g.doSetView(0);
   g.doViewCalc();
   g.doDirectDraw(graphics);
+  g.doSimpleDraw(nullptr);
   g.doSimulation(1.0f / 60.0f);
-  EXPECT_EQ(joinLines(Probe::log()), "0:doEntry 0:doSimulation");
+  g.mUpdateFlags = 2;
+  g.doSimpleDraw(nullptr);
+  EXPECT_EQ(joinLines(Probe::log()), "0:doEntry 0:doSimulation 1:mgr.doSimpleDraw");
 }
 
 TEST_F(EnemyTest, TheCreatureCollisionPassFallsBetweenTheViewCalculationAndTheSimulation) {

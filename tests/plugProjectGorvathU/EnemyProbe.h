@@ -194,6 +194,7 @@ class Mgr : public Game::EnemyMgrBase {
   }
   Game::EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
   int getEnemyTypeID() override { return mType; }
+  void doSimpleDraw(Viewport*) override { note(mType, "mgr.doSimpleDraw"); }
   void createParms() override {
     mProbeParms = new Parms();
     init(mProbeParms);

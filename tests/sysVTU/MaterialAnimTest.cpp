@@ -89,6 +89,7 @@ TEST(MatAnimator, WithoutAnAnimationAndBindingTwice) {
   EXPECT_EQ(idle.stepFrame(1.0f), Sys::MatBaseAnimator::kNoAnimation);
   EXPECT_EQ(idle.mFrame, 0.0f);
   idle.setCurrFrame(3.0f);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\sysMaterialAnim");
   EXPECT_EQ(PanicCapture::only(), "T2Assert");
   PanicCapture::messages().clear();
   CountingAnimation animation(20);

@@ -54,6 +54,7 @@ TEST_F(ModelEffectTest, KindsRegisterWithTheParticleManager) {
   SpotData early;
   early.registerData();
   EXPECT_EQ(PanicCapture::only(), "T2Assert") << "no particle manager yet";
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\modelEffect");
   PanicCapture::messages().clear();
   ParticleMgr particles;
   SpotData spot;

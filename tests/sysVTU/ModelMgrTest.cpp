@@ -82,7 +82,7 @@ TEST_F(ModelMgrTest, SlotHeapsFitTheLargestKindAndRebuildInPlace) {
   EXPECT_EQ(mgr.createModel(3, 0), nullptr);
   EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert");
   ASSERT_FALSE(common_test::PanicCapture::stops().empty());
-  EXPECT_EQ(common_test::PanicCapture::stops().back().file, "src\\sysVTU\\modelMgr");
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\modelMgr");
   panics_.messages().clear();
   EXPECT_EQ(mgr.createModel(0, 2), nullptr) << "an instance past the last as a kind past the last";
   EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert");

@@ -242,6 +242,7 @@ TEST(BlendAnimator, BlendsToTheEndOnceAndChecksTheWeight) {
   EXPECT_EQ(blend.mBlendCalc->getWeight(1), 1.0f);
   PanicCapture panic;
   blend.setWeight(1.5f);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\sysShape");
   EXPECT_EQ(PanicCapture::only(), "T2Assert");
   PanicCapture::messages().clear();
   blend.setWeight(-0.25f);

@@ -148,6 +148,7 @@ TEST_F(ShapeModelTest, ViewCalculationSwitchAndMaterialModes) {
   PanicCapture panic;
   SysShape::Model::enableMaterialAnimStatic(data, 1);
   EXPECT_EQ(PanicCapture::only(), "manda\n");
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\sysShapeModel");
   model.enableMaterialAnim(0);
   EXPECT_EQ(model.mMaterialAnimEnabled, 1);
   EXPECT_NE(data->getMaterialTable().getMaterialNodePointer(0)->mMaterialAnm, nullptr);

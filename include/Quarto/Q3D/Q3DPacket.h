@@ -62,15 +62,17 @@ class Q3DMatPacket : public Q3DDrawPacket {
   ~Q3DMatPacket() override;
 
   void addShapePacket(Q3DShapePacket* packet);
-  // Begin and end writing into the first shape packet's display list.
+  // Begin and end writing into the display list of the first shape
+  // packet (the material's own shape's), whatever heads the chain.
   void beginDiff();
   std::uint32_t endDiff();
   // Equal and non-negative diff flags: a changed material never merges.
   bool isSame(const Q3DMatPacket* other) const {
     return mDiffFlag == other->mDiffFlag && static_cast<std::int32_t>(mDiffFlag) >= 0;
   }
-  // The image key of the material's first texture: the address of its
-  // image data >> 5, 0 without a texture or texture table.
+  // The image key of texture 0 of the material's TEV block in the 3D
+  // state's texture table: the address of its image data >> 5, 0 without
+  // a texture or texture table.
   std::uint32_t imageKey() const;
 
   Q3DShapePacket* mInitShapePacket = nullptr;
@@ -79,9 +81,6 @@ class Q3DMatPacket : public Q3DDrawPacket {
   std::uint32_t mDiffFlag = 0xFFFFFFFF;
   const Q3DTexture* mTexture = nullptr;
   void* mMaterialAnm = nullptr;
-  // Texture 0 of the material's TEV block, cached when the model sets the
-  // packet up (0xFFFF: no texture).
-  std::uint16_t mTexNo0 = 0xFFFF;
 };
 
 class Q3DShapePacket : public Q3DDrawPacket {

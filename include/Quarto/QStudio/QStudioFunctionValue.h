@@ -44,6 +44,9 @@ struct TFunctionValueAttribute_range {
   // An offset below 0 through the before mode, at or past the length
   // through the after mode.
   double outside(double offset) const;
+  // The offset of x from the range: progressed, moved by the adjust type
+  // and passed through the outside modes.
+  double offset(double x) const;
   double mapTime(double x, double firstKeyTime, double lastKeyTime) const;
 
   double mBegin;

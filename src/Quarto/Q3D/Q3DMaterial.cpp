@@ -195,8 +195,8 @@ void Q3DMaterial::patch() {
 
 void Q3DMaterial::diff(std::uint32_t flags) {
   Q3DMatPacket* packet = q3dSys.mCurrentMatPacket;
-  if (packet == nullptr || packet->mShapePacket == nullptr ||
-      packet->mShapePacket->mDisplayList == nullptr) {
+  if (packet == nullptr || packet->mInitShapePacket == nullptr ||
+      packet->mInitShapePacket->mDisplayList == nullptr) {
     return;
   }
   packet->beginDiff();

@@ -11,6 +11,7 @@
 #include "Quarto/Q3D/Q3DMtxBuffer.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "vesper/os/memory.h"
@@ -86,14 +87,21 @@ void Q3DMatPacket::addShapePacket(Q3DShapePacket* packet) {
   mShapePacket = packet;
 }
 
-void Q3DMatPacket::beginDiff() { mShapePacket->mDisplayList->beginDL(); }
+// The material's own shape packet, not the chain head: after a merge the
+// head is another material's shape packet.
+void Q3DMatPacket::beginDiff() { mInitShapePacket->mDisplayList->beginDL(); }
 
-std::uint32_t Q3DMatPacket::endDiff() { return mShapePacket->mDisplayList->endDL(); }
+std::uint32_t Q3DMatPacket::endDiff() { return mInitShapePacket->mDisplayList->endDL(); }
 
 std::uint32_t Q3DMatPacket::imageKey() const {
   const Q3DTexture* table = q3dSys.mTexture;
-  if (mTexNo0 == 0xFFFF || table == nullptr) return 0;
-  const std::uint8_t* h = table->getImage(mTexNo0);
+  const auto* material = static_cast<const Q3DMaterial*>(mMaterial);
+  // Read at every entry: a texture-pattern animation may have changed it.
+  const std::uint16_t texNo = material != nullptr && material->mTevBlock != nullptr
+                                  ? material->mTevBlock->getTexNo(0)
+                                  : 0xFFFF;
+  if (texNo == 0xFFFF || table == nullptr) return 0;
+  const std::uint8_t* h = table->getImage(texNo);
   if (h == nullptr) return 0;
   const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(h[28]) << 24 |
                                                 static_cast<std::uint32_t>(h[29]) << 16 |
@@ -109,6 +117,7 @@ void Q3DShapePacket::prepareDraw() {
   q3dShapeState.mBaseMtx = mBaseMtx;
   if (model == nullptr) return;
   model->mVertexBuffer.makeCurrent();
+  q3dSys.mModel = model;
   q3dSys.mModelData = model->mModelData;
   q3dShapeState.mClearCachePerShape = (model->mFlags & 0x10) != 0 ? 1 : 0;
   shape->mFlags = (shape->mFlags & ~0xCu) | (model->mFlags & 0x4u);

@@ -60,7 +60,6 @@ void Q3DVertexBuffer::allocColorArrays(std::uint32_t flags) {
     mVtxColArray[0] = const_cast<std::uint8_t*>(mVtxData->mVtxColorArray[0]);
   }
   mVtxColArray[1] = copyColours(mVtxData);
-  mCurrentVtxCol = mVtxColArray[0];
 }
 
 void Q3DVertexBuffer::swapVtxPosArrayPointer() {

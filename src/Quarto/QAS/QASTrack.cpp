@@ -216,6 +216,11 @@ QASTrack* QASTrack::openChild(std::uint32_t i, std::uint8_t openFlags) {
   child->reset();
   child->mParamBlock = block;
   if (block != nullptr) block->mEnable = block->mChanged = 0;
+  // A track taken from the pool starts as a new one: what a reset keeps
+  // (registers 14 and 15, the slot mask) is cleared here, so nothing of the
+  // track that used it before carries over.
+  child->mRegs[14] = child->mRegs[15] = 0;
+  child->mSlotMask = 0;
   child->mPooled = 1;
   child->mParent = this;
   child->mOpenFlags = openFlags;

@@ -375,7 +375,13 @@ std::int32_t QASTrack::execNoteOn(std::uint8_t first) {
   key = (key + getTranspose()) & 0xFF;
   const bool glide = (f & 0x40) != 0;
   const std::uint8_t v = u8();
-  const int velocity = (v & 0x80) != 0 ? static_cast<int>(readRegOrPort(v & 0x7F) & 0xFF) : v;
+  // A velocity from a register is taken whole; only a 32-bit register's
+  // value is held to 16 bits, so that it stays a positive number.
+  int velocity = v;
+  if ((v & 0x80) != 0) {
+    const std::uint32_t value = readRegOrPort(v & 0x7F);
+    velocity = static_cast<int>(value > 0xFFFF ? 0xFFFF : value);
+  }
   std::uint32_t slot = f & 7;
   std::int32_t length = -1;
   std::int32_t gate = 100;
@@ -580,8 +586,7 @@ std::int32_t QASTrack::execCallJump(std::uint8_t code) {
   if (mFault || !condition(m & 15)) return mFault ? -1 : 1;
   if (code == 0xC4) {
     if (mDepth >= kStack) return -1;  // a ninth level is not part of the format
-    mStack[mDepth] = mCursor;
-    mLoop[mDepth] = 0;
+    mStack[mDepth] = mCursor;  // the level's loop counter stays as it was
     ++mDepth;
     mCursor = mBase + target;
   } else if (baseRegister >= 0) {

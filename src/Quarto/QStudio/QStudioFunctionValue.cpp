@@ -276,7 +276,7 @@ double TFunctionValueAttribute_range::outside(double r) const {
   return r;
 }
 
-double TFunctionValueAttribute_range::mapTime(double x, double firstKeyTime, double lastKeyTime) const {
+double TFunctionValueAttribute_range::offset(double x) const {
   const double p = progress(x);
   double r;
   switch (mAdjust) {
@@ -285,7 +285,11 @@ double TFunctionValueAttribute_range::mapTime(double x, double firstKeyTime, dou
     case 3: r = p + (mBegin + mEnd) * 0.5 - mBegin; break;
     default: r = p - mBegin; break;
   }
-  r = outside(r);
+  return outside(r);
+}
+
+double TFunctionValueAttribute_range::mapTime(double x, double firstKeyTime, double lastKeyTime) const {
+  const double r = offset(x);
   if (mAdjust == 4) return (lastKeyTime - firstKeyTime) * r / mLength + firstKeyTime;
   return r + mBegin;
 }
@@ -414,7 +418,7 @@ void TFunctionValue_list::prepare() {
 
 double TFunctionValue_list::getValue(double time) {
   if (mCount == 0 || mSamples == nullptr) return 0;
-  const double r = mRange.outside(mRange.progress(time) - mRange.mBegin);
+  const double r = mRange.offset(time);
   const double s = mRange.mAdjust == 4 ? r * (mCount - 1.0) / mRange.mLength : (r + mRange.mBegin) / mStep;
   // Written so that NaN lands on the first sample.
   if (!(s >= 0)) return mSamples[0];

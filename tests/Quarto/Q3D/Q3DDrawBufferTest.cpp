@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Quarto/Q3D/Q3DDisplayListObj.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
@@ -25,6 +27,17 @@ class NamedMatPacket : public Q3DMatPacket {
   explicit NamedMatPacket(std::string name) : mName(std::move(name)) {}
   void draw() override { gDrawn->push_back(mName); }
   std::string mName;
+};
+
+// A material whose TEV block binds texture `texNo` (0xFFFF: none) as its
+// texture 0, the texture the material sort keys on.
+struct TexturedMaterial {
+  explicit TexturedMaterial(std::uint16_t texNo) {
+    tev.setTexNo(0, texNo);
+    material.mTevBlock = &tev;
+  }
+  Q3DTevBlock1 tev;
+  Q3DMaterial material;
 };
 
 class Q3DDrawBufferTest : public kit_test::KitTest {
@@ -97,14 +110,15 @@ TEST_F(Q3DDrawBufferTest, MaterialSortMergesEqualFlagsOnly) {
   NamedMatPacket a("a"), b("b"), c("c"), d("d"), e("e"), f("f");
   NamedMatPacket* all[] = {&a, &b, &c, &d, &e, &f};
   for (int i = 0; i < 6; ++i) all[i]->mShapePacket = &s[i];
-  a.mTexNo0 = b.mTexNo0 = c.mTexNo0 = 0;
+  TexturedMaterial tex0(0), tex1(1), none(0xFFFF);
+  a.mMaterial = b.mMaterial = c.mMaterial = &tex0.material;
   a.mDiffFlag = b.mDiffFlag = 0x100;
   c.mDiffFlag = 0x200;         // same image, other flags
-  d.mTexNo0 = 1;
+  d.mMaterial = &tex1.material;
   d.mDiffFlag = 0x100;         // other image, same flags
-  e.mTexNo0 = 0;
+  e.mMaterial = &tex0.material;
   e.mDiffFlag = 0x80000100;    // changed: never merges
-  f.mTexNo0 = 0xFFFF;          // no texture: key 0
+  f.mMaterial = &none.material;  // no texture: key 0
   f.mDiffFlag = 0x300;
 
   EXPECT_TRUE(a.entry(&buf));
@@ -130,11 +144,18 @@ TEST_F(Q3DDrawBufferTest, MaterialSortMergesEqualFlagsOnly) {
   NamedMatPacket g("g");
   Q3DShapePacket gs;
   g.mShapePacket = &gs;
-  g.mTexNo0 = 0;
+  g.mMaterial = &tex0.material;
   g.mDiffFlag = 0x80000100;
   EXPECT_TRUE(g.entry(&buf));
   EXPECT_EQ(e.mShapePacket, &s[4]);
   EXPECT_EQ(s[4].mNext, nullptr);
+
+  // The key is the material's texture at entry time: a texture-pattern
+  // change moves the packet to the new image's bucket next frame.
+  buf.frameInit();
+  tex0.tev.setTexNo(0, 1);
+  EXPECT_TRUE(a.entry(&buf));
+  EXPECT_EQ(buf.mBuffer[(key0 + 1) & 31], &a);
 }
 
 // A model entered again before the buffer is reset (a frame with two

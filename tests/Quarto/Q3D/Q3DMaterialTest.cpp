@@ -181,6 +181,7 @@ TEST_F(Q3DMaterialObjectTest, DiffWithoutAShapeListWritesNothing) {
   Q3DMaterial* m = makeMaterial();
   Q3DMatPacket packet;
   Q3DShapePacket shape;
+  packet.mInitShapePacket = &shape;
   packet.addShapePacket(&shape);
   q3dSys.mCurrentMatPacket = &packet;
   m->diff(0xFFFFFFFF);  // no diff list: nothing, no crash
@@ -190,6 +191,25 @@ TEST_F(Q3DMaterialObjectTest, DiffWithoutAShapeListWritesNothing) {
   // Gen-mode counts (10 bytes) and the texgen count (9) at least.
   EXPECT_GE(shape.mDisplayList->getDisplayListSize(), 32u);
   EXPECT_EQ(vesper::vd::current_dl, nullptr);
+  q3dSys.mCurrentMatPacket = nullptr;
+}
+
+// An equal packet merged into this one heads its chain; the material's
+// diff still goes into its own shape packet's list, and the merged
+// shape's list keeps what its own material wrote.
+TEST_F(Q3DMaterialObjectTest, DiffWritesTheOwnShapeListAfterAMerge) {
+  Q3DMaterial* m = makeMaterial();
+  Q3DMatPacket packet;
+  Q3DShapePacket own, merged;
+  own.allocDiffDisplayList(0x1, 0, 1);
+  merged.allocDiffDisplayList(0x3, 0, 1);
+  packet.mInitShapePacket = &own;
+  packet.addShapePacket(&own);
+  packet.addShapePacket(&merged);
+  q3dSys.mCurrentMatPacket = &packet;
+  m->diff(0x1);
+  EXPECT_EQ(own.mDisplayList->getDisplayListSize(), 32u);  // 13 bytes padded
+  EXPECT_EQ(merged.mDisplayList->getDisplayListSize(), 0u);
   q3dSys.mCurrentMatPacket = nullptr;
 }
 

@@ -114,6 +114,30 @@ TEST_F(QASTrackTest, ClosingReleasesRootNotesWithTenAndChildNotesWithZero) {
   EXPECT_EQ(QASTrack::freeCount(), 8u);  // the child went back to the pool
 }
 
+TEST_F(QASTrackTest, ATrackFromThePoolKeepsNothingOfItsFormerUse) {
+  start(kCountTicks);
+  root_.mState = QASTrack::kPlaying;
+  auto open = [this] {
+    QASTrack* t = root_.openChild(0, 0);
+    if (t != nullptr) t->startChild(code_.data(), static_cast<std::uint32_t>(code_.size()), 0, 0);
+    return t;
+  };
+  QASTrack* first = open();
+  ASSERT_NE(first, nullptr);
+  first->setSlotMask(0x02);
+  first->mRegs[14] = 0x1234;
+  first->mRegs[15] = 0x0567;
+  // Each open of slot 0 closes the child there to the tail of the pool; the
+  // ninth open from a pool of eight hands the first track out again.
+  QASTrack* again = nullptr;
+  for (int i = 0; i < 8; ++i) again = open();
+  ASSERT_EQ(again, first);
+  EXPECT_EQ(again->mRegs[14], 0);
+  EXPECT_EQ(again->mRegs[15], 0);
+  EXPECT_EQ(again->noteOn(1, 60, 127, -1, 0), 0);  // slot 1 takes notes again
+  EXPECT_NE(again->mSlots[1], nullptr);
+}
+
 TEST_F(QASTrackTest, StopOfAPreparedRootLeavesNoCallback) {
   start(kCountTicks);
   EXPECT_EQ(root_.mState, QASTrack::kPrepared);
@@ -204,6 +228,18 @@ TEST_F(QASTrackTest, CallAndReturn) {
   EXPECT_EQ(root_.mRegs[20], 17);
 }
 
+TEST_F(QASTrackTest, ACallLeavesItsLevelsLoopCounter) {
+  start({0xC9, 0x00, 0x05,              // 0: loop 5 times at level 0
+         0xA5, 0x03, 0x01,              // 3: r3 += 1
+         0xC6, 0x03,                    // 6: return while r3 == 1: leaves the loop level
+         0xC4, 0x00, 0x00, 0x00, 0x0E,  // 8: call 14, again at level 0
+         0xFF,                          // 13: end
+         0xA0, 0x14, 0x30,              // 14: r20 = the innermost loop counter
+         0xC6, 0x00});
+  EXPECT_EQ(runOnce(), -1);
+  EXPECT_EQ(root_.mRegs[20], 5);
+}
+
 TEST_F(QASTrackTest, RegisterPrefixReadsItsMaskByTheRules) {
   // r21 = 5; B0 E4 80 15 0010: the count from register 21, the period as u16.
   start({0xA4, 0x15, 0x05, 0xB0, 0xE4, 0x80, 0x15, 0x00, 0x10,
@@ -285,6 +321,17 @@ TEST_F(QASTrackTest, SpecialRegisters) {
   EXPECT_EQ(root_.mRegs[6], 7);     // bank 0, program 7
   EXPECT_EQ(root_.mRegs[3], 0);
   EXPECT_EQ(root_.readReg32(35), 300000u);
+}
+
+TEST_F(QASTrackTest, AVelocityFromARegisterIsTakenWhole) {
+  start({0xAC, 0x14, 0x01, 0x2C,  // r20 = 300
+         0x3C, 0x01, 0x94,        // held note in slot 1, velocity from r20
+         0x80, 0x01});
+  EXPECT_EQ(runOnce(), 0);
+  QASChannel* note = root_.mSlots[1];
+  ASSERT_NE(note, nullptr);
+  const float v = 300.0f / 127.0f;
+  EXPECT_FLOAT_EQ(note->mVolume, v * v);
 }
 
 TEST_F(QASTrackTest, TableReadAndRandomFillTheWideRegisters) {

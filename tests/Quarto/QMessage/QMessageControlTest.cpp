@@ -168,6 +168,10 @@ TEST_F(QMessageControlTest, RenderingReplaysUpToTheSequencePosition) {
   Typing typing(&reference, &control, &log);
   control.mSequence = &typing;
   ASSERT_TRUE(control.setMessageCode(1, 0));
+  // Before the first update the sequence stands at the start: nothing shows.
+  log.clear();
+  control.render();
+  EXPECT_EQ(log, (Log{"render end"}));
   typing.budget = 2;
   EXPECT_TRUE(control.update());
   log.clear();

@@ -113,6 +113,11 @@ TEST(QStudioFunctionValueTest, ListSamplesAtTheStepWithEachInterpolation) {
       test_support::fvb_list("spline-line", 1, {0, 2, 4, 6}, FvbRange{true, 0, 100, -1, 0, -1, -1, 3}),
       test_support::fvb_list("spline-two", 1, {0, 8}, FvbRange{true, 0, 100, -1, 0, -1, -1, 3}),
       test_support::fvb_list("fit", 1, {0, 10, 20}, FvbRange{true, 0, 4, -1, 4, -1, -1, 1}),
+      // A range from 1 to 5 (length 4, middle 3): the adjust type moves the
+      // offset before it is taken back to a sample position.
+      test_support::fvb_list("adjust-1", 10, {0, 10, 20}, FvbRange{true, 1, 5, -1, 1, -1, -1, 1}),
+      test_support::fvb_list("adjust-2", 10, {0, 10, 20}, FvbRange{true, 1, 5, -1, 2, -1, -1, 1}),
+      test_support::fvb_list("adjust-3", 10, {0, 10, 20}, FvbRange{true, 1, 5, -1, 3, -1, -1, 1}),
   }));
   struct Case {
     const char* id;
@@ -122,6 +127,9 @@ TEST(QStudioFunctionValueTest, ListSamplesAtTheStepWithEachInterpolation) {
       {"step", 0.49, 0},     {"step", 0.5, 10},        {"plateau", 0.5, 5},     {"plateau", 0.25, 10 * 0.15625},
       {"spline", 1.3, 3},    {"spline", 0.2, 3},       {"spline-two", 0.25, 2}, {"fit", 1, 5},
       {"fit", 4, 20},
+      {"adjust-1", 2, 3},    // r = 2, sample position (2 + 1) / 10
+      {"adjust-2", 0, 5},    // r = 0 + 4, position (4 + 1) / 10
+      {"adjust-3", 0, 3},    // r = 0 + 3 - 1, position (2 + 1) / 10
       // The uniform B-spline with mirrored ends keeps a straight line.
       {"spline-line", 0.5, 1}, {"spline-line", 1.25, 2.5}, {"spline-line", 2.75, 5.5},
   };

@@ -47,6 +47,7 @@ TEST_F(MoviePlayerTest, EightRequestsWaitInTheQueueAndANinthIsFatal) {
     common_test::PanicCapture panic;
     EXPECT_EQ(play("s01"), 2);
     EXPECT_EQ(panic.only(), "******* ★キューにはいりきらんよ～！！\n");
+    EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\moviePlayer");
   }
   EXPECT_EQ(player().getQueuedCount(), 8);
 
@@ -170,6 +171,8 @@ TEST_F(MoviePlayerTest, TheEndingTimeline) {
   EXPECT_EQ(loaded.calls, std::vector<std::string>{"ending 0 7"});
   // The scene's sound objects start their sounds through the game.
   EXPECT_EQ(QStudio_QAudio::getSoundStarter(), TSM::studioSoundStarter());
+  // The studio's frame is the single-precision 1/30, not the double one.
+  EXPECT_EQ(player().mControl->mSecondsPerFrame, static_cast<double>(1.0f / 30.0f));
   EXPECT_EQ(player().mState, MoviePlayer::kFirstFrame);
   const int toEnding = until(MoviePlayer::kEnding);
   EXPECT_GT(toEnding, 0);

@@ -116,6 +116,7 @@ TEST_F(QSTObjectTest, CreatureNames) {
 
   common_test::PanicCapture panic;
   EXPECT_EQ(Game::T2QST::findCreature("*veskAlive3", &p), nullptr);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\QSTFindCreature");
   EXPECT_EQ(panic.only(), "T2Assert");
   panic.messages().clear();
   EXPECT_EQ(Game::T2QST::findCreature("*veskDead0", &p), nullptr) << "below the first as past the second";

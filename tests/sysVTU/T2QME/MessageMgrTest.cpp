@@ -33,6 +33,14 @@ class MessageMgr : public MessageTest {
 
 TEST_F(MessageMgr, LoadsTheEnglishFontIconsAndMessages) {
   kit().insertDisc(discFiles());
+  {
+    // Before the manager there is no reference: the processors' factories stop the game.
+    T2QME::TControl early;
+    early.initialize();
+    ASSERT_FALSE(panics_.messages().empty());
+    EXPECT_EQ(common_test::PanicCapture::stops().front().file, "include\\T2QME/messageObj");
+    panics_.messages().clear();
+  }
   T2QME::Mgr* mgr = T2QME::Mgr::create(QKRHeap::getCurrentHeap());
   ASSERT_EQ(panics_.only(), "");
   ASSERT_EQ(T2QME::Mgr::sInstance, mgr);
@@ -67,6 +75,7 @@ TEST_F(MessageMgr, LoadsTheEnglishFontIconsAndMessages) {
   T2QME::Mgr second(QKRHeap::getCurrentHeap());
   EXPECT_FALSE(panics_.messages().empty());
   EXPECT_EQ(panics_.messages()[0], "T2Assert");
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\messageMgr");
 }
 
 TEST_F(MessageMgr, JapaneseUsesTheCacheFontAndUnmountsItsArchive) {

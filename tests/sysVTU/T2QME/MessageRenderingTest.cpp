@@ -203,8 +203,16 @@ TEST_F(MessageRendering, LimitsAndBadTagsStopTheGame) {
   panics_.messages().clear();
   Q2DPane pane(0, Q2DBox{0, 0, 50, 60});
   renderer_->setupFromTextBox(&pane);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\messageRendering");
   EXPECT_EQ(panics_.only(), "T2Assert");
   EXPECT_FLOAT_EQ(renderer_->mBoxWidth, 100.0f);
+  // A text box before the font: the header's own stop.
+  panics_.messages().clear();
+  TRenderingProcessor fontless(nullptr);
+  Q2DTextBox box(0, Q2DBox{0, 0, 50, 60}, nullptr, "", 1, 0, 1);
+  fontless.setupFromTextBox(&box);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "include\\T2QME/messageRendering");
 }
 
 TEST_F(MessageRendering, TextBoxGivesBoxColoursSpacingScaleAndBinding) {

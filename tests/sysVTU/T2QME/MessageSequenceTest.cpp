@@ -116,6 +116,7 @@ TEST_F(MessageSequence, PageWaitHoldsHalfASecondThenAdvancesOnA) {
   auto bare = makeControl();
   ASSERT_TRUE(bare->selectById(2, 4));
   for (int i = 0; i < 40; ++i) bare->update(nullptr, nullptr);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\messageSequence");
   ASSERT_FALSE(panics_.messages().empty());
   EXPECT_EQ(panics_.messages()[0], "T2Assert");
 }

@@ -104,6 +104,7 @@ TEST_F(WindowMessage, AppearStylesAndThePool) {
   EXPECT_FLOAT_EQ(main[0][0], 1.0f);
   // A second pool stops the game.
   r.initDrawInfoPool(4);
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "src\\sysVTU\\windowMessage");
   EXPECT_EQ(panics_.only(), "T2Assert");
 }
 
@@ -175,6 +176,7 @@ TEST_F(WindowMessage, SoundsAndTheirSuppression) {
   for (int i = 0; i < 10; ++i) step(*control);
   ASSERT_FALSE(panics_.messages().empty());
   EXPECT_EQ(panics_.messages()[0], "T2Assert");
+  EXPECT_EQ(common_test::PanicCapture::stops().front().file, "include\\TSSystem/TSGame");
 }
 
 TEST_F(WindowMessage, PictureBookScrollsLineByLine) {

@@ -51,11 +51,17 @@ Digest digest(const void* key, size_t size) {
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// A bind, reset, unbind, finalize or close that fails is reported; the
+// operation goes on.
+void check(int rc) {
+  if (rc != SQLITE_OK) kLog.error("SQLite operation failed: {}", sqlite3_errstr(rc));
+}
+
 void close_db(State& s) {
-  sqlite3_finalize(s.lookup);
-  sqlite3_finalize(s.put);
+  check(sqlite3_finalize(s.lookup));
+  check(sqlite3_finalize(s.put));
   s.lookup = s.put = nullptr;
-  if (s.db != nullptr) sqlite3_close_v2(s.db);
+  if (s.db != nullptr) check(sqlite3_close_v2(s.db));
   s.db = nullptr;
 }
 
@@ -174,7 +180,7 @@ size_t load(const void* key, size_t key_size, void* value, size_t size) {
   std::lock_guard lock(s.mutex);
   if (!ready(s)) return 0;
   const Digest d = digest(key, key_size);
-  sqlite3_bind_blob(s.lookup, 1, d.bytes, 16, SQLITE_STATIC);
+  check(sqlite3_bind_blob(s.lookup, 1, d.bytes, 16, SQLITE_STATIC));
   size_t result = 0;
   bool damaged = false;
   const int rc = sqlite3_step(s.lookup);
@@ -208,8 +214,11 @@ size_t load(const void* key, size_t key_size, void* value, size_t size) {
   } else if (rc != SQLITE_DONE) {
     kLog.error("Looking up cache key failed: {}", sqlite3_errmsg(s.db));
   }
-  sqlite3_reset(s.lookup);
-  sqlite3_clear_bindings(s.lookup);
+  // After a failed step the reset answers that step's error again, which
+  // is reported already.
+  const int reset = sqlite3_reset(s.lookup);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) check(reset);
+  check(sqlite3_clear_bindings(s.lookup));
   if (damaged) remove_entry(s, d);
   return result;
 }
@@ -238,19 +247,26 @@ void store(const void* key, size_t key_size, const void* value, size_t size) {
     return;
   }
   const bool compressed = packed < size;
-  sqlite3_bind_blob(s.put, 1, d.bytes, 16, SQLITE_STATIC);
-  sqlite3_bind_blob(s.put, 2, compressed ? s.scratch.data() : (size ? value : static_cast<const void*>("")),
-                    static_cast<int>(compressed ? packed : size), SQLITE_STATIC);
-  sqlite3_bind_int64(s.put, 3, static_cast<sqlite3_int64>(size));
-  sqlite3_bind_int(s.put, 4, compressed ? 1 : 0);
+  check(sqlite3_bind_blob(s.put, 1, d.bytes, 16, SQLITE_STATIC));
+  // The 64-bit form: a value past SQLite's length limit is refused by the
+  // bind instead of reaching it as a negative length.
+  check(sqlite3_bind_blob64(s.put, 2,
+                            compressed ? s.scratch.data() : (size ? value : static_cast<const void*>("")),
+                            static_cast<sqlite3_uint64>(compressed ? packed : size), SQLITE_STATIC));
+  check(sqlite3_bind_int64(s.put, 3, static_cast<sqlite3_int64>(size)));
+  check(sqlite3_bind_int(s.put, 4, compressed ? 1 : 0));
   const int rc = sqlite3_step(s.put);
-  sqlite3_reset(s.put);
-  sqlite3_clear_bindings(s.put);
   if (rc != SQLITE_DONE) {
     kLog.error("Failed to insert row: {}", sqlite3_errmsg(s.db));
+    // Reset and unbound all the same, so that the next store can bind and
+    // no binding points into this call's bytes.
+    sqlite3_reset(s.put);
+    sqlite3_clear_bindings(s.put);
     exec(s.db, "ROLLBACK");
     return;
   }
+  check(sqlite3_reset(s.put));
+  check(sqlite3_clear_bindings(s.put));
   if (!exec(s.db, "COMMIT")) {
     kLog.error("Failed to commit transaction: {}", sqlite3_errmsg(s.db));
     exec(s.db, "ROLLBACK");
@@ -282,8 +298,10 @@ void prune() {
     ok = false;
   }
   for (size_t i = 0; ok && i < s.used.size(); ++i) {
-    sqlite3_bind_blob(insert, 1, s.used[i].bytes, 16, SQLITE_STATIC);
-    if (sqlite3_step(insert) != SQLITE_DONE) {
+    if (sqlite3_bind_blob(insert, 1, s.used[i].bytes, 16, SQLITE_STATIC) != SQLITE_OK) {
+      kLog.error("Failed to bind dawn cache prune key: {}", sqlite3_errmsg(s.db));
+      ok = false;
+    } else if (sqlite3_step(insert) != SQLITE_DONE) {
       kLog.error("Failed to insert dawn cache prune key: {}", sqlite3_errmsg(s.db));
       ok = false;
     }

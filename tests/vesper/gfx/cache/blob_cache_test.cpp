@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@
 
 namespace vesper::gpu::cache {
 namespace {
+
+// The connection SQLite opened last while `capture_connection` was
+// registered as an automatic extension: the cache's own, so a test can
+// lower its limits.
+sqlite3* g_opened = nullptr;
+int capture_connection(sqlite3* db, char**, const sqlite3_api_routines*) {
+  g_opened = db;
+  return SQLITE_OK;
+}
+using EntryPoint = void (*)();
 
 class BlobCacheTest : public ::testing::Test {
  protected:
@@ -42,6 +53,16 @@ class BlobCacheTest : public ::testing::Test {
   void reopen() {
     shutdown();
     use_folder(dir_.path().string().c_str());
+  }
+  // Reopens the cache with a store of `first_key` and answers its connection.
+  sqlite3* reopen_capturing(const char* first_key) {
+    reopen();
+    g_opened = nullptr;
+    sqlite3_auto_extension(reinterpret_cast<EntryPoint>(capture_connection));
+    const std::vector<uint8_t> value(20, 4);
+    store(first_key, 1, value.data(), value.size());
+    sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(capture_connection));
+    return g_opened;
   }
   test_support::ScratchDir dir_{"blob-cache"};
 };
@@ -134,6 +155,29 @@ TEST_F(BlobCacheTest, PruneReportsWhatWentAndVacuumsFromAQuarter) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM cache"), c.used);
     EXPECT_EQ(query("PRAGMA freelist_count") == 0, c.vacuums);
   }
+}
+
+// A value past the connection's length limit is refused by its bind: the
+// refusal is reported, the row is not written, and the next store works.
+TEST_F(BlobCacheTest, ARefusedBindIsReportedAndTheCacheGoesOn) {
+  sqlite3* h = reopen_capturing("a");
+  ASSERT_NE(h, nullptr);
+  const int length = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 1000);
+  // Incompressible: stored as it is, past the limit.
+  std::vector<uint8_t> noise(2000);
+  std::mt19937 bits(5);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(bits() >> 24);
+  vesper::texture::test::LogCapture log;
+  store("b", 1, noise.data(), noise.size());
+  const auto lines = log.messages("vesper::gpu::cache");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "SQLite operation failed: string or blob too big"),
+            lines.end());
+  sqlite3_limit(h, SQLITE_LIMIT_LENGTH, length);
+  EXPECT_EQ(load("b", 1, nullptr, 0), 0u);
+  store("c", 1, noise.data(), noise.size());
+  std::vector<uint8_t> out(noise.size());
+  EXPECT_EQ(load("c", 1, out.data(), out.size()), noise.size());
+  EXPECT_EQ(out, noise);
 }
 
 TEST_F(BlobCacheTest, AFailedOpenKeepsTheCacheOffAcrossShutdown) {
