@@ -81,9 +81,6 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   virtual int queryValue() { return 0; }
   virtual void hookRecord(void* /*record*/) {}
   virtual void reservedQuery() {}
-  // The direction (radians) that is open at the position, searched by the
-  // angle step within the radius; the base knows no walls: 0.
-  virtual float findOpenDirection(const Vector3f& /*position*/, float /*radius*/, float /*step*/) { return 0.0f; }
   // Marks the room a trace reported (its room index) as visited in the
   // map's room list, once; a map without a room list keeps nothing.
   virtual void markRoomVisited(int /*roomIndex*/) {}

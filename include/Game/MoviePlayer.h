@@ -97,7 +97,6 @@ class MoviePlayer : public QKRDisposer {
   static constexpr std::uint32_t kButtonsReleased = 1u << 31;
   static constexpr std::uint32_t kWorkHeapSize = 394240;
   static constexpr int kQueueSize = 8;
-  static constexpr float kFrameTime = 1.0f / 30.0f;
   static constexpr const char* kArchivePath = "/user/Jossi/movie/%s/demo.szs";
 
   // Idle, nothing loaded; the work heap in the current heap ("T2Assert"

@@ -52,11 +52,16 @@ namespace Game {
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\moviePlayer";
 constexpr float kDegreesPerRadian = 57.295776f;
-constexpr float kRadiansPerDegree = 0.0055555557f * 3.1415927f;
+// Degrees to radians as two products, 1/180 then pi, rounded one after
+// the other.
+float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }
 constexpr std::uint32_t kSkipButtons = vesper::input::kButtonA | vesper::input::kButtonB | vesper::input::kButtonX |
                                        vesper::input::kButtonY | vesper::input::kButtonZ | vesper::input::kButtonL |
                                        vesper::input::kButtonR;
 constexpr std::uint32_t kStartButton = vesper::input::kButtonStart;
+
+// The game's time per frame.
+float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }
 
@@ -138,7 +143,7 @@ int MoviePlayer::start(MovieConfig* config, MoviePlayArg& arg, bool fromQueue) {
       if (mapMgr == nullptr) {
         Sys::panic(kFile, __LINE__, "The Bikkuri\n");
       } else {
-        mStartAngle = mapMgr->findOpenDirection(arg.mPosition, 250.0f, 0.43633235f) * kDegreesPerRadian;
+        mStartAngle = mapMgr->findFreeDirection(arg.mPosition, 250.0f, 0.43633235f) * kDegreesPerRadian;
       }
     }
   } else if ((startFlags & 0x10) != 0) {
@@ -257,7 +262,7 @@ bool MoviePlayer::update(Controller* pad1, Controller* pad2) {
     case kIdle: return false;
     case kFadingOut:
       if (mTimer > 0.0f) {
-        mTimer -= kFrameTime;
+        mTimer -= frameTime();
         if (mTimer > 0.0f) return true;
         if (gameSystem != nullptr) gameSystem->setBlackScreen();
         return true;
@@ -267,7 +272,7 @@ bool MoviePlayer::update(Controller* pad1, Controller* pad2) {
       if (gameSystem != nullptr) gameSystem->setBlackScreen();
       return true;
     case kLoading: {
-      if (mTimer > 0.0f) mTimer -= kFrameTime;
+      if (mTimer > 0.0f) mTimer -= frameTime();
       if (sys->mDvdThread == nullptr || !sys->mDvdThread->isDone(&mRequest, true)) return true;
       sys->startChangeCurrentHeap(mWorkHeap);
       bindCamera();
@@ -330,7 +335,7 @@ void MoviePlayer::bindCamera() {
 
 void MoviePlayer::setOrigin() {
   mOriginPosition = mStartPosition;
-  mOriginAngle = mStartAngle * kRadiansPerDegree;
+  mOriginAngle = toRadians(mStartAngle);
   if (mControl == nullptr) return;
   const float t[3] = {mStartPosition.x, mStartPosition.y, mStartPosition.z};
   mControl->mTransformOnSet = true;
@@ -423,7 +428,7 @@ void MoviePlayer::runToEnd() {
 
 void MoviePlayer::endingStep() {
   if (mObjectSystem != nullptr) mObjectSystem->entryAll();
-  mTimer -= kFrameTime;
+  mTimer -= frameTime();
   if (mTimer < 1.1f && mEnded == 0) {
     if (isSkipping()) runToEnd();
     mEnded = 1;

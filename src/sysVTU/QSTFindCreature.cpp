@@ -17,26 +17,11 @@ namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTFindCreature";
 constexpr std::size_t kMaxKey = 255;
 
-// Captain `n` (0 first) among those whose alive test holds / fails, in
-// captain order.
-Navi* naviByState(int n, bool alive) {
-  if (naviMgr == nullptr) return nullptr;
-  for (int i = 0; i < NaviMgr::kNaviCount; ++i) {
-    Navi* navi = naviMgr->getAt(i);
-    if (navi == nullptr || navi->isAlive() != alive) continue;
-    if (n-- == 0) return navi;
-  }
-  return nullptr;
-}
-
-// The first nest of the kind (and, for onyons, of the colour).
-Creature* onyonOf(int kind, int colour) {
+// The nest of the kind: the onyon of the colour, the pod or the ship.
+Creature* nest(int kind, int colour) {
   if (ItemOnyon::mgr == nullptr) return nullptr;
-  Creature* found = nullptr;
-  ItemOnyon::mgr->forEach([&](Onyon& onyon) {
-    if (found == nullptr && onyon.mKind == kind && (kind != Onyon::kOnyon || onyon.mColour == colour)) found = &onyon;
-  });
-  return found;
+  if (kind == Onyon::kOnyon) return ItemOnyon::mgr->getOnyon(colour);
+  return ItemOnyon::mgr->mSlots[kind == Onyon::kPod ? Onyon::kPodKind : Onyon::kShipKind];
 }
 
 // An onyon's colour by its index character: "0" to "2", "R" red (1), "Y"
@@ -76,8 +61,12 @@ Creature* findCreature(const char* name, MoviePlayer* player) {
 
   if (std::strcmp(key, "theVesk") == 0) return naviMgr != nullptr ? naviMgr->getAt(0) : nullptr;
   if (std::strcmp(key, "theTobin") == 0) return naviMgr != nullptr ? naviMgr->getAt(1) : nullptr;
-  if (std::strcmp(key, "veskAlive") == 0) return orderIndexValid(index) ? naviByState(index - '1', true) : nullptr;
-  if (std::strcmp(key, "veskDead") == 0) return orderIndexValid(index) ? naviByState(index - '1', false) : nullptr;
+  if (std::strcmp(key, "veskAlive") == 0) {
+    return orderIndexValid(index) && naviMgr != nullptr ? naviMgr->getAliveOrder(index - '1') : nullptr;
+  }
+  if (std::strcmp(key, "veskDead") == 0) {
+    return orderIndexValid(index) && naviMgr != nullptr ? naviMgr->getDeadOrder(index - '1') : nullptr;
+  }
   if (std::strcmp(key, "tufflet") == 0) {
     Creature* target = player != nullptr ? player->mTargetCreature : nullptr;
     return target != nullptr && target->isTuff() ? target : nullptr;
@@ -88,10 +77,10 @@ Creature* findCreature(const char* name, MoviePlayer* player) {
   }
   if (std::strcmp(key, "onyon") == 0) {
     const int colour = onyonColour(index);
-    return playData != nullptr && playData->hasBootContainer(colour) ? onyonOf(Onyon::kOnyon, colour) : nullptr;
+    return playData != nullptr && playData->hasBootContainer(colour) ? nest(Onyon::kOnyon, colour) : nullptr;
   }
-  if (std::strcmp(key, "pod") == 0) return onyonOf(Onyon::kPod, 0);
-  if (std::strcmp(key, "ufo") == 0) return onyonOf(Onyon::kShip, 0);
+  if (std::strcmp(key, "pod") == 0) return nest(Onyon::kPod, 0);
+  if (std::strcmp(key, "ufo") == 0) return nest(Onyon::kShip, 0);
   return nullptr;
 }
 

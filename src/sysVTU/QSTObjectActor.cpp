@@ -24,6 +24,7 @@
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/mtx/mtx.h"
@@ -33,7 +34,9 @@ namespace Game::T2QST {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTObjectActor";
-constexpr float kDegToRad = 0.0055555557f * 3.1415927f;
+// Degrees to radians as two products, 1/180 then pi, rounded one after
+// the other.
+float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }
 constexpr std::uint32_t kBackgroundLoadFlags = 0x10240000;
 constexpr std::uint32_t kActorLoadFlags = 0x20240000;
 
@@ -142,7 +145,7 @@ void ObjectActor::update() {
     mFrame = mFrame + 1.0f < mLastFrame ? mFrame + 1.0f : mLastFrame;
     mAnimationData->setFrame(mFrame);
   }
-  const Vector3f radians(mRotation.x * kDegToRad, mRotation.y * kDegToRad, mRotation.z * kDegToRad);
+  const Vector3f radians(toRadians(mRotation.x), toRadians(mRotation.y), toRadians(mRotation.z));
   mBaseMatrix.makeRT(mTranslation, radians);
   if (isBackground()) {
     const float scale = qstl::widescreen::scale();
@@ -150,6 +153,7 @@ void ObjectActor::update() {
   }
   std::memcpy(mModel->mBaseMtx, mBaseMatrix.mMatrix, sizeof mModel->mBaseMtx);
   for (float& s : mModel->mBaseScale) s = 1.0f;
+  SysShape::Model::setViewCalcModeImm();
   if (mPlayer != nullptr && mPlayer->mViewport != nullptr) {
     Viewport* viewport = mPlayer->mViewport;
     viewport->getMatrixCopy(false);

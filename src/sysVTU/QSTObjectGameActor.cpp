@@ -23,7 +23,9 @@ namespace Game::T2QST {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTObjectGameActor";
-constexpr float kDegToRad = 0.0055555557f * 3.1415927f;
+// Degrees to radians as two products, 1/180 then pi, rounded one after
+// the other.
+float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }
 
 // The model's joints from its animators as they are now.
 void recalc(SysShape::Model* model) {
@@ -111,11 +113,6 @@ void ObjectGameActor::reset() {
 
 void ObjectGameActor::update() {
   SysShape::Model* model = mCreature->mModel;
-  if (model != nullptr && model->mJointCount > 0) {
-    if (Matrix34* root = model->getMatrix(0)) {
-      mRootDirection = atan2ByTable(root->mMatrix[0][2], root->mMatrix[2][2]);
-    }
-  }
   const bool skipping = mPlayer != nullptr && mPlayer->isSkipping();
   // A skipped scene still moves a captain's body along with it.
   if (model != nullptr && skipping && mCreature->isNavi()) {
@@ -123,6 +120,12 @@ void ObjectGameActor::update() {
     navi->mPrimaryAnimator.animate(1.0f);
     navi->mSecondaryAnimator.animate(1.0f);
     recalc(model);
+  }
+  // The root joint's heading as posed this frame.
+  if (model != nullptr && model->mJointCount > 0) {
+    if (Matrix34* root = model->getMatrix(0)) {
+      mRootDirection = atan2ByTable(root->mMatrix[0][2], root->mMatrix[2][2]);
+    }
   }
   for (int i = 0; i < mCommandCount; ++i) {
     const std::int32_t id = mCommands[i];
@@ -155,7 +158,7 @@ void ObjectGameActor::update() {
       if (mapMgr != nullptr) mStudioTranslation.y = mapMgr->getHeight(mStudioTranslation);
       mCreature->cutScenePlace(mStudioTranslation, originAngle);
       break;
-    case 3: mCreature->cutScenePlace(mStudioTranslation, mStudioRotation.y * kDegToRad); break;
+    case 3: mCreature->cutScenePlace(mStudioTranslation, toRadians(mStudioRotation.y)); break;
     case 4: Sys::panic(kFile, __LINE__, "DON'T USE [SRT_COMMAND_GOTO]\n"); break;
     case 5:
       mCreature->cutScenePlace(origin, originAngle);

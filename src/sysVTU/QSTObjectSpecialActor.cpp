@@ -16,12 +16,14 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ModelEffect.h"
 #include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
 
 namespace Game::T2QST {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTObjectSpecialActor";
-constexpr float kFrameTime = 1.0f / 30.0f;
+// The game's time per frame.
+float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }
 }  // namespace
@@ -50,7 +52,7 @@ void ObjectSpecialActor::setAnimation(std::int32_t command) {
 
 void ObjectSpecialActor::update() {
   if (mTimer > 0.0f) {
-    mTimer -= kFrameTime;
+    mTimer -= frameTime();
     if (mTimer <= 0.0f) mBlackScreen = 1;
   }
   if (mBlackScreen == 1 && gameSystem != nullptr) gameSystem->setBlackScreen();

@@ -4,6 +4,7 @@
 // inverse DCT straight into the tiled planes. Every segment and every bit
 // read is bounded by the payload size. The working state lives on the
 // stack and is cleared for every picture.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -192,13 +193,14 @@ std::int32_t extend(std::int32_t value, int size) {
 
 // One-dimensional 8-point AAN inverse DCT over in[0], in[step] ...
 // `bias` is added to the even part's two sums (1024 in the column pass:
-// the level shift of 128, times 8).
+// the level shift of 128, times 8). A product that meets a sum is one
+// fused multiply-add, rounded once.
 void inverseDct8(const float* in, float* out, int step, float bias) {
   const float t0 = in[0 * step], t1 = in[2 * step], t2 = in[4 * step], t3 = in[6 * step];
   const float e10 = t0 + t2 + bias;
   const float e11 = t0 - t2 + bias;
   const float e13 = t1 + t3;
-  const float e12 = (t1 - t3) * 1.414213562f - e13;
+  const float e12 = std::fma(t1 - t3, 1.414213562f, -e13);
   const float e0 = e10 + e13, e3 = e10 - e13, e1 = e11 + e12, e2 = e11 - e12;
 
   const float t4 = in[1 * step], t5 = in[3 * step], t6 = in[5 * step], t7 = in[7 * step];
@@ -206,8 +208,8 @@ void inverseDct8(const float* in, float* out, int step, float bias) {
   const float o7 = z11 + z13;
   const float o11 = (z11 - z13) * 1.414213562f;
   const float z5 = (z10 + z12) * 1.847759065f;
-  const float o10 = z5 - z12 * 1.082392200f;
-  const float o12 = z5 - z10 * 2.613125930f;
+  const float o10 = std::fma(-z12, 1.082392200f, z5);
+  const float o12 = std::fma(-z10, 2.613125930f, z5);
   const float o6 = o12 - o7;
   const float o5 = o11 - o6;
   const float o4 = o10 - o5;

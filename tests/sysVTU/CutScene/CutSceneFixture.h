@@ -88,6 +88,9 @@ class CutSceneTest : public message_test::MessageTest {
     // The section's heap becomes current: everything else lives in it
     // and goes before the section does.
     section_ = new RecordingSection(QKRHeap::getCurrentHeap());
+    // A game section runs at half the display rate.
+    savedFrameTime_ = sys->mDeltaTime;
+    sys->mDeltaTime = 2.0f / 60.0f;
     Game::gameSystem = new Game::GameSystem(section_);
     Game::gameSystem->mSection = section_;
     Game::movieList = new Game::MovieList();
@@ -110,6 +113,7 @@ class CutSceneTest : public message_test::MessageTest {
     Game::movieList = nullptr;
     delete section_;
     section_ = nullptr;
+    sys->mDeltaTime = savedFrameTime_;
     MessageTest::TearDown();
   }
 
@@ -184,6 +188,7 @@ class CutSceneTest : public message_test::MessageTest {
   }
 
   RecordingSection* section_ = nullptr;
+  float savedFrameTime_ = 1.0f / 60.0f;
 };
 
 }  // namespace cutscene_test

@@ -9,6 +9,7 @@
 #include "Game/BaseItem.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/EnemyMgr.h"
+#include "Game/MapMgr.h"
 #include "Game/Pellet.h"
 #include "Game/TuffEffectSet.h"
 #include "Game/TuffMgr.h"
@@ -17,6 +18,8 @@
 #include "Screen/Game2DMgr.h"
 #include "TSM/Demo.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
+#include "support/world_writers.h"
+#include "sysCommonU/Triangle.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
 #include "vesper/input/pad_types.h"
 
@@ -271,6 +274,65 @@ TEST_F(MoviePlayerTest, ScreenFlagsPickTheFadeAndTheWayBack) {
   ASSERT_EQ(play("screen1"), 0);
   EXPECT_EQ(section_->log, std::vector<std::string>{"black"});
   EXPECT_EQ(until(MoviePlayer::kLoading), 1);
+  tick();
+  player().stop();
+  player().mState = MoviePlayer::kIdle;
+  // The fade counts the game's own frame time: at the full display rate
+  // the 0.5 s take 30 frames, then the load.
+  section_->dark = false;
+  sys->mDeltaTime = 1.0f / 60.0f;
+  ASSERT_EQ(play("screen1"), 0);
+  EXPECT_EQ(until(MoviePlayer::kLoading), 31);
+}
+
+// Flat ground with a wall at x = 50 that stops every sphere crossing it.
+struct EastWallMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override { rect[0] = rect[1] = -500.0f, rect[2] = rect[3] = 500.0f; }
+  void getBoundBox(BoundBox& box) override {
+    box.mMin = Vector3f(-500.0f, 0.0f, -500.0f);
+    box.mMax = Vector3f(500.0f, 100.0f, 500.0f);
+  }
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float time) override {
+    const Vector3f next = info.mMoveSphere->mPosition + *info.mVelocity * time;
+    if (next.x + info.mMoveSphere->mRadius > 50.0f) {
+      info.mWallTriangle = &mWall;
+      return;
+    }
+    info.mMoveSphere->mPosition = next;
+  }
+  float getHeight(const Vector3f&) override { return 4.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  Sys::Triangle mWall;
+};
+
+TEST_F(MoviePlayerTest, AMapAngleTurnsTheSceneTowardsOpenGround) {
+  entry("open", 1, 0, 0x08);
+  Files files = {scene("open", {lasting(20)})};
+  for (auto& file : test_support::water_files()) files.push_back(file);
+  disc(files);
+  Game::MoviePlayArg arg;
+  arg.mFolder = "open";
+  arg.mPosition = Vector3f(0.0f, 0.0f, 0.0f);
+  arg.mAngle = 0.5f;
+  {
+    common_test::PanicCapture panic;
+    ASSERT_EQ(player().play(arg), 0);
+    EXPECT_EQ(panic.only(), "The Bikkuri\n") << "no map to search";
+  }
+  tick();
+  player().stop();
+  player().mState = MoviePlayer::kIdle;
+  // The wall blocks the directions 1 to 7 of 16; direction 9 (202.5
+  // degrees) is the first open one whose neighbours are open too.
+  EastWallMap map;
+  Game::mapMgr = &map;
+  ASSERT_EQ(player().play(arg), 0);
+  EXPECT_FLOAT_EQ(player().mStartAngle, 9.0f * 0.3926991f * 57.295776f);
+  EXPECT_EQ(player().mStartPosition, Vector3f(0.0f, 0.0f, 0.0f));
+  tick();
+  player().stop();
+  Game::mapMgr = nullptr;
 }
 
 TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
@@ -288,6 +350,8 @@ TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
   EXPECT_FLOAT_EQ(player().mStartAngle, 90.0f);
   tick();
   EXPECT_FLOAT_EQ(player().mOriginPosition.x, 125.0f) << "set from the request at load";
+  // 90 degrees turn into the float nearest a quarter turn.
+  EXPECT_EQ(player().mOriginAngle, 1.57079637f);
   tick();
   EXPECT_FLOAT_EQ(player().mOriginPosition.x, 110.0f);
   EXPECT_FLOAT_EQ(player().mOriginPosition.y, 5.0f);

@@ -26,6 +26,8 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "sysCommonU/Camera.h"
+#include "sysCommonU/SysMath.h"
+#include "sysVTU/Controller.h"
 #include "sysVTU/Viewport.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
@@ -65,7 +67,9 @@ class HookedCreature : public Game::Navi {
     char text[64];
     std::snprintf(text, sizeof text, "place %.1f %.1f %.1f %.2f", p.x, p.y, p.z, angle);
     log.push_back(text);
+    placedAngle = angle;
   }
+  float placedAngle = 0.0f;
   void cutSceneFace(float angle) override { log.push_back("face"); }
   void cutSceneStartStudioAnim(SysShape::AnimInfo* info) override {
     log.push_back("studio " + std::to_string(info != nullptr ? info->getFrameCount() : -1) +
@@ -81,22 +85,34 @@ TEST_F(QSTObjectTest, CreatureNames) {
   HookedCreature target;
   p.mTargetCreature = &target;
   p.mDefaultActor = tobin_;
+  // The player leads with captain 1: the alive order puts the captain
+  // with the controller first.
+  Controller pad(-1);
+  tobin_->mController = &pad;
   struct Case {
     const char* name;
     Game::Creature* expected;
   };
   const Case cases[] = {
-      {"*theVesk", vesk_},       {"*theVesk_1", vesk_},     {"*theTobin", tobin_},      {"*veskAlive1", vesk_},
-      {"*veskAlive_2", tobin_},  {"*target", &target},      {"*tufflet", nullptr},      {"*vesk", tobin_},
+      {"*theVesk", vesk_},       {"*theVesk_1", vesk_},     {"*theTobin", tobin_},      {"*veskAlive1", tobin_},
+      {"*veskAlive_2", vesk_},  {"*target", &target},      {"*tufflet", nullptr},      {"*vesk", tobin_},
       {"*player", tobin_},       {"*onyonY", nullptr},      {"*pod", nullptr},          {"*somebody", nullptr},
       {"theVesk", nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(Game::T2QST::findCreature(c.name, &p), c.expected) << c.name;
-  // The dead list: captain 1 dies.
+  // The dead list: captain 1 dies, then captain 0; the list keeps the
+  // order of the deaths.
   tobin_->mFlags &= ~Game::Creature::kAlive;
+  tobin_->mController = nullptr;
+  Game::naviMgr->informDeath(1);
   EXPECT_EQ(Game::T2QST::findCreature("*veskDead1", &p), tobin_);
   EXPECT_EQ(Game::T2QST::findCreature("*veskDead2", &p), nullptr) << "past the end of the dead list";
+  EXPECT_EQ(Game::T2QST::findCreature("*veskAlive1", &p), vesk_) << "the one captain left";
   EXPECT_EQ(Game::T2QST::findCreature("*veskAlive2", &p), nullptr);
+  vesk_->mFlags &= ~Game::Creature::kAlive;
+  Game::naviMgr->informDeath(0);
+  EXPECT_EQ(Game::T2QST::findCreature("*veskDead1", &p), tobin_);
+  EXPECT_EQ(Game::T2QST::findCreature("*veskDead2", &p), vesk_);
 
   common_test::PanicCapture panic;
   EXPECT_EQ(Game::T2QST::findCreature("*veskAlive3", &p), nullptr);
@@ -138,10 +154,15 @@ TEST_F(QSTObjectTest, NestNamesFindTheOnyonOfTheirColourOnlyWhenAwake) {
   for (const Case& c : cases) EXPECT_EQ(Game::T2QST::findCreature(c.name, &player()), c.expected) << c.name;
   play.mBootContainerFlags = 0b111;
   EXPECT_EQ(Game::T2QST::findCreature("*onyon_R", &player()), red);
+  // A second nest of a kind takes the manager's slot of that kind.
+  Game::Onyon* secondPod = nests.birth(Game::Onyon::kPod, 0);
+  Game::Onyon* secondYellow = nests.birth(Game::Onyon::kOnyon, 2);
+  EXPECT_EQ(Game::T2QST::findCreature("*pod", &player()), secondPod);
+  EXPECT_EQ(Game::T2QST::findCreature("*onyon_Y", &player()), secondYellow);
   EXPECT_EQ(Game::T2QST::findCreature("*onyon1", &player()), red);
   Game::playData = nullptr;
   EXPECT_EQ(Game::T2QST::findCreature("*onyon", &player()), nullptr) << "no play data: nobody is awake";
-  EXPECT_EQ(Game::T2QST::findCreature("*pod", &player()), pod);
+  EXPECT_EQ(Game::T2QST::findCreature("*pod", &player()), secondPod);
   Game::ItemOnyon::mgr = nullptr;
   EXPECT_EQ(Game::T2QST::findCreature("*ufo", &player()), nullptr);
 }
@@ -211,6 +232,16 @@ TEST_F(QSTObjectTest, ActorsLoadTheirModelByShapeAndTheBackgroundIsWidened) {
     EXPECT_FLOAT_EQ(bg.mBaseMatrix.mMatrix[row][2], other.mBaseMatrix.mMatrix[row][2] * scale) << row;
     EXPECT_FLOAT_EQ(bg.mBaseMatrix.mMatrix[row][0], other.mBaseMatrix.mMatrix[row][0]) << row;
   }
+  // Degrees become radians by 1/180 and then pi, each product rounded:
+  // at 337.5 degrees that picks the sine table's entry 1919, not 1920.
+  other.setRotation({0, 337.5f, 0});
+  SysShape::Model::resetViewCalcMode();
+  other.update();
+  EXPECT_EQ(SysShape::Model::sViewCalcMode, 1) << "an actor's update has every model's views made at once";
+  SysShape::Model::resetViewCalcMode();
+  Matrix34 expected;
+  expected.makeRT(Vector3f(10, 20, 30), Vector3f(0, 337.5f * 0.0055555557f * 3.1415927f, 0));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(other.mBaseMatrix.mMatrix[row][0], expected.mMatrix[row][0]) << row;
   player().stop();
 }
 
@@ -324,6 +355,17 @@ TEST_F(QSTObjectTest, SpecialCommands) {
   special.update();
   EXPECT_EQ(section_->log.back(), "in 1.0");
   EXPECT_EQ(special.mBlackScreen, 0);
+  // The second counts the game's own frame time: twice the frames at the
+  // full display rate (61 steps of 1/60 in float).
+  sys->mDeltaTime = 1.0f / 60.0f;
+  special.setAnimation(301);
+  special.update();
+  frames = 1;
+  while (special.mBlackScreen == 0 && frames < 100) {
+    special.update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 62);
   common_test::PanicCapture panic;
   special.setAnimation(400);
   special.update();
@@ -479,6 +521,7 @@ TEST_F(QSTObjectTest, GameActorCommandsRunInOrderAndPlacementModes) {
   actor.setRotation({0, 180, 0});
   actor.update();
   EXPECT_EQ(creature.log, std::vector<std::string>{"place 1.0 2.0 3.0 3.14"});
+  EXPECT_EQ(creature.placedAngle, 3.14159274f) << "180 degrees: the float nearest pi";
   creature.log.clear();
   actor.setShape(5);
   actor.update();
@@ -699,6 +742,8 @@ TEST_F(QSTObjectTest, SkippingStepsACaptainsTwoAnimatorsAndPosesItsModel) {
     // Half way: 45 degrees with the x scale at 1.5, and 5 along z.
     EXPECT_NEAR(joint->mMatrix[0][0], 1.5f * std::sqrt(0.5f), 1e-3f);
     EXPECT_NEAR(joint->mMatrix[2][3], 5.0f, 1e-4f);
+    // The root joint's heading is taken from the pose the step made.
+    EXPECT_EQ(actor.mRootDirection, atan2ByTable(joint->mMatrix[0][2], joint->mMatrix[2][2]));
     player().mFlags &= ~Game::MoviePlayer::kSkipping;
     actor.update();
     EXPECT_EQ(vesk_->mPrimaryAnimator.mFrame, 10.0f);

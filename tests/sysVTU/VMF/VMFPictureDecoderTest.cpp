@@ -288,6 +288,26 @@ TEST(VMFPictureDecoder, PixelsTruncateAndAnAcRunSymbolEndsTheBlock) {
   EXPECT_EQ(planes.at(planes.y, 0, 9, 16), 255);
 }
 
+TEST(VMFPictureDecoder, TheInverseDctFusesItsMultiplyAdds) {
+  // Y0: DC 0 and AC -189 and 189 at zigzag positions 1 and 2. Pixel (4, 4)
+  // is 127 when each multiply-add of the transform is rounded once, 128
+  // when its product is rounded before the sum.
+  BitWriter bits;
+  bits.put(0, 2);  // DC category 0
+  bits.put(1, 2);  // run 0, size 8
+  bits.put(255 - 189, 8);
+  bits.put(1, 2);
+  bits.put(189, 8);
+  bits.put(0, 2);  // end of block
+  for (int i = 0; i < 5; ++i) dcOnly(bits, 0, 0);
+  Hand hand;
+  hand.dcQuant = 1;
+  hand.entropy = bits.finish();
+  Planes planes(16, 16);
+  ASSERT_EQ(planes.decode(hand.build()), kVMFPictureOk);
+  EXPECT_EQ(planes.at(planes.y, 4, 4, 16), 127);
+}
+
 struct ErrorCase {
   const char* why;
   int expected;
