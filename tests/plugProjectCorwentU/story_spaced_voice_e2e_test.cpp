@@ -39,13 +39,7 @@ class StorySpacedVoiceRun : public story_day::StoryDayRun {
     Files files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20, water);
     for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
     for (auto& file : test_support::enemy_family_files()) {
-      bool replaced = false;
-      for (auto& [name, bytes] : files) {
-        if (name != file.first) continue;
-        bytes = file.second;
-        replaced = true;
-      }
-      if (!replaced) files.push_back(std::move(file));
+      test_support::put_file(files, file.first, std::move(file.second));
     }
     // The sound table with the voices' effects.
     test_support::SoundDiscChanges changes;

@@ -123,14 +123,7 @@ Files growthDiscFiles() {
   }
   for (auto& [name, bytes] : test_support::story_growth_day_files(at)) {
     if (name == growthGenerators) continue;
-    bool replaced = false;
-    for (auto& [had, old] : files) {
-      if (had == name) {
-        old = bytes;
-        replaced = true;
-      }
-    }
-    if (!replaced) files.emplace_back(name, bytes);
+    test_support::put_file(files, name, bytes);
   }
   return files;
 }
@@ -388,13 +381,7 @@ class StoryWaterRun : public StoryTreasureRun {
     Files files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20, water);
     for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
     for (auto& file : test_support::enemy_family_files()) {
-      bool replaced = false;
-      for (auto& [name, bytes] : files) {
-        if (name != file.first) continue;
-        bytes = file.second;
-        replaced = true;
-      }
-      if (!replaced) files.push_back(std::move(file));
+      test_support::put_file(files, file.first, std::move(file.second));
     }
     const std::string path = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
     for (auto& [name, bytes] : files) {

@@ -25,6 +25,7 @@
 #include "support/rarc_writer.h"
 #include "support/sprout_files.h"
 #include "support/studio_writers.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -69,13 +70,7 @@ class StoryWakeRun : public story_day::StoryDayRun {
                           .add("demo.stb", test_support::write_stb(objects))
                           .build());
     for (auto& file : more) {
-      bool replaced = false;
-      for (auto& [name, bytes] : files) {
-        if (name != file.first) continue;
-        bytes = file.second;
-        replaced = true;
-      }
-      if (!replaced) files.push_back(std::move(file));
+      test_support::put_file(files, file.first, std::move(file.second));
     }
     return files;
   }

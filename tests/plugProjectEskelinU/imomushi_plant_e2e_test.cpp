@@ -27,6 +27,7 @@
 #include "support/story_day_run.h"
 #include "support/story_growth_disc.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> plantCourseFiles(
   const std::string growthGenerators = std::string("/") + test_support::kStoryGrowthCourse + "/defaultgen.txt";
   for (auto& [name, bytes] : test_support::story_growth_day_files()) {
     if (name == growthGenerators) continue;
-    bool replaced = false;
-    for (auto& [had, old] : files) {
-      if (had == name) {
-        old = bytes;
-        replaced = true;
-      }
-    }
-    if (!replaced) files.emplace_back(name, bytes);
+    test_support::put_file(files, name, bytes);
   }
   return files;
 }

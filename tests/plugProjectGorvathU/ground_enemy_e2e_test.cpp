@@ -39,6 +39,7 @@
 #include "support/sound_disc.h"
 #include "support/story_day_run.h"
 #include "support/tick_trace_fields.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -138,6 +139,12 @@ class GroundEnemyRun : public test_support::GameRunTest {
       EXPECT_EQ(worldLines(again.out), day.lines) << log;
     }
   }
+  // The saved day's first tick on the course, with the presses that lead
+  // there (false when the run never gets there).
+  bool reachDay(StoryPresses& presses, unsigned& day) {
+    return test_support::reach_story_day(
+        [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day);
+  }
   std::vector<std::string> traced(const StoryPresses& presses, unsigned ticks,
                                   std::pair<unsigned, unsigned> walk = {0, 0}) {
     const std::string pads = padLog(presses, ticks, walk);
@@ -172,8 +179,7 @@ TEST_F(GroundEnemyRun, TheCoursesGeneratorsBirthTheKovodizoTheRockTheElecHibaPai
   if (HasFatalFailure()) return;
   StoryPresses presses;
   unsigned day = 0;
-  ASSERT_TRUE(test_support::reach_story_day(
-      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+  ASSERT_TRUE(reachDay(presses, day))
       << "the saved story's day on the course";
   // Forward toward the Kovodizo, then a punch (A) every ten ticks.
   const std::pair<unsigned, unsigned> walk = {day + 60, day + 88};
@@ -245,8 +251,7 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
   if (HasFatalFailure()) return;
   StoryPresses presses;
   unsigned day = 0;
-  ASSERT_TRUE(test_support::reach_story_day(
-      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+  ASSERT_TRUE(reachDay(presses, day))
       << "the saved story's day on the course";
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
   for (unsigned t = day + 160; t < day + 360; t += 25) presses.emplace_back(t, kA);
@@ -320,8 +325,7 @@ TEST_F(GroundGateArcRun, TheGatesArcShocksTheSquadStandingInItAlikeInTwoRunsAndI
   if (HasFatalFailure()) return;
   StoryPresses presses;
   unsigned day = 0;
-  ASSERT_TRUE(test_support::reach_story_day(
-      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+  ASSERT_TRUE(reachDay(presses, day))
       << "the saved story's day on the course";
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
   const unsigned ticks = day + 400;
@@ -382,8 +386,7 @@ class GroundHoudaiRun : public GroundEnemyRun {
     writeSave();
     StoryPresses presses;
     unsigned day = 0;
-    EXPECT_TRUE(test_support::reach_story_day(
-        [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+    EXPECT_TRUE(reachDay(presses, day))
         << "the saved story's day on the course";
     const unsigned ticks = day + 200;
     const std::string pads = padLog(presses, ticks, {0, 0});
@@ -469,8 +472,7 @@ TEST_F(GroundGasVentRun, ThrownWhiteTuffletsBreakTheGasVentInItsGasAlikeInTwoRun
   if (HasFatalFailure()) return;
   StoryPresses presses;
   unsigned day = 0;
-  ASSERT_TRUE(test_support::reach_story_day(
-      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+  ASSERT_TRUE(reachDay(presses, day))
       << "the saved story's day on the course";
   for (unsigned t = day + 30; t < day + 45; t += 3) presses.emplace_back(t, kB);
   for (unsigned t = day + 160; t < day + 360; t += 25) presses.emplace_back(t, kA);
@@ -598,8 +600,7 @@ TEST_F(GroundRockRun, TheRockCrushesTheCaptainAndTheTempoFollowsTheSteeredCaptai
   if (HasFatalFailure()) return;
   StoryPresses presses;
   unsigned day = 0;
-  ASSERT_TRUE(test_support::reach_story_day(
-      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+  ASSERT_TRUE(reachDay(presses, day))
       << "the saved story's day on the course";
   const unsigned away = day + 300, back = day + 400;
   presses.emplace_back(away, kY);
@@ -690,14 +691,7 @@ class GroundHeldLoopRun : public GroundEnemyRun {
     test_support::SoundDiscChanges changes;
     for (std::uint32_t id = 2164; id <= 2184; ++id) changes.loops.push_back(id);
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {
-      bool replaced = false;
-      for (auto& [name, old] : files) {
-        if (name == path) {
-          old = bytes;
-          replaced = true;
-        }
-      }
-      if (!replaced) files.emplace_back(path, bytes);
+      test_support::put_file(files, path, bytes);
     }
     return files;
   }
@@ -714,8 +708,7 @@ TEST_F(GroundHeldLoopRun, OpeningThePauseMenuStopsTheCaptainsHeldIdleLoopAlikeIn
   if (HasFatalFailure()) return;
   StoryPresses presses;
   unsigned day = 0;
-  ASSERT_TRUE(test_support::reach_story_day(
-      [this](const StoryPresses& p, unsigned ticks) { return traced(p, ticks); }, presses, day))
+  ASSERT_TRUE(reachDay(presses, day))
       << "the saved story's day on the course";
   const unsigned pause = day + 150;
   presses.emplace_back(pause, kStart);

@@ -134,15 +134,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program
                      bytes("1\nv0.5 { demo_name buried_crown folder s10_suck_treasure end } 1 0 0 0 0 1 0 3 0 nomap\n"));
   // A later file of a path takes the place of an earlier one.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> unique;
-  for (auto& file : files) {
-    bool replaced = false;
-    for (auto& kept : unique) {
-      if (kept.first != file.first) continue;
-      kept.second = std::move(file.second);
-      replaced = true;
-    }
-    if (!replaced) unique.push_back(std::move(file));
-  }
+  for (auto& file : files) put_file(unique, file.first, std::move(file.second));
   return game_boot_files_with(std::move(unique));
 }
 

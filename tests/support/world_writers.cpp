@@ -307,4 +307,14 @@ std::string route_text(const std::vector<WayPointSpec>& points) {
   return text;
 }
 
+void put_file(DiscFiles& files, const std::string& path, std::vector<uint8_t> bytes) {
+  bool replaced = false;
+  for (auto& [name, old] : files) {
+    if (name != path) continue;
+    old = bytes;
+    replaced = true;
+  }
+  if (!replaced) files.emplace_back(path, std::move(bytes));
+}
+
 }  // namespace test_support

@@ -18,6 +18,9 @@ namespace test_support {
 using DiscFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 
 std::vector<uint8_t> bytes_of(const std::string& text);
+// Puts a file into the list: it takes the place of every file of its path
+// already there, or goes at the end.
+void put_file(DiscFiles& files, const std::string& path, std::vector<uint8_t> bytes);
 
 // The water model archive: "100x100/mizu100x100.bmd" and ".btk" (two-player:
 // "2p/2p.bmd" and "2p/2p.btk").
