@@ -403,7 +403,7 @@ void CaveResultState::loadJob() {
   // result shows; it goes with the state heap.
   if (mSection != nullptr) {
     const vesper::vi::VideoMode* mode = System::getRenderModeObj();
-    auto* capture = new QUTTexture();
+    auto* capture = new (QKRHeap::getCurrentHeap(), 0) QUTTexture();
     if (capture != nullptr && mode != nullptr) {
       capture->createBuffer(mode->fb_width, mode->efb_height, 4);
       mSection->mExtraCaptureTexture = capture;
