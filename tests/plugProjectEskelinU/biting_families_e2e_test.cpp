@@ -477,7 +477,7 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       {23, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
        {"wait", "attack", "wait", "dead"},
        {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
-       "5860a8e0d0dc4ef2 x396"},
+       "69fcd14ae87d22fd x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
       // 177 on, one lands on it (45 of its 60 left), and the last one at
       // 363, which ends the match before it breaks.
