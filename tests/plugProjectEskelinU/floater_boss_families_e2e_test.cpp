@@ -353,16 +353,16 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
 
   // It comes for the squad (move, chase) and sucks (attack). A thrown
   // tufflet clings to it from 149 and strikes, a tufflet's 15 (15 left at
-  // 171); two clinging from 219, the next strike takes it to 0 at 241. Its
+  // 171); two clinging from 195, the next strike takes it to 0 at 217. Its
   // suction runs to the end of its motion, and it dies (dead at 255). It
   // never takes a captain: both stand or throw with their life whole.
   EXPECT_EQ(test_support::foe_state_trace(foes, "72:0"),
             (std::vector<std::string>{"wait", "move", "chase", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {241, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {217, 0}}));
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 148), "72:0"), 0);
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 149), "72:0"), 1);
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 171), "72:0"), 1);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 241), "72:0"), 2);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 217), "72:0"), 2);
   test_support::FoeOn bag;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 254), "72:0", &bag));
   EXPECT_EQ(bag.state, "attack");
@@ -374,11 +374,11 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
     EXPECT_EQ(captain(line, 1).state, kWalk) << line;
   }
 
-  // Dying, it throws off the tufflets clinging to it (three by then; none
+  // Dying, it throws off the tufflets clinging to it (four by then; none
   // clings from 261), and at the end of its death motion (295) it is gone
   // from the floor. It leaves no carcass and drops nothing (the floor's
   // seven pellets stay seven).
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 3);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 4);
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     if (tick > 260) {
@@ -398,7 +398,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5e885e06182676a1 x306") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "46fea7c8854317e9 x306") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
