@@ -117,40 +117,48 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
 // BigTreasure and throws it at it.
 TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(walk_and_throw_script(9, 700, 190, 200), "big-treasure-squad.iso",
-                   "big-treasure-pads-squad.qsnl");
+      recordPadRun(walk_and_throw_script(9, 900, 190, 200), "big-treasure-squad.iso", "big-treasure-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 650u);
+  ASSERT_GE(lines.size(), 850u);
 
   // He stands before it from 190 and throws from 200; it comes up (land)
-  // at 301, walks with its treasures and stops; his tufflets fight it one
-  // after another (the work digest's attack, action 5), all ten at 684.
-  // Beset, it gets ready (preattack, 625) and attacks (640): its fire runs
-  // from 643 to the end of the run.
+  // at 301 and walks with its treasures. Always out of reach of tufflets
+  // on foot, it is not fought: the first thrown tufflet takes it as its
+  // work (the work digest's attack, action 5) at 307 and gives it up, free
+  // by 348, and so do the others; all ten thrown by 664, none fights it.
+  // With the squad about it, it gets ready (preattack, 710) and attacks
+  // (726): its water from 729, then it puts its treasures back (putitem)
+  // and walks on.
   const std::vector<std::string> big = test_support::enemy_state_trace(lines, "73");
-  EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack"}));
+  EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk", "preattack", "attack",
+                                           "putitem", "itemwalk"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 625), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 640), "73"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 710), "73"), "preattack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 726), "73"), "attack");
   const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
   ASSERT_FALSE(attacks.empty());
-  EXPECT_EQ(test_support::trace_tick(attacks.front()), 643u);
-  EXPECT_NE(attacks.back().find(" 73:0/fire/"), std::string::npos) << attacks.back();
+  EXPECT_EQ(test_support::trace_tick(attacks.front()), 729u);
+  EXPECT_NE(attacks.front().find(" 73:0/water/"), std::string::npos) << attacks.front();
   EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
   EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 684)), " work 0=10 5=10");
-  // Its fire takes no (red) tufflet, and the squad knocks none of its five
-  // treasures off within the run: all five stay on it.
+  EXPECT_EQ(trace_work(trace_line_at(lines, 348)), " work 0=18 1=2");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 664)), " work 0=10 1=9 4=1");
+  // Its water drowns three of the squad (the first lost at 836), and the
+  // squad knocks none of its five treasures off: all five stay on it.
   for (const std::string& line : lines) {
-    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick < 836) {
+      EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    }
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cf20ffe3feb8e9ab x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c23c72c1fcb80207 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -383,21 +391,22 @@ class BigTreasureElementRun : public BigTreasureRun {
 // attacks are all of that treasure's element.
 
 // Its gas streams sweep the tufflets fighting at its feet: from the attack's
-// start at 584 the first is struck at 644 and all ten panic by 678; they
-// fall from 759, ten lost by the end.
+// start at 584 the first is struck at 676 and all ten panic by 708; they
+// fall from 792, and with the last of captain 0's ten lost the match ends
+// (822).
 TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("gasi", 800, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
-  expectElementLands(recording, {"gas", 2, 2, 584, 644, 644, 759, 10, 11, "64ce1a5557fd7c7e x789"});
+      elementRun("gasi", 860, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
+  expectElementLands(recording, {"gas", 2, 2, 584, 676, 676, 792, 10, 10, "e26b5e5c58d82c64 x818"});
 }
 
 // Its water bombs are aimed at the (not blue) tufflets: the first lands on
-// one at 670, six are caught in the water by 734, and they drown from 788,
-// six lost by the end.
+// one at 654, two are caught in the water by 686, and they drown from 770,
+// two lost by the end.
 TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
       elementRun("mizu", 860, 190, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
-  expectElementLands(recording, {"water", 3, 1, 584, 670, 670, 788, 14, 6, "6c6300482f6f85b4 x856"});
+  expectElementLands(recording, {"water", 3, 1, 584, 654, 654, 770, 18, 2, "340b0ef8befe0f65 x856"});
 }
 
 // Captain 0 stopping a little later, it comes up sooner (198) and
