@@ -173,6 +173,13 @@ constexpr const char* kStickyTreasureColl =
     "6 300.0 root ____ 0.0 0.0 0.0 0 0\n0 200.0 elec s___ 0.0 0.0 0.0 2 0\n0 200.0 fire s___ 0.0 0.0 0.0 3 0\n"
     "0 200.0 gasi s___ 0.0 0.0 0.0 4 0\n0 200.0 mizu s___ 0.0 0.0 0.0 5 0\n0 40.0 tam1 _t__ 0.0 0.0 0.0 1 0\n"
     "0 40.0 tam2 _t__ 0.0 0.0 0.0 1 0\n";
+// The same with its two back parts wide enough (150) for the tufflets thrown
+// at it once its treasures are gone to land on them: tufflets on foot never
+// reach it, so only a thrown one can strike its body.
+constexpr const char* kStickyTreasureCollWideBack =
+    "6 300.0 root ____ 0.0 0.0 0.0 0 0\n0 200.0 elec s___ 0.0 0.0 0.0 2 0\n0 200.0 fire s___ 0.0 0.0 0.0 3 0\n"
+    "0 200.0 gasi s___ 0.0 0.0 0.0 4 0\n0 200.0 mizu s___ 0.0 0.0 0.0 5 0\n0 150.0 tam1 _t__ 0.0 0.0 0.0 1 0\n"
+    "0 150.0 tam2 _t__ 0.0 0.0 0.0 1 0\n";
 // The tufflets' parameters of the boot disc with a strike of 6000, not 15
 // (in a versus match every colour strikes as the red): one strike takes a
 // treasure's whole 6000.
@@ -180,11 +187,11 @@ constexpr const char* kStrongTuffParms = "{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n
 constexpr const char* kTuffParms = "/user/Tresh/tuff/tuffParms.txt";
 
 // Seed 9 again, captain 0 throwing his squad at the BigTreasure as above,
-// on a disc with the frail BigTreasure whose treasures tufflets cling to,
-// and strong tufflets.
+// on a disc with the frail BigTreasure whose treasures and wide back parts
+// tufflets cling to, and strong tufflets.
 TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
-      kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", kStickyTreasureColl}},
+      kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", kStickyTreasureCollWideBack}},
       {kPelletLists, kTuffParms});
   builder.add_file(kPelletLists, treasureLists());
   const std::string_view tuff(kStrongTuffParms);
@@ -203,19 +210,19 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   // It comes up and walks off with its treasures (itemwalk); the
   // tufflets thrown at it cling to them and knock them off one by one.
   // Only once the four are gone do its back parts take tufflets (and its
-  // body a strike): it is first below its full life at 551, when one
-  // strike takes its whole life, and it dies (dead) at 552, still walking.
+  // body a strike): it is first below its full life at 563, when one
+  // strike takes its whole life, and it dies (dead) at 564, still walking.
   EXPECT_EQ(test_support::foe_state_trace(foes, "73:0"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{551, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{563, 0}}));
   test_support::FoeOn on;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 552), "73:0", &on));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 564), "73:0", &on));
   EXPECT_EQ(on.state, "dead");
   // The four lie on the floor by then, each still while it walks on: from
   // 540 to its death none moves over the ground.
   for (const char* code : {" p3000004/", " p3000005/", " p3000006/", " p3000007/"}) {
     const std::string before = trace_line_at(lines, 540);
-    const std::string after = trace_line_at(lines, 551);
+    const std::string after = trace_line_at(lines, 563);
     const std::size_t a = before.find(code);
     const std::size_t b = after.find(code);
     ASSERT_NE(a, std::string::npos) << code;
@@ -229,17 +236,17 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   test_support::FoeOn walked;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 540), "73:0", &walked));
   EXPECT_NE(walked.x, on.x) << "it walks on without them";
-  // At the end of its death it is gone (from 572), leaving no carcass; all
+  // At the end of its death it is gone (from 584), leaving no carcass; all
   // five treasures, its own too, stay on the floor.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 572 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 584 ? 1 : 0) << line;
     EXPECT_EQ(line.find(" p1ffffff/"), std::string::npos) << line;
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "488ae174eca3f00a x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eca0ea2c6aad13e8 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
