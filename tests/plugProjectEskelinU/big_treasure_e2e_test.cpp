@@ -427,18 +427,19 @@ TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRun
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
-// captain 0, having thrown his squad, walks up to it, and its second fire
-// attack (from 909) reaches him; refusing the fire, he is knocked down
-// (damaged at 925) and flicked (964), his life untouched, while the
-// tufflets it hits are unharmed.
+// captain 0, having thrown his squad for a while, walks up close to it,
+// and its second fire attack (from 1029) reaches him; refusing the fire,
+// he is flicked (1045), lies (1147) and is knocked down (damaged at 1166),
+// his life untouched, while the tufflets it hits are unharmed.
 TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRunLegs("fire", 980, {{150, 0, -100}, {10, 0, 0}, {300, 0, 0, 20}, {20, 0, -100}},
+      elementRunLegs("fire", 1300, {{150, 0, -100}, {10, 0, 0}, {340, 0, 0, 20}, {28, 0, -100}},
                      "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
   const std::vector<std::string> lines = worldLines(recording.result.out);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
-  ASSERT_GE(lines.size(), 970u);
-  for (const auto& [tick, state] : std::vector<std::pair<unsigned, int>>{{924, 0}, {925, 13}, {964, 12}}) {
+  ASSERT_GE(lines.size(), 1290u);
+  const std::vector<std::pair<unsigned, int>> steps = {{1044, 0}, {1045, 12}, {1147, 16}, {1166, 13}};
+  for (const auto& [tick, state] : steps) {
     const test_support::CaptainOn captain = test_support::captain_on(trace_line_at(lines, tick), 0);
     EXPECT_EQ(captain.state, state) << tick;
     EXPECT_EQ(captain.life, "42c80000") << tick;
@@ -446,7 +447,7 @@ TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAli
     ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tick), "73:0", &boss));
     EXPECT_EQ(boss.state, "attack") << tick;
   }
-  expectElementLands(recording, {"fire", 1, -1, 584, 922, 0, 0, 20, 0, "edc1dd59974dd425 x976"});
+  expectElementLands(recording, {"fire", 1, -1, 584, 1044, 0, 0, 20, 0, "e68c86e225d95a1f x1296"});
 }
 
 }  // namespace
