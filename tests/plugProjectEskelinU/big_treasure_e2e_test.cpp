@@ -49,6 +49,16 @@ constexpr const char* kCaveInfo =
 
 constexpr const char* kPelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
 
+// Captain 0's walk to the BigTreasure and his throws as
+// walk_and_throw_script gives them, throwing every `every` ticks.
+std::vector<std::uint8_t> walkAndThrowEvery(std::uint32_t seed, unsigned ticks, unsigned stop, unsigned from,
+                                            unsigned every) {
+  constexpr unsigned kSettle = 40;
+  return test_support::throw_script(
+      seed, ticks, {{stop - kSettle, 0, -100}, {from - stop, 0, 0}, {ticks > from ? ticks - from : 0, 0, 0, every}},
+      kSettle);
+}
+
 class BigTreasureRun : public test_support::GameRunTest {
  protected:
   BigTreasureRun() : GameRunTest("big-treasure-e2e") {}
@@ -326,10 +336,11 @@ class BigTreasureElementRun : public BigTreasureRun {
     writeDisc(builder);
   }
   // On that disc captain 0 walks his squad up to it and throws it as in
-  // the runs above, standing from `stop`.
-  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads) {
+  // the runs above, standing from `stop` and throwing every `every` ticks.
+  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads,
+                         unsigned every = 20) {
     writeKeepingDisc(kept);
-    return recordPadRun(walk_and_throw_script(9, ticks, stop, stop + 10), disc, pads);
+    return recordPadRun(walkAndThrowEvery(9, ticks, stop, stop + 10, every), disc, pads);
   }
   // On that disc captain 0 plays `legs`.
   RecordedRun elementRunLegs(const char* kept, unsigned ticks, const std::vector<test_support::ThrowLeg>& legs,
@@ -416,14 +427,13 @@ TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTh
   expectElementLands(recording, {"water", 3, 1, 584, 654, 654, 770, 18, 2, "340b0ef8befe0f65 x856"});
 }
 
-// Captain 0 stopping a little later, it comes up sooner (198) and
-// attacks at 535 with its electric chain, which takes nobody; its second
-// electric attack (from 1116) links its chain over two tufflets at 1253,
-// which die of the shock, two lost.
+// Captain 0 stopping a little later and throwing every 23 ticks, it comes
+// up sooner (198) and attacks with its electric chain from 481; the chain
+// links over two tufflets at 620, which die of the shock, two lost (630).
 TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("elec", 1270, 210, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl");
-  expectElementLands(recording, {"elec", 0, 3, 535, 1253, 1253, 1263, 18, 2, "0568a391ea022615 x1266"});
+      elementRun("elec", 900, 215, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
+  expectElementLands(recording, {"elec", 0, 3, 481, 620, 620, 630, 18, 2, "0cbc9d128a79ec3b x896"});
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
