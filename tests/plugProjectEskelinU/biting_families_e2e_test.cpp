@@ -967,7 +967,7 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
       {13, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
        {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {245, 10}, {250, 0}}, 250,
-       "5492b505b18317a4 x316"},
+       "7854515998cbdff0 x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);

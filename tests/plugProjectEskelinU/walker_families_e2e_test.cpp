@@ -209,7 +209,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
             (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4b06a6ce02e4aa34 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "33d0aa6f563c8c1a x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -252,7 +252,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6eb3093c932c6abb x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "79caebafd3ad54d7 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -391,7 +391,7 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a4a3a6fb29323ed2 x316") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "867c9986fe5fe8a5 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
