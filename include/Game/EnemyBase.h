@@ -156,6 +156,9 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   void updateTrMatrix() override;
   bool isTeki() override { return true; }
   bool inWater() override { return mWaterBox != nullptr; }
+  // Out of reach of the creatures' attacks and the captain's punch while
+  // the flying bit is set: in the air, away or lying broken.
+  bool isUntouchable() override { return isFlying(); }
   void getLifeGaugeParam(LifeGaugeParam& param) override;
   void getLODSphere(Sys::Sphere& sphere) override { sphere = mLodSphere; }
   void onStickStart(Creature* other) override;

@@ -21,9 +21,8 @@ constexpr const char* kFile = "aiTeki";
 constexpr float kReach = 100.0f;
 constexpr float kArrival = 50.0f;
 constexpr float kNoPoint = 12800.0f;
-// An enemy leader lets its tuffs go while it is out of reach, in the air or
-// away (its flying bit); the whistling enemy also while it is stone.
-constexpr std::uint32_t kLeaderAway = Game::EnemyFlagA::kFlying;
+// A leader lets its tuffs go while it is out of reach (an enemy's flying
+// bit); the whistling enemy also while it is stone.
 constexpr std::uint32_t kWhistlerLetsGo = Game::EnemyFlagA::kPetrified;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
@@ -47,7 +46,6 @@ bool ActTeki::released() {
   if (mEnemy->isUntouchable()) return true;
   if (!mEnemy->isTeki()) return false;
   auto* leader = static_cast<Game::EnemyBase*>(mEnemy);
-  if ((leader->mFlagsA & kLeaderAway) != 0) return true;
   return leader->getEnemyTypeID() == kWhistlerType && (leader->mFlagsA & kWhistlerLetsGo) != 0;
 }
 

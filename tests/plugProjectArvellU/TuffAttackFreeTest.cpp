@@ -16,6 +16,7 @@
 #include "Game/TuffAI.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
 #include "TSM/Tuff.h"
 
@@ -124,6 +125,31 @@ TEST_F(TuffAttackFreeTest, ATargetThatBurrowsOrTurnsUntouchableLeavesTheAttacker
     EXPECT_TRUE(tuff->isMotion(c.motion)) << c.motion;
     attack->onKeyEvent(key(1000));
     EXPECT_EQ(attack->exec(), TuffAI::Action::kFailed);
+  }
+}
+
+TEST_F(TuffAttackFreeTest, AnEnemyWithItsFlyingBitIsUntouchableAndAnAttackOnFootGivesUpOnIt) {
+  // Two enemies alike but for the flying bit of their first flag word: the
+  // one in the air (or away, or lying broken) is out of reach.
+  for (const bool flying : {true, false}) {
+    Probe::Obj enemy;
+    enemy.mPosition = Vector3f(0.0f, 0.0f, 80.0f);
+    enemy.setAlive(true);
+    enemy.mFlagsA = EnemyFlagA::kDamaged | (flying ? EnemyFlagA::kFlying : 0u);
+    EXPECT_EQ(enemy.isUntouchable(), flying);
+    Tuff* tuff = standing();
+    TuffAI::ActAttackArg arg(&enemy, nullptr);
+    qstl::rng::srand(stateForDraw(16385));
+    ASSERT_TRUE(tuff->mBrain->start(5, &arg));
+    auto* attack = static_cast<TuffAI::ActAttack*>(tuff->getCurrAction());
+    EXPECT_EQ(attack->exec(), TuffAI::Action::kRunning);
+    EXPECT_EQ(attack->mMode == TuffAI::ActAttack::kLT, flying) << "flying " << flying;
+    if (flying) {
+      attack->onKeyEvent(key(1000));
+      EXPECT_EQ(attack->exec(), TuffAI::Action::kFailed);
+    }
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
   }
 }
 

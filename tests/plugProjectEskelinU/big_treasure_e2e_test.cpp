@@ -49,6 +49,16 @@ constexpr const char* kCaveInfo =
 
 constexpr const char* kPelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
 
+// Captain 0's walk to the BigTreasure and his throws as
+// walk_and_throw_script gives them, throwing every `every` ticks.
+std::vector<std::uint8_t> walkAndThrowEvery(std::uint32_t seed, unsigned ticks, unsigned stop, unsigned from,
+                                            unsigned every) {
+  constexpr unsigned kSettle = 40;
+  return test_support::throw_script(
+      seed, ticks, {{stop - kSettle, 0, -100}, {from - stop, 0, 0}, {ticks > from ? ticks - from : 0, 0, 0, every}},
+      kSettle);
+}
+
 class BigTreasureRun : public test_support::GameRunTest {
  protected:
   BigTreasureRun() : GameRunTest("big-treasure-e2e") {}
@@ -117,40 +127,48 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
 // BigTreasure and throws it at it.
 TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(walk_and_throw_script(9, 700, 190, 200), "big-treasure-squad.iso",
-                   "big-treasure-pads-squad.qsnl");
+      recordPadRun(walk_and_throw_script(9, 900, 190, 200), "big-treasure-squad.iso", "big-treasure-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 650u);
+  ASSERT_GE(lines.size(), 850u);
 
   // He stands before it from 190 and throws from 200; it comes up (land)
-  // at 301, walks with its treasures and stops; his tufflets fight it one
-  // after another (the work digest's attack, action 5), all ten at 684.
-  // Beset, it gets ready (preattack, 625) and attacks (640): its fire runs
-  // from 643 to the end of the run.
+  // at 301 and walks with its treasures. Always out of reach of tufflets
+  // on foot, it is not fought: the first thrown tufflet takes it as its
+  // work (the work digest's attack, action 5) at 307 and gives it up, free
+  // by 348, and so do the others; all ten thrown by 664, none fights it.
+  // With the squad about it, it gets ready (preattack, 710) and attacks
+  // (726): its water from 729, then it puts its treasures back (putitem)
+  // and walks on.
   const std::vector<std::string> big = test_support::enemy_state_trace(lines, "73");
-  EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "preattack", "attack"}));
+  EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk", "preattack", "attack",
+                                           "putitem", "itemwalk"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 625), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 640), "73"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 710), "73"), "preattack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 726), "73"), "attack");
   const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
   ASSERT_FALSE(attacks.empty());
-  EXPECT_EQ(test_support::trace_tick(attacks.front()), 643u);
-  EXPECT_NE(attacks.back().find(" 73:0/fire/"), std::string::npos) << attacks.back();
+  EXPECT_EQ(test_support::trace_tick(attacks.front()), 729u);
+  EXPECT_NE(attacks.front().find(" 73:0/water/"), std::string::npos) << attacks.front();
   EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
   EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 684)), " work 0=10 5=10");
-  // Its fire takes no (red) tufflet, and the squad knocks none of its five
-  // treasures off within the run: all five stay on it.
+  EXPECT_EQ(trace_work(trace_line_at(lines, 348)), " work 0=18 1=2");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 664)), " work 0=10 1=9 4=1");
+  // Its water drowns three of the squad (the first lost at 836), and the
+  // squad knocks none of its five treasures off: all five stay on it.
   for (const std::string& line : lines) {
-    EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    const unsigned tick = test_support::trace_tick(line);
+    if (tick < 836) {
+      EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
+    }
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cf20ffe3feb8e9ab x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c23c72c1fcb80207 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -165,6 +183,13 @@ constexpr const char* kStickyTreasureColl =
     "6 300.0 root ____ 0.0 0.0 0.0 0 0\n0 200.0 elec s___ 0.0 0.0 0.0 2 0\n0 200.0 fire s___ 0.0 0.0 0.0 3 0\n"
     "0 200.0 gasi s___ 0.0 0.0 0.0 4 0\n0 200.0 mizu s___ 0.0 0.0 0.0 5 0\n0 40.0 tam1 _t__ 0.0 0.0 0.0 1 0\n"
     "0 40.0 tam2 _t__ 0.0 0.0 0.0 1 0\n";
+// The same with its two back parts wide enough (150) for the tufflets thrown
+// at it once its treasures are gone to land on them: tufflets on foot never
+// reach it, so only a thrown one can strike its body.
+constexpr const char* kStickyTreasureCollWideBack =
+    "6 300.0 root ____ 0.0 0.0 0.0 0 0\n0 200.0 elec s___ 0.0 0.0 0.0 2 0\n0 200.0 fire s___ 0.0 0.0 0.0 3 0\n"
+    "0 200.0 gasi s___ 0.0 0.0 0.0 4 0\n0 200.0 mizu s___ 0.0 0.0 0.0 5 0\n0 150.0 tam1 _t__ 0.0 0.0 0.0 1 0\n"
+    "0 150.0 tam2 _t__ 0.0 0.0 0.0 1 0\n";
 // The tufflets' parameters of the boot disc with a strike of 6000, not 15
 // (in a versus match every colour strikes as the red): one strike takes a
 // treasure's whole 6000.
@@ -172,11 +197,11 @@ constexpr const char* kStrongTuffParms = "{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n
 constexpr const char* kTuffParms = "/user/Tresh/tuff/tuffParms.txt";
 
 // Seed 9 again, captain 0 throwing his squad at the BigTreasure as above,
-// on a disc with the frail BigTreasure whose treasures tufflets cling to,
-// and strong tufflets.
+// on a disc with the frail BigTreasure whose treasures and wide back parts
+// tufflets cling to, and strong tufflets.
 TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
-      kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", kStickyTreasureColl}},
+      kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", kStickyTreasureCollWideBack}},
       {kPelletLists, kTuffParms});
   builder.add_file(kPelletLists, treasureLists());
   const std::string_view tuff(kStrongTuffParms);
@@ -195,19 +220,19 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   // It comes up and walks off with its treasures (itemwalk); the
   // tufflets thrown at it cling to them and knock them off one by one.
   // Only once the four are gone do its back parts take tufflets (and its
-  // body a strike): it is first below its full life at 551, when one
-  // strike takes its whole life, and it dies (dead) at 552, still walking.
+  // body a strike): it is first below its full life at 563, when one
+  // strike takes its whole life, and it dies (dead) at 564, still walking.
   EXPECT_EQ(test_support::foe_state_trace(foes, "73:0"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{551, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{563, 0}}));
   test_support::FoeOn on;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 552), "73:0", &on));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 564), "73:0", &on));
   EXPECT_EQ(on.state, "dead");
   // The four lie on the floor by then, each still while it walks on: from
   // 540 to its death none moves over the ground.
   for (const char* code : {" p3000004/", " p3000005/", " p3000006/", " p3000007/"}) {
     const std::string before = trace_line_at(lines, 540);
-    const std::string after = trace_line_at(lines, 551);
+    const std::string after = trace_line_at(lines, 563);
     const std::size_t a = before.find(code);
     const std::size_t b = after.find(code);
     ASSERT_NE(a, std::string::npos) << code;
@@ -221,17 +246,17 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   test_support::FoeOn walked;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 540), "73:0", &walked));
   EXPECT_NE(walked.x, on.x) << "it walks on without them";
-  // At the end of its death it is gone (from 572), leaving no carcass; all
+  // At the end of its death it is gone (from 584), leaving no carcass; all
   // five treasures, its own too, stay on the floor.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 572 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 584 ? 1 : 0) << line;
     EXPECT_EQ(line.find(" p1ffffff/"), std::string::npos) << line;
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "488ae174eca3f00a x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eca0ea2c6aad13e8 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -311,10 +336,11 @@ class BigTreasureElementRun : public BigTreasureRun {
     writeDisc(builder);
   }
   // On that disc captain 0 walks his squad up to it and throws it as in
-  // the runs above, standing from `stop`.
-  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads) {
+  // the runs above, standing from `stop` and throwing every `every` ticks.
+  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads,
+                         unsigned every = 20) {
     writeKeepingDisc(kept);
-    return recordPadRun(walk_and_throw_script(9, ticks, stop, stop + 10), disc, pads);
+    return recordPadRun(walkAndThrowEvery(9, ticks, stop, stop + 10, every), disc, pads);
   }
   // On that disc captain 0 plays `legs`.
   RecordedRun elementRunLegs(const char* kept, unsigned ticks, const std::vector<test_support::ThrowLeg>& legs,
@@ -383,46 +409,47 @@ class BigTreasureElementRun : public BigTreasureRun {
 // attacks are all of that treasure's element.
 
 // Its gas streams sweep the tufflets fighting at its feet: from the attack's
-// start at 584 the first is struck at 644 and all ten panic by 678; they
-// fall from 759, ten lost by the end.
+// start at 584 the first is struck at 676 and all ten panic by 708; they
+// fall from 792, and with the last of captain 0's ten lost the match ends
+// (822).
 TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("gasi", 800, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
-  expectElementLands(recording, {"gas", 2, 2, 584, 644, 644, 759, 10, 11, "64ce1a5557fd7c7e x789"});
+      elementRun("gasi", 860, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
+  expectElementLands(recording, {"gas", 2, 2, 584, 676, 676, 792, 10, 10, "e26b5e5c58d82c64 x818"});
 }
 
 // Its water bombs are aimed at the (not blue) tufflets: the first lands on
-// one at 670, six are caught in the water by 734, and they drown from 788,
-// six lost by the end.
+// one at 654, two are caught in the water by 686, and they drown from 770,
+// two lost by the end.
 TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
       elementRun("mizu", 860, 190, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
-  expectElementLands(recording, {"water", 3, 1, 584, 670, 670, 788, 14, 6, "6c6300482f6f85b4 x856"});
+  expectElementLands(recording, {"water", 3, 1, 584, 654, 654, 770, 18, 2, "340b0ef8befe0f65 x856"});
 }
 
-// Captain 0 stopping a little later, it comes up sooner (198) and
-// attacks at 535 with its electric chain, which takes nobody; its second
-// electric attack (from 1116) links its chain over two tufflets at 1253,
-// which die of the shock, two lost.
+// Captain 0 stopping a little later and throwing every 23 ticks, it comes
+// up sooner (198) and attacks with its electric chain from 481; the chain
+// links over two tufflets at 620, which die of the shock, two lost (630).
 TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("elec", 1270, 210, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl");
-  expectElementLands(recording, {"elec", 0, 3, 535, 1253, 1253, 1263, 18, 2, "0568a391ea022615 x1266"});
+      elementRun("elec", 900, 215, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
+  expectElementLands(recording, {"elec", 0, 3, 481, 620, 620, 630, 18, 2, "0cbc9d128a79ec3b x896"});
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
-// captain 0, having thrown his squad, walks up to it, and its second fire
-// attack (from 909) reaches him; refusing the fire, he is knocked down
-// (damaged at 925) and flicked (964), his life untouched, while the
-// tufflets it hits are unharmed.
+// captain 0, having thrown his squad for a while, walks up close to it,
+// and its second fire attack (from 1029) reaches him; refusing the fire,
+// he is flicked (1045), lies (1147) and is knocked down (damaged at 1166),
+// his life untouched, while the tufflets it hits are unharmed.
 TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRunLegs("fire", 980, {{150, 0, -100}, {10, 0, 0}, {300, 0, 0, 20}, {20, 0, -100}},
+      elementRunLegs("fire", 1300, {{150, 0, -100}, {10, 0, 0}, {340, 0, 0, 20}, {28, 0, -100}},
                      "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
   const std::vector<std::string> lines = worldLines(recording.result.out);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
-  ASSERT_GE(lines.size(), 970u);
-  for (const auto& [tick, state] : std::vector<std::pair<unsigned, int>>{{924, 0}, {925, 13}, {964, 12}}) {
+  ASSERT_GE(lines.size(), 1290u);
+  const std::vector<std::pair<unsigned, int>> steps = {{1044, 0}, {1045, 12}, {1147, 16}, {1166, 13}};
+  for (const auto& [tick, state] : steps) {
     const test_support::CaptainOn captain = test_support::captain_on(trace_line_at(lines, tick), 0);
     EXPECT_EQ(captain.state, state) << tick;
     EXPECT_EQ(captain.life, "42c80000") << tick;
@@ -430,7 +457,7 @@ TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAli
     ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tick), "73:0", &boss));
     EXPECT_EQ(boss.state, "attack") << tick;
   }
-  expectElementLands(recording, {"fire", 1, -1, 584, 922, 0, 0, 20, 0, "edc1dd59974dd425 x976"});
+  expectElementLands(recording, {"fire", 1, -1, 584, 1044, 0, 0, 20, 0, "e68c86e225d95a1f x1296"});
 }
 
 }  // namespace

@@ -477,7 +477,7 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       {23, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
        {"wait", "attack", "wait", "dead"},
        {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
-       "5860a8e0d0dc4ef2 x396"},
+       "69fcd14ae87d22fd x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
       // 177 on, one lands on it (45 of its 60 left), and the last one at
       // 363, which ends the match before it breaks.
@@ -935,13 +935,14 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
 
 // The Tobi's block with a life of 50 that does not heal on the ground
 // (fp31 0): two blows (15 each) leave it 20, below half its life, and it
-// takes off; in the air it heals by a thousandth of its life a tick.
+// takes off (a third blow may land before it is up); in the air it heals
+// by a thousandth of its life a tick.
 constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // Captain 0 throws his squad at a worm by his start (seed 23 the male
 // Ujinko, seed 13 the Tobi, as above; the Ujinko frail, the Tobi as just
 // above). Every 5 ticks, a tufflet comes down on it as it comes at the
-// squad and squashes it (press) at once from its full life. Every 11
+// squad and squashes it (press) at once from its full life. Every 12
 // ticks, the Tobi's blows send it into the air (fly), where it heals and
 // no blow hurts it, and a tufflet thrown into it there kills it at once
 // (dead).
@@ -963,10 +964,10 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
        {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "60846c8fa52772ab x146"},
       {13, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
        {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "240827d2abbfe876 x146"},
-      {13, 11, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+      {13, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
-       {{107, 35}, {122, 20}, {166, 21}, {186, 22}, {206, 23}, {226, 24}, {246, 25}, {266, 26}, {269, 0}}, 269,
-       "792d618491ee93bb x316"},
+       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {245, 10}, {250, 0}}, 250,
+       "7854515998cbdff0 x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);

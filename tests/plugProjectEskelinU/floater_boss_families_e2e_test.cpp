@@ -161,7 +161,7 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
 // then walks his squad straight to the snake (the stick full left and a
 // little up from tick 40 to 200) and stands there.
 std::vector<std::uint8_t> snakeWalkScript() {
-  return test_support::throw_script(7, 700, {{160, -100, 17}});
+  return test_support::throw_script(7, 700, {{160, -100, 35}});
 }
 
 // The tufflets lost since the floor began (the last of the stats' death
@@ -199,23 +199,22 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   EXPECT_NE(held->find(" 72:attack"), std::string::npos) << *held;
 
   // The snake surfaces as captain 0 comes, crawls at the squad, strikes
-  // and eats: the tufflets it takes die while it eats (two at tick 239,
-  // two more at 323). It strikes captain 0 too: he is hurt (damaged), his
-  // life 100 down to 90 at tick 310 while it strikes, and down to 60 by
-  // tick 640.
+  // and eats: the tufflets it takes die while it eats (at ticks 249, 301
+  // and 348). It strikes captain 0 too: he is hurt (damaged), his life 100
+  // down to 90 at tick 335 while it strikes, and down to 60 by tick 665.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "70"),
             (std::vector<std::string>{"stay", "appear1", "walk", "attack", "eat", "attack", "walk", "attack", "eat",
-                                      "attack"}));
+                                      "walk", "attack", "eat", "attack"}));
   std::vector<unsigned> eaten;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (deaths(lines[i]) > deaths(lines[i - 1]) && test_support::enemy_state_on(lines[i], "70") == "eat") {
       eaten.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(eaten, (std::vector<unsigned>{239, 323}));
+  EXPECT_EQ(eaten, (std::vector<unsigned>{249, 301, 348}));
   const std::string* hurt = firstIn(lines, 0, kDamaged);
   ASSERT_NE(hurt, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*hurt), 310u);
+  EXPECT_EQ(test_support::trace_tick(*hurt), 335u);
   EXPECT_NE(hurt->find(" 70:attack"), std::string::npos) << "struck by the snake: " << *hurt;
   EXPECT_EQ(captain(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
@@ -224,7 +223,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   // The Kurage goes at once for the start tufflets below it and sucks
   // (attack), again each time its suction ends with tufflets below it, the
   // ones it holds among them; those it took in are digested after their
-  // 16 s inside, five from tick 528 to 562 while the snake strikes and does
+  // 16 s inside, three from tick 528 to 557 while the snake strikes and does
   // not eat. Holding none and with none below it, it waits (635).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack", "wait"}));
   std::vector<unsigned> digested;
@@ -235,7 +234,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
     EXPECT_EQ(test_support::enemy_state_on(lines[i], "70"), "attack") << lines[i];
     for (int d = deaths(lines[i - 1]); d < deaths(lines[i]); ++d) digested.push_back(tick);
   }
-  EXPECT_EQ(digested, (std::vector<unsigned>{528, 538, 554, 558, 562}));
+  EXPECT_EQ(digested, (std::vector<unsigned>{528, 538, 557}));
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) == 635) {
       EXPECT_EQ(test_support::enemy_state_on(line, "57"), "wait") << line;
@@ -246,7 +245,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
 
   // Self-generated: the run's digests as this simulation gave them once a
   // tufflet inside an enemy no longer took its suction again.
-  EXPECT_EQ(foldedLines(lines), "40490e0b69544f03 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "14fbad230ebc4a7e x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -422,16 +421,16 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
 
   // It comes for the squad (move, chase) and sucks (attack). A thrown
   // tufflet clings to it from 149 and strikes, a tufflet's 15 (15 left at
-  // 171); two clinging from 219, the next strike takes it to 0 at 241. Its
+  // 171); two clinging from 195, the next strike takes it to 0 at 217. Its
   // suction runs to the end of its motion, and it dies (dead at 255). It
   // never takes a captain: both stand or throw with their life whole.
   EXPECT_EQ(test_support::foe_state_trace(foes, "72:0"),
             (std::vector<std::string>{"wait", "move", "chase", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {241, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {217, 0}}));
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 148), "72:0"), 0);
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 149), "72:0"), 1);
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 171), "72:0"), 1);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 241), "72:0"), 2);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 217), "72:0"), 2);
   test_support::FoeOn bag;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 254), "72:0", &bag));
   EXPECT_EQ(bag.state, "attack");
@@ -443,11 +442,11 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
     EXPECT_EQ(captain(line, 1).state, kWalk) << line;
   }
 
-  // Dying, it throws off the tufflets clinging to it (three by then; none
+  // Dying, it throws off the tufflets clinging to it (four by then; none
   // clings from 261), and at the end of its death motion (295) it is gone
   // from the floor. It leaves no carcass and drops nothing (the floor's
   // seven pellets stay seven).
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 3);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 4);
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     if (tick > 260) {
@@ -467,7 +466,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5e885e06182676a1 x306") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "46fea7c8854317e9 x306") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -964,7 +964,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "001124e4c9d803df x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b85e066ace7af11c x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1071,7 +1071,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cdbc52b519cbc085 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "61ad3067c0f0456b x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

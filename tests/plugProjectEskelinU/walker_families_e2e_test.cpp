@@ -145,9 +145,9 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "428c0000") << "three falls of 10";
 
   // The Tank turns to captain 1's squad coming at it (chaseturn) and
-  // breathes fire (attack): his tufflets burn, the first lost at tick 251
+  // breathes fire (attack): his tufflets burn, the first lost at tick 246
   // while it breathes, none before. His throws and punches take its life
-  // of 40 by 15 and 7.5; it dies at tick 341 (dead), and its carcass is
+  // of 40 by 15 and 7.5; it dies at tick 257 (dead), and its carcass is
   // left where it fell, a pellet of the carcass kind on the floor, until a
   // free tufflet carries it off to a nest.
   const std::vector<std::string> tank = test_support::foe_state_trace(foes, "24:0");
@@ -162,7 +162,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
     break;
   }
-  EXPECT_EQ(firstLoss, 251u);
+  EXPECT_EQ(firstLoss, 246u);
   std::vector<int> tankLives;
   for (const std::string& line : foes) {
     if (test_support::foe_on(line, "24:0", &on) && (tankLives.empty() || tankLives.back() != on.life)) {
@@ -171,12 +171,12 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   }
   EXPECT_EQ(tankLives, (std::vector<int>{40, 25, 10, 0}));
   const unsigned death = firstIn(foes, "24:0", "dead");
-  EXPECT_EQ(death, 341u);
+  EXPECT_EQ(death, 257u);
   // Its carcass (a pellet of kind 1) is on the floor 10 ticks after it
   // dies, none before; it lies there uncarried until a tufflet lifts it at
-  // 409, and the nest it is carried to takes it in at 586 (no longer a
+  // 317, and the nest it is carried to takes it in at 496 (no longer a
   // live pellet). The dead Tank stays on the floor until its carcass is
-  // gone into the nest: dead on every foe line to 647, none after.
+  // gone into the nest: dead on every foe line to 557, none after.
   unsigned carcass = 0;
   unsigned lifted = 0;
   unsigned takenIn = 0;
@@ -193,8 +193,8 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     if (lifted == 0 && carriers > 0) lifted = tick;
   }
   EXPECT_EQ(carcass, death + 10);
-  EXPECT_EQ(lifted, 409u);
-  EXPECT_EQ(takenIn, 586u);
+  EXPECT_EQ(lifted, 317u);
+  EXPECT_EQ(takenIn, 496u);
   unsigned lastTank = 0;
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "24:0", &on)) continue;
@@ -203,12 +203,13 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     }
     lastTank = test_support::trace_tick(line);
   }
-  EXPECT_EQ(lastTank, 647u);
+  EXPECT_EQ(lastTank, 557u);
   // The Mar, 400 from captain 0 and 800 from captain 1, only waits and moves.
-  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"), (std::vector<std::string>{"wait", "move", "wait", "move"}));
+  EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"),
+            (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3718faabcabe4f61 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "33d0aa6f563c8c1a x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -230,7 +231,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   // The Mar sees captain 0's squad by it, flies at it (chase) and blows
   // (attack), again and again. Its wind, ten times stronger on its axis,
   // throws captain 0 (flick, 12) and he lies hurt (16): it takes 10 of his
-  // life each time, from 100 to 90 and 80.
+  // life, from 100 to 90.
   const std::vector<std::string> mar = test_support::foe_state_trace(foes, "29:0");
   ASSERT_GE(mar.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(mar.begin(), mar.begin() + 5),
@@ -246,12 +247,12 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
     if (lives.empty() || lives.back() != c.life) lives.push_back(c.life);
   }
   EXPECT_TRUE(thrown);
-  EXPECT_EQ(lives, (std::vector<std::string>{"42c80000", "42b40000", "42a00000"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"42c80000", "42b40000"}));
   // The Tank dies under captain 1's throws here too.
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4a8c794ec70acdad x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "79caebafd3ad54d7 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -291,10 +292,11 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 122), "29:0", &fell));
   // At the end of its death motion it is gone (202), and, as its kind
   // does, it leaves no carcass: the one carcass on the floor (a pellet of
-  // kind 1) is the Tank's, which dies at 239 under captain 1's throws,
-  // from 249 where the Tank fell, far from where the Mar died.
+  // kind 1) is the Tank's, which dies at 223 under captain 1's throws,
+  // from 233 where the Tank fell (until a tufflet carries it off), far
+  // from where the Mar died.
   const unsigned tankDeath = firstIn(foes, "24:0", "dead");
-  EXPECT_EQ(tankDeath, 239u);
+  EXPECT_EQ(tankDeath, 223u);
   FoeOn tank;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tankDeath), "24:0", &tank));
   for (const std::string& line : lines) {
@@ -306,13 +308,17 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
     EXPECT_EQ(carcass, tick >= tankDeath + 10) << line;
     if (!carcass) continue;
     EXPECT_EQ(line.find(" p1ffffff/", line.find(" p1ffffff/") + 1), std::string::npos) << "one carcass: " << line;
-    EXPECT_NEAR(x, static_cast<float>(tank.x), 1.0f) << line;
-    EXPECT_NEAR(z, static_cast<float>(tank.z), 1.0f) << line;
+    const std::size_t at = line.find(" p1ffffff/");
+    const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
+    if (pellet.substr(pellet.size() - 4) == "/0/0") {
+      EXPECT_NEAR(x, static_cast<float>(tank.x), 1.0f) << line;
+      EXPECT_NEAR(z, static_cast<float>(tank.z), 1.0f) << line;
+    }
     EXPECT_GT(std::abs(x - static_cast<float>(fell.x)), 500.0f) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b572704eff095d33 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e80a1e3702af3e87 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -360,9 +366,9 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 76), 0).state, 12);
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 84), 0).state, 16);
   for (const std::string& line : lines) EXPECT_EQ(test_support::captain_on(line, 0).life, "42c80000") << line;
-  // Its carcass lies where it died from 141; a tufflet takes it up at 179
-  // and carries it off, and it is gone from the floor at 249. The Demon's
-  // body is gone at 311. The Tank, nobody by it, is never hurt.
+  // Its carcass lies where it died from 141; a tufflet takes it up at 188
+  // and carries it off, and it is gone from the floor at 258. The Demon's
+  // body is gone at 320. The Tank, nobody by it, is never hurt.
   FoeOn fell;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 131), "32:0", &fell));
   for (const std::string& line : lines) {
@@ -370,22 +376,22 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 141 && tick < 249) << line;
-    if (carcass && tick < 179) {
+    EXPECT_EQ(carcass, tick >= 141 && tick < 258) << line;
+    if (carcass && tick < 188) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
       EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
     }
     if (carcass) {
       const std::size_t at = line.find(" p1ffffff/");
       const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 179 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 188 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 311 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 320 ? 1 : 0) << line;
   }
   EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2418d05ae4b3c233 x316") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "867c9986fe5fe8a5 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -471,10 +477,10 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
     EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
     break;
   }
-  EXPECT_EQ(firstLoss, 311u);
+  EXPECT_EQ(firstLoss, 314u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "10b4f8c37ef248d3 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6ba9a560544131e6 x326") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -291,7 +291,7 @@ TEST_F(GroundGateRun, ThrownTuffletsStrikeTheGateUntilItBreaksAlikeInTwoRunsAndI
   EXPECT_GE(ticks - broken, 50u) << "past the leader's next arc, had it stood";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a61af247f3ac396b x903") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3b3db8a167ee7a75 x903") << "the golden digests";
 
   expectDayAlikeAgainAndInReplay(recording, ticks);
 }
@@ -533,7 +533,7 @@ TEST_F(GroundGasVentRun, ThrownWhiteTuffletsBreakTheGasVentInItsGasAlikeInTwoRun
   EXPECT_GE(ticks - broken, 105u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4db4731d8217667b x1023") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "482b3bf1ff472a34 x1023") << "the golden digests";
 
   expectDayAlikeAgainAndInReplay(recording, ticks);
 }
