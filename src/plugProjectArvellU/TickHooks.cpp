@@ -973,4 +973,17 @@ void t2_tick_checksum() {
         std::snprintf(held + heldUsed, sizeof held - heldUsed, " navi %d", static_cast<int>(navi->mNaviIndex)));
   }
   if (heldUsed > 0) qstl::os::report("held tick %" PRIu32 "%s\n", qstl::harness::current_tick(), held);
+  // The captains a cut scene's own animation moves, with the level of
+  // detail they keep meanwhile, while any is.
+  char detail[96] = "";
+  std::size_t detailUsed = 0;
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || !navi->isMovieMotion()) continue;
+    if (detailUsed + 20 >= sizeof detail) break;
+    detailUsed += static_cast<std::size_t>(std::snprintf(detail + detailUsed, sizeof detail - detailUsed,
+                                                         " navi %d/%d/%d", static_cast<int>(navi->mNaviIndex),
+                                                         navi->mLod, navi->mLayoutLod));
+  }
+  if (detailUsed > 0) qstl::os::report("detail tick %" PRIu32 "%s\n", qstl::harness::current_tick(), detail);
 }

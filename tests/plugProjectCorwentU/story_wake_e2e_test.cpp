@@ -10,7 +10,9 @@
 // seed stays in the field. The tick trace's "nest tick T wake COLOUR seed
 // at X Y Z moving VX VY VZ" line tells the waking seed. The digests have a
 // golden, and the digests and the nest lines are the same in a second run
-// and in the replay of the recorded run.
+// and in the replay of the recorded run. A third run has the scene move
+// captain 0 by its own animation under its own camera; the "detail tick"
+// line tells the level of detail he keeps meanwhile.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 
 #include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/game_run.h"
+#include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
 #include "support/sprout_files.h"
 #include "support/studio_writers.h"
@@ -58,17 +61,36 @@ class StoryWakeRun : public story_day::StoryDayRun {
       StbSequence captain;
       captain
           .paragraphs({test_support::stb_command_float(9, 2, kPlaceX), test_support::stb_command_float(10, 2, 0.0f),
-                       test_support::stb_command_float(11, 2, kPlaceZ), test_support::stb_command_word(57, 25, 1)})
-          .wait(12)
-          .end();
+                       test_support::stb_command_float(11, 2, kPlaceZ), test_support::stb_command_word(57, 25, 1)});
+      if (animateCaptain_) {
+        // Command 1 with the user value 1: the scene's own animation, the
+        // archive's second file, moves him.
+        captain.paragraphs({test_support::stb_command_word(58, 25, 1), {0x80, {0x3A, 1, 0, 1}}});
+      }
+      captain.wait(12).end();
       objects.push_back(test_support::stb_object("QACT", "*theVesk", captain));
+      if (animateCaptain_) {
+        // The scene's camera looks at him from behind, first from
+        // kNearBack, then from kFarBack.
+        StbSequence camera;
+        camera
+            .paragraphs({test_support::stb_command_float(21, 2, kPlaceX), test_support::stb_command_float(22, 2, 60.0f),
+                         test_support::stb_command_float(23, 2, kPlaceZ - kNearBack),
+                         test_support::stb_command_float(25, 2, kPlaceX), test_support::stb_command_float(26, 2, 0.0f),
+                         test_support::stb_command_float(27, 2, kPlaceZ), test_support::stb_command_float(41, 2, 20000.0f)})
+            .wait(6)
+            .paragraphs({test_support::stb_command_float(23, 2, kPlaceZ - kFarBack)})
+            .wait(6)
+            .end();
+        objects.push_back(test_support::stb_object("QCMR", "camera", camera));
+      }
     }
     Files more = test_support::sprout_files();
     more.emplace_back("/user/Jossi/movie/demos.txt", std::vector<std::uint8_t>(demos.begin(), demos.end()));
-    more.emplace_back("/user/Jossi/movie/g1F_meet_yellowtufflet/demo.szs",
-                      test_support::RarcWriter("demo")
-                          .add("demo.stb", test_support::write_stb(objects))
-                          .build());
+    test_support::RarcWriter scene("demo");
+    scene.add("demo.stb", test_support::write_stb(objects));
+    if (animateCaptain_) scene.add("vesk_look.bck", test_support::sample_animation("bck1", 30));
+    more.emplace_back("/user/Jossi/movie/g1F_meet_yellowtufflet/demo.szs", scene.build());
     for (auto& file : more) {
       test_support::put_file(files, file.first, std::move(file.second));
     }
@@ -82,6 +104,8 @@ class StoryWakeRun : public story_day::StoryDayRun {
 
   static constexpr float kPlaceX = 120.0f, kPlaceZ = 240.0f;
   bool placeCaptain_ = false;
+  bool animateCaptain_ = false;
+  static constexpr float kNearBack = 3400.0f, kFarBack = 6000.0f;
 };
 
 // The same meeting scene with a second actor, "*theVesk", that holds
@@ -90,6 +114,17 @@ class StoryWakeRun : public story_day::StoryDayRun {
 class StoryWakePlacedRun : public StoryWakeRun {
  protected:
   StoryWakePlacedRun() { placeCaptain_ = true; }
+};
+
+// The placed captain is also moved by the scene's own animation, so his
+// level of detail is weighed against the cut scene's bounds while it
+// plays.
+class StoryWakeAnimatedRun : public StoryWakeRun {
+ protected:
+  StoryWakeAnimatedRun() {
+    placeCaptain_ = true;
+    animateCaptain_ = true;
+  }
 };
 
 // Captain 0's position on a world line (its float bits), or false.
@@ -204,6 +239,58 @@ TEST_F(StoryWakePlacedRun, TheMeetingScenePlacesTheCaptainAtItsPlaceAlikeInTwoRu
   EXPECT_EQ(test_support::folded_lines(recorded.world), "bc931554399b253b x653") << "the golden digests";
   for (const std::string& log : {pads, record}) {
     const ReplayedDay again = runOf(log, ticks);
+    EXPECT_EQ(again.world, recorded.world) << log;
+    EXPECT_EQ(again.lines, recorded.lines) << log;
+  }
+}
+
+TEST_F(StoryWakeAnimatedRun, ACaptainTheSceneAnimatesKeepsALowerDetailAlikeInTwoRunsAndTheReplay) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, story_day::kB);
+  const unsigned ticks = day + 150;
+  runTrace(presses, ticks);
+  const std::string pads = lastLog_;
+  keepForTraceChecks("story_wake_animated", pads);
+  const std::string record = (scratch_.path() / "recorded.qsnl").string();
+  const ReplayedDay recorded = replayDay(pads, ticks, "detail tick ", record);
+  ASSERT_GE(recorded.world.size(), ticks - day);
+
+  // Only captain 0 is moved by the scene, from a tick after the whistle
+  // on. The line's first tick is weighed before the scene moves him; then
+  // five ticks 3400 behind him (his screen size about 0.0175, between the
+  // scene's bounds 0.015 and 0.02: the middle level 1) and from then on
+  // 6000 behind (about 0.0099, below 0.015: the far level 2), a level he
+  // keeps while the scene fades out. Outside a cut scene the bounds are
+  // 0.01 and 0.009, so these sizes would be levels 0 and 1. He stays seen
+  // throughout.
+  ASSERT_GE(recorded.lines.size(), 12u) << "the scene moves the captain";
+  unsigned first = 0;
+  ASSERT_EQ(std::sscanf(recorded.lines[0].c_str(), "detail tick %u", &first), 1);
+  EXPECT_GT(first, day + kWhistle);
+  for (std::size_t i = 0; i < recorded.lines.size(); ++i) {
+    unsigned tick = 0, navi = 9, lod = 0, layout = 0;
+    char rest = 0;
+    ASSERT_EQ(std::sscanf(recorded.lines[i].c_str(), "detail tick %u navi %u/%u/%u%c", &tick, &navi, &lod, &layout,
+                          &rest),
+              4)
+        << recorded.lines[i];
+    EXPECT_EQ(tick, first + i) << "every tick while he is moved";
+    EXPECT_EQ(navi, 0u) << recorded.lines[i];
+    EXPECT_NE(lod & 4u, 0u) << "seen: " << recorded.lines[i];
+    if (i == 0) continue;
+    const unsigned expected = i <= 5 ? 1u : 2u;
+    EXPECT_EQ(lod & 3u, expected) << recorded.lines[i];
+    EXPECT_EQ(layout & 3u, expected) << recorded.lines[i];
+  }
+
+  // Self-generated: the run's digests as this simulation first gave them.
+  EXPECT_EQ(test_support::folded_lines(recorded.world), "76f0155487341e65 x653") << "the golden digests";
+  for (const std::string& log : {pads, record}) {
+    const ReplayedDay again = replayDay(log, ticks, "detail tick ");
     EXPECT_EQ(again.world, recorded.world) << log;
     EXPECT_EQ(again.lines, recorded.lines) << log;
   }
