@@ -14,6 +14,10 @@ inline constexpr float kPi = 3.1415927f;
 inline constexpr float kTwoPi = 6.2831855f;
 inline constexpr float kHalfPi = 1.5707964f;
 
+// Degrees to radians as two products, 1/180 then pi, rounded one after the
+// other (not one folded constant).
+inline float degreesToRadians(float degrees) { return degrees * (1.0f / 180.0f) * kPi; }
+
 // Sine and cosine from the 2,048-entry table: index (int)(|a| x 325.9493)
 // & 2047; the sine takes the sign of the angle.
 float sinByTable(float angle);

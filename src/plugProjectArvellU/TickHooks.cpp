@@ -753,6 +753,27 @@ void emitterDigest(TraceLine& emitters) {
   if (count > ParticleMgr::kMadeKept) emitters.add(" more %d", count - ParticleMgr::kMadeKept);
 }
 
+// The captains whose sound object still holds its held loop: " navi I"
+// for each; no field while none does.
+void heldLoopDigest(TraceLine& held) {
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || navi->mSoundObj == nullptr || !navi->mSoundObj->holdsHeldLoop()) continue;
+    held.add(" navi %d", static_cast<int>(navi->mNaviIndex));
+  }
+}
+
+// The captains a cut scene's own animation moves: " navi I/L/M" for each,
+// its level-of-detail byte and its layout byte; no field while none is.
+void movieDetailDigest(TraceLine& detail) {
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || !navi->isMovieMotion()) continue;
+    detail.add(" navi %d/%d/%d", static_cast<int>(navi->mNaviIndex), static_cast<int>(navi->mLod),
+               static_cast<int>(navi->mLayoutLod));
+  }
+}
+
 }  // namespace
 
 void t2_trace_enemy_heap() {
@@ -961,29 +982,9 @@ void t2_tick_checksum() {
     qstl::os::report("panic tick %" PRIu32 " fire %d water %d gas %d shock %d\n", qstl::harness::current_tick(),
                      harmed[0], harmed[1], harmed[2], harmed[3]);
   }
-  // The captains whose sound object still holds its held loop, while any
-  // does.
-  char held[64] = "";
-  std::size_t heldUsed = 0;
-  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
-    Game::Navi* navi = Game::naviMgr->getAt(i);
-    if (navi == nullptr || navi->mSoundObj == nullptr || !navi->mSoundObj->holdsHeldLoop()) continue;
-    if (heldUsed + 12 >= sizeof held) break;
-    heldUsed += static_cast<std::size_t>(
-        std::snprintf(held + heldUsed, sizeof held - heldUsed, " navi %d", static_cast<int>(navi->mNaviIndex)));
-  }
-  if (heldUsed > 0) qstl::os::report("held tick %" PRIu32 "%s\n", qstl::harness::current_tick(), held);
-  // The captains a cut scene's own animation moves, with the level of
-  // detail they keep meanwhile, while any is.
-  char detail[96] = "";
-  std::size_t detailUsed = 0;
-  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
-    Game::Navi* navi = Game::naviMgr->getAt(i);
-    if (navi == nullptr || !navi->isMovieMotion()) continue;
-    if (detailUsed + 20 >= sizeof detail) break;
-    detailUsed += static_cast<std::size_t>(std::snprintf(detail + detailUsed, sizeof detail - detailUsed,
-                                                         " navi %d/%d/%d", static_cast<int>(navi->mNaviIndex),
-                                                         navi->mLod, navi->mLayoutLod));
-  }
-  if (detailUsed > 0) qstl::os::report("detail tick %" PRIu32 "%s\n", qstl::harness::current_tick(), detail);
+  // The captains whose sound object still holds its held loop, and those
+  // a cut scene's own animation moves with the level of detail they keep
+  // meanwhile, each line while any is.
+  reportDigestLine<64>("held", heldLoopDigest);
+  reportDigestLine<96>("detail", movieDetailDigest);
 }

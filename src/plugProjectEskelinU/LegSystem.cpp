@@ -21,7 +21,6 @@ constexpr float kTwoPi = 6.2831855f;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float floorAt(const Vector3f& at) { return mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f; }
-float degrees(float d) { return d * (1.0f / 180.0f) * kPi; }
 
 float lengthOf(const Vector3f& v) { return legLength(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -316,7 +315,7 @@ void LegSystem::computeFootTargets() {
   float d = angleDifference(wrapAngle(atan2ByTable(mWalkTarget.x - p.x, mWalkTarget.z - p.z)), face);
   float cx = p.x;
   float cz = p.z;
-  if (musl_fabsf(d) <= degrees(mParms->mStepAngle)) {
+  if (musl_fabsf(d) <= degreesToRadians(mParms->mStepAngle)) {
     const float dx = mWalkTarget.x - p.x;
     const float dz = mWalkTarget.z - p.z;
     const float s = legLength(dx * dx + dz * dz);
@@ -333,7 +332,7 @@ void LegSystem::computeFootTargets() {
       cz = mWalkTarget.z;
     }
   } else {
-    const float limit = degrees(mParms->mMaxTurn);
+    const float limit = degreesToRadians(mParms->mMaxTurn);
     if (musl_fabsf(d) > limit) d = d < 0.0f ? -limit : limit;
   }
   const float theta = face + d;

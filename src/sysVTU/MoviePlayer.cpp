@@ -35,6 +35,7 @@
 #include "TSM/Demo.h"
 #include "TSM/SoundScene.h"
 #include "sysCommonU/Camera.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
@@ -52,9 +53,6 @@ namespace Game {
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\moviePlayer";
 constexpr float kDegreesPerRadian = 57.295776f;
-// Degrees to radians as two products, 1/180 then pi, rounded one after
-// the other.
-float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }
 constexpr std::uint32_t kSkipButtons = vesper::input::kButtonA | vesper::input::kButtonB | vesper::input::kButtonX |
                                        vesper::input::kButtonY | vesper::input::kButtonZ | vesper::input::kButtonL |
                                        vesper::input::kButtonR;
@@ -335,7 +333,7 @@ void MoviePlayer::bindCamera() {
 
 void MoviePlayer::setOrigin() {
   mOriginPosition = mStartPosition;
-  mOriginAngle = toRadians(mStartAngle);
+  mOriginAngle = degreesToRadians(mStartAngle);
   if (mControl == nullptr) return;
   const float t[3] = {mStartPosition.x, mStartPosition.y, mStartPosition.z};
   mControl->mTransformOnSet = true;

@@ -23,6 +23,7 @@
 #include "Quarto/QStudio/QStudioDataItem.h"
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "qstl/runtime/widescreen.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
@@ -34,9 +35,6 @@ namespace Game::T2QST {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTObjectActor";
-// Degrees to radians as two products, 1/180 then pi, rounded one after
-// the other.
-float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }
 constexpr std::uint32_t kBackgroundLoadFlags = 0x10240000;
 constexpr std::uint32_t kActorLoadFlags = 0x20240000;
 
@@ -145,7 +143,7 @@ void ObjectActor::update() {
     mFrame = mFrame + 1.0f < mLastFrame ? mFrame + 1.0f : mLastFrame;
     mAnimationData->setFrame(mFrame);
   }
-  const Vector3f radians(toRadians(mRotation.x), toRadians(mRotation.y), toRadians(mRotation.z));
+  const Vector3f radians(degreesToRadians(mRotation.x), degreesToRadians(mRotation.y), degreesToRadians(mRotation.z));
   mBaseMatrix.makeRT(mTranslation, radians);
   if (isBackground()) {
     const float scale = qstl::widescreen::scale();

@@ -23,9 +23,6 @@ namespace Game::T2QST {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTObjectGameActor";
-// Degrees to radians as two products, 1/180 then pi, rounded one after
-// the other.
-float toRadians(float degrees) { return degrees * 0.0055555557f * 3.1415927f; }
 
 // The model's joints from its animators as they are now.
 void recalc(SysShape::Model* model) {
@@ -158,7 +155,7 @@ void ObjectGameActor::update() {
       if (mapMgr != nullptr) mStudioTranslation.y = mapMgr->getHeight(mStudioTranslation);
       mCreature->cutScenePlace(mStudioTranslation, originAngle);
       break;
-    case 3: mCreature->cutScenePlace(mStudioTranslation, toRadians(mStudioRotation.y)); break;
+    case 3: mCreature->cutScenePlace(mStudioTranslation, degreesToRadians(mStudioRotation.y)); break;
     case 4: Sys::panic(kFile, __LINE__, "DON'T USE [SRT_COMMAND_GOTO]\n"); break;
     case 5:
       mCreature->cutScenePlace(origin, originAngle);
