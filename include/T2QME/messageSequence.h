@@ -17,9 +17,6 @@ class Controller;
 
 namespace T2QME {
 
-// System's frame time (1/60 s before System exists).
-float frameTime();
-
 class TSequenceProcessor : public QMessage::TSequenceProcessor {
  public:
   static constexpr float kDefaultWait = 0.11f;

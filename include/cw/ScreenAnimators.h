@@ -17,9 +17,6 @@ class Q2DPicture;
 
 namespace cw::Screen {
 
-// Seconds per frame (1/60 without a system).
-float frameTime();
-
 class ScaleMgr {
  public:
   enum State : int { kIdle = 0, kGrow = 1, kShrink = 2, kDelayed = 3 };

@@ -177,6 +177,10 @@ class System : public QKRHeapObject {
 
 extern System* sys;
 
+// Seconds the current frame stands for: the system's frame time, 1/60 before
+// the system exists.
+inline float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+
 #include "sysCommonU/SysPanic.h"
 
 // The game's checks: a failed one stops the game through the kit's panic

@@ -35,10 +35,6 @@ namespace Game {
 
 bool BaseItem::sEntryCulling = true;
 
-namespace {
-float systemFrameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-}  // namespace
-
 bool BaseItem::stimulate(Interaction& interaction) {
   return interaction.actCommon(this) && interaction.actItem(this);
 }
@@ -87,7 +83,7 @@ void BaseItem::startMotionInfo(SysShape::AnimInfo* info) {
 
 void BaseItem::doAnimation() {
   if (mAnimator.mMgr != nullptr) {
-    mAnimator.animate(mAnimSpeed * systemFrameTime());
+    mAnimator.animate(mAnimSpeed * frameTime());
     if (mModel != nullptr && mModel->mJointCount > 0 && mModel->mJoints[0].mKitJoint != nullptr) {
       mModel->mJoints[0].mKitJoint->mMtxCalc = mAnimator.getCalc();
     }

@@ -59,8 +59,6 @@ const Vector3f kSlotOffsets[FruitSlots::kCount] = {
 
 float draw() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 Vector3f translationOf(const Matrix34& m) { return Vector3f(m.mMatrix[0][3], m.mMatrix[1][3], m.mMatrix[2][3]); }
 
 void setTranslation(Matrix34& m, const Vector3f& t) {

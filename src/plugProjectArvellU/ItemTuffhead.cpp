@@ -52,8 +52,6 @@ namespace {
 
 constexpr const char* kHeadJoint = "happajnt3";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // One draw of the game's generator: 0 to 2 seconds.
 float randomSeconds() { return static_cast<float>(qstl::rng::rand()) / 32768.0f * 2.0f; }
 

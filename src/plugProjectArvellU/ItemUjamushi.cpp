@@ -37,8 +37,6 @@ constexpr int kPurpleHoneyFlag = 30;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float newPhase() { return draw() * 0.2f + 0.5f; }
 
 bool eventFlag(int flag) { return playData != nullptr && playData->isDemoFlag(flag); }

@@ -34,8 +34,6 @@ constexpr int kMinBlockBytes = 4;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float magnitude(float v) { return v < 0.0f ? -v : v; }
 
 // The unit vector and the length of v (zero stays zero).

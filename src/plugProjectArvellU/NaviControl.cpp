@@ -24,8 +24,6 @@ namespace {
 constexpr const char* kFile = "naviControl";
 constexpr float kPi = 3.1415927f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 bool hasItem(int item) { return playData != nullptr && playData->hasNaviItem(0, item); }
 
 std::uint8_t clampByte(float value) {

@@ -24,8 +24,6 @@ constexpr int kLoopSound = 10273;
 // Ticks of the action cooldown after a pull.
 constexpr std::uint8_t kCooldown = 10;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 bool moviePlays() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
 
 bool held(const Navi* navi, std::uint32_t bits) {

@@ -25,8 +25,6 @@ namespace Game {
 
 namespace {
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 bool moviePlays() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
 
 float randFloat() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }

@@ -34,8 +34,6 @@ constexpr float kPi = 3.1415927f;
 // The main stick's four direction bits in the pad's pressed word.
 constexpr std::uint32_t kStickDirections = 0x0F000000;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 bool playActive() { return gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive); }

@@ -28,8 +28,6 @@ namespace {
 constexpr const char* kFile = "naviStateScripted";
 constexpr std::uint32_t kGetUpButtons = Navi::kButtonA | Navi::kButtonB | Navi::kButtonX | 0x000F;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 bool moviePlays() { return moviePlayer != nullptr && moviePlayer->mState != MoviePlayer::kIdle; }
 
 bool pressed(const Navi* navi, std::uint32_t bits) {

@@ -34,8 +34,6 @@ constexpr int kMotionPunch2 = 65;
 constexpr int kMotionPunch3 = 66;
 constexpr int kMotionPunchEnd = 31;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 bool moviePlays() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
 
 bool pressed(const Navi* navi, std::uint32_t bits) {

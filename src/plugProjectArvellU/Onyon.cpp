@@ -86,7 +86,6 @@ constexpr const char* kFile = "onyon";
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831855f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 bool dayInProgress() { return gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive); }
 bool versusMode() { return gameSystem != nullptr && gameSystem->isVersusMode(); }

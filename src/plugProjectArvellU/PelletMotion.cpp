@@ -37,8 +37,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float gravity() { return aiConstants != nullptr ? aiConstants->mParms.mGravity() : AIConstants::kDefaultGravity; }
 
 // The sphere moved through the map, then the platforms.

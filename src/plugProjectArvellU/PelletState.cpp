@@ -41,8 +41,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float draw01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 bool versusMode() { return gameSystem != nullptr && gameSystem->isVersusMode(); }

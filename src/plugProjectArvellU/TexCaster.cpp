@@ -50,8 +50,6 @@ constexpr std::uint32_t kScaleHalf = 3;
 constexpr std::uint32_t kTevPrev = 0;
 constexpr std::uint32_t kTevReg0 = 1;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 template <typename T>
 T* allocArray(int count, int alignment) {
   return static_cast<T*>(QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(T) * static_cast<std::size_t>(count)),

@@ -47,8 +47,6 @@ constexpr const char* kFile = "tuff";
 // The voice-gate frames a plant creature's sounds wait after a reset.
 constexpr std::int32_t kVoiceGate = 90;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 TuffParms::Parms* tuffParms() { return &Tuff::getTuffParms()->mTuffParms; }

@@ -17,7 +17,6 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kGotoDistance = 20.0f;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 bool isTops(const Game::CollPart* part) { return part != nullptr && part->mPartId.mId == makeFourCharId("tops"); }
 

@@ -26,8 +26,6 @@ namespace {
 
 constexpr const char* kFile = "aiFormation";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 float groundDistance(const Vector3f& a, const Vector3f& b) {

@@ -20,8 +20,6 @@ namespace {
 constexpr int kSitMotion = 56;
 constexpr int kLieMotion = 57;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 // Whether the current sound scene lets a voice cue of the tuff play.

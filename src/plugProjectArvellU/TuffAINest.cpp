@@ -21,7 +21,6 @@ constexpr const char* kFile = "aiEnter";
 constexpr int kWalkMotion = 30;
 constexpr int kJumpMotion = 35;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 void nestSound(Game::Tuff* tuff, Game::Onyon* nest, int id) {

@@ -25,8 +25,6 @@ constexpr const char* kFile = "aiPathMove";
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831855f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 Game::RouteMgr* routeMgr() { return Game::mapMgr != nullptr ? Game::mapMgr->mRouteMgr : nullptr; }
 
 float flatDistance(const Vector3f& a, const Vector3f& b) {

@@ -24,8 +24,6 @@ constexpr const char* kFile = "aiPrimitives";
 constexpr int kAttackMotion = 27;
 constexpr int kClimbMotion = 20;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 void startMotion(Game::Tuff* tuff, int id, SysShape::MotionListener* listener) {

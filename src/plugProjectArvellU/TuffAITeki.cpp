@@ -26,7 +26,6 @@ constexpr float kNoPoint = 12800.0f;
 constexpr std::uint32_t kWhistlerLetsGo = Game::EnemyFlagA::kPetrified;
 
 float draw() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 }  // namespace
 

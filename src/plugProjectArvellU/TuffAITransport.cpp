@@ -25,8 +25,6 @@ constexpr int kLiftSound = 10284;
 constexpr int kCarryStartSound = 10285;
 constexpr int kCarryStepSound = 10286;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 // The horizontal unit direction and distance from a to b.

@@ -21,8 +21,6 @@ constexpr const char* kFile = "tuffState";
 
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 bool isWalker(Creature* other) { return other != nullptr && (other->isNavi() || other->isTuff()); }
 
 }  // namespace

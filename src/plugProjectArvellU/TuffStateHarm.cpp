@@ -28,8 +28,6 @@ constexpr const char* kFile = "tuffStateHarm";
 constexpr float kPi = 3.1415927f;
 constexpr float kDegree = kPi / 180.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 TuffParms::Parms& tuffParms() { return Tuff::getTuffParms()->mTuffParms; }

@@ -33,8 +33,6 @@ namespace {
 constexpr const char* kFile = "tuffState";
 constexpr float kPi = 3.1415927f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 float gravity() { return aiConstants != nullptr ? aiConstants->mParms.mGravity() : AIConstants::kDefaultGravity; }

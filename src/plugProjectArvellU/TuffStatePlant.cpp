@@ -30,7 +30,6 @@ constexpr int kEndKey = SysShape::KeyEvent::kAnimationEnd;
 constexpr int kFlowerStage = 2;
 
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 bool colourMet(int colour) { return playData == nullptr || playData->isTuffColorMet(colour); }
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr const char* kFile = "tuffStateScripted";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
 void motion(Tuff* tuff, int id, SysShape::MotionListener* listener) { tuff->startMotion(id, id, listener, nullptr); }

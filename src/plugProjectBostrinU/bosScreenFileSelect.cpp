@@ -130,7 +130,6 @@ constexpr std::uint32_t kTimg = 0x54494D47;  // "TIMG"
 constexpr std::uint32_t kSoundDone = 6156, kSoundBroken = 6157, kSoundWorking = 4107;
 constexpr const char* kParticleFile = "user/Bostrin/effect/eff2d_file_select.jpc";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float rate() { return 60.0f * frameTime(); }
 
 std::uint64_t fileTag(const char* pattern, int file) {

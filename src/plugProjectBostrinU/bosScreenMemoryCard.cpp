@@ -86,8 +86,6 @@ constexpr Row kRows[TScreenMemoryCard::kLastMessage + 1] = {
     {Kind::kMessage, "5585_00", nullptr, nullptr, 0x180D},
 };
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 void setMessage(Q2DPane* pane, std::uint64_t id) {
   if (pane != nullptr) pane->setUserInfo(id);
 }

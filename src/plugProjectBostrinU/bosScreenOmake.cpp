@@ -25,8 +25,6 @@ using vesper::input::kButtonB;
 constexpr std::uint32_t kSoundDecide = 0x1800, kSoundCancel = 0x1801, kSoundMove = 0x1802;
 constexpr const char* kLockedText = "4844_00";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 std::uint64_t entryTag(const char* prefix, int entry) {
   char text[12];
   std::snprintf(text, sizeof text, "%s%02d", prefix, entry);

@@ -64,8 +64,6 @@ constexpr const char* kAnchors[TOption::kRows] = {"Wsetfri", "Wsetsin", "Wsetsro
                                                   "Wsetse",  "Wsetdef", "Wsetsav"};
 constexpr const char* kChoiceWobbles[7] = {"Psin_yc", "Psin_nc", "Pmonc", "Pstec", "Psroc", "Pdef_yc", "Pdef_nc"};
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 std::uint64_t barTag(const char* prefix, int n, bool c) {
   char text[12];
   std::snprintf(text, sizeof text, "%s%02d%s", prefix, n, c ? "c" : "");

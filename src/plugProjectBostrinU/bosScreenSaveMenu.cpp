@@ -27,8 +27,6 @@ constexpr float kTuneOffset = -15.2f;
 constexpr float kSlideSeconds = 0.3f;
 constexpr float kSlideDistance = 800.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 struct DialogTexts {
   const char* yes;
   const char* no;

@@ -13,6 +13,7 @@
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -206,7 +207,7 @@ void ObjAnaDemo::frameWork() {
 
 bool ObjAnaDemo::updateFadeIn() {
   frameWork();
-  mSlideTime += cw::Screen::frameTime();
+  mSlideTime += frameTime();
   mSlideOffset = (1.0f - cw::Screen::easeOutEnd(mSlideTime, kSlideSeconds)) * kSlideDistance;
   return mSlideTime >= kSlideSeconds;
 }
@@ -224,7 +225,7 @@ void ObjAnaDemo::startClosing() {
 bool ObjAnaDemo::updateMain() {
   frameWork();
   if (mRecord == nullptr) return true;
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   const std::uint32_t buttons = pressed(*this);
   switch (mPromptState) {
     case kCreated:

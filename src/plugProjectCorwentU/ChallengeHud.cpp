@@ -5,6 +5,7 @@
 #include "Screen/Game2DMgr.h"
 #include "cw/ScreenSound.h"
 #include "cw/ScreenTags.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -57,7 +58,7 @@ void ObjChallengeBase::updateTimeDisplay(float time, float bonus) {
   if (mBonusEnabled == 0) mBonusDelay = 0.0f;
   float shown = time;
   if (mBonusEnabled != 0 && mBonusDelay > 0.0f) {
-    mBonusDelay -= cw::Screen::frameTime();
+    mBonusDelay -= frameTime();
     if (bonus > 0.0f) {
       shown = time - bonus;
       if (mBonusDelay < 0.0f) cw::Screen::screenSound.challengeTick();

@@ -44,7 +44,7 @@ Record* takeRecord(cw::Screen::DispMemberBase* member, Record& own, const char* 
 
 // A fade step: the time runs to its duration, the ratio follows.
 bool fadeStep(float& time, float& ratio, float duration, bool in) {
-  time += cw::Screen::frameTime();
+  time += frameTime();
   bool done = false;
   if (time > duration) {
     time = duration;

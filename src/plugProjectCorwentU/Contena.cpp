@@ -15,6 +15,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/System.h"
 #include "vesper/vx/transform.h"
 
 namespace cw::newScreen {
@@ -201,7 +202,7 @@ bool ObjContena::onStart(const ::Screen::StartSceneArg*) {
 
 bool ObjContena::updateFadeIn() {
   visuals();
-  mClock += cw::Screen::frameTime();
+  mClock += frameTime();
   mOpen = mClock / kSlideSeconds;
   mSlideX = (1.0f - cw::Screen::easeOutEnd(mClock, kSlideSeconds)) * 800.0f;
   return mClock >= kSlideSeconds;
@@ -214,7 +215,7 @@ bool ObjContena::updateMain() {
 }
 
 bool ObjContena::updateFadeOut() {
-  mClock += cw::Screen::frameTime();
+  mClock += frameTime();
   mOpen = 1.0f - mClock / kSlideSeconds;
   mSlideX = cw::Screen::easeOutEnd(mClock, kSlideSeconds) * -800.0f;
   const bool done = mClock >= kSlideSeconds;
@@ -229,7 +230,7 @@ bool ObjContena::input() {
     Sys::panic(kFile, __LINE__, "Contena Type error!\n");
     return false;
   }
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   for (float& cooldown : mPopCooldown) {
     if (cooldown > 0.0f) cooldown -= dt;
   }
@@ -545,7 +546,7 @@ void ObjUfoMenu::visuals() {
 
 bool ObjUfoMenu::updateFadeIn() {
   visuals();
-  mClock += cw::Screen::frameTime();
+  mClock += frameTime();
   mSlideX = (1.0f - cw::Screen::easeOutEnd(mClock, kSlideSeconds)) * 800.0f;
   return mClock >= kSlideSeconds;
 }
@@ -599,7 +600,7 @@ void ObjUfoMenu::finishMain() {
 
 bool ObjUfoMenu::updateFadeOut() {
   visuals();
-  mClock += cw::Screen::frameTime();
+  mClock += frameTime();
   mSlideX = cw::Screen::easeOutEnd(mClock, kSlideSeconds) * -800.0f;
   return mClock > kSlideSeconds;
 }

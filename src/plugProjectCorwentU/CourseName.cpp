@@ -97,7 +97,7 @@ bool ObjCourseName::updateCourse() {
     mScreen->update();
   }
   if (mClosing) {
-    mCloseDelay -= cw::Screen::frameTime();
+    mCloseDelay -= frameTime();
     return mCloseDelay < 0.0f;
   }
   if (mRecord == nullptr) return false;
@@ -119,14 +119,14 @@ bool ObjCourseName::onEnd(const ::Screen::EndSceneArg*) {
 
 bool ObjCourseName::updateFadeIn() {
   updateCourse();
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeInSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeInSeconds);
   mFadeRatio = mFadeTime / kFadeInSeconds;
   return mFadeTime >= kFadeInSeconds;
 }
 
 bool ObjCourseName::updateFadeOut() {
   updateCourse();
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeOutSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeOutSeconds);
   mFadeRatio = 1.0f - mFadeTime / kFadeOutSeconds;
   return mFadeTime >= kFadeOutSeconds && !mCover.mFading;
 }

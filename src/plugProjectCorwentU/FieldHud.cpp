@@ -51,7 +51,7 @@ bool ObjFieldHud::onEnd(const ::Screen::EndSceneArg*) {
 }
 
 bool ObjFieldHud::updateFadeIn() {
-  mFadeTime += cw::Screen::frameTime();
+  mFadeTime += frameTime();
   bool done = false;
   if (mFadeTime > 0.3f) {
     mFadeTime = 0.3f;
@@ -70,7 +70,7 @@ bool ObjFieldHud::updateMain() {
 }
 
 bool ObjFieldHud::updateFadeOut() {
-  mFadeTime += cw::Screen::frameTime();
+  mFadeTime += frameTime();
   bool done = false;
   if (mFadeTime > 0.1f) {
     mFadeTime = 0.1f;
@@ -220,7 +220,7 @@ void Ground::doUpdate() {
     mHurryUpStarted = false;
   }
   const float realDay = clock->getRealDayTime();
-  const float f = realDay > 0.0f ? cw::Screen::frameTime() / realDay : 0.0f;
+  const float f = realDay > 0.0f ? frameTime() / realDay : 0.0f;
   if (!mFadeDownDone && h - 150.0f * f < a && a < h) {
     mFadeDownDone = true;
     if (sound != nullptr) sound->setBgmAndEnvVolume(0.0f, 150, 0);
@@ -287,7 +287,7 @@ void ObjCave::updateHud() {
   }
   const std::int32_t money = m.mCounters.mPokos;
   if (mPokoShowing) {
-    mPokoTimer += cw::Screen::frameTime();
+    mPokoTimer += frameTime();
     if (mPokoTimer > 2.0f) mPokoShowing = false;
   } else if (money != mLastPokos) {
     mPokoShowing = true;

@@ -9,6 +9,7 @@
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -74,7 +75,7 @@ void ObjFinalMsg::place() {
 
 bool ObjFinalMsg::updateFadeIn() {
   place();
-  mSlideTime += cw::Screen::frameTime();
+  mSlideTime += frameTime();
   mSlideOffset = (1.0f - cw::Screen::easeOutEnd(mSlideTime, kSlideSeconds)) * kSlideDistance;
   return mSlideTime > kSlideSeconds;
 }
@@ -119,7 +120,7 @@ void ObjFinalMsg::finishMain() {
 
 bool ObjFinalMsg::updateFadeOut() {
   place();
-  mSlideTime += cw::Screen::frameTime();
+  mSlideTime += frameTime();
   mSlideOffset = -kSlideDistance * cw::Screen::easeOutEnd(mSlideTime, kSlideSeconds);
   return mSlideTime > kSlideSeconds;
 }

@@ -162,7 +162,7 @@ void ObjFloor::setupRuleWindow(QKRArchive* archive) {
 
 bool ObjFloor::updateFloor() {
   if (mRecord == nullptr) return true;
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   if (isVsStage() && mRecord->mLoaded == 1 && !mAButtonShown && mRuleWindow != nullptr) {
     if (Q2DPane* button = mRuleWindow->findByTag(Q2DTag("Pabutton"))) button->show();
     mRuleFade.setBlinkRange(0.5f, 1.0f);
@@ -228,7 +228,7 @@ bool ObjFloor::onEnd(const ::Screen::EndSceneArg*) {
 
 bool ObjFloor::updateFadeIn() {
   updateFloor();
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeInSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeInSeconds);
   mFadeRatio = mFadeTime / kFadeInSeconds;
   return mFadeTime >= kFadeInSeconds;
 }
@@ -240,7 +240,7 @@ void ObjFloor::finishMain() {
 
 bool ObjFloor::updateFadeOut() {
   updateFloor();
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeOutSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeOutSeconds);
   mFadeRatio = 1.0f - mFadeTime / kFadeOutSeconds;
   return mFadeTime >= kFadeOutSeconds && !mCover.mFading;
 }

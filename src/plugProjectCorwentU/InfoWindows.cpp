@@ -11,6 +11,7 @@
 #include "cw/ScreenSound.h"
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -139,7 +140,7 @@ void ObjSMenuPauseVS::finishFadeIn() {
 }
 
 bool ObjSMenuPauseVS::stepChoice() {
-  mInputClock += cw::Screen::frameTime();
+  mInputClock += frameTime();
   if (mInputClock >= kReadySeconds) mInputReady = true;
   const std::uint32_t pressed = triggered();
   if ((pressed & kUp) != 0) {
@@ -252,7 +253,7 @@ bool ObjWorldMapInfoWindow0::onStart(const ::Screen::StartSceneArg*) {
 
 bool ObjWorldMapInfoWindow0::updateFadeIn() {
   updateScreens();
-  mSlideClock += cw::Screen::frameTime();
+  mSlideClock += frameTime();
   mSlideOffset = (1.0f - cw::Screen::easeOutEnd(mSlideClock, kSlideSeconds)) * kSlideDistance;
   return mSlideClock > kSlideSeconds;
 }

@@ -18,6 +18,7 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -169,7 +170,7 @@ void ObjKantei::updateName() {
   mNamePane->setScale(scale, scale);
   switch (mNameState) {
     case 0:
-      mNameDelay -= cw::Screen::frameTime();
+      mNameDelay -= frameTime();
       mNameGrow = 0.0f;
       if (mNameDelay <= 0.0f) mNameState = 1;
       break;
@@ -189,7 +190,7 @@ void ObjKantei::updateName() {
       }
       break;
     case 2:
-      mNameHold -= cw::Screen::frameTime();
+      mNameHold -= frameTime();
       if (mNameHold <= 0.0f && mPlaceholder) mNameState = 3;
       break;
     case 3:
@@ -209,7 +210,7 @@ void ObjKantei::updateName() {
 void ObjKantei::updateCommon() {
   updateName();
   if (mTicking && mTickInterval > 0.0f) {
-    mTickInterval -= cw::Screen::frameTime();
+    mTickInterval -= frameTime();
     if (mTickInterval <= 0.0f) {
       mTickInterval = kTickSeconds;
       if (--mTicks > 0) {
@@ -246,7 +247,7 @@ bool ObjKantei::updateMain() {
     finish();
     return false;
   }
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   switch (mStep) {
     case kOpen:
       mStep = kWaitRoll;
@@ -332,7 +333,7 @@ bool ObjKantei::onEnd(const ::Screen::EndSceneArg*) {
 
 bool ObjKantei::updateFadeIn() {
   updateCommon();
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeInSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeInSeconds);
   mFadeRatio = mFadeTime / kFadeInSeconds;
   return mFadeTime >= kFadeInSeconds;
 }
@@ -344,7 +345,7 @@ void ObjKantei::finishMain() {
 
 bool ObjKantei::updateFadeOut() {
   updateCommon();
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeOutSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeOutSeconds);
   mFadeRatio = 1.0f - mFadeTime / kFadeOutSeconds;
   return mFadeTime >= kFadeOutSeconds;
 }

@@ -9,6 +9,7 @@
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -220,7 +221,7 @@ bool ObjSMenuBase::stepSlideIn() {
     case kResting: return false;
     case kInFromRight:
     case kInFromLeft: {
-      mSlideClock += cw::Screen::frameTime();
+      mSlideClock += frameTime();
       const float side = mSlideMode == kInFromRight ? kSlideDistance : -kSlideDistance;
       mSlideOffset = (1.0f - cw::Screen::easeOutEnd(mSlideClock, kSlideSeconds)) * side;
       if (mSlideClock <= kSlideSeconds) {
@@ -245,7 +246,7 @@ bool ObjSMenuBase::stepSlideOut() {
     case kResting: return false;
     case kOutToLeft:
     case kOutToRight: {
-      mSlideClock += cw::Screen::frameTime();
+      mSlideClock += frameTime();
       const float side = mSlideMode == kOutToLeft ? -kSlideDistance : kSlideDistance;
       mSlideOffset = cw::Screen::easeOutEnd(mSlideClock, kSlideSeconds) * side;
       return mSlideClock > kSlideSeconds;

@@ -15,6 +15,7 @@
 #include "Quarto/QUtility/QUTImageCheck.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Screen/screenMgr.h"
+#include "sysVTU/System.h"
 #include "vesper/vx/enums.h"
 #include "vesper/vx/pixel.h"
 #include "vesper/vx/primitive.h"
@@ -382,7 +383,7 @@ void ObjSMenuMap::zoomBy(float stickY) {
 }
 
 void ObjSMenuMap::transform() {
-  mBlinkClock += cw::Screen::frameTime();
+  mBlinkClock += frameTime();
   if (mBlinkClock > 1.0f) mBlinkClock = 0.0f;
   const float s1 = sinByTable(kTwoPi * mBlinkClock), s2 = sinByTable(kTwoPi * mBlinkClock + kPi);
   mLabelAlpha = mZoom >= mZoomRef ? 255 : static_cast<int>((1.0f - (mZoomRef - mZoom) / (mZoomRef - 0.5f)) * 255.0f);

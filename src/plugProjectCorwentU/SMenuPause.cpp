@@ -7,6 +7,7 @@
 #include "cw/ScreenSound.h"
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -72,7 +73,7 @@ void showPaidPanel(T2DScreen::Mgr* screen, bool unpaid) {
 
 void SMenuChoiceList::step() {
   mCursor.updateCursor();
-  mClock += cw::Screen::frameTime();
+  mClock += frameTime();
 }
 
 // ---- Above ground ----
@@ -407,7 +408,7 @@ bool ObjSMenuPauseDoukutu::stepMain(std::uint32_t pressed) {
 
 bool ObjSMenuPauseDoukutu::stepConfirm(std::uint32_t pressed) {
   if (mRecord->mGiveUpWarning != 0 && mWarningClock > 0.0f) {
-    mWarningClock -= cw::Screen::frameTime();
+    mWarningClock -= frameTime();
     if (mWarningClock < 0.0f) cw::Screen::screenSound.menuTimer();
   }
   SMenuChoiceList& list = mLists[1];

@@ -7,6 +7,7 @@
 #include "cw/ScreenAnimators.h"
 #include "cw/ScreenSound.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -42,7 +43,7 @@ bool ObjSave::updateMain() {
   mSaveMgr->update();
   switch (mSaveState) {
     case kWaiting:
-      mClock += cw::Screen::frameTime();
+      mClock += frameTime();
       if (mClock > kStartDelay) {
         mSaveState = kSaving;
         Controller* pad = mOwner != nullptr && mOwner->mOwner != nullptr ? mOwner->mOwner->mController : nullptr;

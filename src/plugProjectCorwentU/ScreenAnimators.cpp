@@ -12,8 +12,6 @@ namespace {
 constexpr const char* kFile = "screenAnimators";
 }  // namespace
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 void ScaleMgr::setParam(float amplitude, float frequency, float period) {
   mAmplitude = amplitude;
   mFrequency = frequency;

@@ -11,6 +11,7 @@
 #include "cw/ScreenAnimators.h"
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::Screen {
 

@@ -11,6 +11,7 @@
 #include "cw/ScreenTags.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::Screen {
 

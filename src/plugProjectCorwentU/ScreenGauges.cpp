@@ -13,6 +13,7 @@
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vx/transform.h"
 

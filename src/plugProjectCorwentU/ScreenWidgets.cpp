@@ -8,6 +8,7 @@
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vx/transform.h"
 

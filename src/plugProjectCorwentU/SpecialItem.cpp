@@ -8,6 +8,7 @@
 #include "cw/ScreenAnimators.h"
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -67,7 +68,7 @@ bool ObjSpecialItem::onEnd(const ::Screen::EndSceneArg*) {
 }
 
 bool ObjSpecialItem::updateFadeIn() {
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeInSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeInSeconds);
   mFadeRatio = mFadeTime / kFadeInSeconds;
   return mFadeTime >= kFadeInSeconds;
 }
@@ -78,7 +79,7 @@ bool ObjSpecialItem::updateMain() {
 }
 
 bool ObjSpecialItem::updateFadeOut() {
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), kFadeOutSeconds);
+  mFadeTime = std::min(mFadeTime + frameTime(), kFadeOutSeconds);
   mFadeRatio = 1.0f - mFadeTime / kFadeOutSeconds;
   return mFadeTime >= kFadeOutSeconds;
 }

@@ -10,6 +10,7 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -170,7 +171,7 @@ void TitleMsgDrop::start() {
 }
 
 void TitleMsgDrop::update() {
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   for (int i = 0; i < mCount; ++i) {
     Letter& letter = mLetters[i];
     if (letter.mDelay > 0.0f) {
@@ -226,7 +227,7 @@ void TitleMsgWave::restart() {
 }
 
 void TitleMsgWave::update() {
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   for (int i = 0; i < mCount; ++i) {
     const float a = mScales[i].calc();
     float b = static_cast<float>(mCount - i) * 0.2f + sPhase;
@@ -266,7 +267,7 @@ void TitleMsgClash::start() {
 }
 
 void TitleMsgClash::update() {
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   mScaleVelocity -= 0.5f;
   mScale += mScaleVelocity;
   if (mScale < 1.0f) {

@@ -14,6 +14,7 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::Screen {
 

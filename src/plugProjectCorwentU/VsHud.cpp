@@ -9,6 +9,7 @@
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace cw::newScreen {
 
@@ -176,7 +177,7 @@ void ObjVs::yellowGain(Q2DPane* pane) {
 
 void ObjVs::updateMarbles(bool effects) {
   const cw::Screen::DispMemberVs& m = *mMember;
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   // A celebration is the shared timer running out in this update: when
   // both players wait on it, both celebrate together.
   const bool timerRunning = mCelebration > 0.0f;
@@ -255,7 +256,7 @@ void ObjVs::updateMarbles(bool effects) {
 
 void ObjVs::updateGhosts() {
   const cw::Screen::DispMemberVs& m = *mMember;
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   const float u = (sinByTable(2.0f * mGhostPhase) + 1.0f) / 2.0f * 0.6f + 0.4f;
   float motion[2] = {};
   for (int p = 0; p < 2; ++p) {
@@ -290,7 +291,7 @@ void ObjVs::updateGhosts() {
 
 void ObjVs::updatePanels() {
   if (mMember == nullptr || mPanels[1].mScreen == nullptr) return;
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   updateMarbles(!mFirstFrame);
   updateGhosts();
   if (mFinish == 1) {
@@ -308,7 +309,7 @@ void ObjVs::updatePanels() {
 }
 
 bool ObjVs::updateFadeIn() {
-  mFadeTime += cw::Screen::frameTime();
+  mFadeTime += frameTime();
   mFadeRatio = std::min(mFadeTime, 0.6f) / 0.6f;
   updatePanels();
   return mFadeTime > 0.6f;
@@ -321,7 +322,7 @@ bool ObjVs::updateMain() {
 }
 
 bool ObjVs::updateFadeOut() {
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), 0.2f);
+  mFadeTime = std::min(mFadeTime + frameTime(), 0.2f);
   mFadeRatio = 1.0f - mFadeTime / 0.2f;
   updatePanels();
   return mFadeTime >= 0.2f;

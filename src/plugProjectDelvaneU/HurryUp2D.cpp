@@ -9,11 +9,11 @@
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
 #include "cw/DispMembers.h"
-#include "cw/ScreenAnimators.h"
 #include "qstl/sdk/sdk.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vx/enums.h"
 #include "vesper/vx/pixel.h"
@@ -235,7 +235,7 @@ bool THurryUp2D::updateMain() {
 }
 
 void THurryUp2D::slideIn() {
-  const float v = 12.0f * 60.0f * cw::Screen::frameTime();
+  const float v = 12.0f * 60.0f * frameTime();
   const float hx = mHurrRest[0] + kTravel - mPhaseFrames * v;
   mHurr->moveTo(hx, mHurrRest[1]);
   mSund->moveTo(mSundRest[0] - kTravel + mPhaseFrames * v, mSundRest[1]);
@@ -262,7 +262,7 @@ void THurryUp2D::slideIn() {
 void THurryUp2D::growLight() {
   float s;
   if (mSunl->getScaleX() < 1.05f) {
-    s = std::min(1.05f, mPhaseFrames * 0.01f * 60.0f * cw::Screen::frameTime() + 0.9f);
+    s = std::min(1.05f, mPhaseFrames * 0.01f * 60.0f * frameTime() + 0.9f);
     mSunl->setAlpha(lineAlpha(s));
   } else {
     setPhase(3, 0.0f);
@@ -275,7 +275,7 @@ void THurryUp2D::growLight() {
 }
 
 void THurryUp2D::wipeWhite() {
-  const float a = static_cast<float>(static_cast<int>(cw::Screen::frameTime() * 120.0f * 1.0f)) * mPhaseFrames;
+  const float a = static_cast<float>(static_cast<int>(frameTime() * 120.0f * 1.0f)) * mPhaseFrames;
   int c;
   if (a < 255.0f) {
     c = static_cast<int>(a);
@@ -294,7 +294,7 @@ void THurryUp2D::wipeWhite() {
 
 void THurryUp2D::zoomOut() {
   if (mSunl->getScaleX() < 2.0f) {
-    const float s = std::min(2.0f, mPhaseFrames * 0.1f * 60.0f * cw::Screen::frameTime() + 1.0f);
+    const float s = std::min(2.0f, mPhaseFrames * 0.1f * 60.0f * frameTime() + 1.0f);
     const std::uint8_t a = lineAlpha(s);
     for (Q2DPane* p : {mHur2, mSun2, mSunl, mSunw}) p->setAlpha(a);
     mWhitePane->setAlpha(0);

@@ -32,7 +32,6 @@ constexpr int kStuckCheckTicks = 121;
 constexpr float kStuckDistance = 30.0f;
 constexpr int kBlockTicks = 120;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float rnd() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 float horizontalSquared(const Vector3f& a, const Vector3f& b) {

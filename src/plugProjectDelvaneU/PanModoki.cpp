@@ -53,8 +53,6 @@ constexpr float kTwoPi = 6.2831855f;
 // Degrees to radians as every family turns them.
 constexpr float kDegree = 0.0055555557f * kPi;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float horizontal(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;

@@ -22,6 +22,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
 
 namespace Delvane {
 
@@ -427,7 +428,7 @@ void TChallengePlayModeScreen::update() {
   if (mScreen != nullptr) mScreen->update();
   for (int i = 0; i < mAnimCount && mAnims != nullptr; ++i) stepAnim(mAnims[i]);
   // 6: sliding in, resting, sliding out.
-  const float dt = cw::Screen::frameTime();
+  const float dt = frameTime();
   if (mState == kOpening) {
     mSlideTime += dt;
     mSlide = (1.0f - cw::Screen::easeOutEnd(mSlideTime, kSlideSeconds)) * 800.0f;

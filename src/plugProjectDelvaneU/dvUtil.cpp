@@ -16,6 +16,7 @@
 #include "cw/ScreenTags.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vx/enums.h"
 #include "vesper/vx/indirect.h"
@@ -54,7 +55,7 @@ bool TTestBase::onEnd(const ::Screen::EndSceneArg*) {
 }
 
 bool TTestBase::stepFade(bool in) {
-  mFadeTime = std::min(mFadeTime + cw::Screen::frameTime(), mFadeDuration);
+  mFadeTime = std::min(mFadeTime + frameTime(), mFadeDuration);
   const float done = mFadeDuration > 0.0f ? mFadeTime / mFadeDuration : 1.0f;
   mFadeRatio = in ? done : 1.0f - done;
   mFadeAlpha = static_cast<std::uint8_t>(static_cast<int>(mFadeRatio * 255.0f));

@@ -783,7 +783,7 @@ void TVsSelect::updateRuleWindow() {
     }
   } else {
     const std::uint8_t alpha = alphaOf(0.7f * (sinByTable(mArrowPhase) + 1.0f) / 2.0f + 0.3f);
-    mArrowPhase += 0.1f * 30.0f * cw::Screen::frameTime();
+    mArrowPhase += 0.1f * 30.0f * frameTime();
     if (mArrowPhase >= kTwoPi) mArrowPhase -= kTwoPi;
     if (mRuleArrows[0] != nullptr) mRuleArrows[0]->setVisible(mRulePage == 1);
     if (mRuleArrows[1] != nullptr) mRuleArrows[1]->setVisible(mRulePage == 0);

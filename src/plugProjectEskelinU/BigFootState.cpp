@@ -8,7 +8,6 @@ namespace Game::BigFoot {
 namespace {
 
 Obj* boss(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void clearTarget(EnemyBase* enemy) {
   enemy->mTargetCreature = nullptr;
   enemy->mTargetVelocity.x = 0.0f;

@@ -58,8 +58,6 @@ constexpr const char* kLegJoints[LegSystem::kLegs][3] = {{"rhand1jnt", "rhand2jn
                                                          {"rfoot1jnt", "rfoot2jnt", "rfoot3jnt"},
                                                          {"lfoot1jnt", "lfoot2jnt", "lfoot3jnt"}};
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // The colour rows: body target, eye 1 A and B, eye 2 A and B.
 struct Colours {
   float body[3];

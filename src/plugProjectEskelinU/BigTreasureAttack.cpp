@@ -22,7 +22,6 @@ namespace Game::BigTreasure {
 
 namespace {
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 
 void startSe(std::uint32_t id, const Vector3f& p) {

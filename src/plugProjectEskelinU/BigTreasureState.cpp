@@ -30,7 +30,6 @@ constexpr int kBlendEnd = SysShape::KeyEvent::kBlendEnd;
 constexpr int kFindDemoFlag = 23;
 
 Obj* boss(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 bool byShake(EnemyBase* enemy) { return enemy->isShakeOffTime(false); }

@@ -28,8 +28,6 @@ constexpr std::uint32_t kBmdFlags = 0x20240030u;
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kBlack = 3;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 Matrix34* jointMatrix(SysShape::Model* model, const char* name) {
   SysShape::Joint* joint = model != nullptr ? model->getJoint(name) : nullptr;
   return joint != nullptr ? joint->getWorldMatrix() : nullptr;

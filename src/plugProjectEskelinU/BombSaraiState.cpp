@@ -22,7 +22,6 @@ constexpr float kDegree = 0.0055555557f * 3.1415927f;
 constexpr float kStateTimeLimit = 5.0f;
 
 Obj* sarai(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 void choose(Obj* s, int next) {

@@ -30,8 +30,6 @@ constexpr const char* kGroundFile = "/user/Eskelin/Camera/groundCameraParms.txt"
 constexpr const char* kCaveFile = "/user/Eskelin/Camera/caveCameraParms.txt";
 constexpr float kDegToRad = 0.017453292f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 std::uint32_t keyOf(char a, char b, char c, char d) {
   return (std::uint32_t{static_cast<std::uint8_t>(a)} << 24) | (std::uint32_t{static_cast<std::uint8_t>(b)} << 16) |
          (std::uint32_t{static_cast<std::uint8_t>(c)} << 8) | std::uint32_t{static_cast<std::uint8_t>(d)};

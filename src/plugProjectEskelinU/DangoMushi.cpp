@@ -41,7 +41,6 @@ constexpr int kRockType = 19;
 constexpr int kEggType = 37;
 constexpr int kRockCount = 10;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 bool pictureBook() { return gameSystem != nullptr && gameSystem->mMode == kModePictureBook; }
 bool partIs(const CollPart* part, const char (&id)[5]) {

@@ -27,7 +27,6 @@ constexpr float kWanderAngle = 0.5235988f;
 int kBlend = 1;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 bool pictureBook() { return gameSystem != nullptr && gameSystem->mMode == kModePictureBook; }
 void sound(EnemyBase* enemy, std::uint32_t id) {
   if (TSM::EnemyBase* s = enemy->getJAIObject()) s->startSound(id);

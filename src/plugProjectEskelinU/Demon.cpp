@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::uint32_t kBmdFlags = 0x240030u;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float flatSquare(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;

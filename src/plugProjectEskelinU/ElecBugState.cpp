@@ -30,7 +30,6 @@ constexpr float kChildCharge = 1.0f;
 constexpr float kArrived = 25.0f;
 
 Obj* bug(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stopMoving(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 bool charged(Obj* b) { return b->mChargeTimer > kChargeTime; }

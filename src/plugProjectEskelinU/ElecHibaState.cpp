@@ -15,7 +15,6 @@ constexpr std::uint32_t kDischargeSe = 20653;
 constexpr int kMotion = 0;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void sound(EnemyBase* enemy, std::uint32_t id) {
   if (TSM::EnemyBase* s = enemy->getJAIObject()) s->startSound(id);
 }

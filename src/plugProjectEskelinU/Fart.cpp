@@ -13,10 +13,6 @@
 
 namespace Game::Fart {
 
-namespace {
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-}  // namespace
-
 void Obj::initKind() {
   mGasTimer = kGasTime;
   mGasOrigin = mPosition;

@@ -29,8 +29,6 @@ constexpr std::uint32_t kJumpWaterSound = 0x582C;
 constexpr std::uint32_t kLandSound = 0x5827;
 constexpr std::uint32_t kLandWaterSound = 0x582D;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 void startSound(EnemyBase* enemy, std::uint32_t id) {
   if (TSM::EnemyBase* sound = enemy->getJAIObject()) sound->startSound(id);
 }

@@ -19,7 +19,6 @@ constexpr float kDegree = 0.0055555557f * 3.1415927f;
 
 Obj* frog(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 float rnd() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 void stopMoving(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }

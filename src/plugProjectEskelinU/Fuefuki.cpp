@@ -34,7 +34,6 @@ constexpr float kPi = 3.1415927f;
 constexpr int kCursorKind = 3;
 constexpr int kCursorPoints = 10;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 

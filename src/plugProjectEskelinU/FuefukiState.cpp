@@ -24,7 +24,6 @@ constexpr std::uint32_t kWhistleEndSound = 0x596D;
 // immune to it.
 constexpr std::uint32_t kAway = EnemyFlagA::kFlying;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 const Parms::ProperParms& proper(EnemyBase* enemy) { return obj(enemy)->fuefukiParms()->mProperParms; }

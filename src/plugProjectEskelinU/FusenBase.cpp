@@ -25,8 +25,6 @@ namespace {
 constexpr float kDegree = 0.0055555557f * 3.1415927f;
 constexpr int kBlack = 3;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float flatDistance2(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;

@@ -19,7 +19,6 @@ constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 constexpr int kAction = 2;
 
 Obj* hana(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stopMoving(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 void setFlying(EnemyBase* enemy) { enemy->mFlagsA |= EnemyFlagA::kFlying; }

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint32_t kBlowSe = 20654;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 }  // namespace
 

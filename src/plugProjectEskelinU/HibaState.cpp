@@ -10,7 +10,6 @@ namespace Game::Hiba {
 namespace {
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 }  // namespace
 

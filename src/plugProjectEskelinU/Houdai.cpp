@@ -41,7 +41,6 @@ constexpr const char* kLegJoints[LegSystem::kLegs][3] = {{"rhand1jnt", "rhand2jn
 constexpr std::uint32_t kLiftSe[LegSystem::kLegs][3] = {
     {0x592B, 0x592C, 0x592D}, {0x5928, 0x5929, 0x592A}, {0x5928, 0x5929, 0x592A}, {0x5928, 0x5929, 0x592A}};
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 
 // The story's last cave, as the current section reports it.

@@ -41,8 +41,6 @@ constexpr float kEnemyDamage = 500.0f;
 constexpr float kPush = 100.0f;
 constexpr int kWaterFloor = 6;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 using ShellFlight::lengthOf;
 using ShellFlight::startSe;
 using ShellFlight::unit;

@@ -22,7 +22,6 @@ constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 constexpr float kGunSettle = 2.0f;
 
 Obj* houdai(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void clearTarget(EnemyBase* enemy) {
   enemy->mTargetCreature = nullptr;

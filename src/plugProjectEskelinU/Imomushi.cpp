@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kFile = "plugProjectEskelinU/Imomushi";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw() { return static_cast<float>(qstl::rng::rand()); }
 
 // The creature as a plant item; null for any other creature.

@@ -30,7 +30,6 @@ constexpr float kLandHeight = 25.0f;
 // Hidden: invincible, its sound culled, never petrified.
 constexpr std::uint32_t kHiddenFlags = EnemyFlagA::kInvincible | EnemyFlagA::kSoundCulling | EnemyFlagA::kNoStone;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 

@@ -38,8 +38,6 @@ constexpr int kNoSkinLine = 82;
 constexpr float kMouthHeight = 25.0f;
 constexpr std::uint32_t kBmdFlags = 0x01240030u;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 Vector3f jointPosition(SysShape::Joint* joint, const Vector3f& otherwise) {
   const Matrix34* m = joint != nullptr ? joint->getWorldMatrix() : nullptr;
   return m != nullptr ? m->getColumn(3) : otherwise;

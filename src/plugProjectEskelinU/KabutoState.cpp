@@ -21,7 +21,6 @@ constexpr float kWalkAngle = 30.0f * kDegree;
 
 Obj* kabuto(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 
 void choose(Obj* k, int next) {

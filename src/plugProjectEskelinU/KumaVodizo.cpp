@@ -29,7 +29,6 @@ constexpr float kPi = 3.1415927f;
 // Links gathered at a way point.
 constexpr int kMaxGathered = 16;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 RouteMgr* routes() { return mapMgr != nullptr ? mapMgr->mRouteMgr : nullptr; }
 

@@ -19,7 +19,6 @@ constexpr float kQuarterTurn = 0.7853982f;
 // Rebirth shakes off all round.
 constexpr float kAllRound = -1000.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 

@@ -30,8 +30,6 @@ namespace {
 constexpr int kBlack = 3;
 constexpr std::uint32_t kBmdFlags = 0x20240030u;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // Piecewise linear between the points; 0 outside them.
 float curve(const Curve& c, float f) {
   for (int i = 0; i + 1 < c.count; ++i) {

@@ -16,7 +16,6 @@ namespace {
 constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 
 Obj* bag(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 
 // What wait and move decide from a target: attack when it is attackable,

@@ -13,7 +13,6 @@ constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 constexpr int kLoopEnd = 1;
 
 Obj* bag(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 Vector3f floorBelow(Obj* k, float height) { return k->mPosition - Vector3f(0.0f, height, 0.0f); }
 

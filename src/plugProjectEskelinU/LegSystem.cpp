@@ -19,7 +19,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float floorAt(const Vector3f& at) { return mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f; }
 
 float lengthOf(const Vector3f& v) { return legLength(v.x * v.x + v.y * v.y + v.z * v.z); }

@@ -33,8 +33,6 @@ constexpr float kPi = 3.1415927f;
 constexpr float kHeadingLimit = 45.0f;
 constexpr std::uint32_t kBmdFlags = 0x01240030u;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 float horizontal(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;

@@ -36,8 +36,6 @@ constexpr std::uint32_t kFlightSe = 0x5125;
 // A shell further than this from its owner along any axis is gone.
 constexpr float kRange = 1000.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 using ShellFlight::lengthOf;
 using ShellFlight::startSe;
 using ShellFlight::unit;

@@ -22,7 +22,6 @@ constexpr std::uint32_t kDeathSe = 0x596b;
 
 Obj* houdai(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 const EnemyParmsBase::Parms& general(Obj* h) { return h->parms()->mGeneral; }
 

@@ -38,8 +38,6 @@ constexpr const char* kPetals = "hanabira1_v";
 constexpr std::uint32_t kPetalDiffFlags = 0x1000000u;
 constexpr std::int16_t kColours[5][3] = {{50, 50, 255}, {255, 20, 20}, {255, 255, 20}, {28, 0, 52}, {200, 255, 220}};
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 }  // namespace
 
 Parms::ProperParms::ProperParms()

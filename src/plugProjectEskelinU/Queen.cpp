@@ -32,8 +32,6 @@ namespace {
 constexpr const char* kFile = "plugProjectEskelinU/Queen";
 constexpr const char* kShadowFile = "plugProjectEskelinU/QueenShadowMgr";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // The story's cave floor whose id the current section reports.
 bool inStoryCave(std::uint32_t id) { return gameSystem != nullptr && gameSystem->isStoryCave(id); }
 

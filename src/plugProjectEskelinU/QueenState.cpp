@@ -20,7 +20,6 @@ namespace {
 constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 
 Obj* queen(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stopFlat(EnemyBase* enemy) {
   enemy->mTargetVelocity.x = 0.0f;

@@ -29,7 +29,6 @@ constexpr std::uint32_t kFlightSound = 0x508C;
 constexpr int kEggType = 37;
 constexpr float kTwoPi = 2.0f * 3.1415927f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 bool pictureBook() { return gameSystem != nullptr && gameSystem->mMode == kModePictureBook; }
 
 }  // namespace

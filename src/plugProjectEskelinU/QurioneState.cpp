@@ -14,7 +14,6 @@ using EnemyTargeting::keyEvent;
 constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 
 // The effects follow the body joint: none without it.

@@ -30,7 +30,6 @@ constexpr float kSeedScale = 0.0001f;
 constexpr float kEnemyHitDamage = 250.0f;
 
 float rnd() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 }  // namespace
 

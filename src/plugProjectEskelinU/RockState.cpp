@@ -28,7 +28,6 @@ constexpr float kWaitDelay = 1.5f;
 constexpr float kRollTime = 15.0f;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 void sound(EnemyBase* enemy, std::uint32_t id) {
   if (TSM::EnemyBase* s = enemy->getJAIObject()) s->startSound(id);
 }

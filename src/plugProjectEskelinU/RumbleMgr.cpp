@@ -27,8 +27,6 @@ constexpr int kLastBuiltIn = 16;
 constexpr float kBuiltInStrength[3] = {0.4f, 0.55f, 1.0f};
 constexpr float kBuiltInLength[3] = {0.2f, 0.35f, 0.5f};
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 int portOf(Controller* controller) { return controller != nullptr ? static_cast<QUTGamePad*>(controller)->mPortNum : -1; }
 
 void sendMotor(int port, std::uint32_t command) {

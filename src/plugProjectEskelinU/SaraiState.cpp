@@ -18,7 +18,6 @@ constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 
 Obj* sarai(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 float rnd() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stopMoving(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 float flatDistance(const Vector3f& a, const Vector3f& b) {

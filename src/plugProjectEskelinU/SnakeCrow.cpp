@@ -40,7 +40,6 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kWideTurn = 0.43633235f;
 constexpr std::uint32_t kPlatformCollision = 0x1000u;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float floorAt(const Vector3f& at) { return mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f; }
 
 // The story's cave floor whose id the current section reports.

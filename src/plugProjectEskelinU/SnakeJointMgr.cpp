@@ -18,7 +18,6 @@ constexpr const char* kNeck[SnakeJointMgr::kJoints] = {"bodyjnt3", "bodyjnt4", "
                                                        "bodyjnt6", "bodyjnt7", "bodyjnt8"};
 constexpr float kWeights[SnakeJointMgr::kJoints - 1] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f};
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float lengthOf(const Vector3f& v) { return legLength(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 }  // namespace

@@ -21,7 +21,6 @@ constexpr std::uint32_t kHiddenFlags = 0x40000000u;
 constexpr std::uint32_t kNoStone = 0x400000u;
 
 Obj* snake(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 void shake(EnemyBase* enemy, int vibration, int rumble) {

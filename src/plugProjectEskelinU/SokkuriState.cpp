@@ -16,7 +16,6 @@ constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 constexpr float kOwnFacing = -1000.0f;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 void stop(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 

@@ -28,7 +28,6 @@ constexpr float kLeapSteerFrame = 15.0f;
 constexpr float kSpinStep = 0.15f;
 
 Obj* tadpole(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void stopMoving(EnemyBase* enemy) { enemy->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
 float flatDistance(const Vector3f& a, const Vector3f& b) {

@@ -20,8 +20,6 @@ namespace {
 
 constexpr float kDegree = 0.0055555557f * 3.1415927f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // The two kinds, which share their model and motions.
 constexpr int kKinds[2] = {24, 25};
 

@@ -26,7 +26,6 @@ constexpr float kOwnFacing = -1000.0f;
 
 Obj* tank(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int key(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 bool dead(EnemyBase* enemy) { return enemy->mLife <= 0.0f; }
 bool shakeOffTime(EnemyBase* enemy) { return enemy->isShakeOffTime(false); }

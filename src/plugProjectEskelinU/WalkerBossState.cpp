@@ -18,7 +18,6 @@ namespace {
 constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 
 Obj* boss(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 int keyEvent(EnemyBase* enemy) { return EnemyTargeting::keyEvent(enemy); }
 void clearTarget(EnemyBase* enemy) {
   enemy->mTargetCreature = nullptr;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectGorvathU/enemyBase";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float draw01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 bool isBossType(int type) {

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kFile = "EnemyBaseFSM";
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
 

@@ -11,8 +11,6 @@
 namespace Game {
 
 namespace {
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // The kit joint the model's pose starts from (null without a model or
 // joints).
 Q3DJoint* rootJoint(SysShape::Model* model) {

@@ -39,8 +39,6 @@ namespace {
 constexpr const char* kFile = "enemyStone";
 constexpr float kDegToRad = kPi / 180.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 void identity(Matrix34& m) {
   static const Matrix34 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   m = kIdentity;

@@ -34,7 +34,6 @@ constexpr float kOwnFacing = -1000.0f;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 float turnEnd(EnemyBase* enemy) { return obj(enemy)->kovodizoParms()->mProperParms.mTurnEndAngle() * kDegree; }
 
 // Every state but Dead, Press and Demo ends its step with this.

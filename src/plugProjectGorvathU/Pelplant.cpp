@@ -32,7 +32,6 @@ constexpr int kLoopEnd = SysShape::KeyEvent::kLoopEnd;
 constexpr int kBlendEnd = SysShape::KeyEvent::kBlendEnd;
 constexpr float kSmallLodRadius = 45.0f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 int keyEvent(EnemyBase* enemy) {
   return enemy->mKeyEvent != nullptr && enemy->mKeyEvent->mPending ? enemy->mKeyEvent->mType : -1;

@@ -22,7 +22,6 @@ constexpr int kEnd = SysShape::KeyEvent::kAnimationEnd;
 
 Obj* obj(EnemyBase* enemy) { return static_cast<Obj*>(enemy); }
 const EnemyParmsBase::Parms& general(EnemyBase* enemy) { return enemy->parms()->mGeneral; }
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 // Every state but Dead ends its step with this.
 void deadCheck(State* state, EnemyBase* enemy) {

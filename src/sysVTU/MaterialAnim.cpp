@@ -12,8 +12,6 @@ namespace Sys {
 
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\sysMaterialAnim";
-
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 }  // namespace
 
 void MatBaseAnimation::attachResource(void* file, std::uint32_t size, Q3DModelData* data) {

@@ -59,7 +59,6 @@ constexpr std::uint32_t kSkipButtons = vesper::input::kButtonA | vesper::input::
 constexpr std::uint32_t kStartButton = vesper::input::kButtonStart;
 
 // The game's time per frame.
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }
 

@@ -23,7 +23,6 @@ namespace Game::T2QST {
 namespace {
 constexpr const char* kFile = "src\\sysVTU\\QSTObjectSpecialActor";
 // The game's time per frame.
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }
 }  // namespace

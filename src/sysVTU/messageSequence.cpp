@@ -17,8 +17,6 @@ bool pressed(const Controller* pad, std::uint32_t mask) {
 bool held(const Controller* pad, std::uint32_t mask) { return pad != nullptr && (pad->mButton.mButton & mask) != 0; }
 }  // namespace
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 TSequenceProcessor::TSequenceProcessor(const QMessage::TReference* reference, QMessage::TControl* control)
     : QMessage::TSequenceProcessor(reference, control) {}
 

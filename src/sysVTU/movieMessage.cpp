@@ -30,8 +30,6 @@ namespace {
 constexpr const char* kFile = "src\\sysVTU\\movieMessage";
 constexpr float kPi = 3.1415927f;
 
-float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
-
 // A random number in [0, 1) from the game's generator.
 float unit() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 

@@ -387,9 +387,9 @@ TEST_F(BombSaraiTest, AModelWithoutOneOfItsThreeJointsStopsTheLoadWhereThatJoint
   const struct {
     const char* joint;
     const char* where;
-  } cases[] = {{"kuti_joint1", "plugProjectEskelinU/BombSarai:72 T2Assert"},
-               {"kamu_jnt1", "plugProjectEskelinU/BombSarai:74 T2Assert"},
-               {"body_joint1", "plugProjectEskelinU/BombSarai:76 T2Assert"}};
+  } cases[] = {{"kuti_joint1", "plugProjectEskelinU/BombSarai:70 T2Assert"},
+               {"kamu_jnt1", "plugProjectEskelinU/BombSarai:72 T2Assert"},
+               {"body_joint1", "plugProjectEskelinU/BombSarai:74 T2Assert"}};
   for (const auto& c : cases) {
     dropEnemies();
     insertModels({{"BombSarai", joints(c.joint)}, {"Bomb", {"root", "core1"}}});

@@ -310,8 +310,8 @@ TEST_F(FireVodizoTest, AFireAnimationMissingOrRunningPastItsFileStopsTheGame) {
   } cases[] = {
       {"no texture pattern", {}, colourAnimation(), "plugProjectEskelinU/FireVodizoMgr:66 T2Assert"},
       {"no colours", texAnimation(), {}, "plugProjectEskelinU/FireVodizoMgr:74 T2Assert"},
-      {"a texture pattern past its file", cut(texAnimation()), colourAnimation(), "src\\sysVTU\\sysMaterialAnim:44 T2Assert"},
-      {"colours past their file", texAnimation(), cut(colourAnimation()), "src\\sysVTU\\sysMaterialAnim:75 T2Assert"},
+      {"a texture pattern past its file", cut(texAnimation()), colourAnimation(), "src\\sysVTU\\sysMaterialAnim:42 T2Assert"},
+      {"colours past their file", texAnimation(), cut(colourAnimation()), "src\\sysVTU\\sysMaterialAnim:73 T2Assert"},
   };
   for (const auto& c : cases) {
     insertDisc(c.tex, c.colour);

@@ -336,9 +336,9 @@ TEST_F(ImomushiTest, AModelWithoutOneOfItsThreeJointsStopsTheLoadWhereThatJointI
   const struct {
     const char* joint;
     const char* where;
-  } cases[] = {{"headjnt", "plugProjectEskelinU/Imomushi:64 T2Assert"},
-               {"koshi1jnt", "plugProjectEskelinU/Imomushi:66 T2Assert"},
-               {"imomushi", "plugProjectEskelinU/Imomushi:68 T2Assert"}};
+  } cases[] = {{"headjnt", "plugProjectEskelinU/Imomushi:63 T2Assert"},
+               {"koshi1jnt", "plugProjectEskelinU/Imomushi:65 T2Assert"},
+               {"imomushi", "plugProjectEskelinU/Imomushi:67 T2Assert"}};
   for (const auto& c : cases) {
     dropEnemies();
     std::vector<std::string> joints;

@@ -86,7 +86,7 @@ TEST_F(MissingJointTest, EachFamilyStopsAtBindOnceAndRunsWithoutTheJoint) {
       {"DangoMushi", Game::DangoMushi::kType,
        with({{"DangoMushi", {"root", "world_root", "hand_R", "arm_R02", "stomach", "hand_L"}}, {"Rock", {"root"}}},
             eggs),
-       {{"world_root", 81}, {"hand_R", 81}, {"arm_R02", 81}, {"stomach", 81}, {"hand_L", 81}},
+       {{"world_root", 80}, {"hand_R", 80}, {"arm_R02", 80}, {"stomach", 80}, {"hand_L", 80}},
        [](Game::EnemyBase* e, Game::Tuff* t) {
          auto* d = static_cast<Game::DangoMushi::Obj*>(e);
          Game::ShadowParam shadow;
@@ -122,12 +122,12 @@ TEST_F(MissingJointTest, EachFamilyStopsAtBindOnceAndRunsWithoutTheJoint) {
          h->createImpactEffect();
        }},
       {"Qurione", Game::Qurione::kType, with({{"Qurione", {"root", "body_jnt2", "water"}}}, eggs),
-       {{"body_jnt2", 79}, {"water", 115}},
+       {{"body_jnt2", 78}, {"water", 114}},
        [](Game::EnemyBase* e, Game::Tuff*) {
          auto* q = static_cast<Game::Qurione::Obj*>(e);
          for (int state : {Game::Qurione::StateID::kAppear, Game::Qurione::StateID::kDrop}) q->mFsm->transit(q, state, nullptr);
        }},
-      {"Pom", kPomKind, {{"Pom", {"root", "jnt_center"}}}, {{"jnt_center", 146}}, [](Game::EnemyBase*, Game::Tuff*) {}},
+      {"Pom", kPomKind, {{"Pom", {"root", "jnt_center"}}}, {{"jnt_center", 144}}, [](Game::EnemyBase*, Game::Tuff*) {}},
   };
   for (const Family& f : families) {
     for (const auto& [missing, line] : f.joints) {
