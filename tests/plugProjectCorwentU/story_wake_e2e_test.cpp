@@ -97,15 +97,42 @@ class StoryWakeRun : public story_day::StoryDayRun {
     return files;
   }
 
-  // A replayed run of `log` with its "nest tick" lines.
-  ReplayedDay runOf(const std::string& log, unsigned ticks, const std::string& record = "") {
-    return replayDay(log, ticks, "nest tick ", record);
+  // The saved story's day with B (the whistle) held half a second from
+  // kWhistle on: run, kept as `name` for the trace checks, and replayed
+  // while recording its own log, keeping the lines that start with
+  // `prefix`. Sets day_, ticks_, pads_, record_ and recorded_.
+  void runWhistleDay(const std::string& name, const std::string& prefix) {
+    writeSave(0);
+    if (HasFatalFailure()) return;
+    Presses presses;
+    ASSERT_TRUE(reachTheDay(presses, day_)) << "the saved story's day on the course";
+    for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day_ + kWhistle + t, story_day::kB);
+    ticks_ = day_ + 150;
+    runTrace(presses, ticks_);
+    pads_ = lastLog_;
+    keepForTraceChecks(name, pads_);
+    record_ = (scratch_.path() / "recorded.qsnl").string();
+    recorded_ = replayDay(pads_, ticks_, prefix, record_);
+    ASSERT_GE(recorded_.world.size(), ticks_ - day_);
+  }
+
+  // The pad log and the recorded log replayed once more give the same
+  // world lines and `prefix` lines.
+  void expectAlikeInReplays(const std::string& prefix) {
+    for (const std::string& log : {pads_, record_}) {
+      const ReplayedDay again = replayDay(log, ticks_, prefix);
+      EXPECT_EQ(again.world, recorded_.world) << log;
+      EXPECT_EQ(again.lines, recorded_.lines) << log;
+    }
   }
 
   static constexpr float kPlaceX = 120.0f, kPlaceZ = 240.0f;
   bool placeCaptain_ = false;
   bool animateCaptain_ = false;
   static constexpr float kNearBack = 3400.0f, kFarBack = 6000.0f;
+  unsigned day_ = 0, ticks_ = 0;
+  std::string pads_, record_;
+  ReplayedDay recorded_;
 };
 
 // The same meeting scene with a second actor, "*theVesk", that holds
@@ -140,33 +167,20 @@ bool captainAt(const std::string& line, float& x, float& y, float& z) {
 }
 
 TEST_F(StoryWakeRun, TheYellowMeetingWakesItsOnyonWhichGivesItsFirstSeedAlikeInTwoRunsAndTheReplay) {
-  writeSave(0);
-  if (HasFatalFailure()) return;
-  Presses presses;
-  unsigned day = 0;
-  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
-  // B (the whistle) held half a second.
-  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, story_day::kB);
-  const unsigned ticks = day + 150;
-  runTrace(presses, ticks);
-  const std::string pads = lastLog_;
-  keepForTraceChecks("story_wake", pads);
-  const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  const ReplayedDay recorded = runOf(pads, ticks, record);
-  ASSERT_GE(recorded.world.size(), ticks - day);
+  ASSERT_NO_FATAL_FAILURE(runWhistleDay("story_wake", "nest tick "));
 
   // One waking seed, after the whistle: thrown from 110 above the yellow
   // onyon straight along +z.
-  ASSERT_EQ(recorded.lines.size(), 1u) << "the waking seed";
+  ASSERT_EQ(recorded_.lines.size(), 1u) << "the waking seed";
   unsigned woke = 0;
-  ASSERT_EQ(std::sscanf(recorded.lines[0].c_str(), "nest tick %u", &woke), 1);
-  EXPECT_GT(woke, day + kWhistle);
+  ASSERT_EQ(std::sscanf(recorded_.lines[0].c_str(), "nest tick %u", &woke), 1);
+  EXPECT_GT(woke, day_ + kWhistle);
   char expected[128];
   std::snprintf(expected, sizeof expected, "nest tick %u wake 2 seed at %.1f 110.0 %.1f moving 0.0 700.0 130.0", woke,
                 static_cast<double>(kNestX), static_cast<double>(kNestZ));
-  EXPECT_EQ(recorded.lines[0], expected);
+  EXPECT_EQ(recorded_.lines[0], expected);
   // No sprout before it, the yellow seed in the field from then on.
-  for (const std::string& w : recorded.world) {
+  for (const std::string& w : recorded_.world) {
     unsigned t = 0;
     std::sscanf(w.c_str(), "world tick %u", &t);
     if (t < woke) {
@@ -178,31 +192,15 @@ TEST_F(StoryWakeRun, TheYellowMeetingWakesItsOnyonWhichGivesItsFirstSeedAlikeInT
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "c6fa1c70569d5b2e x653") << "the golden digests";
-  for (const std::string& log : {pads, record}) {
-    const ReplayedDay again = runOf(log, ticks);
-    EXPECT_EQ(again.world, recorded.world) << log;
-    EXPECT_EQ(again.lines, recorded.lines) << log;
-  }
+  EXPECT_EQ(test_support::folded_lines(recorded_.world), "c6fa1c70569d5b2e x653") << "the golden digests";
+  expectAlikeInReplays("nest tick ");
 }
 
 TEST_F(StoryWakePlacedRun, TheMeetingScenePlacesTheCaptainAtItsPlaceAlikeInTwoRunsAndTheReplay) {
-  writeSave(0);
-  if (HasFatalFailure()) return;
-  Presses presses;
-  unsigned day = 0;
-  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
-  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, story_day::kB);
-  const unsigned ticks = day + 150;
-  runTrace(presses, ticks);
-  const std::string pads = lastLog_;
-  keepForTraceChecks("story_wake_placed", pads);
-  const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  const ReplayedDay recorded = runOf(pads, ticks, record);
-  ASSERT_GE(recorded.world.size(), ticks - day);
-  ASSERT_EQ(recorded.lines.size(), 1u) << "the meeting scene plays and wakes the onyon";
+  ASSERT_NO_FATAL_FAILURE(runWhistleDay("story_wake_placed", "nest tick "));
+  ASSERT_EQ(recorded_.lines.size(), 1u) << "the meeting scene plays and wakes the onyon";
   unsigned woke = 0;
-  ASSERT_EQ(std::sscanf(recorded.lines[0].c_str(), "nest tick %u", &woke), 1);
+  ASSERT_EQ(std::sscanf(recorded_.lines[0].c_str(), "nest tick %u", &woke), 1);
 
   // Away from the place until the scene starts (two frames before the
   // onyon's command), then there from the scene's first frame on.
@@ -211,7 +209,7 @@ TEST_F(StoryWakePlacedRun, TheMeetingScenePlacesTheCaptainAtItsPlaceAlikeInTwoRu
   };
   unsigned placed = 0;
   std::string around;
-  for (const std::string& w : recorded.world) {
+  for (const std::string& w : recorded_.world) {
     unsigned t = 0;
     float x = 0, y = 0, z = 0;
     ASSERT_EQ(std::sscanf(w.c_str(), "world tick %u", &t), 1) << w;
@@ -236,28 +234,12 @@ TEST_F(StoryWakePlacedRun, TheMeetingScenePlacesTheCaptainAtItsPlaceAlikeInTwoRu
   EXPECT_GE(placed + 3, woke);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "bc931554399b253b x653") << "the golden digests";
-  for (const std::string& log : {pads, record}) {
-    const ReplayedDay again = runOf(log, ticks);
-    EXPECT_EQ(again.world, recorded.world) << log;
-    EXPECT_EQ(again.lines, recorded.lines) << log;
-  }
+  EXPECT_EQ(test_support::folded_lines(recorded_.world), "bc931554399b253b x653") << "the golden digests";
+  expectAlikeInReplays("nest tick ");
 }
 
 TEST_F(StoryWakeAnimatedRun, ACaptainTheSceneAnimatesKeepsALowerDetailAlikeInTwoRunsAndTheReplay) {
-  writeSave(0);
-  if (HasFatalFailure()) return;
-  Presses presses;
-  unsigned day = 0;
-  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
-  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, story_day::kB);
-  const unsigned ticks = day + 150;
-  runTrace(presses, ticks);
-  const std::string pads = lastLog_;
-  keepForTraceChecks("story_wake_animated", pads);
-  const std::string record = (scratch_.path() / "recorded.qsnl").string();
-  const ReplayedDay recorded = replayDay(pads, ticks, "detail tick ", record);
-  ASSERT_GE(recorded.world.size(), ticks - day);
+  ASSERT_NO_FATAL_FAILURE(runWhistleDay("story_wake_animated", "detail tick "));
 
   // Only captain 0 is moved by the scene, from a tick after the whistle
   // on. The line's first tick is weighed before the scene moves him; then
@@ -267,33 +249,29 @@ TEST_F(StoryWakeAnimatedRun, ACaptainTheSceneAnimatesKeepsALowerDetailAlikeInTwo
   // keeps while the scene fades out. Outside a cut scene the bounds are
   // 0.01 and 0.009, so these sizes would be levels 0 and 1. He stays seen
   // throughout.
-  ASSERT_GE(recorded.lines.size(), 12u) << "the scene moves the captain";
+  ASSERT_GE(recorded_.lines.size(), 12u) << "the scene moves the captain";
   unsigned first = 0;
-  ASSERT_EQ(std::sscanf(recorded.lines[0].c_str(), "detail tick %u", &first), 1);
-  EXPECT_GT(first, day + kWhistle);
-  for (std::size_t i = 0; i < recorded.lines.size(); ++i) {
+  ASSERT_EQ(std::sscanf(recorded_.lines[0].c_str(), "detail tick %u", &first), 1);
+  EXPECT_GT(first, day_ + kWhistle);
+  for (std::size_t i = 0; i < recorded_.lines.size(); ++i) {
     unsigned tick = 0, navi = 9, lod = 0, layout = 0;
     char rest = 0;
-    ASSERT_EQ(std::sscanf(recorded.lines[i].c_str(), "detail tick %u navi %u/%u/%u%c", &tick, &navi, &lod, &layout,
+    ASSERT_EQ(std::sscanf(recorded_.lines[i].c_str(), "detail tick %u navi %u/%u/%u%c", &tick, &navi, &lod, &layout,
                           &rest),
               4)
-        << recorded.lines[i];
+        << recorded_.lines[i];
     EXPECT_EQ(tick, first + i) << "every tick while he is moved";
-    EXPECT_EQ(navi, 0u) << recorded.lines[i];
-    EXPECT_NE(lod & 4u, 0u) << "seen: " << recorded.lines[i];
+    EXPECT_EQ(navi, 0u) << recorded_.lines[i];
+    EXPECT_NE(lod & 4u, 0u) << "seen: " << recorded_.lines[i];
     if (i == 0) continue;
     const unsigned expected = i <= 5 ? 1u : 2u;
-    EXPECT_EQ(lod & 3u, expected) << recorded.lines[i];
-    EXPECT_EQ(layout & 3u, expected) << recorded.lines[i];
+    EXPECT_EQ(lod & 3u, expected) << recorded_.lines[i];
+    EXPECT_EQ(layout & 3u, expected) << recorded_.lines[i];
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(recorded.world), "76f0155487341e65 x653") << "the golden digests";
-  for (const std::string& log : {pads, record}) {
-    const ReplayedDay again = replayDay(log, ticks, "detail tick ");
-    EXPECT_EQ(again.world, recorded.world) << log;
-    EXPECT_EQ(again.lines, recorded.lines) << log;
-  }
+  EXPECT_EQ(test_support::folded_lines(recorded_.world), "76f0155487341e65 x653") << "the golden digests";
+  expectAlikeInReplays("detail tick ");
 }
 
 }  // namespace
