@@ -340,7 +340,9 @@ void FakeTuff::updateVelocity() {
 void FakeTuff::doAnimation() {
   const float dt = frameTime();
   updateCell();
-  // A captain that a cut scene moves keeps his detail a little longer.
+  // A captain that a cut scene moves loses his detail sooner: his near
+  // level needs a screen size above 0.02 and his middle one above 0.015,
+  // where the ordinary bounds are 0.01 and 0.009.
   const bool captainInMovie = isNavi() && isMovieMotion();
   CreatureLODParms lodParms;
   lodParms.mNear = captainInMovie ? 0.02f : 0.01f;
