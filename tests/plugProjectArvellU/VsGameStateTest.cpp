@@ -386,6 +386,44 @@ TEST_F(VsGameStateTest, TheLastTuffletLostPlaysItsSceneOnceAndTheFrameGoesOn) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The course-in's end lands every tufflet of the course: each stands on
+// the map right under it, with neither velocity left from its fall.
+TEST_F(VsGameStateTest, TheCourseInsEndPutsEveryTuffletOnTheGround) {
+  mode(Game::kModeChallenge1P);
+  SlopeMap map;
+  panics_.clear();  // the stand-in map's sea has no archive to load
+  Game::mapMgr = &map;
+  Game::Tuff* high = born(0);
+  Game::Tuff* low = born(2);
+  high->setPosition(Vector3f(120.0f, 400.0f, 30.0f), false);
+  low->setPosition(Vector3f(-60.0f, 250.0f, -70.0f), false);
+  for (Game::Tuff* tuff : {high, low}) {
+    tuff->mVelocity = Vector3f(5.0f, -250.0f, 3.0f);
+    tuff->mTargetVelocity = Vector3f(-4.0f, -90.0f, 7.0f);
+  }
+  state_.sceneDone(*section_, "s0B_cv_coursein");
+  struct Landed {
+    Game::Tuff* tuff;
+    Vector3f at;
+  };
+  const Landed rows[] = {{high, Vector3f(120.0f, 12.0f, 30.0f)}, {low, Vector3f(-60.0f, -6.0f, -70.0f)}};
+  for (const Landed& row : rows) {
+    SCOPED_TRACE(row.at.x);
+    const Vector3f at = row.tuff->getPosition();
+    EXPECT_FLOAT_EQ(at.x, row.at.x);
+    EXPECT_FLOAT_EQ(at.y, row.at.y);
+    EXPECT_FLOAT_EQ(at.z, row.at.z);
+    for (const Vector3f& v : {row.tuff->mVelocity, row.tuff->mTargetVelocity}) {
+      EXPECT_FLOAT_EQ(v.x, 0.0f);
+      EXPECT_FLOAT_EQ(v.y, 0.0f);
+      EXPECT_FLOAT_EQ(v.z, 0.0f);
+    }
+  }
+  EXPECT_NE(state_.mFlags & GameState::kFloorRunning, 0);
+  Game::mapMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // The display records as the screens receive them: the fixed values at
 // open, the floor title's name code, and a team's fourth marble shown as
 // 3 with both won-by-marble flags 0 while its scene plays.
