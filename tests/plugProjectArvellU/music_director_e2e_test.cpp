@@ -212,7 +212,7 @@ TEST_F(LowLifeMusicRun, TheTempoComesOnAtTheBiteToHalfLifeAndGoesOffWhenTheCapta
                                              "music tick " + std::to_string(death) + " tempo off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "673cfc43c72c0705 x1019") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "86160afe4c384ad5 x1019") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

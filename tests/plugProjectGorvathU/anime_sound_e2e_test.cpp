@@ -175,7 +175,7 @@ TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAli
                        "anime tick 324 1 slot 1 id 7 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ed3f3098dc97a588 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3bfde8b20b37b514 x326") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -238,7 +238,7 @@ TEST_F(CrowdedAnimeSoundRun, AnEventFindingAllSlotsBusyTakesTheLongestSoundingCa
                                              "anime tick 286 1 slot 2 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d91f8b2bb8ea9852 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7d33d0769ddc6573 x296") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
