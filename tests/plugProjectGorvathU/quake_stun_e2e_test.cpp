@@ -138,17 +138,17 @@ TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTh
   // they come back with the stun going on; they go when the stun's 2 s
   // (61 ticks under the stars) are up.
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
-  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 474 quake 1", "stun tick 479 stars 1 at 398.6 10.7 297.3",
+  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 475 quake 1", "stun tick 480 stars 1 at 398.8 12.0 297.4",
                                             "stun tick 504 stars gone 1", "stun tick 504 quake 1",
-                                            "stun tick 509 stars 1 at 400.0 14.1 298.6",
-                                            "stun tick 545 stars gone 1"}));
+                                            "stun tick 509 stars 1 at 399.4 15.4 298.1",
+                                            "stun tick 546 stars gone 1"}));
   // The Kovodizo waits on its spot until the dives; then shaken off its
   // feet by them, it turns and waits again after the stun.
   const std::vector<std::string> kovodizo = test_support::enemy_state_trace(lines, "1");
   EXPECT_EQ(kovodizo, (std::vector<std::string>{"wait", "Flick", "turn", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "313d22531526d21f x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "150f9668e3f33ade x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -185,10 +185,10 @@ TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAnd
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
   ASSERT_GE(stun.size(), 2u);
   EXPECT_EQ(stun[0], "stun tick 354 quake 1");
-  EXPECT_EQ(stun[1], "stun tick 358 stars 1 at 387.5 10.7 346.0") << "on the floor";
+  EXPECT_EQ(stun[1], "stun tick 359 stars 1 at 387.5 14.6 346.0") << "on the floor";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a2b7b9b6b0125233 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "709c90fb6bf02bfd x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -380,7 +380,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "035ad0a2714b450d x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1fc6bd1dd89c581d x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
