@@ -415,10 +415,12 @@ class ElecQuakeRun : public QuakeStunRun {
   static constexpr std::uint16_t kDiveLanding = 331;
   static constexpr unsigned kElecTicks = 760;
   // Captain 0 whistles the ten purple leaves, walks to the beetles' spots
-  // and throws a purple tufflet every second until 470, as in the
-  // Kovodizo's run; then a push of his stick back and a little to his
-  // left over [496, 505) swings his cursor toward his right, and A at 520
-  // throws the next tufflet there.
+  // and throws a purple tufflet every second until 380, as in the
+  // Kovodizo's run; a push of his stick forward and to his left over
+  // [386, 393) turns him so that the last of these lands between the
+  // beetles' spots, where it lies; then a push of it to his left over
+  // [496, 501) swings his cursor round, and A at 520 throws the next
+  // tufflet there.
   static std::vector<std::uint8_t> elecScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kElecTicks; ++t) {
@@ -432,10 +434,14 @@ class ElecQuakeRun : public QuakeStunRun {
         record[2] = static_cast<std::uint8_t>(-70);
         record[3] = static_cast<std::uint8_t>(-80);
       }
-      if (t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
-      if (t >= 496 && t < 505) {
-        record[2] = static_cast<std::uint8_t>(-14);
-        record[3] = 40;
+      if (t >= 253 && t < 380 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
+      if (t >= 386 && t < 393) {
+        record[2] = static_cast<std::uint8_t>(-60);
+        record[3] = static_cast<std::uint8_t>(-80);
+      }
+      if (t >= 496 && t < 501) {
+        record[2] = static_cast<std::uint8_t>(-40);
+        record[3] = static_cast<std::uint8_t>(-10);
       }
       if (t >= 520 && t < 523) record[1] = 0x01;  // A
       b.add_record(record);
@@ -445,10 +451,10 @@ class ElecQuakeRun : public QuakeStunRun {
 };
 
 // The two beetles wander; the first charges, finds the second within 300
-// and they discharge together, the arc between them shocking a tufflet of
-// the squad; a purple tufflet's dive beside the second, not on it, throws
-// it on its back with its quake, and the first, its partner gone, ends its
-// discharge.
+// and they discharge together, the arc between them shocking the tufflet
+// that lies between them; a purple tufflet's dive beside the second, not
+// on it, throws it on its back with its quake, and the first, its partner
+// gone, ends its discharge.
 TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAlikeInTwoRunsAndTheReplay) {
   const RecordedRun recording = recordPadRun(elecScript(), "elec-quake.iso", "elec-quake-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -472,27 +478,26 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
     return 0u;
   };
 
-  // The first (28:0) charges from 393; after 2 s it finds the second and
-  // the second charges as the child (455); both discharge from 485.
+  // The first (28:0) charges from 383; after 2 s it finds the second and
+  // the second charges as the child (445); both discharge from 475.
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:0"),
-            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "wait", "turn", "charge", "discharge",
-                                      "turn", "move", "wait", "turn", "move"}));
+            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "charge", "discharge", "turn", "move",
+                                      "wait", "turn", "move", "wait"}));
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:1"),
             (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "childcharge", "childdischarge",
                                       "reverse", "return", "turn", "move"}));
-  EXPECT_EQ(firstIn("28:0", "charge"), 393u);
-  EXPECT_EQ(firstIn("28:1", "childcharge"), 455u);
+  EXPECT_EQ(firstIn("28:0", "charge"), 383u);
+  EXPECT_EQ(firstIn("28:1", "childcharge"), 445u);
   const unsigned discharge = firstIn("28:0", "discharge");
-  EXPECT_EQ(discharge, 485u);
+  EXPECT_EQ(discharge, 475u);
   EXPECT_EQ(firstIn("28:1", "childdischarge"), discharge);
   test_support::FoeOn first, second;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:0", &first));
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:1", &second));
 
   // The arc, from the charging beetle to its partner, strikes one tufflet
-  // on the tick after the discharge starts, and only then; the squad
-  // loses two tufflets to the shocks (the arc's and a touch of a
-  // discharging beetle's).
+  // on the tick after the discharge starts, and only then; that shock is
+  // the first, and the squad loses the tufflet it struck.
   ASSERT_EQ(arcs.size(), 1u);
   unsigned arcTick = 0;
   int hits = 0, ax = 0, az = 0, bx = 0, bz = 0;
@@ -507,9 +512,9 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_NEAR(bx, second.x, 1);
   EXPECT_NEAR(bz, second.z, 1);
   ASSERT_FALSE(panics.empty());
-  EXPECT_EQ(test_support::trace_tick(panics.front()), discharge);
-  EXPECT_NE(test_support::trace_line_at(panics, arcTick).find(" shock 2"), std::string::npos);
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 8);
+  EXPECT_EQ(test_support::trace_tick(panics.front()), arcTick);
+  EXPECT_NE(test_support::trace_line_at(panics, arcTick).find(" shock 1"), std::string::npos);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 9);
 
   // The dive thrown at 520 comes down at 561 beside the second beetle,
   // farther from it than its body (12) and the tufflet's reach it, inside
@@ -530,10 +535,10 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_GT(d, 35.0f);
   EXPECT_LT(d, 60.0f);
   EXPECT_LT(test_support::trace_tick(panics.back()), flipped);
-  EXPECT_EQ(firstIn("28:0", "turn", discharge), 567u);
+  EXPECT_EQ(firstIn("28:0", "turn", discharge), 563u);
 
   // On its back it can be hurt: the tufflets' blows take 10 of its life
-  // of 40 at 609 and again at 668, after it has healed; it rights itself
+  // of 40 at 609 and again at 669, after it has healed; it rights itself
   // (return) once its 5 s on its back are up and the motion ends, and
   // turns. Every blow falls while it lies on its back; the first beetle,
   // standing throughout, is never hurt.
@@ -546,11 +551,11 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   for (std::size_t i = 0; i < lives.size(); ++i) {
     if (i == 0 || lives[i].second < lives[i - 1].second) blows.push_back(lives[i]);
   }
-  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {668, 30}}));
+  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {669, 30}}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a92ade65fd4ea73f x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d58279c0dad1cfe3 x756") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
