@@ -800,7 +800,14 @@ void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_
     if (screens() != nullptr) screens()->endFloor();
     mFlags |= kFloorRunning;
     if (section.mFloorIndex > 0) {
-      setupHud(section, isFinalFloor(section) ? 2 : 0);
+      // A later floor starts at once; the final floor's banner starts the
+      // music when it is done, any other floor's music starts here.
+      if (isFinalFloor(section)) {
+        setupHud(section, 2);
+      } else {
+        setupHud(section, 0);
+        section.startSceneSound();
+      }
       return;
     }
     CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,40 @@ TEST_F(VsGameStateTest, TheCourseInsEndPutsEveryTuffletOnTheGround) {
   }
   EXPECT_NE(state_.mFlags & GameState::kFloorRunning, 0);
   Game::mapMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// At the course-in's end the music starts on a later floor that is not
+// the last; the first floor's ready-go and the final floor's banner start
+// it when they are done, so there the course-in's end leaves it.
+TEST_F(VsGameStateTest, TheCourseInsEndStartsTheMusicOnALaterFloorButTheLast) {
+  mode(Game::kModeChallenge1P);
+  StandInOutput output;
+  sound_scene_test::SoundScene sound(6, [this](const auto& files) { kit().insertDisc(files); }, 1);
+  ASSERT_TRUE(sound.ready());
+  ASSERT_TRUE(sound.mScene->loadAndWait());
+  TSSystem::SeqBase* main = sound.mScene->getSeqMgr().getSeq(0);
+  ASSERT_NE(main, nullptr);
+  Game::ChallengeGame::StageData stage;
+  stage.mFloorCount = 3;
+  section_->mChallengeStage = &stage;
+  static std::vector<const void*> started;
+  const TSSystem::SoundObserver before = TSSystem::setSoundObserver([](const TSSystem::SoundRequest& r) {
+    if (r.kind == TSSystem::SoundRequest::kSeqStart) started.push_back(r.object);
+  });
+  struct Case {
+    int floor;
+    bool starts;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+    started.clear();
+    section_->mFloorIndex = c.floor;
+    state_.mFlags = 0;
+    state_.sceneDone(*section_, "s0B_cv_coursein");
+    EXPECT_EQ(std::count(started.begin(), started.end(), main), c.starts ? 1 : 0) << "floor " << c.floor;
+  }
+  TSSystem::setSoundObserver(before);
+  section_->mChallengeStage = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 
