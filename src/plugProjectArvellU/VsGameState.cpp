@@ -789,10 +789,25 @@ void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_
   if (std::strcmp(name, "e00_E3_cavestart") == 0) {
     startWithReadyGo(section, "readygo");
   } else if (std::strcmp(name, "s0B_cv_coursein") == 0) {
+    // The course's tufflets land: each stands on the map under it, at rest.
+    forEachTuff([](Tuff& tuff) {
+      Vector3f at = tuff.getPosition();
+      if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
+      tuff.setPosition(at, false);
+      tuff.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+      tuff.mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    });
     if (screens() != nullptr) screens()->endFloor();
     mFlags |= kFloorRunning;
     if (section.mFloorIndex > 0) {
-      setupHud(section, isFinalFloor(section) ? 2 : 0);
+      // A later floor starts at once; the final floor's banner starts the
+      // music when it is done, any other floor's music starts here.
+      if (isFinalFloor(section)) {
+        setupHud(section, 2);
+      } else {
+        setupHud(section, 0);
+        section.startSceneSound();
+      }
       return;
     }
     CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,78 @@ TEST_F(VsGameStateTest, TheLastTuffletLostPlaysItsSceneOnceAndTheFrameGoesOn) {
   state_.exec(section_);
   EXPECT_EQ(state_.scenes.size(), 1u) << "asked for once";
   Game::mapMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The course-in's end lands every tufflet of the course: each stands on
+// the map right under it, with neither velocity left from its fall.
+TEST_F(VsGameStateTest, TheCourseInsEndPutsEveryTuffletOnTheGround) {
+  mode(Game::kModeChallenge1P);
+  SlopeMap map;
+  panics_.clear();  // the stand-in map's sea has no archive to load
+  Game::mapMgr = &map;
+  Game::Tuff* high = born(0);
+  Game::Tuff* low = born(2);
+  high->setPosition(Vector3f(120.0f, 400.0f, 30.0f), false);
+  low->setPosition(Vector3f(-60.0f, 250.0f, -70.0f), false);
+  for (Game::Tuff* tuff : {high, low}) {
+    tuff->mVelocity = Vector3f(5.0f, -250.0f, 3.0f);
+    tuff->mTargetVelocity = Vector3f(-4.0f, -90.0f, 7.0f);
+  }
+  state_.sceneDone(*section_, "s0B_cv_coursein");
+  struct Landed {
+    Game::Tuff* tuff;
+    Vector3f at;
+  };
+  const Landed rows[] = {{high, Vector3f(120.0f, 12.0f, 30.0f)}, {low, Vector3f(-60.0f, -6.0f, -70.0f)}};
+  for (const Landed& row : rows) {
+    SCOPED_TRACE(row.at.x);
+    const Vector3f at = row.tuff->getPosition();
+    EXPECT_FLOAT_EQ(at.x, row.at.x);
+    EXPECT_FLOAT_EQ(at.y, row.at.y);
+    EXPECT_FLOAT_EQ(at.z, row.at.z);
+    for (const Vector3f& v : {row.tuff->mVelocity, row.tuff->mTargetVelocity}) {
+      EXPECT_FLOAT_EQ(v.x, 0.0f);
+      EXPECT_FLOAT_EQ(v.y, 0.0f);
+      EXPECT_FLOAT_EQ(v.z, 0.0f);
+    }
+  }
+  EXPECT_NE(state_.mFlags & GameState::kFloorRunning, 0);
+  Game::mapMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// At the course-in's end the music starts on a later floor that is not
+// the last; the first floor's ready-go and the final floor's banner start
+// it when they are done, so there the course-in's end leaves it.
+TEST_F(VsGameStateTest, TheCourseInsEndStartsTheMusicOnALaterFloorButTheLast) {
+  mode(Game::kModeChallenge1P);
+  StandInOutput output;
+  sound_scene_test::SoundScene sound(6, [this](const auto& files) { kit().insertDisc(files); }, 1);
+  ASSERT_TRUE(sound.ready());
+  ASSERT_TRUE(sound.mScene->loadAndWait());
+  TSSystem::SeqBase* main = sound.mScene->getSeqMgr().getSeq(0);
+  ASSERT_NE(main, nullptr);
+  Game::ChallengeGame::StageData stage;
+  stage.mFloorCount = 3;
+  section_->mChallengeStage = &stage;
+  static std::vector<const void*> started;
+  const TSSystem::SoundObserver before = TSSystem::setSoundObserver([](const TSSystem::SoundRequest& r) {
+    if (r.kind == TSSystem::SoundRequest::kSeqStart) started.push_back(r.object);
+  });
+  struct Case {
+    int floor;
+    bool starts;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+    started.clear();
+    section_->mFloorIndex = c.floor;
+    state_.mFlags = 0;
+    state_.sceneDone(*section_, "s0B_cv_coursein");
+    EXPECT_EQ(std::count(started.begin(), started.end(), main), c.starts ? 1 : 0) << "floor " << c.floor;
+  }
+  TSSystem::setSoundObserver(before);
+  section_->mChallengeStage = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -212,7 +212,7 @@ TEST_F(LowLifeMusicRun, TheTempoComesOnAtTheBiteToHalfLifeAndGoesOffWhenTheCapta
                                              "music tick " + std::to_string(death) + " tempo off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "673cfc43c72c0705 x1019") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "86160afe4c384ad5 x1019") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -234,7 +234,7 @@ constexpr const char* kTenBudStages =
 class FewTuffletsMusicRun : public MusicSwitchRun {
  protected:
   FewTuffletsMusicRun() : MusicSwitchRun("few-tufflets-music-e2e", "Frog", kFarJumpingFrog, kTenBudStages) {}
-  static constexpr unsigned kTicks = 720;
+  static constexpr unsigned kTicks = 800;
   // The challenge's pad: B held over [100, 115) whistles the ten buds
   // standing about the captain, then the stick forward and to the right
   // over [140, 230), then nothing.
@@ -309,7 +309,7 @@ TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAl
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(first) + " number on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1938cff69cfdaa8d x716") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "87ed06add1d0e8a7 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

@@ -241,11 +241,11 @@ TEST_F(PomKindRun, ASingleColourPomFedItsOwnColourShootsThemBackAndOpensAgainAli
   };
   const Kind kinds[] = {
       {"YellowPom", "5:0", 2, 3, -80, -100, 305, 425, 455, "22222", "pom-own-yellow.iso", "pom-own-yellow-pads.qsnl",
-       "5cbe4174814994cf x596"},
+       "fbdeea7204d25f0d x596"},
       {"BlackPom", "6:0", 3, 3, -100, -20, 352, 470, 500, "33333", "pom-own-black.iso", "pom-own-black-pads.qsnl",
-       "fc743ddf6d7110e4 x596"},
+       "7967ad7394dcb23b x596"},
       {"WhitePom", "7:0", 4, 4, -40, -100, 301, 421, 451, "44444", "pom-own-white.iso", "pom-own-white-pads.qsnl",
-       "1bcf655ca0b65df2 x596"},
+       "82ea7c770bca771f x596"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.row);

@@ -1106,8 +1106,9 @@ test_support::DiscImageBuilder purpleHanaDisc() {
 // Captain 0's pad on the challenge course: B over [100, 115) whistles the
 // ten leaves into his squad; the stick forward and to his left over [120,
 // 290) walks him some 900 along +x and +z to where the Hanachirashi
-// waits, and a touch of it to his right over [460, 478) pulls his cursor
-// round onto it; from 480 A every 30 ticks throws a tufflet there.
+// waits, and a touch of it to his right and back over [460, 478) pulls
+// his cursor round onto it; from 480 A every 30 ticks throws a tufflet
+// there.
 std::vector<std::uint8_t> purpleThrowScript(unsigned ticks) {
   test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
   for (unsigned t = 0; t < ticks; ++t) {
@@ -1119,7 +1120,7 @@ std::vector<std::uint8_t> purpleThrowScript(unsigned ticks) {
     }
     if (t >= 460 && t < 478) {
       record[2] = 30;
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-7));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-15));
     }
     if (t >= 480 && (t - 480) % 30 < 3) record[1] = 0x01;  // A
     b.add_record(record);
@@ -1149,9 +1150,9 @@ TEST_F(RunnerQueenFamilyRun, OnePurpleTuffletClingingToTheHanachirashiBringsItDo
   // blows at it. The first throw's tufflet meets its body on the way up
   // and clings (tick 508) as it chases; on the next tick, the one tufflet
   // clinging, it falls, lands (539) and sits on the ground (549), the
-  // tufflet striking it (530).
+  // tufflets striking it (530, 560).
   EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
-            (std::vector<std::string>{"wait", "move", "wait", "chase", "attack", "wait", "chase", "fall", "land", "ground"}));
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "wait", "chase", "fall", "land", "ground"}));
   EXPECT_EQ(hanaClinging(clings, 507), 0);
   EXPECT_EQ(hanaClinging(clings, 508), 1);
   EXPECT_EQ(hanaState(foes, 508), "chase");
@@ -1159,12 +1160,12 @@ TEST_F(RunnerQueenFamilyRun, OnePurpleTuffletClingingToTheHanachirashiBringsItDo
   EXPECT_EQ(hanaState(foes, 509), "fall");
   EXPECT_EQ(hanaState(foes, 539), "land");
   EXPECT_EQ(hanaState(foes, 549), "ground");
-  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"), (std::vector<std::pair<unsigned, int>>{{530, 90}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"), (std::vector<std::pair<unsigned, int>>{{530, 90}, {560, 80}}));
   // No tufflet is lost.
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 10) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "92e55c0b978c54e4 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9764899a7ceba77e x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

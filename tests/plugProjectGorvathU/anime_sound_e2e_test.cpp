@@ -175,7 +175,7 @@ TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAli
                        "anime tick 324 1 slot 1 id 7 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ed3f3098dc97a588 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3bfde8b20b37b514 x326") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -238,7 +238,7 @@ TEST_F(CrowdedAnimeSoundRun, AnEventFindingAllSlotsBusyTakesTheLongestSoundingCa
                                              "anime tick 286 1 slot 2 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d91f8b2bb8ea9852 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7d33d0769ddc6573 x296") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -253,8 +253,11 @@ class PanicVoiceRun : public AnimeSoundRun {
 };
 
 TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
-  constexpr unsigned kTicks = 600;
-  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true), "panic-voice.iso", "panic-voice-pads.qsnl");
+  // The throws go on until 530, so that the tufflets come at it for a
+  // third attack.
+  constexpr unsigned kTicks = 575;
+  const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true, 530),
+                                             "panic-voice.iso", "panic-voice-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -266,26 +269,20 @@ TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRuns
             (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack"}));
   // The tufflets that touch its fire cry as they run about. A cry within
   // the guard's gap after one that sounded is dropped: tufflet 5's second
-  // cry 3 ticks after its first (tick 457), tufflet 4's first one tick
-  // after tufflet 2's (555), and tufflet 9's after tufflet 7's (583).
+  // cry 3 ticks after its first (tick 444), and tufflet 4's first 6 ticks
+  // after tufflet 8's (570).
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 454 10252 kind 7 tuff 5 1", "spaced tick 457 10252 kind 7 tuff 5 0",
-                        "spaced tick 467 10252 kind 7 tuff 5 1", "spaced tick 474 10252 kind 7 tuff 2 0",
-                        "spaced tick 477 10252 kind 7 tuff 2 1", "spaced tick 484 10252 kind 7 tuff 2 0",
-                        "spaced tick 494 10252 kind 7 tuff 2 1", "spaced tick 502 10252 kind 7 tuff 2 1",
-                        "spaced tick 511 10252 kind 7 tuff 2 1", "spaced tick 522 10252 kind 7 tuff 2 1",
-                        "spaced tick 533 10252 kind 7 tuff 2 0", "spaced tick 542 10252 kind 7 tuff 2 1",
-                        "spaced tick 554 10252 kind 7 tuff 2 1", "spaced tick 555 10252 kind 7 tuff 4 0",
-                        "spaced tick 558 10252 kind 7 tuff 4 0", "spaced tick 564 10252 kind 7 tuff 2 1",
-                        "spaced tick 570 10252 kind 7 tuff 4 0", "spaced tick 578 10252 kind 7 tuff 7 1",
-                        "spaced tick 580 10252 kind 7 tuff 4 0", "spaced tick 581 10252 kind 7 tuff 7 0",
-                        "spaced tick 583 10252 kind 7 tuff 9 0", "spaced tick 586 10252 kind 7 tuff 9 1",
-                        "spaced tick 588 10252 kind 7 tuff 4 0", "spaced tick 591 10252 kind 7 tuff 7 0",
-                        "spaced tick 598 10252 kind 7 tuff 4 1"}));
+                        "spaced tick 441 10252 kind 7 tuff 5 1", "spaced tick 444 10252 kind 7 tuff 5 0",
+                        "spaced tick 451 10252 kind 7 tuff 5 0", "spaced tick 509 10252 kind 7 tuff 8 1",
+                        "spaced tick 512 10252 kind 7 tuff 8 0", "spaced tick 524 10252 kind 7 tuff 8 1",
+                        "spaced tick 534 10252 kind 7 tuff 8 1", "spaced tick 544 10252 kind 7 tuff 8 1",
+                        "spaced tick 552 10252 kind 7 tuff 8 0", "spaced tick 564 10252 kind 7 tuff 8 1",
+                        "spaced tick 570 10252 kind 7 tuff 4 0", "spaced tick 572 10252 kind 7 tuff 8 0",
+                        "spaced tick 573 10252 kind 7 tuff 4 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "987c89ec4165d797 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f4cc75ad82683453 x571") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -316,46 +313,60 @@ TEST_F(WaterCryRun, TheSoakedTuffletsWaterCriesAreSpacedByTheirGuardAlikeInTwoRu
   // once shakes off the tufflets on it (flick).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
             (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "chaseturn", "attack",
-                                      "chaseturn", "attack", "flick", "attack", "chaseturn", "attack"}));
-  // Five soaked tufflets cry as they run; a cry within the guard's gap
+                                      "chaseturn", "attack", "chaseturn", "attack", "flick", "attack", "chaseturn",
+                                      "attack"}));
+  // Six soaked tufflets cry as they run; a cry within the guard's gap
   // after one that sounded, the same tufflet's or another's, is dropped.
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 336 10315 kind 7 tuff 6 1", "spaced tick 336 10315 kind 7 tuff 4 0",
-                        "spaced tick 339 10315 kind 7 tuff 4 0", "spaced tick 339 10315 kind 7 tuff 6 0",
-                        "spaced tick 349 10315 kind 7 tuff 6 1", "spaced tick 351 10315 kind 7 tuff 4 0",
-                        "spaced tick 357 10315 kind 7 tuff 6 0", "spaced tick 362 10315 kind 7 tuff 4 1",
-                        "spaced tick 366 10315 kind 7 tuff 6 0", "spaced tick 369 10315 kind 7 tuff 4 0",
-                        "spaced tick 376 10315 kind 7 tuff 6 1", "spaced tick 379 10315 kind 7 tuff 4 0",
-                        "spaced tick 386 10315 kind 7 tuff 6 0", "spaced tick 391 10315 kind 7 tuff 4 1",
-                        "spaced tick 396 10315 kind 7 tuff 6 0", "spaced tick 399 10315 kind 7 tuff 9 1",
-                        "spaced tick 400 10315 kind 7 tuff 4 0", "spaced tick 402 10315 kind 7 tuff 9 0",
-                        "spaced tick 408 10315 kind 7 tuff 6 1", "spaced tick 409 10315 kind 7 tuff 4 0",
-                        "spaced tick 410 10315 kind 7 tuff 9 0", "spaced tick 415 10315 kind 7 tuff 6 0",
-                        "spaced tick 419 10315 kind 7 tuff 4 1", "spaced tick 419 10315 kind 7 tuff 9 0",
-                        "spaced tick 426 10315 kind 7 tuff 6 0", "spaced tick 429 10315 kind 7 tuff 4 0",
-                        "spaced tick 429 10315 kind 7 tuff 9 0", "spaced tick 430 10315 kind 7 tuff 0 0",
-                        "spaced tick 433 10315 kind 7 tuff 0 1", "spaced tick 437 10315 kind 7 tuff 9 0",
-                        "spaced tick 444 10315 kind 7 tuff 0 1", "spaced tick 448 10315 kind 7 tuff 9 0",
-                        "spaced tick 451 10315 kind 7 tuff 0 1", "spaced tick 458 10315 kind 7 tuff 0 0",
-                        "spaced tick 460 10315 kind 7 tuff 9 1", "spaced tick 470 10315 kind 7 tuff 0 1",
-                        "spaced tick 470 10315 kind 7 tuff 9 0", "spaced tick 477 10315 kind 7 tuff 0 1",
-                        "spaced tick 477 10315 kind 7 tuff 9 0", "spaced tick 484 10315 kind 7 tuff 9 0",
-                        "spaced tick 488 10315 kind 7 tuff 0 1", "spaced tick 495 10315 kind 7 tuff 9 0",
-                        "spaced tick 498 10315 kind 7 tuff 0 1", "spaced tick 507 10315 kind 7 tuff 0 1",
-                        "spaced tick 515 10315 kind 7 tuff 0 0", "spaced tick 522 10315 kind 7 tuff 0 1",
-                        "spaced tick 597 10315 kind 7 tuff 5 1", "spaced tick 600 10315 kind 7 tuff 5 0"}));
+                        "spaced tick 334 10315 kind 7 tuff 5 1", "spaced tick 335 10315 kind 7 tuff 8 0",
+                        "spaced tick 336 10315 kind 7 tuff 4 0", "spaced tick 336 10315 kind 7 tuff 1 0",
+                        "spaced tick 337 10315 kind 7 tuff 5 0", "spaced tick 338 10315 kind 7 tuff 8 0",
+                        "spaced tick 339 10315 kind 7 tuff 1 0", "spaced tick 339 10315 kind 7 tuff 4 0",
+                        "spaced tick 348 10315 kind 7 tuff 1 1", "spaced tick 348 10315 kind 7 tuff 5 0",
+                        "spaced tick 349 10315 kind 7 tuff 8 0", "spaced tick 351 10315 kind 7 tuff 4 0",
+                        "spaced tick 355 10315 kind 7 tuff 5 0", "spaced tick 357 10315 kind 7 tuff 1 1",
+                        "spaced tick 360 10315 kind 7 tuff 4 0", "spaced tick 360 10315 kind 7 tuff 8 0",
+                        "spaced tick 364 10315 kind 7 tuff 1 0", "spaced tick 366 10315 kind 7 tuff 5 0",
+                        "spaced tick 370 10315 kind 7 tuff 4 1", "spaced tick 370 10315 kind 7 tuff 8 0",
+                        "spaced tick 375 10315 kind 7 tuff 1 0", "spaced tick 377 10315 kind 7 tuff 4 0",
+                        "spaced tick 377 10315 kind 7 tuff 5 0", "spaced tick 379 10315 kind 7 tuff 8 0",
+                        "spaced tick 384 10315 kind 7 tuff 1 1", "spaced tick 384 10315 kind 7 tuff 5 0",
+                        "spaced tick 387 10315 kind 7 tuff 4 0", "spaced tick 389 10315 kind 7 tuff 8 0",
+                        "spaced tick 391 10315 kind 7 tuff 1 0", "spaced tick 392 10315 kind 7 tuff 5 0",
+                        "spaced tick 397 10315 kind 7 tuff 4 1", "spaced tick 400 10315 kind 7 tuff 8 0",
+                        "spaced tick 401 10315 kind 7 tuff 1 0", "spaced tick 402 10315 kind 7 tuff 5 0",
+                        "spaced tick 408 10315 kind 7 tuff 4 1", "spaced tick 409 10315 kind 7 tuff 1 0",
+                        "spaced tick 409 10315 kind 7 tuff 5 0", "spaced tick 409 10315 kind 7 tuff 8 0",
+                        "spaced tick 416 10315 kind 7 tuff 4 0", "spaced tick 416 10315 kind 7 tuff 8 0",
+                        "spaced tick 418 10315 kind 7 tuff 1 0", "spaced tick 420 10315 kind 7 tuff 5 0",
+                        "spaced tick 424 10315 kind 7 tuff 8 1", "spaced tick 426 10315 kind 7 tuff 4 0",
+                        "spaced tick 435 10315 kind 7 tuff 7 1", "spaced tick 436 10315 kind 7 tuff 0 0",
+                        "spaced tick 439 10315 kind 7 tuff 0 0", "spaced tick 444 10315 kind 7 tuff 7 0",
+                        "spaced tick 447 10315 kind 7 tuff 0 1", "spaced tick 447 10315 kind 7 tuff 7 0",
+                        "spaced tick 454 10315 kind 7 tuff 0 0", "spaced tick 456 10315 kind 7 tuff 7 0",
+                        "spaced tick 465 10315 kind 7 tuff 0 1", "spaced tick 466 10315 kind 7 tuff 7 0",
+                        "spaced tick 476 10315 kind 7 tuff 0 1", "spaced tick 476 10315 kind 7 tuff 7 0",
+                        "spaced tick 485 10315 kind 7 tuff 7 1", "spaced tick 487 10315 kind 7 tuff 0 0",
+                        "spaced tick 495 10315 kind 7 tuff 0 0", "spaced tick 496 10315 kind 7 tuff 7 0",
+                        "spaced tick 504 10315 kind 7 tuff 7 1", "spaced tick 507 10315 kind 7 tuff 0 0",
+                        "spaced tick 516 10315 kind 7 tuff 0 1", "spaced tick 516 10315 kind 7 tuff 7 0",
+                        "spaced tick 524 10315 kind 7 tuff 0 0", "spaced tick 528 10315 kind 7 tuff 7 1"}));
   // Those left soaked drown when their panic runs out, each after its own
-  // cries: none before the first two are done (429), four by the end.
+  // cries: none before the first four soaked are done (426), and the two
+  // soaked later after theirs (528): six by the end.
   unsigned firstDeath = 0;
+  int deathsByLaterCries = -1;
   for (const std::string& line : lines) {
     if (firstDeath == 0 && test_support::trace_deaths(line) > 0) firstDeath = test_support::trace_tick(line);
+    if (test_support::trace_tick(line) == 528) deathsByLaterCries = test_support::trace_deaths(line);
   }
-  EXPECT_GT(firstDeath, 429u);
-  EXPECT_EQ(test_support::trace_deaths(lines.back()), 4);
+  EXPECT_GT(firstDeath, 426u);
+  EXPECT_EQ(deathsByLaterCries, 4);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 6);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "bca7df0db359d0a3 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "82f1b6d0ef6a4d3b x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -389,32 +400,33 @@ TEST_F(StartledCryRun, TheStartledTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRu
   // The group (type 68) waits hidden until the thrown tufflets come by;
   // then it comes up and walks off.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "68"), (std::vector<std::string>{"appear", "walk"}));
-  // As it comes up it startles the eight tufflets about it at once: the
-  // first one's cry sounds and the seven others, in the guard's gap, are
+  // As it comes up it startles the nine tufflets about it at once: the
+  // first one's cry sounds and the eight others, in the guard's gap, are
   // dropped. Each then cries as it runs, and only the cries past the gap
-  // after the last that sounded sound (tufflet 5's at 337, 2's at 352).
+  // after the last that sounded sound (tufflet 6's at 337, 3's at 350).
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
                         "spaced tick 325 10362 kind 7 tuff 0 1", "spaced tick 325 10362 kind 7 tuff 1 0",
                         "spaced tick 325 10362 kind 7 tuff 2 0", "spaced tick 325 10362 kind 7 tuff 3 0",
                         "spaced tick 325 10362 kind 7 tuff 4 0", "spaced tick 325 10362 kind 7 tuff 5 0",
                         "spaced tick 325 10362 kind 7 tuff 6 0", "spaced tick 325 10362 kind 7 tuff 7 0",
-                        "spaced tick 332 10362 kind 7 tuff 6 0", "spaced tick 333 10362 kind 7 tuff 2 0",
-                        "spaced tick 333 10362 kind 7 tuff 3 0", "spaced tick 334 10362 kind 7 tuff 0 0",
-                        "spaced tick 335 10362 kind 7 tuff 4 0", "spaced tick 337 10362 kind 7 tuff 5 1",
-                        "spaced tick 337 10362 kind 7 tuff 7 0", "spaced tick 339 10362 kind 7 tuff 1 0",
-                        "spaced tick 340 10362 kind 7 tuff 2 0", "spaced tick 341 10362 kind 7 tuff 0 0",
-                        "spaced tick 343 10362 kind 7 tuff 3 0", "spaced tick 343 10362 kind 7 tuff 4 0",
-                        "spaced tick 343 10362 kind 7 tuff 6 0", "spaced tick 344 10362 kind 7 tuff 5 0",
-                        "spaced tick 347 10362 kind 7 tuff 1 0", "spaced tick 347 10362 kind 7 tuff 7 0",
-                        "spaced tick 348 10362 kind 7 tuff 0 0", "spaced tick 352 10362 kind 7 tuff 2 1",
-                        "spaced tick 352 10362 kind 7 tuff 4 0", "spaced tick 352 10362 kind 7 tuff 6 0",
-                        "spaced tick 353 10362 kind 7 tuff 5 0", "spaced tick 355 10362 kind 7 tuff 3 0",
-                        "spaced tick 356 10362 kind 7 tuff 0 0", "spaced tick 358 10362 kind 7 tuff 1 0",
-                        "spaced tick 359 10362 kind 7 tuff 7 0"}));
+                        "spaced tick 325 10362 kind 7 tuff 9 0", "spaced tick 333 10362 kind 7 tuff 9 0",
+                        "spaced tick 334 10362 kind 7 tuff 5 0", "spaced tick 335 10362 kind 7 tuff 2 0",
+                        "spaced tick 337 10362 kind 7 tuff 6 1", "spaced tick 338 10362 kind 7 tuff 0 0",
+                        "spaced tick 339 10362 kind 7 tuff 1 0", "spaced tick 339 10362 kind 7 tuff 3 0",
+                        "spaced tick 339 10362 kind 7 tuff 7 0", "spaced tick 341 10362 kind 7 tuff 4 0",
+                        "spaced tick 343 10362 kind 7 tuff 2 0", "spaced tick 345 10362 kind 7 tuff 9 0",
+                        "spaced tick 346 10362 kind 7 tuff 5 0", "spaced tick 347 10362 kind 7 tuff 0 0",
+                        "spaced tick 348 10362 kind 7 tuff 1 0", "spaced tick 348 10362 kind 7 tuff 4 0",
+                        "spaced tick 349 10362 kind 7 tuff 6 0", "spaced tick 350 10362 kind 7 tuff 3 1",
+                        "spaced tick 350 10362 kind 7 tuff 7 0", "spaced tick 353 10362 kind 7 tuff 2 0",
+                        "spaced tick 353 10362 kind 7 tuff 5 0", "spaced tick 354 10362 kind 7 tuff 9 0",
+                        "spaced tick 356 10362 kind 7 tuff 1 0", "spaced tick 359 10362 kind 7 tuff 0 0",
+                        "spaced tick 359 10362 kind 7 tuff 4 0", "spaced tick 360 10362 kind 7 tuff 2 0",
+                        "spaced tick 360 10362 kind 7 tuff 6 0"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c6d094d34eb2094e x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "673d5e677bca5d9c x356") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

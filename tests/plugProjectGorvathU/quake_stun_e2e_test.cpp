@@ -138,17 +138,17 @@ TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTh
   // they come back with the stun going on; they go when the stun's 2 s
   // (61 ticks under the stars) are up.
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
-  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 474 quake 1", "stun tick 479 stars 1 at 398.6 10.7 297.3",
+  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 475 quake 1", "stun tick 480 stars 1 at 398.8 12.0 297.4",
                                             "stun tick 504 stars gone 1", "stun tick 504 quake 1",
-                                            "stun tick 509 stars 1 at 400.0 14.1 298.6",
-                                            "stun tick 545 stars gone 1"}));
+                                            "stun tick 509 stars 1 at 399.4 15.4 298.1",
+                                            "stun tick 546 stars gone 1"}));
   // The Kovodizo waits on its spot until the dives; then shaken off its
   // feet by them, it turns and waits again after the stun.
   const std::vector<std::string> kovodizo = test_support::enemy_state_trace(lines, "1");
   EXPECT_EQ(kovodizo, (std::vector<std::string>{"wait", "Flick", "turn", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "313d22531526d21f x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "150f9668e3f33ade x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -185,10 +185,10 @@ TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAnd
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
   ASSERT_GE(stun.size(), 2u);
   EXPECT_EQ(stun[0], "stun tick 354 quake 1");
-  EXPECT_EQ(stun[1], "stun tick 358 stars 1 at 387.5 10.7 346.0") << "on the floor";
+  EXPECT_EQ(stun[1], "stun tick 359 stars 1 at 387.5 14.6 346.0") << "on the floor";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a2b7b9b6b0125233 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "709c90fb6bf02bfd x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -214,18 +214,22 @@ class PurplePressRun : public QuakeStunRun {
     return test_support::enemy_family_files_with_parms(
         {{"Kovodizo", kStunnedKovodizo}, {"OoPanModoki", "_eof\nfp00 4 20.0\nfp31 4 0.0\n_eof\n_eof\n"}});
   }
-  static constexpr unsigned kPressTicks = 460;
+  static constexpr unsigned kPressTicks = 760;
   // Captain 0 whistles the ten purple leaves (B over [100, 115)), walks to
-  // his right (the stick over [140, 205)), which takes him some 350 along
-  // -x, and stands facing that way across the thief's route; from 220 an
+  // his right and a touch back (the stick over [140, 178)), which takes
+  // him some 200 along -x, and stands facing that way across the thief's
+  // route, where it comes back from the far side of the floor; from 596 an
   // A every 10 ticks throws a tufflet whenever one is at hand.
   static std::vector<std::uint8_t> pressScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kPressTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 205) record[2] = 100;
-      if (t >= 220 && (t - 220) % 10 < 3) record[1] = 0x01;  // A
+      if (t >= 140 && t < 178) {
+        record[2] = 100;
+        record[3] = static_cast<std::uint8_t>(-10);
+      }
+      if (t >= 596 && (t - 596) % 10 < 3) record[1] = 0x01;  // A
       b.add_record(record);
     }
     return b.build();
@@ -242,15 +246,15 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
   ASSERT_GE(lines.size(), kPressTicks - 10) << tail(recorded.out);
 
   // The thief (40) comes up from its nest and walks its route; a thrown
-  // purple tufflet comes down on it at 369 and presses it (damage): 10 of
-  // its life. It waits, walks on, and the next comes down on it at 397:
-  // the second press takes the rest, and it dies (411) where it was
-  // pressed, leaving its carcass there (421), which the floor's look for
+  // purple tufflet comes down on it at 657 and presses it (damage): 10 of
+  // its life. It waits, walks on, and the next comes down on it at 688:
+  // the second press takes the rest, and it dies (703) where it was
+  // pressed, leaving its carcass there (713), which the floor's look for
   // the challenge key passes over (only items are keys).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"),
             (std::vector<std::string>{"appear", "walk", "damage", "wait", "walk", "damage", "dead"}));
   EXPECT_EQ(test_support::hurt_lives(linesOf(recorded.out, "hurt tick "), "40:0"),
-            (std::vector<std::pair<unsigned, int>>{{370, 10}, {398, 0}}));
+            (std::vector<std::pair<unsigned, int>>{{658, 10}, {689, 0}}));
   unsigned pressed = 0, dead = 0, carcass = 0;
   float x = 0.0f, z = 0.0f;
   for (const std::string& line : lines) {
@@ -259,14 +263,14 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
     if (dead == 0 && state == "dead") dead = test_support::trace_tick(line);
     if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(pressed, 369u);
-  EXPECT_EQ(dead, 411u);
-  EXPECT_EQ(carcass, 421u);
-  EXPECT_NEAR(x, 286.0f, 1.0f);
-  EXPECT_NEAR(z, 700.0f, 1.0f);
+  EXPECT_EQ(pressed, 657u);
+  EXPECT_EQ(dead, 703u);
+  EXPECT_EQ(carcass, 713u);
+  EXPECT_NEAR(x, 452.5f, 1.0f);
+  EXPECT_NEAR(z, 633.2f, 1.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a531cefaeee0dccf x456") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c695ed492d2754bc x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -380,7 +384,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "035ad0a2714b450d x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1fc6bd1dd89c581d x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -411,10 +415,12 @@ class ElecQuakeRun : public QuakeStunRun {
   static constexpr std::uint16_t kDiveLanding = 331;
   static constexpr unsigned kElecTicks = 760;
   // Captain 0 whistles the ten purple leaves, walks to the beetles' spots
-  // and throws a purple tufflet every second until 470, as in the
-  // Kovodizo's run; then a push of his stick back and a little to his
-  // left over [496, 505) swings his cursor toward his right, and A at 520
-  // throws the next tufflet there.
+  // and throws a purple tufflet every second until 380, as in the
+  // Kovodizo's run; a push of his stick forward and to his left over
+  // [386, 393) turns him so that the last of these lands between the
+  // beetles' spots, where it lies; then a push of it to his left over
+  // [496, 501) swings his cursor round, and A at 520 throws the next
+  // tufflet there.
   static std::vector<std::uint8_t> elecScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kElecTicks; ++t) {
@@ -428,10 +434,14 @@ class ElecQuakeRun : public QuakeStunRun {
         record[2] = static_cast<std::uint8_t>(-70);
         record[3] = static_cast<std::uint8_t>(-80);
       }
-      if (t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
-      if (t >= 496 && t < 505) {
-        record[2] = static_cast<std::uint8_t>(-14);
-        record[3] = 40;
+      if (t >= 253 && t < 380 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
+      if (t >= 386 && t < 393) {
+        record[2] = static_cast<std::uint8_t>(-60);
+        record[3] = static_cast<std::uint8_t>(-80);
+      }
+      if (t >= 496 && t < 501) {
+        record[2] = static_cast<std::uint8_t>(-40);
+        record[3] = static_cast<std::uint8_t>(-10);
       }
       if (t >= 520 && t < 523) record[1] = 0x01;  // A
       b.add_record(record);
@@ -441,10 +451,10 @@ class ElecQuakeRun : public QuakeStunRun {
 };
 
 // The two beetles wander; the first charges, finds the second within 300
-// and they discharge together, the arc between them shocking a tufflet of
-// the squad; a purple tufflet's dive beside the second, not on it, throws
-// it on its back with its quake, and the first, its partner gone, ends its
-// discharge.
+// and they discharge together, the arc between them shocking the tufflet
+// that lies between them; a purple tufflet's dive beside the second, not
+// on it, throws it on its back with its quake, and the first, its partner
+// gone, ends its discharge.
 TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAlikeInTwoRunsAndTheReplay) {
   const RecordedRun recording = recordPadRun(elecScript(), "elec-quake.iso", "elec-quake-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -468,27 +478,26 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
     return 0u;
   };
 
-  // The first (28:0) charges from 393; after 2 s it finds the second and
-  // the second charges as the child (455); both discharge from 485.
+  // The first (28:0) charges from 383; after 2 s it finds the second and
+  // the second charges as the child (445); both discharge from 475.
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:0"),
-            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "wait", "turn", "charge", "discharge",
-                                      "turn", "move", "wait", "turn", "move"}));
+            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "charge", "discharge", "turn", "move",
+                                      "wait", "turn", "move", "wait"}));
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:1"),
             (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "childcharge", "childdischarge",
                                       "reverse", "return", "turn", "move"}));
-  EXPECT_EQ(firstIn("28:0", "charge"), 393u);
-  EXPECT_EQ(firstIn("28:1", "childcharge"), 455u);
+  EXPECT_EQ(firstIn("28:0", "charge"), 383u);
+  EXPECT_EQ(firstIn("28:1", "childcharge"), 445u);
   const unsigned discharge = firstIn("28:0", "discharge");
-  EXPECT_EQ(discharge, 485u);
+  EXPECT_EQ(discharge, 475u);
   EXPECT_EQ(firstIn("28:1", "childdischarge"), discharge);
   test_support::FoeOn first, second;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:0", &first));
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:1", &second));
 
   // The arc, from the charging beetle to its partner, strikes one tufflet
-  // on the tick after the discharge starts, and only then; the squad
-  // loses two tufflets to the shocks (the arc's and a touch of a
-  // discharging beetle's).
+  // on the tick after the discharge starts, and only then; that shock is
+  // the first, and the squad loses the tufflet it struck.
   ASSERT_EQ(arcs.size(), 1u);
   unsigned arcTick = 0;
   int hits = 0, ax = 0, az = 0, bx = 0, bz = 0;
@@ -503,9 +512,9 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_NEAR(bx, second.x, 1);
   EXPECT_NEAR(bz, second.z, 1);
   ASSERT_FALSE(panics.empty());
-  EXPECT_EQ(test_support::trace_tick(panics.front()), discharge);
-  EXPECT_NE(test_support::trace_line_at(panics, arcTick).find(" shock 2"), std::string::npos);
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 8);
+  EXPECT_EQ(test_support::trace_tick(panics.front()), arcTick);
+  EXPECT_NE(test_support::trace_line_at(panics, arcTick).find(" shock 1"), std::string::npos);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 9);
 
   // The dive thrown at 520 comes down at 561 beside the second beetle,
   // farther from it than its body (12) and the tufflet's reach it, inside
@@ -526,10 +535,10 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_GT(d, 35.0f);
   EXPECT_LT(d, 60.0f);
   EXPECT_LT(test_support::trace_tick(panics.back()), flipped);
-  EXPECT_EQ(firstIn("28:0", "turn", discharge), 567u);
+  EXPECT_EQ(firstIn("28:0", "turn", discharge), 563u);
 
   // On its back it can be hurt: the tufflets' blows take 10 of its life
-  // of 40 at 609 and again at 668, after it has healed; it rights itself
+  // of 40 at 609 and again at 669, after it has healed; it rights itself
   // (return) once its 5 s on its back are up and the motion ends, and
   // turns. Every blow falls while it lies on its back; the first beetle,
   // standing throughout, is never hurt.
@@ -542,11 +551,11 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   for (std::size_t i = 0; i < lives.size(); ++i) {
     if (i == 0 || lives[i].second < lives[i - 1].second) blows.push_back(lives[i]);
   }
-  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {668, 30}}));
+  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {669, 30}}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a92ade65fd4ea73f x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d58279c0dad1cfe3 x756") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

@@ -7,7 +7,7 @@
 
 namespace test_support {
 
-std::vector<std::uint8_t> challenge_walk_to_enemy_script(unsigned ticks, bool throws) {
+std::vector<std::uint8_t> challenge_walk_to_enemy_script(unsigned ticks, bool throws, unsigned throwsUntil) {
   ReplayLogBuilder b = challenge_script_builder();
   for (unsigned t = 0; t < ticks; ++t) {
     std::array<std::uint8_t, 48> record{};
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> challenge_walk_to_enemy_script(unsigned ticks, bool th
       record[2] = static_cast<std::uint8_t>(-70);
       record[3] = static_cast<std::uint8_t>(-80);
     }
-    if (throws && t >= 253 && t < 470 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
+    if (throws && t >= 253 && t < throwsUntil && (t - 253) % 30 < 3) record[1] = 0x01;  // A
     b.add_record(record);
   }
   return b.build();

@@ -13,8 +13,8 @@ namespace test_support {
 // right over [140, 228) walks him toward the "teki A" enemy that seed 7
 // puts some 490 units behind his start, to his right, and a touch of the
 // stick back over [228, 232) turns him to it, so that his cursor lies on
-// it; with `throws`, A held for three ticks every 30 from 253 to 469
-// throws a tufflet at his cursor each time.
-std::vector<std::uint8_t> challenge_walk_to_enemy_script(unsigned ticks, bool throws);
+// it; with `throws`, A held for three ticks every 30 from 253 until
+// `throwsUntil` (469 by default) throws a tufflet at his cursor each time.
+std::vector<std::uint8_t> challenge_walk_to_enemy_script(unsigned ticks, bool throws, unsigned throwsUntil = 470);
 
 }  // namespace test_support
