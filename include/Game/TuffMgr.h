@@ -185,6 +185,9 @@ class TuffMgr : public MonoObjectMgr<Tuff>, public QKRHeapObject {
   // 10 for black, 1 for other colours up to 6 ("T2Assert" above 6).
   int getColourWeight(int colour);
   void scatterAround(const Vector3f& centre, float radius, Condition<Tuff>* condition);
+  // Every live tufflet stands on the map under it, at rest (the end of a
+  // course-in).
+  void landAll();
   void killAllTuffs(int mode);
   void killLeftBehind(TuffContainer& lost);
   void killAll();

@@ -446,13 +446,7 @@ void CaveState::onMovieDone(SingleGameSection& section, MovieConfig* config, std
     return;
   }
   if (isScene(config, "s0B_cv_coursein")) {
-    forEachTuff([](Tuff& tuff) {
-      Vector3f at = tuff.getPosition();
-      if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
-      tuff.setPosition(at, false);
-      tuff.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-      tuff.mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-    });
+    if (tuffMgr != nullptr) tuffMgr->landAll();
     if (screens != nullptr) screens->endFloor();
     if (playData != nullptr && !playData->isDemoFlag(5)) {
       playData->setDemoFlag(5);

@@ -465,6 +465,18 @@ void TuffMgr::setTeamHidden(int which, bool visible) {
 
 // ---- Scattering and storing ----
 
+void TuffMgr::landAll() {
+  for (int i = 0; i < mMax; ++i) {
+    if (!isLive(i)) continue;
+    Tuff& tuff = mArray[i];
+    Vector3f at = tuff.getPosition();
+    if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
+    tuff.setPosition(at, false);
+    tuff.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    tuff.mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  }
+}
+
 void TuffMgr::scatterAround(const Vector3f& centre, float radius, Condition<Tuff>* condition) {
   for (int i = 0; i < mMax; ++i) {
     if (!isLive(i)) continue;

@@ -790,13 +790,7 @@ void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_
     startWithReadyGo(section, "readygo");
   } else if (std::strcmp(name, "s0B_cv_coursein") == 0) {
     // The course's tufflets land: each stands on the map under it, at rest.
-    forEachTuff([](Tuff& tuff) {
-      Vector3f at = tuff.getPosition();
-      if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
-      tuff.setPosition(at, false);
-      tuff.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-      tuff.mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-    });
+    if (tuffMgr != nullptr) tuffMgr->landAll();
     if (screens() != nullptr) screens()->endFloor();
     mFlags |= kFloorRunning;
     if (section.mFloorIndex > 0) {
