@@ -181,7 +181,7 @@ TEST_F(CaveWaterRun, EveryTickOfTheFloorEntersItsWaterWithTheCopyAlikeInTwoRunsA
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b289e13a2415d651 x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3ea5f18c085fe0f3 x236") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

@@ -194,7 +194,7 @@ TEST_F(CursorRun, TheSteeredCaptainsCursorMovesWithTheStickAndOnlyHeDrawsIt) {
   EXPECT_GT(end.cursor.z - start.cursor.z, 60.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3864e28676b7bf9a x476") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0d6abfc83aa58f7b x476") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

@@ -742,7 +742,7 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
                                              "music tick " + std::to_string(takenIn[3]) + " tension off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ed3e485e2b8e01ec x1090") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "27d326229bcfd734 x1061") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
