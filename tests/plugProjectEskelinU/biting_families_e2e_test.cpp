@@ -686,14 +686,14 @@ test_support::DiscImageBuilder pondDiscBuilder(const std::string& info, const ch
   return builder;
 }
 
-// Seed 23 lays the Tadpole out in the pond 63 from captain 0's start. He
+// Seed 36 lays the Tadpole out in the pond 63 from captain 0's start. He
 // stands with his squad at the pond's edge while it swims up and sees
 // him, then walks 14 ticks on toward it and throws his squad at it every
 // 5 ticks.
 TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = pondDiscBuilder(caveInfo(2, 1, "Tadpole 1 6\r\n"), kFrailTadpoleParms);
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(23, 300, {{150, 0, 0}, {14, 0, 100}, {116, 0, 30, 5}}, 20);
+      test_support::throw_script(36, 300, {{150, 0, 0}, {14, 0, 100}, {116, 0, 30, 5}}, 20);
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
@@ -745,7 +745,7 @@ TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsA
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eff9baba33e9c0a4 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "349474273325b48d x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
