@@ -529,26 +529,27 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
 // landing (15) breaks it.
 constexpr const char* kFrailGasVentParms = "_eof\nfp00 4 15.0\n_eof\n_eof\n";
 
-// Seed 13 as above, the gas vent frail: the gas takes the red squad
-// thrown at it one by one until a tufflet lands on it and breaks it.
+// Seed 362 lays the gas vent out by captain 0's start as above, the gas
+// vent frail: the gas takes the red squad thrown at it one by one until a
+// tufflet lands on it and breaks it.
 TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBrokenVentAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       caveInfo(2, 2, "Hiba 1 6\r\nGasHiba 1 6\r\n"), {{"GasHiba", kFrailGasVentParms}});
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, throwAtNearScript(13, 5, 400), "biting-families-frail-gas-vent.iso",
+      play(builder, throwAtNearScript(362, 5, 400), "biting-families-frail-gas-vent.iso",
            "biting-family-pads-frail-gas-vent.qsnl", recording, hurt);
   ASSERT_GE(lines.size(), 350u);
-  // It blows twice; the gas of the first takes nine of the squad as in
-  // the vent of full life, from tick 177 on. A tufflet landing on it in
-  // its second blow takes its whole life of 15 at once; the blow runs to
-  // the end of its motion (tick 254) and it breaks.
+  // It blows twice; the gas of the first takes nine of the squad from
+  // tick 179 on. A tufflet landing on it in its second blow takes its
+  // whole life of 15 at once; the blow runs to the end of its motion
+  // (tick 234) and it breaks.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "21"),
             (std::vector<std::string>{"wait", "attack", "wait", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{235, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{218, 0}}));
   std::string state;
-  EXPECT_EQ(firstDeath(lines, "21", &state), 177u);
+  EXPECT_EQ(firstDeath(lines, "21", &state), 179u);
   unsigned broken = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "21") == "dead") {
@@ -556,7 +557,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
       break;
     }
   }
-  EXPECT_EQ(broken, 254u);
+  EXPECT_EQ(broken, 234u);
   // Broken, it stays where it stood: still counted, dead to the end, past
   // the 2.5 seconds of waiting and the second more after which a blow of
   // its would gas again, and it leaves no carcass.
@@ -570,7 +571,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   EXPECT_GE(test_support::trace_tick(lines.back()) - broken, 75u + 30u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5dd7c72f82b06bfc x361") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e499bc814e42bc76 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
