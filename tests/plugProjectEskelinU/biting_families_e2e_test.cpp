@@ -940,8 +940,8 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
 // by a thousandth of its life a tick.
 constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Captain 0 throws his squad at a worm by his start (seed 23 the male
-// Ujinko, seed 13 the Tobi, as above; the Ujinko frail, the Tobi as just
+// Captain 0 throws his squad at a worm by his start (seed 31 the male
+// Ujinko, seed 354 the Tobi; the Ujinko frail, the Tobi as just
 // above). Every 5 ticks, a tufflet comes down on it as it comes at the
 // squad and squashes it (press) at once from its full life. Every 12
 // ticks, the Tobi's blows send it into the air (fly), where it heals and
@@ -961,14 +961,14 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
     const char* golden;
   };
   const Kind kinds[] = {
-      {23, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "60846c8fa52772ab x146"},
-      {13, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "240827d2abbfe876 x146"},
-      {13, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+      {31, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "085ce77be5b6da3b x146"},
+      {354, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "357283d14c6aa24a x146"},
+      {354, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
-       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {245, 10}, {250, 0}}, 250,
-       "7854515998cbdff0 x316"},
+       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {241, 0}}, 241,
+       "dcac4bcaacf2630d x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);
