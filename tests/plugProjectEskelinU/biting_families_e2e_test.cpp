@@ -862,8 +862,8 @@ constexpr const char* kFrailUjibParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_e
 constexpr const char* kFrailTobiParms = "_eof\nfp00 4 40.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // Captain 0 throws his squad at a worm buried by his start, on the disc
-// whose two are frail: seed 23 lays the male Ujinko (13) out 63 from him,
-// seed 13 the Tobi (14); the other stays buried far off.
+// whose two are frail: seed 229 lays the male Ujinko (13) out 63 from him,
+// seed 354 the Tobi (14); the other stays buried far off.
 TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
     std::uint32_t seed;
@@ -875,10 +875,10 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
     const char* golden;
   };
   const Kind kinds[] = {
-      {23, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
-       {{121, 15}, {136, 0}}, "d6f860fd322830f0 x246"},
-      {13, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
-       {{107, 25}, {121, 10}, {141, 0}}, "8b435ee4e8c687a0 x246"},
+      {229, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
+       {{107, 15}, {134, 0}}, "a6c0a8889878f220 x246"},
+      {354, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
+       {{107, 25}, {121, 10}, {141, 0}}, "7478b9bb54463bab x246"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.foe);
