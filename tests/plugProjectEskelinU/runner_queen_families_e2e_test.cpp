@@ -561,7 +561,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
 constexpr const char* kSleepyQueenParms =
     "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\nfp01 4 3.0\nfp02 4 100.0\n_eof\n";
 
-// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// Seed 28 lays the floor out with the Queen by captain 0's start. On this
 // disc her body takes the tufflets thrown at it and no birth is due for
 // 100 s. Captain 0 stands with his squad for half a minute, and then throws
 // his ten tufflets at her.
@@ -569,7 +569,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo, "Queen", kSleepyQueenParms);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 1150, 36, 47, 960), "queen-sleep.iso", "queen-sleep-pads.qsnl");
+  recording = recordPadRun(throw_script(28, 1150, 36, 47, 960), "queen-sleep.iso", "queen-sleep-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -610,7 +610,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   EXPECT_NE(test_support::trace_line_at(stuck, 1035).find(" 30:0/2"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8b0e94d7421759b3 x1146") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "200165bf1b0f0b3d x1146") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -855,14 +855,15 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlike
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor on a disc whose Hanachirashi's body takes the tufflets
-// thrown at it, with life 40 that never recovers. Captain 0 throws his
-// tufflets at it from his start.
+// Seed 28 lays the floor out with the Hanachirashi by captain 0's start,
+// on a disc whose Hanachirashi's body takes the tufflets thrown at it,
+// with life 40 that never recovers. Captain 0 throws his tufflets at it
+// from his start.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kHanaCaveInfo, "Hanachirashi", kFrailHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 300, 40, 54, 60), "hana-beaten.iso", "hana-beaten-pads.qsnl");
+  recording = recordPadRun(throw_script(28, 300, 40, 54, 60), "hana-beaten.iso", "hana-beaten-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -890,7 +891,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRu
   EXPECT_EQ(gone, 235u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a031bfef77e83d7d x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "738dcdd00e635e64 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -909,7 +910,7 @@ std::string hanaState(const std::vector<std::string>& foes, unsigned tick) {
   return test_support::foe_on(test_support::trace_line_at(foes, tick), "55:0", &on) ? on.state : std::string();
 }
 
-// The same floor on a disc whose Hanachirashi's body takes the tufflets
+// Seed 28 again, on a disc whose Hanachirashi's body takes the tufflets
 // thrown at it, with life 100 that never recovers, that falls when two
 // creatures cling to it: its family's fall count (ip01) is 2 here, not
 // 10, since it shakes off what clings to it after 3 s in the air and the
@@ -920,7 +921,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kFallingHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
+  recording = recordPadRun(throw_script(28, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -957,14 +958,14 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   // three times on the ground, each hit 15; it never heals. No tufflet is
   // lost.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {233, 40}, {267, 25}}));
-  for (unsigned tick : {176u, 233u, 267u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {175, 55}, {233, 40}, {266, 25}}));
+  for (unsigned tick : {175u, 233u, 266u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
   EXPECT_EQ(test_support::hurt_life(hurts.back(), "55:0"), 25);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b85e066ace7af11c x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "79e0d69b3128acaf x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
