@@ -385,8 +385,8 @@ TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInT
 constexpr const char* kQuickFlickMiulinParms =
     "_eof\nfp00 4 60.0\nfp22 4 70.0\nfp31 4 0.0\nip01 4 0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n";
 
-// Captain 0 steps back and turns as in the run above and throws a tufflet
-// every 10 ticks.
+// Seed 36 lays the Miulin 63 from captain 0's start as well. He steps back
+// and turns as in the run above and throws a tufflet every 10 ticks.
 TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -398,7 +398,7 @@ TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndI
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(3, 260, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 10}});
+      test_support::throw_script(36, 260, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 10}});
   const RecordedRun recording =
       recordPadRun(pads, "gun-families-miulin-flick.iso", "gun-family-miulin-flick-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -447,7 +447,7 @@ TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndI
   EXPECT_EQ(flicked, 150u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6569783041234625 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2e8f27e1ae514af3 x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
