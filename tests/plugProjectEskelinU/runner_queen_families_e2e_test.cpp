@@ -614,7 +614,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the electric runner by captain 0's
+// Seed 457 lays the floor out with the electric runner by captain 0's
 // start, beside his side's marble. On this disc the runner's body takes the
 // tufflets thrown at it, and it has life 50 that never recovers and shakes
 // them off at the second hit. Captain 0 throws his ten tufflets at it and
@@ -623,7 +623,7 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kElecCaveInfo, "ElecOtakara", kShakyRunnerParms);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "elec-runner.iso", "elec-runner-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 600, 40, 54, 60), "elec-runner.iso", "elec-runner-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -664,11 +664,11 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   EXPECT_GT((x - 1740.0f) * (x - 1740.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "91f679e2782115b0 x422") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "508dd3ddd9493735 x422") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the fire runner by captain 0's start,
+// Seed 457 lays the floor out with the fire runner by captain 0's start,
 // beside his side's marble. On this disc the runner's body takes the
 // tufflets thrown at it, and it has life 50 that never recovers and shakes
 // them off at the second hit. Captain 0 throws his ten tufflets at it and
@@ -677,7 +677,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kRunnerCaveInfo, "FireOtakara", kShakyRunnerParms);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "fire-runner.iso", "fire-runner-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 600, 40, 54, 60), "fire-runner.iso", "fire-runner-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -714,7 +714,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "020f5ce6c65982b9 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "611a9629c690dc6b x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1021,15 +1021,16 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same with life 100 at the family's own fall count (10): the four
-// tufflets that cling to it never bring it down, and after they have
-// clung for 3 s it shakes them off in the air.
+// Seed 506 lays the Hanachirashi out by captain 0's start as well, with
+// life 100 at the family's own fall count (10): the four tufflets that
+// cling to it never bring it down, and after they have clung for 3 s it
+// shakes them off in the air.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAirAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kSturdyHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
+  recording = recordPadRun(throw_script(506, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -1067,12 +1068,12 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(test_support::trace_tick(clings.back()), 320u);
   // The clinging tufflets' strikes take 15 each; the shake-offs lose none.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {235, 40}}));
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {145, 70}, {175, 55}, {235, 40}}));
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "61ad3067c0f0456b x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3a71965bad43433b x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
