@@ -548,7 +548,7 @@ int working(const std::string& line, int action) {
   return count;
 }
 
-// Seed 11 on the plant's floor: captain 0 presses X at tick 20 while his
+// Seed 17 on the plant's floor: captain 0 presses X at tick 20 while his
 // start tufflets are still coming to him, so that only the few already
 // with him leave (free, 1) and the rest go on into his formation, and
 // holds it: at the 36th tick of the hold he lies down as a pellet (23),
@@ -559,7 +559,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   writeDisc(builder);
   constexpr unsigned kTicks = 200, kPress = 20;
   test_support::ReplayLogBuilder b;
-  b.seed = 11;
+  b.seed = 17;
   b.flags = 1;
   b.start_mode = 1;
   b.stage = 0;
@@ -570,7 +570,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
     b.add_record(record);
   }
   const RecordedRun recording =
-      recordPadRun(b.build(), "floater-boss-families-captain-lies-11.iso", "floater-boss-family-pads-captain-lies-11.qsnl");
+      recordPadRun(b.build(), "floater-boss-families-captain-lies-17.iso", "floater-boss-family-pads-captain-lies-17.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -596,7 +596,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4fae5bf14544b1d6 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6e4c54bd9024f59c x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
