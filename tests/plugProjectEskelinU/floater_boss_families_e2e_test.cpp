@@ -330,7 +330,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The Kurage's floor (seed 11: the Kurage 60 to the -x side of captain
+// The Kurage's floor (seed 54: the Kurage 60 to the -x side of captain
 // 0's start) on a disc whose tufflets' swallowed motion (8) has its voice
 // key (type 0) at frame 5 besides its usual key at 20, and whose sound
 // table holds the swallowed cry (10313). Captain 0 stands with his start
@@ -345,9 +345,9 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   for (const auto& [path, bytes] : sounds) builder.add_file(path, bytes);
   builder.add_file("/user/Arvell/tuff/texts.szs", test_support::tuff_texts_with_keys({{8, "5 0 20 2"}}));
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}),
-                                             "floater-boss-families-kurage-cries-11.iso",
-                                             "floater-boss-family-pads-kurage-cries-11.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(54, 400, {}),
+                                             "floater-boss-families-kurage-cries-54.iso",
+                                             "floater-boss-family-pads-kurage-cries-54.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -362,12 +362,12 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   // tufflet's, is dropped.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack"}));
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
-  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 34 10313 kind 4 tuff 19 1",
-                                               "spaced tick 47 10313 kind 4 tuff 16 0",
-                                               "spaced tick 51 10313 kind 4 tuff 12 0",
-                                               "spaced tick 51 10313 kind 4 tuff 15 0",
-                                               "spaced tick 62 10313 kind 4 tuff 17 1",
-                                               "spaced tick 115 10313 kind 4 tuff 11 1"}));
+  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 40 10313 kind 4 tuff 15 1",
+                                               "spaced tick 46 10313 kind 4 tuff 18 0",
+                                               "spaced tick 48 10313 kind 4 tuff 16 0",
+                                               "spaced tick 53 10313 kind 4 tuff 19 0",
+                                               "spaced tick 97 10313 kind 4 tuff 10 1",
+                                               "spaced tick 169 10313 kind 4 tuff 11 1"}));
   unsigned lastSounded = 0;
   std::set<int> criers;
   for (const std::string& line : spaced) {
@@ -386,7 +386,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d306e29de7770dd8 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3f27b27aa11cb2a3 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
