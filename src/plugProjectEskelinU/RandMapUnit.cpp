@@ -526,10 +526,11 @@ void RandMapUnit::mergeStraightCorridors() {
     if (b < kMaxStraights && isStraightPiece(*c, 2)) longOnes[b++] = c;
   }
   if (a == 0 || b == 0) return;
+  // By unit, so a turned straight (two joined along x) counts as well.
   auto inShort = [&](const MapNode* n) {
     if (n == nullptr) return false;
     for (int k = 0; k < a; ++k) {
-      if (shortOnes[k]->mUnit == n->mUnit) return true;
+      if (sameSpec(shortOnes[k], n)) return true;
     }
     return false;
   };

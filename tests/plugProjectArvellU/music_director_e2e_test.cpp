@@ -521,12 +521,13 @@ TEST_F(StoryNestCallMusicRun, TuffletsCalledOutOfTheOnyonSwitchTheNumberMusicOff
 }
 
 // A versus team's tension music: the boot disc's versus stage (seed 5
-// lays its floor out with captain 0 at the red nest and three of the five
-// yellow marbles, fallen off the floor, together at a way point some 270
-// to his right), its music the directed music above binding the tension
-// directors' tracks (11 and 12) and the tufflets looking for pellets
-// within 150. The boot disc's marble configurations give no carriers: the
-// section gives every marble its one to eight.
+// lays its floor out with captain 0 at (890, 810) beside the red nest and
+// three of the five yellow marbles, fallen off the floor, together at a
+// way point at (680, 425), some 440 away toward -x and -z), its music
+// the directed music above binding the tension directors' tracks (11 and
+// 12) and the tufflets looking for pellets within 150. The boot disc's
+// marble configurations give no carriers: the section gives every marble
+// its one to eight.
 // Captain 0 takes up his start tufflets, walks them to the three and
 // dismisses them there; they carry the three home one after another, and
 // the red nest's taking in the third switches team 0's tension on.
@@ -534,7 +535,7 @@ class VersusTensionMusicRun : public MusicRun {
  protected:
   VersusTensionMusicRun() : MusicRun("versus-tension-music-e2e") {}
   // Up to a little after the third is taken in.
-  static constexpr unsigned kTicks = 560;
+  static constexpr unsigned kTicks = 800;
   void SetUp() override { writeDisc(false); }
   // With `versusHud`, the disc also holds the versus HUD's archive, so the
   // HUD is up and counts the marbles taken in: a battle won by the yellow
@@ -605,9 +606,9 @@ class VersusTensionMusicRun : public MusicRun {
     return race;
   }
   // The versus stage's pad (both captains): captain 0 stands for 60 ticks
-  // while his start tufflets join him, walks over [60, 107) to the right
-  // and a little forward (stick -95, 32: toward +x, slightly +z), stands,
-  // and X over [140, 143) dismisses his squad.
+  // while his start tufflets join him, walks over [60, 141) to his left
+  // and back (stick 48, -88: toward -x and more -z), stands, and X over
+  // [175, 178) dismisses his squad.
   static std::vector<std::uint8_t> padScript() {
     test_support::ReplayLogBuilder b;
     b.seed = 5;
@@ -617,11 +618,11 @@ class VersusTensionMusicRun : public MusicRun {
     b.captains = 2;
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 60 && t < 107) {
-        record[2] = static_cast<std::uint8_t>(-95);
-        record[3] = 32;
+      if (t >= 60 && t < 141) {
+        record[2] = 48;
+        record[3] = static_cast<std::uint8_t>(-88);
       }
-      if (t >= 140 && t < 143) record[1] = 0x04;  // X
+      if (t >= 175 && t < 178) record[1] = 0x04;  // X
       b.add_record(record);
     }
     return b.build();
@@ -692,7 +693,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "37001251edf4d5f7 x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "112aabc3828cb56c x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -742,7 +743,7 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
                                              "music tick " + std::to_string(takenIn[3]) + " tension off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ed3e485e2b8e01ec x1090") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "27d326229bcfd734 x1061") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

@@ -151,7 +151,7 @@ TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProces
   EXPECT_GE(intakeAt, goneAt) << lines[goneAt];
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c911f8ebd00ff963 x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5ecb239c23881188 x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

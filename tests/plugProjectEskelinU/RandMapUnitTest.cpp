@@ -181,22 +181,38 @@ TEST_F(RandMapUnitTest, TwoJoinedStraightsMergeIntoTheLongPieceAtTheSmallerCell)
       {"S", 1, 1, 2, {door(0, 0, 2, 0, 35.0f), door(2, 0, 2, 1, 35.0f)}, {}},
       {"L", 1, 2, 2, {door(0, 0, 2, 0, 340.0f), door(2, 0, 2, 1, 340.0f)}, {}},
   };
-  seed(8);
-  RandMapContext* c = context(defs, nullptr);
-  RandMapUnit layout(c);
-  MapNode* far = layout.place(unit(*c, "S", 0), 4, 7, false);
-  scriptRepeat(8, 0);
-  MapNode* near = layout.place(unit(*c, "S", 0), 4, 6, true);
-  ASSERT_EQ(near->linkedNode(1), far);
-  EXPECT_EQ(near->mX, 0);
-  scriptRepeat(1 + 8, 0);
-  layout.mergeStraightCorridors();
-  ASSERT_EQ(c->mPlaced.getChildCount(), 1);
-  MapNode* merged = c->mPlaced.first();
-  EXPECT_EQ(std::string(merged->unitName()), "L");
-  EXPECT_EQ(merged->rotation(), 0);
-  EXPECT_EQ(merged->mX, 0);
-  EXPECT_EQ(merged->mZ, 0);
+  // The straights in each of their four rotations: joined along z (as
+  // listed or half turned) they become the long piece as listed, joined
+  // along x (a quarter turned either way) the long piece turned once. The
+  // near one sits at the smaller cell, the far one one cell on.
+  struct Row {
+    int rotation, farX, farZ, nearX, nearZ, nearDoor, merged;
+  };
+  auto mergeRow = [&](const Row& r) {
+    seed(8);
+    RandMapContext* c = context(defs, nullptr);
+    RandMapUnit layout(c);
+    MapNode* far = layout.place(unit(*c, "S", r.rotation), r.farX, r.farZ, false);
+    scriptRepeat(8, 0);
+    MapNode* near = layout.place(unit(*c, "S", r.rotation), r.nearX, r.nearZ, true);
+    ASSERT_EQ(near->linkedNode(r.nearDoor), far);
+    EXPECT_EQ(near->mX, 0);
+    EXPECT_EQ(near->mZ, 0);
+    scriptRepeat(1 + 8, 0);
+    layout.mergeStraightCorridors();
+    ASSERT_EQ(c->mPlaced.getChildCount(), 1);
+    MapNode* merged = c->mPlaced.first();
+    EXPECT_EQ(std::string(merged->unitName()), "L");
+    EXPECT_EQ(merged->rotation(), r.merged);
+    EXPECT_EQ(merged->mX, 0);
+    EXPECT_EQ(merged->mZ, 0);
+  };
+  for (const Row& r : {Row{0, 4, 7, 4, 6, 1, 0}, Row{1, 7, 4, 6, 4, 0, 1}, Row{2, 4, 7, 4, 6, 0, 0},
+                       Row{3, 7, 4, 6, 4, 1, 1}}) {
+    SCOPED_TRACE(r.rotation);
+    mergeRow(r);
+    EXPECT_EQ(queued(), 0u) << "every scripted draw is taken";
+  }
 }
 
 TEST_F(RandMapUnitTest, RoomsComeBeforeCorridorsOnceTheFloorSpans36Cells) {

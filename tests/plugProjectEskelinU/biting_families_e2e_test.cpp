@@ -379,8 +379,8 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
 }
 
 // Captain 0 throws his squad at a frog by his start, on discs whose frogs
-// have a life of 30 and do not heal: seed 23 lays the Frog (17) out 63 from
-// him, seed 13 the MaroFrog (18).
+// have a life of 30 and do not heal: seed 5 lays the Frog (17) out 63 from
+// him, seed 83 the MaroFrog (18).
 TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
     const char* folder;
@@ -391,10 +391,10 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     unsigned dead;
     const char* golden;
   };
-  for (const Kind& kind : {Kind{"Frog", 23, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
-                                "b426f331e43bd471 x596"},
-                           Kind{"MaroFrog", 13, "18", "biting-families-marofrog.iso",
-                                "biting-family-pads-marofrog.qsnl", 393, "8b603af00454a831 x596"}}) {
+  for (const Kind& kind : {Kind{"Frog", 5, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
+                                "5d40c86db11b72ee x596"},
+                           Kind{"MaroFrog", 83, "18", "biting-families-marofrog.iso",
+                                "biting-family-pads-marofrog.qsnl", 383, "761a156028a4adef x596"}}) {
     SCOPED_TRACE(kind.folder);
     test_support::DiscImageBuilder builder =
         parmsDiscBuilder(caveInfo(2, 2, "Frog 1 6\r\nMaroFrog 1 6\r\n"), kind.folder, kFrailFrogParms);
@@ -458,8 +458,8 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
   }
 }
 
-// Captain 0 throws his squad at a vent by his start: seed 23 lays the fire
-// vent (20) out 63 from him, seed 13 the gas vent (21). His tufflets are
+// Captain 0 throws his squad at a vent by his start: seed 31 lays the fire
+// vent (20) out 63 from him, seed 208 the gas vent (21). His tufflets are
 // red, which fire does not burn and gas does.
 TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesThemAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
@@ -474,15 +474,15 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
   const Kind kinds[] = {
       // Four landings of 15 take its life of 60: it breaks (dead) and
       // stays on the floor, broken; none of the red squad is lost.
-      {23, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
+      {31, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
        {"wait", "attack", "wait", "dead"},
        {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
-       "69fcd14ae87d22fd x396"},
+       "581163bd6c5a95ec x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
-      // 177 on, one lands on it (45 of its 60 left), and the last one at
-      // 363, which ends the match before it breaks.
-      {13, "21", "biting-families-gas-vent.iso", "biting-family-pads-gas-vent.qsnl",
-       {"wait", "attack", "wait", "attack", "wait"}, {"235 21:0/45"}, "8ee239cb6650be37 x361"},
+      // 135 on, two land on it (30 of its 60 left), and the last one at
+      // 347, which ends the match before it breaks.
+      {208, "21", "biting-families-gas-vent.iso", "biting-family-pads-gas-vent.qsnl",
+       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "221 21:0/30"}, "b7779b4b52c54174 x345"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.type);
@@ -492,7 +492,7 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
     std::vector<std::string> hurt;
     const std::vector<std::string> lines =
         play(builder, throwAtNearScript(kind.seed, 5, 400), kind.disc, kind.pads, recording, hurt);
-    ASSERT_GE(lines.size(), 350u);
+    ASSERT_GE(lines.size(), 340u);
     EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
     std::vector<std::string> lives;
     for (const std::string& line : hurt) {
@@ -508,15 +508,15 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       EXPECT_EQ(test_support::enemy_state_on(lines.back(), "20"), "dead");
     } else {
       std::string state;
-      EXPECT_EQ(firstDeath(lines, kind.type, &state), 177u);
+      EXPECT_EQ(firstDeath(lines, kind.type, &state), 135u);
       EXPECT_EQ(deaths(lines.back()), 10);
       for (const std::string& line : lines) {
-        if (test_support::trace_tick(line) < 363) {
+        if (test_support::trace_tick(line) < 347) {
           EXPECT_GT(test_support::trace_tuffs(line), 10) << line;
         }
       }
       EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
-      EXPECT_EQ(test_support::trace_tick(lines.back()), 365u) << "the match ends with the squad";
+      EXPECT_EQ(test_support::trace_tick(lines.back()), 349u) << "the match ends with the squad";
     }
 
     // Self-generated: the run's digests as this simulation first gave them.
@@ -529,26 +529,27 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
 // landing (15) breaks it.
 constexpr const char* kFrailGasVentParms = "_eof\nfp00 4 15.0\n_eof\n_eof\n";
 
-// Seed 13 as above, the gas vent frail: the gas takes the red squad
-// thrown at it one by one until a tufflet lands on it and breaks it.
+// Seed 362 lays the gas vent out by captain 0's start as above, the gas
+// vent frail: the gas takes the red squad thrown at it one by one until a
+// tufflet lands on it and breaks it.
 TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBrokenVentAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       caveInfo(2, 2, "Hiba 1 6\r\nGasHiba 1 6\r\n"), {{"GasHiba", kFrailGasVentParms}});
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, throwAtNearScript(13, 5, 400), "biting-families-frail-gas-vent.iso",
+      play(builder, throwAtNearScript(362, 5, 400), "biting-families-frail-gas-vent.iso",
            "biting-family-pads-frail-gas-vent.qsnl", recording, hurt);
   ASSERT_GE(lines.size(), 350u);
-  // It blows twice; the gas of the first takes nine of the squad as in
-  // the vent of full life, from tick 177 on. A tufflet landing on it in
-  // its second blow takes its whole life of 15 at once; the blow runs to
-  // the end of its motion (tick 254) and it breaks.
+  // It blows twice; the gas of the first takes nine of the squad from
+  // tick 179 on. A tufflet landing on it in its second blow takes its
+  // whole life of 15 at once; the blow runs to the end of its motion
+  // (tick 234) and it breaks.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "21"),
             (std::vector<std::string>{"wait", "attack", "wait", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{235, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{218, 0}}));
   std::string state;
-  EXPECT_EQ(firstDeath(lines, "21", &state), 177u);
+  EXPECT_EQ(firstDeath(lines, "21", &state), 179u);
   unsigned broken = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "21") == "dead") {
@@ -556,7 +557,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
       break;
     }
   }
-  EXPECT_EQ(broken, 254u);
+  EXPECT_EQ(broken, 234u);
   // Broken, it stays where it stood: still counted, dead to the end, past
   // the 2.5 seconds of waiting and the second more after which a blow of
   // its would gas again, and it leaves no carcass.
@@ -570,7 +571,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   EXPECT_GE(test_support::trace_tick(lines.back()) - broken, 75u + 30u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5dd7c72f82b06bfc x361") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e499bc814e42bc76 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -686,14 +687,14 @@ test_support::DiscImageBuilder pondDiscBuilder(const std::string& info, const ch
   return builder;
 }
 
-// Seed 23 lays the Tadpole out in the pond 63 from captain 0's start. He
+// Seed 36 lays the Tadpole out in the pond 63 from captain 0's start. He
 // stands with his squad at the pond's edge while it swims up and sees
 // him, then walks 14 ticks on toward it and throws his squad at it every
 // 5 ticks.
 TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = pondDiscBuilder(caveInfo(2, 1, "Tadpole 1 6\r\n"), kFrailTadpoleParms);
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(23, 300, {{150, 0, 0}, {14, 0, 100}, {116, 0, 30, 5}}, 20);
+      test_support::throw_script(36, 300, {{150, 0, 0}, {14, 0, 100}, {116, 0, 30, 5}}, 20);
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
@@ -745,7 +746,7 @@ TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsA
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eff9baba33e9c0a4 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "349474273325b48d x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -861,8 +862,8 @@ constexpr const char* kFrailUjibParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_e
 constexpr const char* kFrailTobiParms = "_eof\nfp00 4 40.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // Captain 0 throws his squad at a worm buried by his start, on the disc
-// whose two are frail: seed 23 lays the male Ujinko (13) out 63 from him,
-// seed 13 the Tobi (14); the other stays buried far off.
+// whose two are frail: seed 229 lays the male Ujinko (13) out 63 from him,
+// seed 354 the Tobi (14); the other stays buried far off.
 TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
     std::uint32_t seed;
@@ -874,10 +875,10 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
     const char* golden;
   };
   const Kind kinds[] = {
-      {23, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
-       {{121, 15}, {136, 0}}, "d6f860fd322830f0 x246"},
-      {13, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
-       {{107, 25}, {121, 10}, {141, 0}}, "8b435ee4e8c687a0 x246"},
+      {229, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
+       {{107, 15}, {134, 0}}, "a6c0a8889878f220 x246"},
+      {354, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
+       {{107, 25}, {121, 10}, {141, 0}}, "7478b9bb54463bab x246"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.foe);
@@ -939,8 +940,8 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
 // by a thousandth of its life a tick.
 constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Captain 0 throws his squad at a worm by his start (seed 23 the male
-// Ujinko, seed 13 the Tobi, as above; the Ujinko frail, the Tobi as just
+// Captain 0 throws his squad at a worm by his start (seed 31 the male
+// Ujinko, seed 354 the Tobi; the Ujinko frail, the Tobi as just
 // above). Every 5 ticks, a tufflet comes down on it as it comes at the
 // squad and squashes it (press) at once from its full life. Every 12
 // ticks, the Tobi's blows send it into the air (fly), where it heals and
@@ -960,14 +961,14 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
     const char* golden;
   };
   const Kind kinds[] = {
-      {23, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "60846c8fa52772ab x146"},
-      {13, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "240827d2abbfe876 x146"},
-      {13, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+      {31, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "085ce77be5b6da3b x146"},
+      {354, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "357283d14c6aa24a x146"},
+      {354, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
-       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {245, 10}, {250, 0}}, 250,
-       "7854515998cbdff0 x316"},
+       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {241, 0}}, 241,
+       "dcac4bcaacf2630d x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);

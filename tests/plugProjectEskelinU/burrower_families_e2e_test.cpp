@@ -193,7 +193,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   // poisons the ten tufflets standing there: they leave their captain's
   // squad at once (none of the digest's work counts them from the fart
   // on, while captain 1's ten stay in his) and die of it from tick 117,
-  // the last at 124, which ends the match.
+  // the last at 125, which ends the match.
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear", "move", "wait", "move"}));
   const std::string move = trace_line_at(foes, 6);
   EXPECT_NE(move.find(" 11:0/move/"), std::string::npos) << move;
@@ -207,14 +207,14 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
       EXPECT_NE(line.find(" work 0=10 navi "), std::string::npos) << line;
     }
   }
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 124)), 10);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 125)), 10);
   EXPECT_LE(test_support::trace_tick(lines.back()), 130u);
   // The SnakeCrow and the BigFoot, far from both, stay in hiding.
   EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"), (std::vector<std::string>{"stay"}));
   EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8b7c3afc9e55d950 x122") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e6fcd6c1ee6104b5 x123") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

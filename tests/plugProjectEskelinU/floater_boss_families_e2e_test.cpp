@@ -330,7 +330,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The Kurage's floor (seed 11: the Kurage 60 to the -x side of captain
+// The Kurage's floor (seed 54: the Kurage 60 to the -x side of captain
 // 0's start) on a disc whose tufflets' swallowed motion (8) has its voice
 // key (type 0) at frame 5 besides its usual key at 20, and whose sound
 // table holds the swallowed cry (10313). Captain 0 stands with his start
@@ -345,9 +345,9 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   for (const auto& [path, bytes] : sounds) builder.add_file(path, bytes);
   builder.add_file("/user/Arvell/tuff/texts.szs", test_support::tuff_texts_with_keys({{8, "5 0 20 2"}}));
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}),
-                                             "floater-boss-families-kurage-cries-11.iso",
-                                             "floater-boss-family-pads-kurage-cries-11.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(54, 400, {}),
+                                             "floater-boss-families-kurage-cries-54.iso",
+                                             "floater-boss-family-pads-kurage-cries-54.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -362,12 +362,12 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   // tufflet's, is dropped.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack"}));
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
-  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 34 10313 kind 4 tuff 19 1",
-                                               "spaced tick 47 10313 kind 4 tuff 16 0",
-                                               "spaced tick 51 10313 kind 4 tuff 12 0",
-                                               "spaced tick 51 10313 kind 4 tuff 15 0",
-                                               "spaced tick 62 10313 kind 4 tuff 17 1",
-                                               "spaced tick 115 10313 kind 4 tuff 11 1"}));
+  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 40 10313 kind 4 tuff 15 1",
+                                               "spaced tick 46 10313 kind 4 tuff 18 0",
+                                               "spaced tick 48 10313 kind 4 tuff 16 0",
+                                               "spaced tick 53 10313 kind 4 tuff 19 0",
+                                               "spaced tick 97 10313 kind 4 tuff 10 1",
+                                               "spaced tick 169 10313 kind 4 tuff 11 1"}));
   unsigned lastSounded = 0;
   std::set<int> criers;
   for (const std::string& line : spaced) {
@@ -386,7 +386,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d306e29de7770dd8 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3f27b27aa11cb2a3 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -548,7 +548,7 @@ int working(const std::string& line, int action) {
   return count;
 }
 
-// Seed 11 on the plant's floor: captain 0 presses X at tick 20 while his
+// Seed 17 on the plant's floor: captain 0 presses X at tick 20 while his
 // start tufflets are still coming to him, so that only the few already
 // with him leave (free, 1) and the rest go on into his formation, and
 // holds it: at the 36th tick of the hold he lies down as a pellet (23),
@@ -559,7 +559,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   writeDisc(builder);
   constexpr unsigned kTicks = 200, kPress = 20;
   test_support::ReplayLogBuilder b;
-  b.seed = 11;
+  b.seed = 17;
   b.flags = 1;
   b.start_mode = 1;
   b.stage = 0;
@@ -570,7 +570,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
     b.add_record(record);
   }
   const RecordedRun recording =
-      recordPadRun(b.build(), "floater-boss-families-captain-lies-11.iso", "floater-boss-family-pads-captain-lies-11.qsnl");
+      recordPadRun(b.build(), "floater-boss-families-captain-lies-17.iso", "floater-boss-family-pads-captain-lies-17.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -596,7 +596,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4fae5bf14544b1d6 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6e4c54bd9024f59c x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

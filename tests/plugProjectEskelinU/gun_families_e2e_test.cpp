@@ -268,12 +268,12 @@ constexpr const char* kFixedMiulinCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiulin 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
 
-// Captain 0 keeps his squad, faces the Miulin and throws a tufflet toward
-// it every 20 ticks.
+// Seed 5 lays the Miulin 63 from captain 0's start as well. He keeps his
+// squad, faces it and throws a tufflet toward it every 20 ticks.
 TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedMiulinCaveInfo);
   writeDisc(builder);
-  const std::vector<std::uint8_t> pads = test_support::throw_script(3, 600, {{4, 0, 100}, {800, 0, 0, 20}});
+  const std::vector<std::uint8_t> pads = test_support::throw_script(5, 600, {{4, 0, 100}, {800, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-miulin.iso", "gun-family-miulin-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -289,13 +289,13 @@ TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTh
   EXPECT_EQ(std::vector<std::string>(miulin.begin(), miulin.begin() + 8),
             (std::vector<std::string>{"wait", "turn", "attackstart", "attackind", "attackend", "turn", "walk",
                                       "attackstart"}));
-  // The first stamp lands at 110: two tufflets are buried (20 to 18 on the
+  // The first stamp lands at 110: a tufflet is buried (20 to 19 on the
   // floor) and captain 0 loses 5 of his life.
   unsigned stamped = 0;
   for (const std::string& line : lines) {
     if (test_support::trace_tuffs(line) < 20) {
       stamped = test_support::trace_tick(line);
-      EXPECT_EQ(test_support::trace_tuffs(line), 18) << line;
+      EXPECT_EQ(test_support::trace_tuffs(line), 19) << line;
       EXPECT_EQ(captainLife(line), 95.0f) << line;
       EXPECT_EQ(test_support::enemy_state_on(line, "54"), "attackind") << line;
       break;
@@ -304,7 +304,7 @@ TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTh
   EXPECT_EQ(stamped, 110u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "fe0a11fb33e782a2 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2be265115f2df854 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -385,8 +385,8 @@ TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInT
 constexpr const char* kQuickFlickMiulinParms =
     "_eof\nfp00 4 60.0\nfp22 4 70.0\nfp31 4 0.0\nip01 4 0\n_eof\nip01 4 100\nfp08 4 25.0\n_eof\n";
 
-// Captain 0 steps back and turns as in the run above and throws a tufflet
-// every 10 ticks.
+// Seed 36 lays the Miulin 63 from captain 0's start as well. He steps back
+// and turns as in the run above and throws a tufflet every 10 ticks.
 TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -398,7 +398,7 @@ TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndI
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(3, 260, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 10}});
+      test_support::throw_script(36, 260, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 10}});
   const RecordedRun recording =
       recordPadRun(pads, "gun-families-miulin-flick.iso", "gun-family-miulin-flick-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -447,11 +447,11 @@ TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndI
   EXPECT_EQ(flicked, 150u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6569783041234625 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2e8f27e1ae514af3 x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 1 lays the female Ujinko buried 63 from captain 0's start, looking
+// Seed 4 lays the female Ujinko buried 63 from captain 0's start, looking
 // away from him. He walks 30 ticks past it into its sight, turns back and
 // throws a tufflet toward it every 20 ticks.
 TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKillsItAlikeInTwoRunsAndInTheReplay) {
@@ -466,7 +466,7 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(1, 400, {{30, -100, 0}, {2, 100, 0}, {800, 0, 0, 20}});
+      test_support::throw_script(4, 400, {{30, -100, 0}, {2, 100, 0}, {800, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-ujinko.iso", "gun-family-ujinko-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -476,8 +476,8 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
 
   // The Ujinko (12) lies buried until the captain is in its sight, comes
   // up (57) and goes after him (move); a thrown tufflet's blow takes all
-  // its life at once at 192 (its first hurt line says 0), it dies the next
-  // tick and leaves its carcass from 203.
+  // its life at once at 161 (its first hurt line says 0), it dies the next
+  // tick and leaves its carcass from 172.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "12"), (std::vector<std::string>{"stay", "appear", "move", "dead"}));
   unsigned dead = 0;
   unsigned carcass = 0;
@@ -485,14 +485,14 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
     if (dead == 0 && test_support::enemy_state_on(line, "12") == "dead") dead = test_support::trace_tick(line);
     if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(dead, 193u);
-  EXPECT_EQ(carcass, 203u);
+  EXPECT_EQ(dead, 162u);
+  EXPECT_EQ(carcass, 172u);
   const std::size_t hurt = recorded.out.find("hurt tick ");
   ASSERT_NE(hurt, std::string::npos);
-  EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 192 12:0/0");
+  EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 161 12:0/0");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cfc15eee17cef4d2 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f5378bfee219a9a9 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -251,7 +251,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 13 lays the rock floor out with the falling Rock's spot 63 from
+// Seed 24 lays the rock floor out with the falling Rock's spot 63 from
 // captain 0's start (20 to the +x side, 60 to +z). He stands while his
 // start tufflets join him and the Rock shows up above its spot, then walks
 // his squad under it (the stick full up and a little right, ticks 20 to
@@ -260,7 +260,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kRockCaveInfo);
   writeDisc(builder);
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(13, 300, {{13, -32, 100}}, 20);
+      test_support::throw_script(24, 300, {{13, -32, 100}}, 20);
   const RecordedRun recording = recordPadRun(script, "hazard-families-rock.iso", "hazard-family-pads-rock.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -302,7 +302,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "985855dd3540b423 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "dfee63a5c31f857e x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

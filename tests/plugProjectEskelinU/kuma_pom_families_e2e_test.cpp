@@ -255,13 +255,13 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11 lays the small floor out with the red Pom beside captain 0's
+// Seed 90 lays the small floor out with the red Pom beside captain 0's
 // start; he turns to it with his squad and throws.
 TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPomCaveInfo);
   writeDisc(builder);
   RecordedRun recording =
-      recordPadRun(turnAndThrowScript(11, 600), "kuma-pom-families-pom.iso", "kuma-pom-family-pads-pom.qsnl");
+      recordPadRun(turnAndThrowScript(90, 600), "kuma-pom-families-pom.iso", "kuma-pom-family-pads-pom.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -288,7 +288,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
     EXPECT_EQ(tuffs, tick < 273 ? 20 : tick < 473 ? 15 : 10) << line;
     EXPECT_EQ(sprouts, tick >= 273) << line;
   }
-  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 0dde8901 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 d0b05ea6 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
             std::string::npos)
       << trace_line_at(lines, 273);
   // The ten at the end are all red.
@@ -302,7 +302,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8b03dd810f0a90b5 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c552c3777d7b8cdd x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -377,12 +377,12 @@ constexpr const char* kBluePomCaveInfo =
     "{f008} -1 units.txt\r\n{_eof}\r\n4\r\nBluePom 1 6\r\nSokkuri 1 6\r\nKumaVodizo 1 6\r\nKumaKovodizo 1 6\r\n"
     "0\r\n0\r\n";
 
-// Seed 11 lays the small floor out with the blue Pom beside captain 0's
+// Seed 90 lays the small floor out with the blue Pom beside captain 0's
 // start, as the red one; he turns to it with his red squad and throws.
 TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWithersAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kBluePomCaveInfo);
   writeDisc(builder);
-  RecordedRun recording = recordPadRun(turnAndThrowScript(11, 300), "kuma-pom-families-blue-pom.iso",
+  RecordedRun recording = recordPadRun(turnAndThrowScript(90, 300), "kuma-pom-families-blue-pom.iso",
                                        "kuma-pom-family-pads-blue-pom.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -415,7 +415,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
     float z = 0.0f;
     EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
   }
-  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 0dde8901 s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 d0b05ea6 s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
             std::string::npos)
       << trace_line_at(lines, 273);
   const std::string last = lines.back();
@@ -423,7 +423,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
   EXPECT_EQ(last.find(" s1/"), std::string::npos) << "no red sprout: " << last;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "500bc5d588590ba2 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9c184f85b137da18 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -448,14 +448,15 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
 constexpr const char* kFrailHoudaiParms = "_eof\nfp00 4 60.0\nfp11 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
 constexpr const char* kStickyHoudaiColl = "1 40.0 root ____ 0.0 60.0 0.0 0 0\n0 30.0 body s___ 0.0 60.0 0.0 1 0\n";
 
-// Seed 11 again: the Houdai rises by captain 0's start, 41 to his -x side.
+// Seed 54 lays the floor out with the Houdai by captain 0's start: it
+// rises 41 to his -x side.
 // He stands while his start tufflets join him, then throws his squad at it
 // every 5 ticks, the stick pushed a little toward it (right and back).
 TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kGunCaveInfo, {{"Houdai", kFrailHoudaiParms}}, {{"Houdai", kStickyHoudaiColl}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 200, {{180, 14, 7, 5}}, 20),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(54, 200, {{180, 14, 7, 5}}, 20),
                                              "lake-families-houdai-dies.iso", "lake-family-pads-houdai-dies.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -508,7 +509,7 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeIn
   EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cfc8e891836fd95b x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f54ad8f9edf6d328 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

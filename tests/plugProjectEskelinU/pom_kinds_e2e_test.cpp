@@ -82,7 +82,7 @@ class PomKindRun : public test_support::GameRunTest {
   PomKindRun() : GameRunTest("pom-kinds-e2e") {}
 };
 
-// Seed 11 lays the small floor out with the Pom beside captain 0's start;
+// Seed 90 lays the small floor out with the Pom beside captain 0's start;
 // he turns to it with his red squad and throws.
 TEST_F(PomKindRun, EachKindSwallowsThrownTuffletsShootsSproutsOfItsColourAndWithersAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
@@ -96,17 +96,17 @@ TEST_F(PomKindRun, EachKindSwallowsThrownTuffletsShootsSproutsOfItsColourAndWith
     const char* golden;
   };
   for (const Kind& kind : {Kind{"YellowPom", "5", 257, 5, "22222", "pom-kinds-yellow.iso", "pom-kinds-yellow-pads.qsnl",
-                                "3d23c7235f2d0d7e x296"},
+                                "f67eee6f395ac689 x296"},
                            Kind{"BlackPom", "6", 257, 5, "33333", "pom-kinds-black.iso", "pom-kinds-black-pads.qsnl",
-                                "42ad787a045cce4e x296"},
+                                "ceb62d7c4fa87940 x296"},
                            Kind{"WhitePom", "7", 257, 5, "44444", "pom-kinds-white.iso", "pom-kinds-white-pads.qsnl",
-                                "668a51ccea235439 x296"},
+                                "06872062307e6c57 x296"},
                            Kind{"RandPom", "8", 98, 1, "00000", "pom-kinds-rand.iso", "pom-kinds-rand-pads.qsnl",
-                                "5f8226a71fbae3ad x296"}}) {
+                                "ce73629eb3aed911 x296"}}) {
     SCOPED_TRACE(kind.row);
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(pomCaveInfo(kind.row));
     writeDisc(builder);
-    RecordedRun recording = recordPadRun(turnAndThrowScript(11, 300), kind.disc, kind.pads);
+    RecordedRun recording = recordPadRun(turnAndThrowScript(90, 300), kind.disc, kind.pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});

@@ -561,7 +561,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
 constexpr const char* kSleepyQueenParms =
     "_eof\nfp00 4 100.0\nfp06 4 150.0\nfp09 4 100.0\nfp14 4 100.0\nfp31 4 0.0\nip01 4 3\nip03 4 3\nip05 4 3\nip07 4 3\n_eof\nfp01 4 3.0\nfp02 4 100.0\n_eof\n";
 
-// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// Seed 28 lays the floor out with the Queen by captain 0's start. On this
 // disc her body takes the tufflets thrown at it and no birth is due for
 // 100 s. Captain 0 stands with his squad for half a minute, and then throws
 // his ten tufflets at her.
@@ -569,7 +569,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo, "Queen", kSleepyQueenParms);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 1150, 36, 47, 960), "queen-sleep.iso", "queen-sleep-pads.qsnl");
+  recording = recordPadRun(throw_script(28, 1150, 36, 47, 960), "queen-sleep.iso", "queen-sleep-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -610,11 +610,11 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   EXPECT_NE(test_support::trace_line_at(stuck, 1035).find(" 30:0/2"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8b0e94d7421759b3 x1146") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "200165bf1b0f0b3d x1146") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the electric runner by captain 0's
+// Seed 457 lays the floor out with the electric runner by captain 0's
 // start, beside his side's marble. On this disc the runner's body takes the
 // tufflets thrown at it, and it has life 50 that never recovers and shakes
 // them off at the second hit. Captain 0 throws his ten tufflets at it and
@@ -623,7 +623,7 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kElecCaveInfo, "ElecOtakara", kShakyRunnerParms);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "elec-runner.iso", "elec-runner-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 600, 40, 54, 60), "elec-runner.iso", "elec-runner-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -664,11 +664,11 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   EXPECT_GT((x - 1740.0f) * (x - 1740.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "91f679e2782115b0 x422") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "508dd3ddd9493735 x422") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the fire runner by captain 0's start,
+// Seed 457 lays the floor out with the fire runner by captain 0's start,
 // beside his side's marble. On this disc the runner's body takes the
 // tufflets thrown at it, and it has life 50 that never recovers and shakes
 // them off at the second hit. Captain 0 throws his ten tufflets at it and
@@ -677,7 +677,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kRunnerCaveInfo, "FireOtakara", kShakyRunnerParms);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 600, 40, 54, 60), "fire-runner.iso", "fire-runner-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 600, 40, 54, 60), "fire-runner.iso", "fire-runner-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -714,7 +714,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "020f5ce6c65982b9 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "611a9629c690dc6b x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -855,14 +855,15 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlike
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor on a disc whose Hanachirashi's body takes the tufflets
-// thrown at it, with life 40 that never recovers. Captain 0 throws his
-// tufflets at it from his start.
+// Seed 28 lays the floor out with the Hanachirashi by captain 0's start,
+// on a disc whose Hanachirashi's body takes the tufflets thrown at it,
+// with life 40 that never recovers. Captain 0 throws his tufflets at it
+// from his start.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kHanaCaveInfo, "Hanachirashi", kFrailHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 300, 40, 54, 60), "hana-beaten.iso", "hana-beaten-pads.qsnl");
+  recording = recordPadRun(throw_script(28, 300, 40, 54, 60), "hana-beaten.iso", "hana-beaten-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -890,7 +891,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRu
   EXPECT_EQ(gone, 235u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a031bfef77e83d7d x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "738dcdd00e635e64 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -909,7 +910,7 @@ std::string hanaState(const std::vector<std::string>& foes, unsigned tick) {
   return test_support::foe_on(test_support::trace_line_at(foes, tick), "55:0", &on) ? on.state : std::string();
 }
 
-// The same floor on a disc whose Hanachirashi's body takes the tufflets
+// Seed 28 again, on a disc whose Hanachirashi's body takes the tufflets
 // thrown at it, with life 100 that never recovers, that falls when two
 // creatures cling to it: its family's fall count (ip01) is 2 here, not
 // 10, since it shakes off what clings to it after 3 s in the air and the
@@ -920,7 +921,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kFallingHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
+  recording = recordPadRun(throw_script(28, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -957,14 +958,14 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   // three times on the ground, each hit 15; it never heals. No tufflet is
   // lost.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {233, 40}, {267, 25}}));
-  for (unsigned tick : {176u, 233u, 267u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {175, 55}, {233, 40}, {266, 25}}));
+  for (unsigned tick : {175u, 233u, 266u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
   EXPECT_EQ(test_support::hurt_life(hurts.back(), "55:0"), 25);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b85e066ace7af11c x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "79e0d69b3128acaf x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1020,15 +1021,16 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same with life 100 at the family's own fall count (10): the four
-// tufflets that cling to it never bring it down, and after they have
-// clung for 3 s it shakes them off in the air.
+// Seed 506 lays the Hanachirashi out by captain 0's start as well, with
+// life 100 at the family's own fall count (10): the four tufflets that
+// cling to it never bring it down, and after they have clung for 3 s it
+// shakes them off in the air.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAirAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kSturdyHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
+  recording = recordPadRun(throw_script(506, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -1066,12 +1068,12 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(test_support::trace_tick(clings.back()), 320u);
   // The clinging tufflets' strikes take 15 each; the shake-offs lose none.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {176, 55}, {235, 40}}));
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {145, 70}, {175, 55}, {235, 40}}));
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "61ad3067c0f0456b x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3a71965bad43433b x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

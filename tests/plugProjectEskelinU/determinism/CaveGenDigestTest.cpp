@@ -17,11 +17,11 @@ namespace {
 
 // Self-generated: the scene's hashes as this generator first gave them.
 constexpr const char* kGolden =
-    "story-1 9d7c45000b9262c4\n"
+    "story-1 824bb5dd834d2aa5\n"
     "story-77 d10c445233822604\n"
     "story-4096 3ec6e24c96fdba2c\n"
     "versus-7 e01c52cd69feb6d3\n"
-    "versus-8 7fb5b86739adbdc5\n"
+    "versus-8 5504f5736f9114f8\n"
     "versus-fixed-7 beee6661250438e1\n"
     "versus-fixed-open-3 6193b034f2c05055\n"
     "challenge-5 9cb566a7f485078d\n"
