@@ -302,9 +302,12 @@ class VsGameSection : public BaseGameSection {
   // carrier counts in place of the configuration's ("zannenn\n" when the
   // lists have none, "birth failed !\n" when the pool is full).
   Pellet* birthPellet(const char* name, const Vector3f& at, int minCarriers, int maxCarriers);
-  // The point at a fraction of the way from the red to the blue nest (the
-  // origin without both nests).
-  Vector3f routePoint(float fraction) const;
+  // A point on the way between the nests, picked by the generated floor at
+  // a ratio drawn in [low, high) (the origin on a floor not generated).
+  Vector3f routePoint(float low, float high) const;
+  // `count` such points in one request, spread about the middle of
+  // [low, high), no two at one spot.
+  void routePoints(Vector3f* out, int count, float low, float high) const;
   // The escape geyser's menu: opened through the screens for the pad (in
   // two-player play when given, else the section's first pad), pausing
   // the game ("op-kk") while it waits; false when the screens refused.

@@ -20,6 +20,7 @@
 #include "Game/TickHooks.h"
 #include "Game/Tuff.h"
 #include "Game/Cave/CaveInfo.h"
+#include "Game/Cave/RandMapMgr.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/Navi.h"
 #include "TSSystem/SceneMgr.h"
@@ -700,33 +701,32 @@ Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at, int min
   return pellet;
 }
 
-Vector3f VsGameSection::routePoint(float fraction) const {
-  Onyon* red = nestOf(1);
-  Onyon* blue = nestOf(0);
-  Vector3f from(0.0f, 0.0f, 0.0f);
-  Vector3f to(0.0f, 0.0f, 0.0f);
-  if (red != nullptr && blue != nullptr) {
-    from = red->getPosition();
-    to = blue->getPosition();
-  } else if (mapMgr != nullptr) {
-    // Before the nests are placed: the map's two starts, which are theirs.
-    mapMgr->getStartPosition(from, 0);
-    mapMgr->getStartPosition(to, 1);
-  }
-  return from + (to - from) * fraction;
+Vector3f VsGameSection::routePoint(float low, float high) const {
+  // The floor's builder picks the spot by its route scores between the two
+  // nests: a ratio drawn in [low, high), 0 on the blue nest's side.
+  Vector3f at(0.0f, 0.0f, 0.0f);
+  if (auto* floor = dynamic_cast<Cave::GeneratedRandMapMgr*>(Cave::randMapMgr)) floor->getItemDropPosition(at, low, high);
+  return at;
+}
+
+void VsGameSection::routePoints(Vector3f* out, int count, float low, float high) const {
+  for (int i = 0; i < count; ++i) out[i] = Vector3f(0.0f, 0.0f, 0.0f);
+  if (auto* floor = dynamic_cast<Cave::GeneratedRandMapMgr*>(Cave::randMapMgr)) floor->getItemDropPositions(out, count, low, high);
 }
 
 void VsGameSection::createMarbles() {
-  mRedMarble = birthPellet(kRedMarble, routePoint(0.2f + random01() * 0.6f), kMarbleMinCarriers, kMarbleMaxCarriers);
-  mBlueMarble = birthPellet(kBlueMarble, routePoint(0.2f + random01() * 0.6f), kMarbleMinCarriers, kMarbleMaxCarriers);
+  mRedMarble = birthPellet(kRedMarble, routePoint(0.2f, 0.8f), kMarbleMinCarriers, kMarbleMaxCarriers);
+  mBlueMarble = birthPellet(kBlueMarble, routePoint(0.2f, 0.8f), kMarbleMinCarriers, kMarbleMaxCarriers);
 }
 
 void VsGameSection::createYellowMarbles(int asked) {
   const int count = yellowMarbleTarget(asked);
+  if (count <= 0) return;
+  // One request for all of them, spread about the middle of the way.
+  Vector3f points[kYellowSlots];
+  routePoints(points, count, 0.4f, 0.6f);
   for (int i = 0; i < count; ++i) {
-    // Spread about the middle of the way, between 0.4 and 0.6.
-    const float fraction = count == 1 ? 0.5f : 0.4f + 0.2f * static_cast<float>(i) / static_cast<float>(count - 1);
-    Pellet* yellow = birthPellet(kYellowMarble, routePoint(fraction), kMarbleMinCarriers, kMarbleMaxCarriers);
+    Pellet* yellow = birthPellet(kYellowMarble, points[i], kMarbleMinCarriers, kMarbleMaxCarriers);
     if (yellow == nullptr) return;
     mYellowMarbles[i] = yellow;
   }
@@ -832,9 +832,7 @@ void VsGameSection::updateFlowerDrop(float frameTime) {
 }
 
 void VsGameSection::dropFlower(float low, float high) {
-  // The route between the nests: the straight way from red to blue.
-  const float fraction = low + random01() * (high - low);
-  Vector3f at = routePoint(fraction);
+  Vector3f at = routePoint(low, high);
   const float r = random01() * 20.0f;
   const float angle = random01() * kTwoPi;
   at.x += sinByTable(angle) * r;

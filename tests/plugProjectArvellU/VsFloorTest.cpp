@@ -522,7 +522,7 @@ TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
   ASSERT_EQ(first.size(), 90u);
   EXPECT_EQ(first, second);
   // Self-generated: the ticks' hashes as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(first), "ccde93c8e0c372ec x90") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(first), "75a3f6355e22828a x90") << "the golden digests";
   EXPECT_NE(first.front().find(" 20 "), std::string::npos) << first.front() << ": the twenty tufflets";
   EXPECT_EQ(panics_.only(), "");
 }
@@ -591,7 +591,7 @@ TEST_F(VsFloorTest, ARedNumberPelletDeliveredToTheRedNestRunsAlikeAfterAWorldRes
   ASSERT_EQ(first.size(), 150u);
   EXPECT_EQ(first, second);
   // Self-generated: the ticks' hashes as this simulation first gave them.
-  EXPECT_EQ(test_support::folded_lines(first), "f1b984458eede7fd x150") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(first), "689e4da8369d2441 x150") << "the golden digests";
   EXPECT_NE(first[11].find("seeds 5; "), std::string::npos) << first[11];
   EXPECT_NE(first.back().find("sprouts 5 "), std::string::npos) << "all five spat: " << first.back();
   EXPECT_EQ(panics_.only(), "");

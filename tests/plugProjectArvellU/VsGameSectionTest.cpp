@@ -17,6 +17,8 @@
 
 #include "Game/BaseItem.h"
 #include "Game/Cave/CaveInfo.h"
+#include "Game/Cave/RandMapContext.h"
+#include "Game/Cave/RandMapMgr.h"
 #include "TSM/DirectorMgr.h"
 #include "TSSystem/Director.h"
 #include "TSSystem/SceneMgr.h"
@@ -32,6 +34,7 @@
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "qstl/os/rng.h"
+#include "support/cave_units.h"
 #include "sysCommonU/Stream.h"
 
 namespace {
@@ -186,6 +189,57 @@ TEST_F(VsGameSectionTest, TheThirdSuctionPlaysTheTensionAndTheFourthWins) {
   EXPECT_EQ(state.finished.back(), "1 marble");
   section_->mCurrentState = nullptr;
   EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(VsGameSectionTest, MarblesAndFlowersStandWhereTheGeneratedFloorDropsThemBetweenTheNests) {
+  // A versus floor of the synthetic units; its builder knows the nests'
+  // route scores and answers the section's drop requests.
+  qstl::rng::srand(7);
+  Game::Cave::setDrawSource(nullptr, nullptr);
+  const std::vector<cave_units::UnitDef> defs = cave_units::synthetic();
+  Game::MapUnitInterface* units = cave_units::build(defs);
+  Game::Cave::GeneratedRandMapMgr floor(1);
+  floor.setup(units, static_cast<int>(defs.size()), cave_units::floor(cave_units::syntheticFloor()), false, nullptr);
+  floor.generate();
+  Game::Cave::randMapMgr = &floor;
+  Vector3f nests[2];
+  floor.getStartPosition(nests[0], false);
+  floor.getStartPosition(nests[1], true);
+
+  struct Row {
+    const char* what;
+    int count;
+    float low, high;
+  } rows[] = {{"team marble", 1, 0.2f, 0.8f}, {"flower", 1, 0.6f, 0.8f}, {"three yellow marbles", 3, 0.4f, 0.6f},
+              {"seven yellow marbles", 7, 0.4f, 0.6f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Vector3f got[7];
+    Vector3f want[7];
+    qstl::rng::srand(4242);
+    if (row.count == 1) {
+      got[0] = section_->routePoint(row.low, row.high);
+    } else {
+      section_->routePoints(got, row.count, row.low, row.high);
+    }
+    const std::uint32_t after = qstl::rng::get_sim_state();
+    qstl::rng::srand(4242);
+    if (row.count == 1) {
+      floor.getItemDropPosition(want[0], row.low, row.high);
+    } else {
+      floor.getItemDropPositions(want, row.count, row.low, row.high);
+    }
+    EXPECT_EQ(qstl::rng::get_sim_state(), after);
+    for (int i = 0; i < row.count; ++i) {
+      EXPECT_EQ(got[i], want[i]) << "point " << i;
+      // A spot of the floor, not a point of the straight line between the
+      // nests.
+      const Vector3f a = got[i] - nests[0];
+      const Vector3f b = nests[1] - nests[0];
+      EXPECT_GT(std::fabs(a.x * b.z - a.z * b.x), 1.0f) << "point " << i;
+    }
+  }
+  Game::Cave::randMapMgr = nullptr;
 }
 
 TEST_F(VsGameSectionTest, TheStageDecidesTheYellowMarblesAndAnEmptyListChoosesNothing) {
