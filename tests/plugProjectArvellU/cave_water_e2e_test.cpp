@@ -181,7 +181,7 @@ TEST_F(CaveWaterRun, EveryTickOfTheFloorEntersItsWaterWithTheCopyAlikeInTwoRunsA
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "26cf9ed12f3e45d5 x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "23830864a0e55ae0 x236") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

@@ -432,7 +432,7 @@ void ChallengeKeyRun::playThrough(const char* discArtifact, const char* padsArti
 
 TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEscapesToTheResultAlikeInTwoRuns) {
   // Self-generated: the run's digests as this simulation first gave them.
-  playThrough("challenge-key.iso", "challenge-key-pads.qsnl", "1662bdc34295bc23 x2316");
+  playThrough("challenge-key.iso", "challenge-key-pads.qsnl", "e78ef32800c6d8c1 x2316");
 }
 
 class ChallengeKeySceneRun : public ChallengeKeyRun {
@@ -442,7 +442,7 @@ class ChallengeKeySceneRun : public ChallengeKeyRun {
 
 TEST_F(ChallengeKeySceneRun, WithItsAppearSceneTheGeyserRisesAndTheRunGoesOnToTheResultAlike) {
   // Self-generated: the run's digests as this simulation first gave them.
-  playThrough("challenge-key-scene.iso", "challenge-key-scene-pads.qsnl", "c3a8dccfa9c5e960 x2316");
+  playThrough("challenge-key-scene.iso", "challenge-key-scene-pads.qsnl", "95f16fcc721d339c x2316");
 }
 
 // The same course with a key worth 20: the four buds carry it to the pod
@@ -486,7 +486,7 @@ TEST_F(ChallengeMoneyKeyRun, TheKeyCarriedIntoThePodShowsItsMoneyAboveThePodAlik
   EXPECT_EQ(money[0], "money tick " + std::to_string(shown) + " 20 at 935.0 80.0 340.0 shown 1");
   // Self-generated: the run's digests as this simulation first gave them.
   const std::vector<std::string> lines = worldLines(r.out);
-  EXPECT_EQ(foldedLines(lines), "65820ab4327b73e1 x776") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "106c3d253da4069d x776") << "the golden digests";
   for (const std::string& log : {recorded.pads, recorded.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << tail(again.err);

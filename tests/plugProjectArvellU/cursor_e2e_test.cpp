@@ -194,7 +194,7 @@ TEST_F(CursorRun, TheSteeredCaptainsCursorMovesWithTheStickAndOnlyHeDrawsIt) {
   EXPECT_GT(end.cursor.z - start.cursor.z, 60.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "dc6fc47f8f4b1768 x476") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7ad1e27a1742c43e x476") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

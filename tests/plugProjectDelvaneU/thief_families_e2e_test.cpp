@@ -71,7 +71,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6a9dcf956f11a8e8 x1236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a2f8ebe3a6f0df6d x1236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

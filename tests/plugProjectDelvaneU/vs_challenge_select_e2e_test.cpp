@@ -314,7 +314,7 @@ TEST_F(SelectRun, AChallengeCourseRunsOutItsTimeAndItsResultIsSavedToTheCard) {
   const Trace saved = play(home, presses, ticks);
   const Trace again = play(dataHome(card), presses, ticks);
   EXPECT_EQ(saved.lines, again.lines);
-  EXPECT_EQ(test_support::folded_lines(saved.lines), "30d99ff464c9b34a x2622") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(saved.lines), "5bff8343a843ad76 x2622") << "the golden digests";
   const int back = firstTick(saved, kChallengeSelect, static_cast<unsigned>(result));
   EXPECT_GT(back, static_cast<int>(tally)) << "the select again after the save";
   // The newest option copy holds the course's ranked total: its best

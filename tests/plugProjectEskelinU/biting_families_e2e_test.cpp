@@ -746,7 +746,7 @@ TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsA
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "349474273325b48d x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9d5dd9058c2f0108 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

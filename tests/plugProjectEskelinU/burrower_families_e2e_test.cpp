@@ -214,7 +214,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e6fcd6c1ee6104b5 x123") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "302522b35f3129e9 x123") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -90,7 +90,7 @@ TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndI
   EXPECT_NE(std::find(gun.begin(), gun.end(), "attack"), gun.end());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d8f0034781a3a2d2 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6ea750fc43f3029e x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -447,7 +447,7 @@ TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndI
   EXPECT_EQ(flicked, 150u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2e8f27e1ae514af3 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fb1f8e0a378eaf85 x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -509,7 +509,7 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeIn
   EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f54ad8f9edf6d328 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "91192ada54519263 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

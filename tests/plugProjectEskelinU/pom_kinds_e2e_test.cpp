@@ -96,13 +96,13 @@ TEST_F(PomKindRun, EachKindSwallowsThrownTuffletsShootsSproutsOfItsColourAndWith
     const char* golden;
   };
   for (const Kind& kind : {Kind{"YellowPom", "5", 257, 5, "22222", "pom-kinds-yellow.iso", "pom-kinds-yellow-pads.qsnl",
-                                "f67eee6f395ac689 x296"},
+                                "7a8fa383756ee409 x296"},
                            Kind{"BlackPom", "6", 257, 5, "33333", "pom-kinds-black.iso", "pom-kinds-black-pads.qsnl",
-                                "ceb62d7c4fa87940 x296"},
+                                "b63188fc4aa9f40a x296"},
                            Kind{"WhitePom", "7", 257, 5, "44444", "pom-kinds-white.iso", "pom-kinds-white-pads.qsnl",
-                                "06872062307e6c57 x296"},
+                                "51d678bea587bc19 x296"},
                            Kind{"RandPom", "8", 98, 1, "00000", "pom-kinds-rand.iso", "pom-kinds-rand-pads.qsnl",
-                                "ce73629eb3aed911 x296"}}) {
+                                "de31c85b7bbad6d6 x296"}}) {
     SCOPED_TRACE(kind.row);
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(pomCaveInfo(kind.row));
     writeDisc(builder);

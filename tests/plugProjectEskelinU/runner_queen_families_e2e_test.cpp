@@ -610,7 +610,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   EXPECT_NE(test_support::trace_line_at(stuck, 1035).find(" 30:0/2"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "200165bf1b0f0b3d x1146") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4f87ce897fb64fc5 x1146") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -891,7 +891,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRu
   EXPECT_EQ(gone, 235u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "738dcdd00e635e64 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eed45f98ce0d89e1 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

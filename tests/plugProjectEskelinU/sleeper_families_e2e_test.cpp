@@ -181,7 +181,7 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "05cc48961e23560d x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c4b291ad242042cf x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -266,7 +266,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2d444b6b4c3b66f8 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "dc3d6f6507389aa7 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

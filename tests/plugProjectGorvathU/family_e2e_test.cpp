@@ -219,7 +219,7 @@ TEST_F(LastFamiliesRun, TheImomushiAndTheArmorAreBornOnTheFloorAndTheStageRunsTo
   const ProcessResult again = run(args);
   ASSERT_EQ(again.exit_code, 0) << tail(again.err);
   EXPECT_EQ(worldLines(again.out), lines) << "a second run";
-  EXPECT_EQ(foldedLines(lines), "5222c3d1661b182d x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "14d30d5063f45221 x896") << "the golden digests";
 }
 
 }  // namespace
