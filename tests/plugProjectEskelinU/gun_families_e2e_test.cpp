@@ -476,8 +476,8 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
 
   // The Ujinko (12) lies buried until the captain is in its sight, comes
   // up (57) and goes after him (move); a thrown tufflet's blow takes all
-  // its life at once at 161 (its first hurt line says 0), it dies the next
-  // tick and leaves its carcass from 172.
+  // its life at once at 179 (its first hurt line says 0), it dies the next
+  // tick and leaves its carcass from 190.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "12"), (std::vector<std::string>{"stay", "appear", "move", "dead"}));
   unsigned dead = 0;
   unsigned carcass = 0;
@@ -485,14 +485,14 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
     if (dead == 0 && test_support::enemy_state_on(line, "12") == "dead") dead = test_support::trace_tick(line);
     if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(dead, 162u);
-  EXPECT_EQ(carcass, 172u);
+  EXPECT_EQ(dead, 180u);
+  EXPECT_EQ(carcass, 190u);
   const std::size_t hurt = recorded.out.find("hurt tick ");
   ASSERT_NE(hurt, std::string::npos);
-  EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 161 12:0/0");
+  EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 179 12:0/0");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f5378bfee219a9a9 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fd3da8806cf30920 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
