@@ -263,7 +263,7 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
 }
 
 // The same floor with the Miulin and the female Ujinko on the fixed spots:
-// seed 3 lays the Miulin 63 from captain 0's start.
+// seed 235 lays the Miulin 63 from captain 0's start.
 constexpr const char* kFixedMiulinCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiulin 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
@@ -331,7 +331,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInT
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(3, 400, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 20}});
+      test_support::throw_script(235, 400, {{6, 0, -100}, {6, -20, 100}, {800, 0, 0, 20}});
   const RecordedRun recording =
       recordPadRun(pads, "gun-families-miulin-cling.iso", "gun-family-miulin-cling-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -375,7 +375,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInT
   EXPECT_EQ(carcass, 191u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "50a6f04bdda33c3f x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "cc3e65a65ac8553f x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
