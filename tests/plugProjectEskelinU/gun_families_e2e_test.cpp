@@ -633,7 +633,8 @@ constexpr const char* kFixedWalkingGunCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiniHoudai 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
 
-// Captain 0 keeps his squad and faces the walking MiniHoudai; he stands
+// Seed 44 lays the MiniHoudai 63 from captain 0's start as well, the Ujinko
+// 665 away. Captain 0 keeps his squad and faces the walking MiniHoudai; he stands
 // while it walks its way points off and turns back to fire at the squad
 // from 290 away, then (from tick 164) walks 45 ticks at it and throws a
 // tufflet every 20 ticks: his first throw and the next land before its
@@ -649,7 +650,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(3, 270, {{4, 0, 100}, {120, 0, 0}, {45, -100, 46}, {400, 0, 0, 20}});
+      test_support::throw_script(44, 270, {{4, 0, 100}, {120, 0, 0}, {45, -100, 46}, {400, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-walking-kill.iso", "gun-family-walking-kill-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -686,7 +687,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
   EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c15274072732b3e5 x266") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "022826ed2fff9511 x266") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
