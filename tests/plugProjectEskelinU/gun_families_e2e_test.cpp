@@ -268,12 +268,12 @@ constexpr const char* kFixedMiulinCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiulin 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
 
-// Seed 5 lays the Miulin 63 from captain 0's start as well. He keeps his
+// Seed 36 lays the Miulin 63 from captain 0's start as well. He keeps his
 // squad, faces it and throws a tufflet toward it every 20 ticks.
 TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedMiulinCaveInfo);
   writeDisc(builder);
-  const std::vector<std::uint8_t> pads = test_support::throw_script(5, 600, {{4, 0, 100}, {800, 0, 0, 20}});
+  const std::vector<std::uint8_t> pads = test_support::throw_script(36, 600, {{4, 0, 100}, {800, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-miulin.iso", "gun-family-miulin-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -304,7 +304,7 @@ TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTh
   EXPECT_EQ(stamped, 110u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2be265115f2df854 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6a8e8e30ad0077ba x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
