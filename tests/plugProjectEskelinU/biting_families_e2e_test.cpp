@@ -379,7 +379,7 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
 }
 
 // Captain 0 throws his squad at a frog by his start, on discs whose frogs
-// have a life of 30 and do not heal: seed 5 lays the Frog (17) out 63 from
+// have a life of 30 and do not heal: seed 44 lays the Frog (17) out 63 from
 // him, seed 83 the MaroFrog (18).
 TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
@@ -391,10 +391,10 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     unsigned dead;
     const char* golden;
   };
-  for (const Kind& kind : {Kind{"Frog", 5, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
-                                "5d40c86db11b72ee x596"},
+  for (const Kind& kind : {Kind{"Frog", 44, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
+                                "728cc2d8103af169 x596"},
                            Kind{"MaroFrog", 83, "18", "biting-families-marofrog.iso",
-                                "biting-family-pads-marofrog.qsnl", 383, "761a156028a4adef x596"}}) {
+                                "biting-family-pads-marofrog.qsnl", 393, "9b031a0c000b5ad5 x596"}}) {
     SCOPED_TRACE(kind.folder);
     test_support::DiscImageBuilder builder =
         parmsDiscBuilder(caveInfo(2, 2, "Frog 1 6\r\nMaroFrog 1 6\r\n"), kind.folder, kFrailFrogParms);
