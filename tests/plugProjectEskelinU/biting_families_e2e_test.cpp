@@ -863,7 +863,7 @@ constexpr const char* kFrailTobiParms = "_eof\nfp00 4 40.0\nfp31 4 0.0\n_eof\n_e
 
 // Captain 0 throws his squad at a worm buried by his start, on the disc
 // whose two are frail: seed 229 lays the male Ujinko (13) out 63 from him,
-// seed 354 the Tobi (14); the other stays buried far off.
+// seed 140 the Tobi (14); the other stays buried far off.
 TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
     std::uint32_t seed;
@@ -876,9 +876,9 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
   };
   const Kind kinds[] = {
       {229, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
-       {{107, 15}, {134, 0}}, "a6c0a8889878f220 x246"},
-      {354, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
-       {{107, 25}, {121, 10}, {141, 0}}, "7478b9bb54463bab x246"},
+       {{121, 15}, {136, 0}}, "0f5ec3a3a1e31c92 x246"},
+      {140, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
+       {{107, 25}, {121, 10}, {141, 0}}, "563325db3694bb1e x246"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.foe);
