@@ -941,7 +941,7 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
 constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // Captain 0 throws his squad at a worm by his start (seed 31 the male
-// Ujinko, seed 354 the Tobi; the Ujinko frail, the Tobi as just
+// Ujinko, seeds 354 and 83 the Tobi; the Ujinko frail, the Tobi as just
 // above). Every 5 ticks, a tufflet comes down on it as it comes at the
 // squad and squashes it (press) at once from its full life. Every 12
 // ticks, the Tobi's blows send it into the air (fly), where it heals and
@@ -962,13 +962,13 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
   };
   const Kind kinds[] = {
       {31, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "085ce77be5b6da3b x146"},
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "fcf9f42ab128bc1b x146"},
       {354, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "357283d14c6aa24a x146"},
-      {354, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "e25ba4cd7d5f5d02 x146"},
+      {83, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
-       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {241, 0}}, 241,
-       "dcac4bcaacf2630d x316"},
+       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 0}}, 225,
+       "802bfb5622bceb1b x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);
