@@ -458,7 +458,7 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
   }
 }
 
-// Captain 0 throws his squad at a vent by his start: seed 31 lays the fire
+// Captain 0 throws his squad at a vent by his start: seed 229 lays the fire
 // vent (20) out 63 from him, seed 208 the gas vent (21). His tufflets are
 // red, which fire does not burn and gas does.
 TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesThemAlikeInTwoRunsAndInTheReplay) {
@@ -474,15 +474,15 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
   const Kind kinds[] = {
       // Four landings of 15 take its life of 60: it breaks (dead) and
       // stays on the floor, broken; none of the red squad is lost.
-      {31, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
+      {229, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
        {"wait", "attack", "wait", "dead"},
        {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
-       "581163bd6c5a95ec x396"},
+       "a7be190c50a463ec x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
-      // 135 on, two land on it (30 of its 60 left), and the last one at
-      // 347, which ends the match before it breaks.
+      // 171 on, two land on it (30 of its 60 left), and the last one at
+      // 351, which ends the match before it breaks.
       {208, "21", "biting-families-gas-vent.iso", "biting-family-pads-gas-vent.qsnl",
-       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "221 21:0/30"}, "b7779b4b52c54174 x345"},
+       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "217 21:0/30"}, "acf333c16919c6af x349"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.type);
@@ -508,15 +508,15 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       EXPECT_EQ(test_support::enemy_state_on(lines.back(), "20"), "dead");
     } else {
       std::string state;
-      EXPECT_EQ(firstDeath(lines, kind.type, &state), 135u);
+      EXPECT_EQ(firstDeath(lines, kind.type, &state), 171u);
       EXPECT_EQ(deaths(lines.back()), 10);
       for (const std::string& line : lines) {
-        if (test_support::trace_tick(line) < 347) {
+        if (test_support::trace_tick(line) < 351) {
           EXPECT_GT(test_support::trace_tuffs(line), 10) << line;
         }
       }
       EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
-      EXPECT_EQ(test_support::trace_tick(lines.back()), 349u) << "the match ends with the squad";
+      EXPECT_EQ(test_support::trace_tick(lines.back()), 353u) << "the match ends with the squad";
     }
 
     // Self-generated: the run's digests as this simulation first gave them.
