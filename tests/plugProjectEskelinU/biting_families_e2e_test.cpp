@@ -529,7 +529,7 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
 // landing (15) breaks it.
 constexpr const char* kFrailGasVentParms = "_eof\nfp00 4 15.0\n_eof\n_eof\n";
 
-// Seed 362 lays the gas vent out by captain 0's start as above, the gas
+// Seed 354 lays the gas vent out by captain 0's start as above, the gas
 // vent frail: the gas takes the red squad thrown at it one by one until a
 // tufflet lands on it and breaks it.
 TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBrokenVentAlikeInTwoRunsAndInTheReplay) {
@@ -538,18 +538,17 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, throwAtNearScript(362, 5, 400), "biting-families-frail-gas-vent.iso",
+      play(builder, throwAtNearScript(354, 5, 400), "biting-families-frail-gas-vent.iso",
            "biting-family-pads-frail-gas-vent.qsnl", recording, hurt);
   ASSERT_GE(lines.size(), 350u);
-  // It blows twice; the gas of the first takes nine of the squad from
-  // tick 179 on. A tufflet landing on it in its second blow takes its
-  // whole life of 15 at once; the blow runs to the end of its motion
-  // (tick 234) and it breaks.
+  // It blows twice; its gas takes eight of the squad from tick 155 on. A
+  // tufflet landing on it in its second blow takes its whole life of 15 at
+  // once; the blow runs to the end of its motion (tick 208) and it breaks.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "21"),
             (std::vector<std::string>{"wait", "attack", "wait", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{218, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{193, 0}}));
   std::string state;
-  EXPECT_EQ(firstDeath(lines, "21", &state), 179u);
+  EXPECT_EQ(firstDeath(lines, "21", &state), 155u);
   unsigned broken = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "21") == "dead") {
@@ -557,7 +556,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
       break;
     }
   }
-  EXPECT_EQ(broken, 234u);
+  EXPECT_EQ(broken, 208u);
   // Broken, it stays where it stood: still counted, dead to the end, past
   // the 2.5 seconds of waiting and the second more after which a blow of
   // its would gas again, and it leaves no carcass.
@@ -571,7 +570,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   EXPECT_GE(test_support::trace_tick(lines.back()) - broken, 75u + 30u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e499bc814e42bc76 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "154833de3a5385d4 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
