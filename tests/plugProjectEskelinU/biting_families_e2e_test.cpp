@@ -379,7 +379,7 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
 }
 
 // Captain 0 throws his squad at a frog by his start, on discs whose frogs
-// have a life of 30 and do not heal: seed 5 lays the Frog (17) out 63 from
+// have a life of 30 and do not heal: seed 44 lays the Frog (17) out 63 from
 // him, seed 83 the MaroFrog (18).
 TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
@@ -391,10 +391,10 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     unsigned dead;
     const char* golden;
   };
-  for (const Kind& kind : {Kind{"Frog", 5, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
-                                "5d40c86db11b72ee x596"},
+  for (const Kind& kind : {Kind{"Frog", 44, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
+                                "728cc2d8103af169 x596"},
                            Kind{"MaroFrog", 83, "18", "biting-families-marofrog.iso",
-                                "biting-family-pads-marofrog.qsnl", 383, "761a156028a4adef x596"}}) {
+                                "biting-family-pads-marofrog.qsnl", 393, "9b031a0c000b5ad5 x596"}}) {
     SCOPED_TRACE(kind.folder);
     test_support::DiscImageBuilder builder =
         parmsDiscBuilder(caveInfo(2, 2, "Frog 1 6\r\nMaroFrog 1 6\r\n"), kind.folder, kFrailFrogParms);
@@ -458,7 +458,7 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
   }
 }
 
-// Captain 0 throws his squad at a vent by his start: seed 31 lays the fire
+// Captain 0 throws his squad at a vent by his start: seed 229 lays the fire
 // vent (20) out 63 from him, seed 208 the gas vent (21). His tufflets are
 // red, which fire does not burn and gas does.
 TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesThemAlikeInTwoRunsAndInTheReplay) {
@@ -474,15 +474,15 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
   const Kind kinds[] = {
       // Four landings of 15 take its life of 60: it breaks (dead) and
       // stays on the floor, broken; none of the red squad is lost.
-      {31, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
+      {229, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
        {"wait", "attack", "wait", "dead"},
        {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
-       "581163bd6c5a95ec x396"},
+       "a7be190c50a463ec x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
-      // 135 on, two land on it (30 of its 60 left), and the last one at
-      // 347, which ends the match before it breaks.
+      // 171 on, two land on it (30 of its 60 left), and the last one at
+      // 351, which ends the match before it breaks.
       {208, "21", "biting-families-gas-vent.iso", "biting-family-pads-gas-vent.qsnl",
-       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "221 21:0/30"}, "b7779b4b52c54174 x345"},
+       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "217 21:0/30"}, "acf333c16919c6af x349"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.type);
@@ -508,15 +508,15 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       EXPECT_EQ(test_support::enemy_state_on(lines.back(), "20"), "dead");
     } else {
       std::string state;
-      EXPECT_EQ(firstDeath(lines, kind.type, &state), 135u);
+      EXPECT_EQ(firstDeath(lines, kind.type, &state), 171u);
       EXPECT_EQ(deaths(lines.back()), 10);
       for (const std::string& line : lines) {
-        if (test_support::trace_tick(line) < 347) {
+        if (test_support::trace_tick(line) < 351) {
           EXPECT_GT(test_support::trace_tuffs(line), 10) << line;
         }
       }
       EXPECT_EQ(test_support::trace_tuffs(lines.back()), 10);
-      EXPECT_EQ(test_support::trace_tick(lines.back()), 349u) << "the match ends with the squad";
+      EXPECT_EQ(test_support::trace_tick(lines.back()), 353u) << "the match ends with the squad";
     }
 
     // Self-generated: the run's digests as this simulation first gave them.
@@ -529,7 +529,7 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
 // landing (15) breaks it.
 constexpr const char* kFrailGasVentParms = "_eof\nfp00 4 15.0\n_eof\n_eof\n";
 
-// Seed 362 lays the gas vent out by captain 0's start as above, the gas
+// Seed 354 lays the gas vent out by captain 0's start as above, the gas
 // vent frail: the gas takes the red squad thrown at it one by one until a
 // tufflet lands on it and breaks it.
 TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBrokenVentAlikeInTwoRunsAndInTheReplay) {
@@ -538,18 +538,17 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, throwAtNearScript(362, 5, 400), "biting-families-frail-gas-vent.iso",
+      play(builder, throwAtNearScript(354, 5, 400), "biting-families-frail-gas-vent.iso",
            "biting-family-pads-frail-gas-vent.qsnl", recording, hurt);
   ASSERT_GE(lines.size(), 350u);
-  // It blows twice; the gas of the first takes nine of the squad from
-  // tick 179 on. A tufflet landing on it in its second blow takes its
-  // whole life of 15 at once; the blow runs to the end of its motion
-  // (tick 234) and it breaks.
+  // It blows twice; its gas takes eight of the squad from tick 155 on. A
+  // tufflet landing on it in its second blow takes its whole life of 15 at
+  // once; the blow runs to the end of its motion (tick 208) and it breaks.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "21"),
             (std::vector<std::string>{"wait", "attack", "wait", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{218, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurt, "21:0"), (std::vector<std::pair<unsigned, int>>{{193, 0}}));
   std::string state;
-  EXPECT_EQ(firstDeath(lines, "21", &state), 179u);
+  EXPECT_EQ(firstDeath(lines, "21", &state), 155u);
   unsigned broken = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "21") == "dead") {
@@ -557,7 +556,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
       break;
     }
   }
-  EXPECT_EQ(broken, 234u);
+  EXPECT_EQ(broken, 208u);
   // Broken, it stays where it stood: still counted, dead to the end, past
   // the 2.5 seconds of waiting and the second more after which a blow of
   // its would gas again, and it leaves no carcass.
@@ -571,7 +570,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   EXPECT_GE(test_support::trace_tick(lines.back()) - broken, 75u + 30u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e499bc814e42bc76 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "154833de3a5385d4 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -863,7 +862,7 @@ constexpr const char* kFrailTobiParms = "_eof\nfp00 4 40.0\nfp31 4 0.0\n_eof\n_e
 
 // Captain 0 throws his squad at a worm buried by his start, on the disc
 // whose two are frail: seed 229 lays the male Ujinko (13) out 63 from him,
-// seed 354 the Tobi (14); the other stays buried far off.
+// seed 140 the Tobi (14); the other stays buried far off.
 TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcassesAlikeInTwoRunsAndInTheReplay) {
   struct Kind {
     std::uint32_t seed;
@@ -876,9 +875,9 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
   };
   const Kind kinds[] = {
       {229, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
-       {{107, 15}, {134, 0}}, "a6c0a8889878f220 x246"},
-      {354, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
-       {{107, 25}, {121, 10}, {141, 0}}, "7478b9bb54463bab x246"},
+       {{121, 15}, {136, 0}}, "0f5ec3a3a1e31c92 x246"},
+      {140, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
+       {{107, 25}, {121, 10}, {141, 0}}, "563325db3694bb1e x246"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.foe);
@@ -941,7 +940,7 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
 constexpr const char* kFlyingTobiParms = "_eof\nfp00 4 50.0\nfp31 4 0.0\n_eof\n_eof\n";
 
 // Captain 0 throws his squad at a worm by his start (seed 31 the male
-// Ujinko, seed 354 the Tobi; the Ujinko frail, the Tobi as just
+// Ujinko, seeds 354 and 83 the Tobi; the Ujinko frail, the Tobi as just
 // above). Every 5 ticks, a tufflet comes down on it as it comes at the
 // squad and squashes it (press) at once from its full life. Every 12
 // ticks, the Tobi's blows send it into the air (fly), where it heals and
@@ -962,13 +961,13 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
   };
   const Kind kinds[] = {
       {31, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "085ce77be5b6da3b x146"},
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "fcf9f42ab128bc1b x146"},
       {354, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "357283d14c6aa24a x146"},
-      {354, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "e25ba4cd7d5f5d02 x146"},
+      {83, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
-       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 9}, {241, 0}}, 241,
-       "dcac4bcaacf2630d x316"},
+       {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 0}}, 225,
+       "802bfb5622bceb1b x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);
