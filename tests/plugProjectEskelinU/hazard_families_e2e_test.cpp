@@ -514,7 +514,8 @@ std::vector<std::pair<unsigned, std::string>> honeyDropTrace(const std::vector<s
 // little up and to the left (ticks 40 to 45), then a little down (46 to
 // 48), only moves his cursor, onto the kind on its spot 65 before him;
 // from 50 on he throws a tufflet every 20 ticks, one landing on it every
-// 40.
+// 40. Seed 5 lays the floor out with the kind's spot again 65 before his
+// start.
 TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForGoodAlikeInTwoRunsAndInTheReplay) {
   struct ThirdHit {
     const char* name;
@@ -537,25 +538,25 @@ TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForG
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "press", "disappear"},
        177,
        {{5, "0"}, {103, "1 0"}, {143, "3 0 0 0"}, {183, "4 0 0 0 1"}},
-       "f116a5abee25cd3f x236"},
+       "7499fcd104a329b1 x236"},
       {"Wealthy",
        "10",
        kStillRuzozeParms,
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
        217,
        {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 1"}, {223, "5 0 0 0 1 1"}},
-       "ff130c2375bff57a x236"},
+       "647b2bcafaac6efa x236"},
       {"Fart",
        "11",
        kStillFartParms,
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
        217,
        {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 2"}, {223, "5 0 0 0 2 2"}},
-       "5bb261635709cfb6 x236"},
+       "1efc3b28dc7beb2d x236"},
   };
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 240, 0, 0, 0x0001, 20, 3}};
-  const std::vector<std::uint8_t> script = test_support::pad_hold_script(3, 240, holds);
+  const std::vector<std::uint8_t> script = test_support::pad_hold_script(5, 240, holds);
   for (const ThirdHit& kind : kinds) {
     SCOPED_TRACE(kind.name);
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
