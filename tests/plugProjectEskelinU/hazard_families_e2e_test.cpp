@@ -842,13 +842,14 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
 // Captain 0 keeps his squad and stands at his start with the bomb on the
 // spot 63 before him, within its blast's reach of 100; the cursor drawn
 // onto it as for the Ruzoze kinds' third hits, he throws a tufflet every
-// 20 ticks from 50 on.
+// 20 ticks from 50 on. Seed 84 lays the floor out with the bomb's spot
+// again before his start.
 TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSquadAndTheCaptainAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(plainRuzozeKindCaveInfo("Bomb"));
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 440, 0, 0, 0x0001, 20, 3}};
-  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 440, holds),
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(84, 440, holds),
                                              "hazard-families-bomb-blast.iso", "hazard-family-pads-bomb-blast.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -899,7 +900,7 @@ TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSqu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4c758a761394325f x436") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c8441b272f6356df x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
