@@ -967,13 +967,15 @@ constexpr const char* kFrailerTankParms = "_eof\nfp00 4 7.0\nfp20 4 150.0\nfp22 
 // on the spot 63 before him; the cursor drawn onto it as for the bomb, he
 // throws a tufflet every 8 ticks from 50 on while he is free to. The run
 // ends before the round does: the tufflets the jet drowns are all his.
+// Seed 156 lays the floor out with the Wtank's spot again 63 before his
+// start.
 TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       plainRuzozeKindCaveInfo("Wtank"), {{"Wtank", kFrailerTankParms}});
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 170, 0, 0, 0x0001, 8, 3}};
-  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 170, holds),
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(156, 170, holds),
                                              "hazard-families-thrown-tank.iso", "hazard-family-pads-thrown-tank.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -1005,7 +1007,7 @@ TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassA
   EXPECT_EQ(std::make_pair(on.state, on.life), std::make_pair(std::string("attack"), 0));
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 89), "25:0", &on));
   EXPECT_EQ(on.state, "dead");
-  // Its carcass lies from 99 where it stood, (2020, 1211), and settles a
+  // Its carcass lies from 99 where it stood, (320, 1550), and settles a
   // little aside. The ten tufflets its first jet caught drown all the same
   // (lost 136 to 155).
   unsigned carcass = 0;
@@ -1018,16 +1020,16 @@ TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassA
     }
   }
   EXPECT_EQ(carcass, 99u);
-  EXPECT_NEAR(x, 2020.2f, 0.1f);
-  EXPECT_NEAR(z, 1211.0f, 0.1f);
+  EXPECT_NEAR(x, 320.3f, 0.1f);
+  EXPECT_NEAR(z, 1550.5f, 0.1f);
   ASSERT_TRUE(test_support::carcass_at(lines.back(), &x, &z)) << lines.back();
-  EXPECT_NEAR(x, 2022.7f, 0.1f);
-  EXPECT_NEAR(z, 1213.5f, 0.1f);
+  EXPECT_NEAR(x, 323.0f, 0.1f);
+  EXPECT_NEAR(z, 1553.2f, 0.1f);
   EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(lines, 135)), 0);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 10);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d7bff07bb737f21c x166") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9d671053473dbf2e x166") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
