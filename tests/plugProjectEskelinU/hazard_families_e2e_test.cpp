@@ -769,14 +769,15 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
 // The near floor with the Wtank's mouth on its model and a wall standing
 // across room_a ahead of the fixed spot, between the Wtank and the start
 // captain 0 lets his squad go at: 135 long, 60 high and 4 thick, facing
-// the Wtank. Seed 11 lays the floor out as for the drowning run.
+// the Wtank. Seed 51 lays the floor out with the Wtank's spot by captain
+// 0's start.
 TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::tank_wall_disc_builder(kNearCaveInfo, {-93.6f, -43.5f, 41.0f, -4.9f, 60.0f});
   writeDisc(builder);
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(11, 120, "hazard-families-jet-wall.iso", "hazard-family-pads-jet-wall.qsnl", recording);
+      walk(51, 120, "hazard-families-jet-wall.iso", "hazard-family-pads-jet-wall.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 110u);
 
@@ -832,10 +833,10 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
   std::sort(hit.begin(), hit.end());
   std::sort(dry.begin(), dry.end());
   EXPECT_EQ(hit, (std::vector<int>{13, 14, 15, 18}));
-  EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 16, 19}));
+  EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 17, 19}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "456a641319e27afb x116") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e0ca6b12996b344c x116") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
