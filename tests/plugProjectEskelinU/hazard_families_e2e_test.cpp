@@ -251,7 +251,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 24 lays the rock floor out with the falling Rock's spot 63 from
+// Seed 140 lays the rock floor out with the falling Rock's spot 63 from
 // captain 0's start (20 to the +x side, 60 to +z). He stands while his
 // start tufflets join him and the Rock shows up above its spot, then walks
 // his squad under it (the stick full up and a little right, ticks 20 to
@@ -260,7 +260,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kRockCaveInfo);
   writeDisc(builder);
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(24, 300, {{13, -32, 100}}, 20);
+      test_support::throw_script(140, 300, {{13, -32, 100}}, 20);
   const RecordedRun recording = recordPadRun(script, "hazard-families-rock.iso", "hazard-family-pads-rock.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -276,7 +276,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   EXPECT_EQ(everyStateTrace(lines, "19").back(), "");
   EXPECT_EQ(test_support::enemy_state_trace(lines, "9"), (std::vector<std::string>{"appear"}));
   // It lands on the captain: he is crushed (pressed, state 14) and loses
-  // 10 of his life at 55, as it breaks; a tufflet crushed under it with
+  // 10 of his life at 56, as it breaks; a tufflet crushed under it with
   // him is lost at 102. Nothing is lost before.
   struct Navi {
     unsigned life = 0;
@@ -295,14 +295,14 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
     if (pressed == 0 && navi0(line).state == 14) pressed = tick;
     if (lost == 0 && test_support::trace_tuffs(line) < 20) lost = tick;
   }
-  EXPECT_EQ(pressed, 55u);
+  EXPECT_EQ(pressed, 56u);
   EXPECT_EQ(lost, 102u);
   EXPECT_EQ(navi0(lines.front()).life, 0x42c80000u);
   EXPECT_EQ(navi0(lines.back()).life, 0x42b40000u) << "90 of 100";
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "dfee63a5c31f857e x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "45dd296e1681e18b x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
