@@ -627,7 +627,8 @@ constexpr const char* kFrailFartParms =
 // Captain 0 keeps his squad, steps toward the Fart waiting on its spot
 // (the stick back and to the left, ticks 40 to 49), sprays his one bitter
 // spray at it (the pad's up, 55 to 57) and from 62 on holds A for three
-// ticks every 8, throwing his squad at it.
+// ticks every 8, throwing his squad at it. Seed 84 lays the floor out
+// with the Fart's spot 63 before his start.
 TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfo = plainRuzozeKindCaveInfo("Fart");
   test_support::DiscImageBuilder builder =
@@ -635,7 +636,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 50, -70, 100}, {0, 55, 58, 0, 0, 0x0800}, {0, 62, 240, 0, 0, 0x0001, 8, 3}};
-  const std::vector<std::uint8_t> script = test_support::pad_hold_script(3, 240, holds);
+  const std::vector<std::uint8_t> script = test_support::pad_hold_script(84, 240, holds);
   const RecordedRun recording =
       recordPadRun(script, "hazard-families-fart-stone.iso", "hazard-family-pads-fart-stone.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -657,7 +658,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   };
   EXPECT_EQ(captain(test_support::trace_line_at(lines, 55)), std::make_pair(0, 1));
   EXPECT_EQ(captain(test_support::trace_line_at(lines, 56)), std::make_pair(7, 0));
-  // It turns to stone there: it stays at (2050, 1261) in its wait, which
+  // It turns to stone there: it stays at (860, 1091) in its wait, which
   // would end within 2 s, until the tufflets thrown beside it, attacking
   // it (two in the attack action, 5, at 178), strike it at 179 for more
   // than its life (the only hurt line); it cannot be hurt unless it is
@@ -670,7 +671,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "11:0", &on)) continue;
     last = test_support::trace_tick(line);
-    if (last >= 56 && moved == 0 && (on.x != 2050 || on.z != 1261)) moved = last;
+    if (last >= 56 && moved == 0 && (on.x != 860 || on.z != 1091)) moved = last;
   }
   EXPECT_EQ(moved, 0u) << "the first tick it stood elsewhere";
   EXPECT_EQ(last, 179u);
@@ -691,7 +692,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4dd227d009621ce1 x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e0670e8908d6bb42 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
