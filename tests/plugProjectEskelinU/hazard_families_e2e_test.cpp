@@ -699,7 +699,8 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
 // Captain 0 steps toward the Fart and sprays it as in the run above; out
 // of his spray's motion, the stick held a little down and to the right
 // (ticks 120 and 121) only draws his cursor back onto it, and from 130 on
-// he holds A for three ticks every 8, throwing his squad onto it.
+// he holds A for three ticks every 8, throwing his squad onto it. Seed 84
+// lays the floor out as for the run above.
 TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(plainRuzozeKindCaveInfo("Fart"), {{"Fart", kFrailFartParms}});
@@ -707,7 +708,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 50, -70, 100}, {0, 55, 58, 0, 0, 0x0800}, {0, 120, 122, 12, -31}, {0, 130, 240, 0, 0, 0x0001, 8, 3}};
   const RecordedRun recording =
-      recordPadRun(test_support::pad_hold_script(3, 240, holds), "hazard-families-fart-stone-pressed.iso",
+      recordPadRun(test_support::pad_hold_script(84, 240, holds), "hazard-families-fart-stone-pressed.iso",
                    "hazard-family-pads-fart-stone-pressed.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -741,8 +742,8 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
     if (!test_support::foe_on(line, "11:0", &on)) continue;
     last = test_support::trace_tick(line);
     if (last < 56) continue;
-    // The first tufflet's landing nudges it (1261 to 1262 rounded).
-    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(2050, last < 177 ? 1261 : 1262)) << line;
+    // The first tufflet's landing nudges it (1091 to 1092 rounded).
+    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(860, last < 177 ? 1091 : 1092)) << line;
   }
   EXPECT_EQ(last, 202u);
   EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 176)), " work 0=20");
@@ -763,7 +764,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "fc4802a0eace001e x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ce4625c565f45181 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
