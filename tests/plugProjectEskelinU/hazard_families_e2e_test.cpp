@@ -308,7 +308,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
 
 // The rock floor with the Ruzoze carrying a treasure of its own, the
 // "gold_ring" the disc's treasure list holds after the versus floor's
-// marbles and flower (pellet code 3000004). Seed 3 lays its spot 120 from
+// marbles and flower (pellet code 3000004). Seed 831 lays its spot 63 from
 // captain 0's start.
 constexpr const char* kTreasureRuzozeCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
@@ -328,7 +328,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   }
   builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
   writeDisc(builder);
-  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  const std::vector<std::uint8_t> script = test_support::throw_script(831, 300, {{10, -70, 100}, {600, 0, 0, 20}});
   const RecordedRun recording =
       recordPadRun(script, "hazard-families-ruzoze.iso", "hazard-family-pads-ruzoze.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -337,13 +337,13 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 290u);
 
-  // The Ruzoze (9) comes out as the captain is near, pauses and starts a
-  // run; the first tufflet thrown lands on it at 97 and it plays its hit
+  // The Ruzoze (9) comes out as the captain is near, runs and pauses; the
+  // first tufflet thrown lands on it in its pause at 97 and it plays its hit
   // (press), then goes in (disappear) and is gone for good: having given
   // its treasure it does not move to another spot of the cave. It cannot
   // be hurt: no hurt line names it.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "9"),
-            (std::vector<std::string>{"appear", "move", "wait", "move", "press", "disappear"}));
+            (std::vector<std::string>{"appear", "move", "wait", "press", "disappear"}));
   EXPECT_EQ(everyStateTrace(lines, "9").back(), "");
   unsigned pressed = 0;
   for (const std::string& line : lines) {
@@ -357,7 +357,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
     EXPECT_EQ(line.find(" 9:"), std::string::npos) << line;
   }
   // At the hit's third key (103) its treasure is thrown up from its body
-  // (2058, 0, 1290), sparkling, and lands there: the only reward, no
+  // (1213, 0, 602), sparkling, and lands there: the only reward, no
   // nectar.
   const auto treasure = [](const std::string& line) {
     const std::size_t at = line.find(" p3000004/");
@@ -367,18 +367,18 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   for (const std::string& line : lines) {
     if (!treasure(line).empty()) {
       dropped = test_support::trace_tick(line);
-      EXPECT_EQ(treasure(line), "p3000004/45009ad7/00000000/44a1435e/0/5") << line;
+      EXPECT_EQ(treasure(line), "p3000004/4497989a/00000000/441664be/0/5") << line;
       break;
     }
   }
   EXPECT_EQ(dropped, 103u);
-  EXPECT_EQ(treasure(lines.back()), "p3000004/45009ad7/417b72f7/44a1435e/0/0");
+  EXPECT_EQ(treasure(lines.back()), "p3000004/4497989a/417b72f7/441664be/0/0");
   const auto nectar = std::find_if(lines.begin(), lines.end(),
                                    [](const std::string& line) { return line.find(" honey 0 ") == std::string::npos; });
   EXPECT_EQ(nectar == lines.end() ? std::string() : *nectar, "") << "no nectar drops";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "981103a67a377893 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2c2de1c73fe5ebd4 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
