@@ -417,7 +417,7 @@ std::string honeyDrops(const std::string& line) {
 // Captain 0 keeps his squad, steps toward the Ruzoze kind on its spot (the
 // stick back and to the left, ticks 40 to 49), which turns him to it, and
 // throws a tufflet every 20 ticks, as for the Ruzozemushi carrying a
-// treasure above; each kind here carries none.
+// treasure above (on its seed, 831); each kind here carries none.
 TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAndGoesOnAlikeInTwoRunsAndInTheReplay) {
   struct PressedKind {
     const char* name;
@@ -431,14 +431,14 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
   // the Wealthy's and the Fart's three (never number pellets: that is the
   // Ruzozemushi's and the Wealthy's reward above ground).
   const std::vector<PressedKind> kinds = {
-      {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"}, "1 0",
-       "4d4fb84154053a5b x296"},
-      {"Wealthy", "10", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait", "move"},
-       "3 0 0 0", "7b307ea6189d0b87 x296"},
-      {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"},
-       "3 0 0 0", "c6d691a886f3a2e3 x296"},
+      {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "press", "move", "wait", "move", "wait", "move"}, "1 0",
+       "5c47dd8b3096c017 x296"},
+      {"Wealthy", "10", nullptr, {"appear", "move", "wait", "press", "move", "wait", "move", "wait"}, "3 0 0 0",
+       "76844aaa4ec29aaa x296"},
+      {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "press", "move", "wait", "move", "wait", "move"},
+       "3 0 0 0", "9dfcb99f27f3a61b x296"},
   };
-  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  const std::vector<std::uint8_t> script = test_support::throw_script(831, 300, {{10, -70, 100}, {600, 0, 0, 20}});
   for (const PressedKind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     const std::string caveInfo = plainRuzozeKindCaveInfo(kind.name);
@@ -456,8 +456,8 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
     ASSERT_GE(lines.size(), 290u);
 
     // It comes out as the captain is near and runs and pauses; the
-    // tufflet thrown at 90 lands on it at 97 and it plays its hit (press),
-    // then runs on, for a first hit does not end its time out.
+    // tufflet thrown at 90 lands on it in its pause at 97 and it plays its
+    // hit (press), then runs on, for a first hit does not end its time out.
     EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
     unsigned pressed = 0;
     for (const std::string& line : lines) {
