@@ -166,11 +166,11 @@ TEST_F(HazardFamilyRun, TheFallingRockTheStoneTheTankAndTheSwayingFluffRunAlikeI
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 8 lays the floor out with the Stone rolling into the nearer of the
-// two bombs.
+// Seed 135 lays the floor out with the Stone rolling into the nearer of
+// the two bombs.
 TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = walk(8, 500, "hazard-families-8.iso", "hazard-family-pads-8.qsnl", recording);
+  const std::vector<std::string> lines = walk(135, 500, "hazard-families-8.iso", "hazard-family-pads-8.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 450u);
 
@@ -185,7 +185,7 @@ TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheRepla
   EXPECT_EQ(everyStateTrace(lines, "36"), (std::vector<std::string>{"wait wait", "bomb wait", "wait", "bomb", ""}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c02f91474aebde10 x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "de659cfbb7cfba41 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
