@@ -166,11 +166,11 @@ TEST_F(HazardFamilyRun, TheFallingRockTheStoneTheTankAndTheSwayingFluffRunAlikeI
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 8 lays the floor out with the Stone rolling into the nearer of the
-// two bombs.
+// Seed 135 lays the floor out with the Stone rolling into the nearer of
+// the two bombs.
 TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = walk(8, 500, "hazard-families-8.iso", "hazard-family-pads-8.qsnl", recording);
+  const std::vector<std::string> lines = walk(135, 500, "hazard-families-8.iso", "hazard-family-pads-8.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 450u);
 
@@ -185,7 +185,7 @@ TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheRepla
   EXPECT_EQ(everyStateTrace(lines, "36"), (std::vector<std::string>{"wait wait", "bomb wait", "wait", "bomb", ""}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c02f91474aebde10 x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "de659cfbb7cfba41 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -251,7 +251,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 24 lays the rock floor out with the falling Rock's spot 63 from
+// Seed 140 lays the rock floor out with the falling Rock's spot 63 from
 // captain 0's start (20 to the +x side, 60 to +z). He stands while his
 // start tufflets join him and the Rock shows up above its spot, then walks
 // his squad under it (the stick full up and a little right, ticks 20 to
@@ -260,7 +260,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kRockCaveInfo);
   writeDisc(builder);
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(24, 300, {{13, -32, 100}}, 20);
+      test_support::throw_script(140, 300, {{13, -32, 100}}, 20);
   const RecordedRun recording = recordPadRun(script, "hazard-families-rock.iso", "hazard-family-pads-rock.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -276,7 +276,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   EXPECT_EQ(everyStateTrace(lines, "19").back(), "");
   EXPECT_EQ(test_support::enemy_state_trace(lines, "9"), (std::vector<std::string>{"appear"}));
   // It lands on the captain: he is crushed (pressed, state 14) and loses
-  // 10 of his life at 55, as it breaks; a tufflet crushed under it with
+  // 10 of his life at 56, as it breaks; a tufflet crushed under it with
   // him is lost at 102. Nothing is lost before.
   struct Navi {
     unsigned life = 0;
@@ -295,20 +295,20 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
     if (pressed == 0 && navi0(line).state == 14) pressed = tick;
     if (lost == 0 && test_support::trace_tuffs(line) < 20) lost = tick;
   }
-  EXPECT_EQ(pressed, 55u);
+  EXPECT_EQ(pressed, 56u);
   EXPECT_EQ(lost, 102u);
   EXPECT_EQ(navi0(lines.front()).life, 0x42c80000u);
   EXPECT_EQ(navi0(lines.back()).life, 0x42b40000u) << "90 of 100";
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "dfee63a5c31f857e x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "45dd296e1681e18b x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // The rock floor with the Ruzoze carrying a treasure of its own, the
 // "gold_ring" the disc's treasure list holds after the versus floor's
-// marbles and flower (pellet code 3000004). Seed 3 lays its spot 120 from
+// marbles and flower (pellet code 3000004). Seed 831 lays its spot 63 from
 // captain 0's start.
 constexpr const char* kTreasureRuzozeCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
@@ -328,7 +328,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   }
   builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
   writeDisc(builder);
-  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  const std::vector<std::uint8_t> script = test_support::throw_script(831, 300, {{10, -70, 100}, {600, 0, 0, 20}});
   const RecordedRun recording =
       recordPadRun(script, "hazard-families-ruzoze.iso", "hazard-family-pads-ruzoze.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -337,13 +337,13 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 290u);
 
-  // The Ruzoze (9) comes out as the captain is near, pauses and starts a
-  // run; the first tufflet thrown lands on it at 97 and it plays its hit
+  // The Ruzoze (9) comes out as the captain is near, runs and pauses; the
+  // first tufflet thrown lands on it in its pause at 97 and it plays its hit
   // (press), then goes in (disappear) and is gone for good: having given
   // its treasure it does not move to another spot of the cave. It cannot
   // be hurt: no hurt line names it.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "9"),
-            (std::vector<std::string>{"appear", "move", "wait", "move", "press", "disappear"}));
+            (std::vector<std::string>{"appear", "move", "wait", "press", "disappear"}));
   EXPECT_EQ(everyStateTrace(lines, "9").back(), "");
   unsigned pressed = 0;
   for (const std::string& line : lines) {
@@ -357,7 +357,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
     EXPECT_EQ(line.find(" 9:"), std::string::npos) << line;
   }
   // At the hit's third key (103) its treasure is thrown up from its body
-  // (2058, 0, 1290), sparkling, and lands there: the only reward, no
+  // (1213, 0, 602), sparkling, and lands there: the only reward, no
   // nectar.
   const auto treasure = [](const std::string& line) {
     const std::size_t at = line.find(" p3000004/");
@@ -367,18 +367,18 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   for (const std::string& line : lines) {
     if (!treasure(line).empty()) {
       dropped = test_support::trace_tick(line);
-      EXPECT_EQ(treasure(line), "p3000004/45009ad7/00000000/44a1435e/0/5") << line;
+      EXPECT_EQ(treasure(line), "p3000004/4497989a/00000000/441664be/0/5") << line;
       break;
     }
   }
   EXPECT_EQ(dropped, 103u);
-  EXPECT_EQ(treasure(lines.back()), "p3000004/45009ad7/417b72f7/44a1435e/0/0");
+  EXPECT_EQ(treasure(lines.back()), "p3000004/4497989a/417b72f7/441664be/0/0");
   const auto nectar = std::find_if(lines.begin(), lines.end(),
                                    [](const std::string& line) { return line.find(" honey 0 ") == std::string::npos; });
   EXPECT_EQ(nectar == lines.end() ? std::string() : *nectar, "") << "no nectar drops";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "981103a67a377893 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2c2de1c73fe5ebd4 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -417,7 +417,7 @@ std::string honeyDrops(const std::string& line) {
 // Captain 0 keeps his squad, steps toward the Ruzoze kind on its spot (the
 // stick back and to the left, ticks 40 to 49), which turns him to it, and
 // throws a tufflet every 20 ticks, as for the Ruzozemushi carrying a
-// treasure above; each kind here carries none.
+// treasure above (on its seed, 831); each kind here carries none.
 TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAndGoesOnAlikeInTwoRunsAndInTheReplay) {
   struct PressedKind {
     const char* name;
@@ -431,14 +431,14 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
   // the Wealthy's and the Fart's three (never number pellets: that is the
   // Ruzozemushi's and the Wealthy's reward above ground).
   const std::vector<PressedKind> kinds = {
-      {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"}, "1 0",
-       "4d4fb84154053a5b x296"},
-      {"Wealthy", "10", nullptr, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait", "move"},
-       "3 0 0 0", "7b307ea6189d0b87 x296"},
-      {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "move", "press", "move", "wait", "move", "wait"},
-       "3 0 0 0", "c6d691a886f3a2e3 x296"},
+      {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "press", "move", "wait", "move", "wait", "move"}, "1 0",
+       "5c47dd8b3096c017 x296"},
+      {"Wealthy", "10", nullptr, {"appear", "move", "wait", "press", "move", "wait", "move", "wait"}, "3 0 0 0",
+       "76844aaa4ec29aaa x296"},
+      {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "press", "move", "wait", "move", "wait", "move"},
+       "3 0 0 0", "9dfcb99f27f3a61b x296"},
   };
-  const std::vector<std::uint8_t> script = test_support::throw_script(3, 300, {{10, -70, 100}, {600, 0, 0, 20}});
+  const std::vector<std::uint8_t> script = test_support::throw_script(831, 300, {{10, -70, 100}, {600, 0, 0, 20}});
   for (const PressedKind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     const std::string caveInfo = plainRuzozeKindCaveInfo(kind.name);
@@ -456,8 +456,8 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
     ASSERT_GE(lines.size(), 290u);
 
     // It comes out as the captain is near and runs and pauses; the
-    // tufflet thrown at 90 lands on it at 97 and it plays its hit (press),
-    // then runs on, for a first hit does not end its time out.
+    // tufflet thrown at 90 lands on it in its pause at 97 and it plays its
+    // hit (press), then runs on, for a first hit does not end its time out.
     EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type), kind.states);
     unsigned pressed = 0;
     for (const std::string& line : lines) {
@@ -514,7 +514,8 @@ std::vector<std::pair<unsigned, std::string>> honeyDropTrace(const std::vector<s
 // little up and to the left (ticks 40 to 45), then a little down (46 to
 // 48), only moves his cursor, onto the kind on its spot 65 before him;
 // from 50 on he throws a tufflet every 20 ticks, one landing on it every
-// 40.
+// 40. Seed 5 lays the floor out with the kind's spot again 65 before his
+// start.
 TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForGoodAlikeInTwoRunsAndInTheReplay) {
   struct ThirdHit {
     const char* name;
@@ -537,25 +538,25 @@ TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForG
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "press", "disappear"},
        177,
        {{5, "0"}, {103, "1 0"}, {143, "3 0 0 0"}, {183, "4 0 0 0 1"}},
-       "f116a5abee25cd3f x236"},
+       "7499fcd104a329b1 x236"},
       {"Wealthy",
        "10",
        kStillRuzozeParms,
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
        217,
        {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 1"}, {223, "5 0 0 0 1 1"}},
-       "ff130c2375bff57a x236"},
+       "647b2bcafaac6efa x236"},
       {"Fart",
        "11",
        kStillFartParms,
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
        217,
        {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 2"}, {223, "5 0 0 0 2 2"}},
-       "5bb261635709cfb6 x236"},
+       "1efc3b28dc7beb2d x236"},
   };
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 240, 0, 0, 0x0001, 20, 3}};
-  const std::vector<std::uint8_t> script = test_support::pad_hold_script(3, 240, holds);
+  const std::vector<std::uint8_t> script = test_support::pad_hold_script(5, 240, holds);
   for (const ThirdHit& kind : kinds) {
     SCOPED_TRACE(kind.name);
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
@@ -626,7 +627,8 @@ constexpr const char* kFrailFartParms =
 // Captain 0 keeps his squad, steps toward the Fart waiting on its spot
 // (the stick back and to the left, ticks 40 to 49), sprays his one bitter
 // spray at it (the pad's up, 55 to 57) and from 62 on holds A for three
-// ticks every 8, throwing his squad at it.
+// ticks every 8, throwing his squad at it. Seed 84 lays the floor out
+// with the Fart's spot 63 before his start.
 TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfo = plainRuzozeKindCaveInfo("Fart");
   test_support::DiscImageBuilder builder =
@@ -634,7 +636,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 50, -70, 100}, {0, 55, 58, 0, 0, 0x0800}, {0, 62, 240, 0, 0, 0x0001, 8, 3}};
-  const std::vector<std::uint8_t> script = test_support::pad_hold_script(3, 240, holds);
+  const std::vector<std::uint8_t> script = test_support::pad_hold_script(84, 240, holds);
   const RecordedRun recording =
       recordPadRun(script, "hazard-families-fart-stone.iso", "hazard-family-pads-fart-stone.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -656,7 +658,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   };
   EXPECT_EQ(captain(test_support::trace_line_at(lines, 55)), std::make_pair(0, 1));
   EXPECT_EQ(captain(test_support::trace_line_at(lines, 56)), std::make_pair(7, 0));
-  // It turns to stone there: it stays at (2050, 1261) in its wait, which
+  // It turns to stone there: it stays at (860, 1091) in its wait, which
   // would end within 2 s, until the tufflets thrown beside it, attacking
   // it (two in the attack action, 5, at 178), strike it at 179 for more
   // than its life (the only hurt line); it cannot be hurt unless it is
@@ -669,7 +671,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "11:0", &on)) continue;
     last = test_support::trace_tick(line);
-    if (last >= 56 && moved == 0 && (on.x != 2050 || on.z != 1261)) moved = last;
+    if (last >= 56 && moved == 0 && (on.x != 860 || on.z != 1091)) moved = last;
   }
   EXPECT_EQ(moved, 0u) << "the first tick it stood elsewhere";
   EXPECT_EQ(last, 179u);
@@ -690,14 +692,15 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4dd227d009621ce1 x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e0670e8908d6bb42 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // Captain 0 steps toward the Fart and sprays it as in the run above; out
 // of his spray's motion, the stick held a little down and to the right
 // (ticks 120 and 121) only draws his cursor back onto it, and from 130 on
-// he holds A for three ticks every 8, throwing his squad onto it.
+// he holds A for three ticks every 8, throwing his squad onto it. Seed 84
+// lays the floor out as for the run above.
 TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(plainRuzozeKindCaveInfo("Fart"), {{"Fart", kFrailFartParms}});
@@ -705,7 +708,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 50, -70, 100}, {0, 55, 58, 0, 0, 0x0800}, {0, 120, 122, 12, -31}, {0, 130, 240, 0, 0, 0x0001, 8, 3}};
   const RecordedRun recording =
-      recordPadRun(test_support::pad_hold_script(3, 240, holds), "hazard-families-fart-stone-pressed.iso",
+      recordPadRun(test_support::pad_hold_script(84, 240, holds), "hazard-families-fart-stone-pressed.iso",
                    "hazard-family-pads-fart-stone-pressed.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -739,8 +742,8 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
     if (!test_support::foe_on(line, "11:0", &on)) continue;
     last = test_support::trace_tick(line);
     if (last < 56) continue;
-    // The first tufflet's landing nudges it (1261 to 1262 rounded).
-    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(2050, last < 177 ? 1261 : 1262)) << line;
+    // The first tufflet's landing nudges it (1091 to 1092 rounded).
+    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(860, last < 177 ? 1091 : 1092)) << line;
   }
   EXPECT_EQ(last, 202u);
   EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 176)), " work 0=20");
@@ -761,21 +764,22 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "fc4802a0eace001e x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ce4625c565f45181 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // The near floor with the Wtank's mouth on its model and a wall standing
 // across room_a ahead of the fixed spot, between the Wtank and the start
 // captain 0 lets his squad go at: 135 long, 60 high and 4 thick, facing
-// the Wtank. Seed 11 lays the floor out as for the drowning run.
+// the Wtank. Seed 51 lays the floor out with the Wtank's spot by captain
+// 0's start.
 TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::tank_wall_disc_builder(kNearCaveInfo, {-93.6f, -43.5f, 41.0f, -4.9f, 60.0f});
   writeDisc(builder);
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(11, 120, "hazard-families-jet-wall.iso", "hazard-family-pads-jet-wall.qsnl", recording);
+      walk(51, 120, "hazard-families-jet-wall.iso", "hazard-family-pads-jet-wall.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 110u);
 
@@ -831,23 +835,24 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
   std::sort(hit.begin(), hit.end());
   std::sort(dry.begin(), dry.end());
   EXPECT_EQ(hit, (std::vector<int>{13, 14, 15, 18}));
-  EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 16, 19}));
+  EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 17, 19}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "456a641319e27afb x116") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e0ca6b12996b344c x116") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // Captain 0 keeps his squad and stands at his start with the bomb on the
 // spot 63 before him, within its blast's reach of 100; the cursor drawn
 // onto it as for the Ruzoze kinds' third hits, he throws a tufflet every
-// 20 ticks from 50 on.
+// 20 ticks from 50 on. Seed 84 lays the floor out with the bomb's spot
+// again before his start.
 TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSquadAndTheCaptainAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(plainRuzozeKindCaveInfo("Bomb"));
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 440, 0, 0, 0x0001, 20, 3}};
-  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 440, holds),
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(84, 440, holds),
                                              "hazard-families-bomb-blast.iso", "hazard-family-pads-bomb-blast.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -898,7 +903,7 @@ TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSqu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4c758a761394325f x436") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c8441b272f6356df x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -965,13 +970,15 @@ constexpr const char* kFrailerTankParms = "_eof\nfp00 4 7.0\nfp20 4 150.0\nfp22 
 // on the spot 63 before him; the cursor drawn onto it as for the bomb, he
 // throws a tufflet every 8 ticks from 50 on while he is free to. The run
 // ends before the round does: the tufflets the jet drowns are all his.
+// Seed 156 lays the floor out with the Wtank's spot again 63 before his
+// start.
 TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       plainRuzozeKindCaveInfo("Wtank"), {{"Wtank", kFrailerTankParms}});
   writeDisc(builder);
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 170, 0, 0, 0x0001, 8, 3}};
-  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(3, 170, holds),
+  const RecordedRun recording = recordPadRun(test_support::pad_hold_script(156, 170, holds),
                                              "hazard-families-thrown-tank.iso", "hazard-family-pads-thrown-tank.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -1003,7 +1010,7 @@ TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassA
   EXPECT_EQ(std::make_pair(on.state, on.life), std::make_pair(std::string("attack"), 0));
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 89), "25:0", &on));
   EXPECT_EQ(on.state, "dead");
-  // Its carcass lies from 99 where it stood, (2020, 1211), and settles a
+  // Its carcass lies from 99 where it stood, (320, 1550), and settles a
   // little aside. The ten tufflets its first jet caught drown all the same
   // (lost 136 to 155).
   unsigned carcass = 0;
@@ -1016,16 +1023,16 @@ TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassA
     }
   }
   EXPECT_EQ(carcass, 99u);
-  EXPECT_NEAR(x, 2020.2f, 0.1f);
-  EXPECT_NEAR(z, 1211.0f, 0.1f);
+  EXPECT_NEAR(x, 320.3f, 0.1f);
+  EXPECT_NEAR(z, 1550.5f, 0.1f);
   ASSERT_TRUE(test_support::carcass_at(lines.back(), &x, &z)) << lines.back();
-  EXPECT_NEAR(x, 2022.7f, 0.1f);
-  EXPECT_NEAR(z, 1213.5f, 0.1f);
+  EXPECT_NEAR(x, 323.0f, 0.1f);
+  EXPECT_NEAR(z, 1553.2f, 0.1f);
   EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(lines, 135)), 0);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 10);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d7bff07bb737f21c x166") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9d671053473dbf2e x166") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
