@@ -222,12 +222,12 @@ constexpr int kDamaged = 13;
 constexpr int kPressed = 14;
 constexpr int kKokeDamage = 16;
 
-// Seed 7 lays the floor out with the fire runner by captain 0's start,
+// Seed 457 lays the floor out with the fire runner by captain 0's start,
 // beside his side's marble, and the bomb runner a way off, facing away from
 // him. He walks straight into the bomb runner and stands.
 TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlowsUpTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = play(kRunnerCaveInfo, leg_script(7, 400, {{40, 125, 84, -54}}),
+  const std::vector<std::string> lines = play(kRunnerCaveInfo, leg_script(457, 400, {{40, 125, 84, -54}}),
                                               "runner-families.iso", "runner-family-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
@@ -249,7 +249,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
             (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemturn"}));
   float x0 = 0.0f, z0 = 0.0f;
   ASSERT_TRUE(pellet(lines.front(), "p3000000", x0, z0)) << lines.front();
-  EXPECT_EQ(x0, 1740.0f);
+  EXPECT_EQ(x0, 1910.0f);
   EXPECT_EQ(z0, 1300.0f);
   for (const std::string& line : lines) {
     float x = 0.0f, z = 0.0f;
@@ -264,7 +264,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
 
   // Captain 0 bumps into the bomb runner from behind: it turns to him
   // (bombdrop) and runs at him (bombflick), in turn; after 1.5 s of that
-  // its bomb is lit (bomb) and counts down, and blows up at tick 275. The
+  // its bomb is lit (bomb) and counts down, and blows up at tick 283. The
   // bomb gone, the runner is gone with it on the same tick; the blast
   // throws captain 0 (flick) and takes all ten of his tufflets within 15
   // ticks, and with them his side of the match, which ends there.
@@ -288,7 +288,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   const std::string bomberLit = test_support::enemy_state_on(*lit, "93");
   EXPECT_TRUE(bomberLit == "bombflick" || bomberLit == "bombdrop") << *lit;
   EXPECT_GE(test_support::trace_tick(*lit), 170u);
-  EXPECT_EQ(blast, 275u);
+  EXPECT_EQ(blast, 283u);
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) <= blast) {
       EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
@@ -298,7 +298,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   EXPECT_LE(test_support::trace_tick(lines.back()), blast + 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "56520795e8664bea x287") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0989a6e0be952d7f x295") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
