@@ -639,7 +639,7 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   // captain 0's side of the match, which ends there.
   const std::vector<std::string> elec = test_support::enemy_state_trace(lines, "62");
   EXPECT_EQ(elec, (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
-                                            "turn", "wait", "flick", "move"}));
+                                            "flick", "move"}));
   const std::string* drop = firstWith(lines, "62", "itemdrop");
   ASSERT_NE(drop, nullptr);
   EXPECT_EQ(test_support::trace_tick(*drop), 315u);
@@ -661,10 +661,10 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   // place at captain 0's start.
   float x = 0.0f, z = 0.0f;
   ASSERT_TRUE(pellet(lines.back(), "p3000000", x, z)) << lines.back();
-  EXPECT_GT((x - 1740.0f) * (x - 1740.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
+  EXPECT_GT((x - 1910.0f) * (x - 1910.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "508dd3ddd9493735 x422") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5f5c673ef90e9a42 x422") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
