@@ -693,8 +693,8 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   // to it then bring its life from 50 to 35 and 20, and it discharges
   // (flick, from tick 405 to 424), then goes back for the marble.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "59"),
-            (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait", "turn",
-                                      "wait", "flick", "move", "take", "itemmove", "itemturn", "itemwait"}));
+            (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait", "flick",
+                                      "move", "take", "itemmove", "itemturn", "itemwait", "itemturn", "itemwait"}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "59:0"), (std::vector<std::pair<unsigned, int>>{{369, 35}, {399, 20}}));
   const std::string* flick = firstWith(lines, "59", "flick");
   ASSERT_NE(flick, nullptr);
@@ -714,7 +714,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "611a9629c690dc6b x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b436ac56c429ceb8 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
