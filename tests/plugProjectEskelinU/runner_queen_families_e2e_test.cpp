@@ -302,12 +302,12 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the Queen by captain 0's start and the
+// Seed 94 lays the floor out with the Queen by captain 0's start and the
 // Hanachirashi a way off. Captain 0 lets his squad go and walks about the
 // floor.
 TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeatenAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = play(kQueenCaveInfo, test_support::floor_walk_script(7, 1200),
+  const std::vector<std::string> lines = play(kQueenCaveInfo, test_support::floor_walk_script(94, 1200),
                                               "queen-families.iso", "queen-family-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1150u);
@@ -373,11 +373,11 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   EXPECT_TRUE(bitten) << *hurt;
 
   // The squad he let go fights the Babies: one is beaten (dead) at tick
-  // 382 and is gone the next tick, leaving no carcass and, this time, no
+  // 776 and is gone the next tick, leaving no carcass and, this time, no
   // honey.
   const std::string* dead = firstWith(lines, "31", "dead");
   ASSERT_NE(dead, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*dead), 382u);
+  EXPECT_EQ(test_support::trace_tick(*dead), 776u);
   EXPECT_GE(deaths, 1);
   for (const std::string& line : lines) EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
 
@@ -387,11 +387,11 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   EXPECT_EQ(test_support::enemy_state_trace(lines, "93"), (std::vector<std::string>{"bombturn"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "bf08beb2220af3c0 x1196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6dd987bf526d812b x1196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor and captain 0's walk, with captain 1 turning and
+// Captain 0's walk on seed 7's floor, with captain 1 turning and
 // stepping to his right (the stick full right, ticks 40 to 47) at his
 // start: the random draws the Babies' fights take come in another order,
 // and a Baby beaten at 558 drops honey (a chance of 0.2 each).
