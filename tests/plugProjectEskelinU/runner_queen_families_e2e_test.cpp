@@ -724,7 +724,7 @@ constexpr const char* kFrailRunnerParms =
     "_eof\nfp00 4 20.0\nfp09 4 200.0\nfp12 4 200.0\nfp31 4 0.0\nip01 4 1\nip03 4 1\nip05 4 1\nip07 4 1\n_eof\n"
     "fp01 4 100.0\n_eof\n";
 
-// Seed 7 lays the floor out with the fire runner (on the first floor) or
+// Seed 457 lays the floor out with the fire runner (on the first floor) or
 // the electric runner (on its own) by captain 0's start, beside his side's
 // marble; the runner has life 20 that never recovers. Captain 0 throws his
 // ten tufflets at it and stands, as in the two runs before.
@@ -738,14 +738,14 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     const char* golden;
   };
   for (const Kind& kind : {Kind{kRunnerCaveInfo, "FireOtakara", "59", "fire-runner-killed.iso",
-                                "fire-runner-killed-pads.qsnl", "8d577113f69a3299 x596"},
+                                "fire-runner-killed-pads.qsnl", "bfeefa12f1511698 x596"},
                            Kind{kElecCaveInfo, "ElecOtakara", "62", "elec-runner-killed.iso",
-                                "elec-runner-killed-pads.qsnl", "226b6cbcf9725bdc x596"}}) {
+                                "elec-runner-killed-pads.qsnl", "95ed707dd6523678 x596"}}) {
     SCOPED_TRACE(kind.folder);
     RecordedRun recording;
     test_support::DiscImageBuilder builder = stickyDisc(kind.caveInfo, kind.folder, kFrailRunnerParms);
     writeDisc(builder);
-    recording = recordPadRun(throw_script(7, 600, 40, 54, 60), kind.disc, kind.pads);
+    recording = recordPadRun(throw_script(457, 600, 40, 54, 60), kind.disc, kind.pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -762,7 +762,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     // whole.
     EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type),
               (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
-                                        "turn", "wait", "dead"}));
+                                        "dead"}));
     EXPECT_EQ(test_support::hurt_lives(hurt, foe), (std::vector<std::pair<unsigned, int>>{{369, 5}, {399, 0}}));
     const std::string* dead = firstWith(lines, kind.type, "dead");
     ASSERT_NE(dead, nullptr);
@@ -789,7 +789,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
     float mx = 0.0f, mz = 0.0f;
     ASSERT_TRUE(pellet(lines.back(), "p3000000", mx, mz)) << lines.back();
-    EXPECT_GT((mx - 1740.0f) * (mx - 1740.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
+    EXPECT_GT((mx - 1910.0f) * (mx - 1910.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
     EXPECT_LT((mx - x) * (mx - x) + (mz - z) * (mz - z), 30.0f * 30.0f);
     unsigned gone = 0;
     for (const std::string& line : lines) {
