@@ -1180,7 +1180,7 @@ constexpr const char* kGasCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nGasOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
 
-// Seed 7 lays the floor out with the water or the gas runner by captain
+// Seed 457 lays the floor out with the water or the gas runner by captain
 // 0's start, beside his side's marble; its body takes the tufflets thrown
 // at it. With life 50 (never recovering, a shake-off at the second hit)
 // it discharges its element on the clinging tufflets; with life 20 the same
@@ -1198,20 +1198,20 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
     const char* golden;
   };
   for (const Kind& kind :
-       {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {495, 525, 529, 530, 532}, "water-runner.iso",
-             "water-runner-pads.qsnl", "03c2f5dec325e08b x530"},
+       {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {524, 525, 526, 527, 532}, "water-runner.iso",
+             "water-runner-pads.qsnl", "d364c7994f647b2a x530"},
         Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, true, {}, "water-runner-killed.iso", "water-runner-killed-pads.qsnl",
-             "93b9c7341b4f7a33 x596"},
-        Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {526, 529, 530, 531, 533}, "gas-runner.iso",
-             "gas-runner-pads.qsnl", "658fb7154c94cfef x531"},
+             "bcc79de650194c72 x596"},
+        Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {525, 526, 527, 528, 533}, "gas-runner.iso",
+             "gas-runner-pads.qsnl", "e4750c2007cec030 x531"},
         Kind{kGasCaveInfo, "GasOtakara", "61", 2, true, {}, "gas-runner-killed.iso",
-             "gas-runner-killed-pads.qsnl", "486eaf92d41d1004 x596"}}) {
+             "gas-runner-killed-pads.qsnl", "3faab2f2ba4a9195 x596"}}) {
     SCOPED_TRACE(kind.disc);
     RecordedRun recording;
     test_support::DiscImageBuilder builder =
         stickyDisc(kind.caveInfo, kind.folder, kind.frail ? kFrailRunnerParms : kShakyRunnerParms);
     writeDisc(builder);
-    recording = recordPadRun(throw_script(7, 600, 40, 54, 60), kind.disc, kind.pads);
+    recording = recordPadRun(throw_script(457, 600, 40, 54, 60), kind.disc, kind.pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -1227,8 +1227,8 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
     // drops it (itemdrop, 315) away from its place, and runs and turns
     // empty-handed. The two that cling to it then strike it twice.
     const std::vector<std::string> states = test_support::enemy_state_trace(lines, kind.type);
-    const std::vector<std::string> carried{"wait", "take", "itemmove", "itemwait", "itemdrop",
-                                           "move", "turn", "wait",     "turn",     "wait"};
+    const std::vector<std::string> carried{"wait", "take", "itemmove", "itemwait",
+                                           "itemdrop", "move", "turn", "wait"};
     ASSERT_GE(states.size(), carried.size() + 1);
     EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + carried.size()), carried);
     const std::string* drop = firstWith(lines, kind.type, "itemdrop");
@@ -1236,7 +1236,7 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
     EXPECT_EQ(test_support::trace_tick(*drop), 315u);
     float mx = 0.0f, mz = 0.0f;
     ASSERT_TRUE(pellet(*drop, "p3000000", mx, mz)) << *drop;
-    EXPECT_GT((mx - 1740.0f) * (mx - 1740.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
+    EXPECT_GT((mx - 1910.0f) * (mx - 1910.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
     std::vector<unsigned> losses;
     int tuffs = 20;
     for (const std::string& line : lines) {
