@@ -473,7 +473,7 @@ std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks, unsig
   return b.build();
 }
 
-// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// Seed 457 lays the floor out with the Queen by captain 0's start. On this
 // disc her body takes the tufflets thrown at it, she has life 100 that
 // never recovers, shakes them off after three hits, rolls within 100 of
 // home and gives birth 10 s apart. Captain 0 throws his ten tufflets at her
@@ -482,7 +482,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 1000, 36, 47, 55), "queen-roll.iso", "queen-roll-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 1000, 36, 47, 55), "queen-roll.iso", "queen-roll-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -521,18 +521,19 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   }
   EXPECT_EQ(presses, 2);
   EXPECT_EQ(firstLoss, 290u);
-  EXPECT_EQ(captain(lines.back(), 0).life, "42a00000");
-  // Her first Baby is born at tick 440 or later, and bites tufflets.
+  // Her first Baby is born at tick 440 or later, and bites tufflets and
+  // once captain 0 (his life down to 70).
+  EXPECT_EQ(captain(lines.back(), 0).life, "428c0000");
   const std::string* born = firstWith(lines, "31", "born");
   ASSERT_NE(born, nullptr);
   EXPECT_GE(test_support::trace_tick(*born), 440u);
   EXPECT_NE(firstWith(lines, "31", "attack"), nullptr);
-  // Dead from tick 740, she leaves her carcass (a pellet of the carcass
+  // Dead from tick 660, she leaves her carcass (a pellet of the carcass
   // list, "p1...") on the floor by her home while she dies, and is gone
-  // at 917.
+  // at 831.
   const std::string* dead = firstWith(lines, "30", "dead");
   ASSERT_NE(dead, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*dead), 740u);
+  EXPECT_EQ(test_support::trace_tick(*dead), 660u);
   const std::string* carcass = nullptr;
   for (const std::string& line : lines) {
     if (line.find(" p1") != std::string::npos) {
@@ -544,15 +545,15 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   EXPECT_EQ(test_support::enemy_state_on(*carcass, "30"), "dead") << *carcass;
   unsigned gone = 0;
   for (const std::string& line : lines) {
-    if (gone == 0 && test_support::trace_tick(line) > 740 &&
+    if (gone == 0 && test_support::trace_tick(line) > 660 &&
         test_support::enemy_count(test_support::trace_enemies(line), "30") == 0) {
       gone = test_support::trace_tick(line);
     }
   }
-  EXPECT_EQ(gone, 917u);
+  EXPECT_EQ(gone, 831u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c4add868f276f191 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d4d6548bbc3a5d85 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
