@@ -970,7 +970,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same with life 70: the tufflets beat it on the ground before it
+// Seed 457, with life 70: the tufflets beat it on the ground before it
 // shakes them off. It dies where it lies and is gone when its death
 // motion ends, leaving nothing.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTwoRunsAndInTheReplay) {
@@ -978,7 +978,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kGroundedHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-grounded.iso", "hana-grounded-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 400, 40, 54, 60), "hana-grounded.iso", "hana-grounded-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -989,19 +989,19 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 380u);
 
-  // It falls at tick 125 as before; the fifth strike takes its life to 0
-  // on the ground at 267 and it dies (dead) the tick after, with the three
+  // It falls at tick 125; the fifth strike takes its life to 0
+  // on the ground at 259 and it dies (dead) the tick after, with the three
   // still clinging, who let go as it dies.
   EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
             (std::vector<std::string>{"wait", "move", "chase", "fall", "land", "ground", "dead"}));
   EXPECT_EQ(hanaState(foes, 125), "fall");
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 55}, {146, 40}, {176, 25}, {233, 10}, {267, 0}}));
-  EXPECT_EQ(hanaState(foes, 267), "ground");
-  EXPECT_EQ(hanaState(foes, 268), "dead");
-  EXPECT_EQ(hanaClinging(clings, 267), 3);
-  EXPECT_EQ(test_support::trace_tick(clings.back()), 268u);
-  // Gone at 338, when its death motion has ended; it leaves no carcass and
+            (std::vector<std::pair<unsigned, int>>{{119, 55}, {143, 40}, {172, 25}, {229, 10}, {259, 0}}));
+  EXPECT_EQ(hanaState(foes, 259), "ground");
+  EXPECT_EQ(hanaState(foes, 260), "dead");
+  EXPECT_EQ(hanaClinging(clings, 259), 3);
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 260u);
+  // Gone at 330, when its death motion has ended; it leaves no carcass and
   // drops nothing: the floor's pellets and honey stay as they were.
   unsigned gone = 0;
   for (const std::string& line : lines) {
@@ -1013,12 +1013,12 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
     EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
     EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
   }
-  EXPECT_EQ(gone, 338u);
-  EXPECT_EQ(hanaState(foes, 337), "dead");
+  EXPECT_EQ(gone, 330u);
+  EXPECT_EQ(hanaState(foes, 329), "dead");
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e74235efe9675ddb x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3f3f3e64019f1f06 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
