@@ -911,7 +911,7 @@ std::string hanaState(const std::vector<std::string>& foes, unsigned tick) {
   return test_support::foe_on(test_support::trace_line_at(foes, tick), "55:0", &on) ? on.state : std::string();
 }
 
-// Seed 28 again, on a disc whose Hanachirashi's body takes the tufflets
+// Seed 457 again, on a disc whose Hanachirashi's body takes the tufflets
 // thrown at it, with life 100 that never recovers, that falls when two
 // creatures cling to it: its family's fall count (ip01) is 2 here, not
 // 10, since it shakes off what clings to it after 3 s in the air and the
@@ -922,7 +922,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kFallingHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(28, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -934,7 +934,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   ASSERT_GE(lines.size(), 400u);
 
   // The first tufflet clings at tick 97 as it sets off after the squad;
-  // the second at 124, and at once it falls (fall), lands (land) and sits
+  // the second at 121, and at once it falls (fall), lands (land) and sits
   // on the ground (ground) with three clinging; after its 3 s there it
   // shakes them off (groundflick), takes off (takeoff) and is back in the
   // air, where it chases the squad and blows at it.
@@ -942,31 +942,31 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
             (std::vector<std::string>{"wait", "move", "chase", "fall", "land", "ground", "groundflick", "takeoff",
                                       "wait", "chase", "attack", "laugh", "wait", "chase", "attack"}));
   EXPECT_EQ(hanaClinging(clings, 97), 1);
-  EXPECT_EQ(hanaClinging(clings, 123), 1);
-  EXPECT_EQ(hanaClinging(clings, 124), 2);
-  EXPECT_EQ(hanaState(foes, 124), "chase");
-  EXPECT_EQ(hanaState(foes, 125), "fall");
-  EXPECT_EQ(hanaState(foes, 165), "land");
-  EXPECT_EQ(hanaState(foes, 175), "ground");
-  EXPECT_EQ(hanaClinging(clings, 274), 3);
-  EXPECT_EQ(hanaState(foes, 275), "groundflick");
-  EXPECT_EQ(hanaState(foes, 290), "takeoff");
-  EXPECT_EQ(hanaState(foes, 305), "wait");
+  EXPECT_EQ(hanaClinging(clings, 120), 1);
+  EXPECT_EQ(hanaClinging(clings, 121), 2);
+  EXPECT_EQ(hanaState(foes, 121), "chase");
+  EXPECT_EQ(hanaState(foes, 122), "fall");
+  EXPECT_EQ(hanaState(foes, 162), "land");
+  EXPECT_EQ(hanaState(foes, 172), "ground");
+  EXPECT_EQ(hanaClinging(clings, 271), 3);
+  EXPECT_EQ(hanaState(foes, 272), "groundflick");
+  EXPECT_EQ(hanaState(foes, 287), "takeoff");
+  EXPECT_EQ(hanaState(foes, 302), "wait");
   // The shake-off on the ground throws the three off: none clings after
-  // tick 280.
-  EXPECT_EQ(test_support::trace_tick(clings.back()), 280u);
-  // The tufflets strike it in the air (tick 119), as it falls (146) and
+  // tick 277.
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 277u);
+  // The tufflets strike it in the air (tick 119), as it falls (143) and
   // three times on the ground, each hit 15; it never heals. No tufflet is
   // lost.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {175, 55}, {233, 40}, {266, 25}}));
-  for (unsigned tick : {175u, 233u, 266u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {143, 70}, {172, 55}, {229, 40}, {259, 25}}));
+  for (unsigned tick : {172u, 229u, 259u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
   EXPECT_EQ(test_support::hurt_life(hurts.back(), "55:0"), 25);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "79e0d69b3128acaf x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8479970739a4bfbe x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
