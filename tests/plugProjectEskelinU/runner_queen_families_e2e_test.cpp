@@ -1022,7 +1022,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 506 lays the Hanachirashi out by captain 0's start as well, with
+// Seed 628 lays the Hanachirashi out by captain 0's start as well, with
 // life 100 at the family's own fall count (10): the four tufflets that
 // cling to it never bring it down, and after they have clung for 3 s it
 // shakes them off in the air.
@@ -1031,7 +1031,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kSturdyHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(506, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
+  recording = recordPadRun(throw_script(628, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -1045,14 +1045,14 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   // The tufflets cling from tick 97 on, as in the fall runs, but with two
   // on it it blows at the squad (attack at 125, where it fell there); at 189, four clinging, it shakes
   // (flyflick) and throws them off (none clings from 195), and waits. Of
-  // the next throws one clings at 213 as it closes in; the blow it has
+  // the next throws one clings at 212 as it closes in; the blow it has
   // started runs to its end with the tufflet on it, and once it waits again
   // (314), that tufflet having clung 3 s, it shakes it off too (at 321). It
   // never falls.
   EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
             (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "wait", "chase", "flyflick", "wait",
                                       "chase", "attack", "laugh", "attack", "wait", "flyflick", "wait", "chase",
-                                      "attack", "laugh", "attack"}));
+                                      "attack", "wait", "chase", "attack"}));
   EXPECT_EQ(hanaClinging(clings, 97), 1);
   EXPECT_EQ(hanaClinging(clings, 124), 2);
   EXPECT_EQ(hanaState(foes, 125), "attack");
@@ -1060,8 +1060,8 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(hanaState(foes, 188), "chase");
   EXPECT_EQ(hanaState(foes, 189), "flyflick");
   EXPECT_EQ(hanaClinging(clings, 194), 4);
-  for (unsigned tick = 195; tick < 213; ++tick) EXPECT_EQ(hanaClinging(clings, tick), 0) << tick;
-  EXPECT_EQ(hanaClinging(clings, 213), 1);
+  for (unsigned tick = 195; tick < 212; ++tick) EXPECT_EQ(hanaClinging(clings, tick), 0) << tick;
+  EXPECT_EQ(hanaClinging(clings, 212), 1);
   EXPECT_EQ(hanaState(foes, 214), "attack");
   EXPECT_EQ(hanaState(foes, 314), "wait");
   EXPECT_EQ(hanaState(foes, 315), "flyflick");
@@ -1069,12 +1069,12 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(test_support::trace_tick(clings.back()), 320u);
   // The clinging tufflets' strikes take 15 each; the shake-offs lose none.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {145, 70}, {175, 55}, {235, 40}}));
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {144, 70}, {175, 55}, {234, 40}}));
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3a71965bad43433b x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "43fb469b8eef196c x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
