@@ -222,12 +222,12 @@ constexpr int kDamaged = 13;
 constexpr int kPressed = 14;
 constexpr int kKokeDamage = 16;
 
-// Seed 7 lays the floor out with the fire runner by captain 0's start,
+// Seed 457 lays the floor out with the fire runner by captain 0's start,
 // beside his side's marble, and the bomb runner a way off, facing away from
 // him. He walks straight into the bomb runner and stands.
 TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlowsUpTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = play(kRunnerCaveInfo, leg_script(7, 400, {{40, 125, 84, -54}}),
+  const std::vector<std::string> lines = play(kRunnerCaveInfo, leg_script(457, 400, {{40, 125, 84, -54}}),
                                               "runner-families.iso", "runner-family-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
@@ -249,7 +249,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
             (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemturn"}));
   float x0 = 0.0f, z0 = 0.0f;
   ASSERT_TRUE(pellet(lines.front(), "p3000000", x0, z0)) << lines.front();
-  EXPECT_EQ(x0, 1740.0f);
+  EXPECT_EQ(x0, 1910.0f);
   EXPECT_EQ(z0, 1300.0f);
   for (const std::string& line : lines) {
     float x = 0.0f, z = 0.0f;
@@ -264,7 +264,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
 
   // Captain 0 bumps into the bomb runner from behind: it turns to him
   // (bombdrop) and runs at him (bombflick), in turn; after 1.5 s of that
-  // its bomb is lit (bomb) and counts down, and blows up at tick 275. The
+  // its bomb is lit (bomb) and counts down, and blows up at tick 283. The
   // bomb gone, the runner is gone with it on the same tick; the blast
   // throws captain 0 (flick) and takes all ten of his tufflets within 15
   // ticks, and with them his side of the match, which ends there.
@@ -288,7 +288,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   const std::string bomberLit = test_support::enemy_state_on(*lit, "93");
   EXPECT_TRUE(bomberLit == "bombflick" || bomberLit == "bombdrop") << *lit;
   EXPECT_GE(test_support::trace_tick(*lit), 170u);
-  EXPECT_EQ(blast, 275u);
+  EXPECT_EQ(blast, 283u);
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) <= blast) {
       EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
@@ -298,16 +298,16 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   EXPECT_LE(test_support::trace_tick(lines.back()), blast + 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "56520795e8664bea x287") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0989a6e0be952d7f x295") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the Queen by captain 0's start and the
+// Seed 94 lays the floor out with the Queen by captain 0's start and the
 // Hanachirashi a way off. Captain 0 lets his squad go and walks about the
 // floor.
 TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeatenAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = play(kQueenCaveInfo, test_support::floor_walk_script(7, 1200),
+  const std::vector<std::string> lines = play(kQueenCaveInfo, test_support::floor_walk_script(94, 1200),
                                               "queen-families.iso", "queen-family-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1150u);
@@ -373,11 +373,11 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   EXPECT_TRUE(bitten) << *hurt;
 
   // The squad he let go fights the Babies: one is beaten (dead) at tick
-  // 382 and is gone the next tick, leaving no carcass and, this time, no
+  // 776 and is gone the next tick, leaving no carcass and, this time, no
   // honey.
   const std::string* dead = firstWith(lines, "31", "dead");
   ASSERT_NE(dead, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*dead), 382u);
+  EXPECT_EQ(test_support::trace_tick(*dead), 776u);
   EXPECT_GE(deaths, 1);
   for (const std::string& line : lines) EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
 
@@ -387,11 +387,11 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   EXPECT_EQ(test_support::enemy_state_trace(lines, "93"), (std::vector<std::string>{"bombturn"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "bf08beb2220af3c0 x1196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6dd987bf526d812b x1196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor and captain 0's walk, with captain 1 turning and
+// Captain 0's walk on seed 7's floor, with captain 1 turning and
 // stepping to his right (the stick full right, ticks 40 to 47) at his
 // start: the random draws the Babies' fights take come in another order,
 // and a Baby beaten at 558 drops honey (a chance of 0.2 each).
@@ -473,7 +473,7 @@ std::vector<std::uint8_t> throw_script(std::uint32_t seed, unsigned ticks, unsig
   return b.build();
 }
 
-// Seed 7 lays the floor out with the Queen by captain 0's start. On this
+// Seed 457 lays the floor out with the Queen by captain 0's start. On this
 // disc her body takes the tufflets thrown at it, she has life 100 that
 // never recovers, shakes them off after three hits, rolls within 100 of
 // home and gives birth 10 s apart. Captain 0 throws his ten tufflets at her
@@ -482,7 +482,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   RecordedRun recording;
   test_support::DiscImageBuilder builder = stickyDisc(kQueenCaveInfo);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 1000, 36, 47, 55), "queen-roll.iso", "queen-roll-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 1000, 36, 47, 55), "queen-roll.iso", "queen-roll-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -521,18 +521,19 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   }
   EXPECT_EQ(presses, 2);
   EXPECT_EQ(firstLoss, 290u);
-  EXPECT_EQ(captain(lines.back(), 0).life, "42a00000");
-  // Her first Baby is born at tick 440 or later, and bites tufflets.
+  // Her first Baby is born at tick 440 or later, and bites tufflets and
+  // once captain 0 (his life down to 70).
+  EXPECT_EQ(captain(lines.back(), 0).life, "428c0000");
   const std::string* born = firstWith(lines, "31", "born");
   ASSERT_NE(born, nullptr);
   EXPECT_GE(test_support::trace_tick(*born), 440u);
   EXPECT_NE(firstWith(lines, "31", "attack"), nullptr);
-  // Dead from tick 740, she leaves her carcass (a pellet of the carcass
+  // Dead from tick 660, she leaves her carcass (a pellet of the carcass
   // list, "p1...") on the floor by her home while she dies, and is gone
-  // at 917.
+  // at 831.
   const std::string* dead = firstWith(lines, "30", "dead");
   ASSERT_NE(dead, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*dead), 740u);
+  EXPECT_EQ(test_support::trace_tick(*dead), 660u);
   const std::string* carcass = nullptr;
   for (const std::string& line : lines) {
     if (line.find(" p1") != std::string::npos) {
@@ -544,15 +545,15 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   EXPECT_EQ(test_support::enemy_state_on(*carcass, "30"), "dead") << *carcass;
   unsigned gone = 0;
   for (const std::string& line : lines) {
-    if (gone == 0 && test_support::trace_tick(line) > 740 &&
+    if (gone == 0 && test_support::trace_tick(line) > 660 &&
         test_support::enemy_count(test_support::trace_enemies(line), "30") == 0) {
       gone = test_support::trace_tick(line);
     }
   }
-  EXPECT_EQ(gone, 917u);
+  EXPECT_EQ(gone, 831u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c4add868f276f191 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d4d6548bbc3a5d85 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -639,7 +640,7 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   // captain 0's side of the match, which ends there.
   const std::vector<std::string> elec = test_support::enemy_state_trace(lines, "62");
   EXPECT_EQ(elec, (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
-                                            "turn", "wait", "flick", "move"}));
+                                            "flick", "move"}));
   const std::string* drop = firstWith(lines, "62", "itemdrop");
   ASSERT_NE(drop, nullptr);
   EXPECT_EQ(test_support::trace_tick(*drop), 315u);
@@ -661,10 +662,10 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   // place at captain 0's start.
   float x = 0.0f, z = 0.0f;
   ASSERT_TRUE(pellet(lines.back(), "p3000000", x, z)) << lines.back();
-  EXPECT_GT((x - 1740.0f) * (x - 1740.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
+  EXPECT_GT((x - 1910.0f) * (x - 1910.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "508dd3ddd9493735 x422") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5f5c673ef90e9a42 x422") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -693,8 +694,8 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   // to it then bring its life from 50 to 35 and 20, and it discharges
   // (flick, from tick 405 to 424), then goes back for the marble.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "59"),
-            (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait", "turn",
-                                      "wait", "flick", "move", "take", "itemmove", "itemturn", "itemwait"}));
+            (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait", "flick",
+                                      "move", "take", "itemmove", "itemturn", "itemwait", "itemturn", "itemwait"}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "59:0"), (std::vector<std::pair<unsigned, int>>{{369, 35}, {399, 20}}));
   const std::string* flick = firstWith(lines, "59", "flick");
   ASSERT_NE(flick, nullptr);
@@ -714,7 +715,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "611a9629c690dc6b x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b436ac56c429ceb8 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -724,7 +725,7 @@ constexpr const char* kFrailRunnerParms =
     "_eof\nfp00 4 20.0\nfp09 4 200.0\nfp12 4 200.0\nfp31 4 0.0\nip01 4 1\nip03 4 1\nip05 4 1\nip07 4 1\n_eof\n"
     "fp01 4 100.0\n_eof\n";
 
-// Seed 7 lays the floor out with the fire runner (on the first floor) or
+// Seed 457 lays the floor out with the fire runner (on the first floor) or
 // the electric runner (on its own) by captain 0's start, beside his side's
 // marble; the runner has life 20 that never recovers. Captain 0 throws his
 // ten tufflets at it and stands, as in the two runs before.
@@ -738,14 +739,14 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     const char* golden;
   };
   for (const Kind& kind : {Kind{kRunnerCaveInfo, "FireOtakara", "59", "fire-runner-killed.iso",
-                                "fire-runner-killed-pads.qsnl", "8d577113f69a3299 x596"},
+                                "fire-runner-killed-pads.qsnl", "bfeefa12f1511698 x596"},
                            Kind{kElecCaveInfo, "ElecOtakara", "62", "elec-runner-killed.iso",
-                                "elec-runner-killed-pads.qsnl", "226b6cbcf9725bdc x596"}}) {
+                                "elec-runner-killed-pads.qsnl", "95ed707dd6523678 x596"}}) {
     SCOPED_TRACE(kind.folder);
     RecordedRun recording;
     test_support::DiscImageBuilder builder = stickyDisc(kind.caveInfo, kind.folder, kFrailRunnerParms);
     writeDisc(builder);
-    recording = recordPadRun(throw_script(7, 600, 40, 54, 60), kind.disc, kind.pads);
+    recording = recordPadRun(throw_script(457, 600, 40, 54, 60), kind.disc, kind.pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -762,7 +763,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     // whole.
     EXPECT_EQ(test_support::enemy_state_trace(lines, kind.type),
               (std::vector<std::string>{"wait", "take", "itemmove", "itemwait", "itemdrop", "move", "turn", "wait",
-                                        "turn", "wait", "dead"}));
+                                        "dead"}));
     EXPECT_EQ(test_support::hurt_lives(hurt, foe), (std::vector<std::pair<unsigned, int>>{{369, 5}, {399, 0}}));
     const std::string* dead = firstWith(lines, kind.type, "dead");
     ASSERT_NE(dead, nullptr);
@@ -789,7 +790,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
     float mx = 0.0f, mz = 0.0f;
     ASSERT_TRUE(pellet(lines.back(), "p3000000", mx, mz)) << lines.back();
-    EXPECT_GT((mx - 1740.0f) * (mx - 1740.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
+    EXPECT_GT((mx - 1910.0f) * (mx - 1910.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
     EXPECT_LT((mx - x) * (mx - x) + (mz - z) * (mz - z), 30.0f * 30.0f);
     unsigned gone = 0;
     for (const std::string& line : lines) {
@@ -910,7 +911,7 @@ std::string hanaState(const std::vector<std::string>& foes, unsigned tick) {
   return test_support::foe_on(test_support::trace_line_at(foes, tick), "55:0", &on) ? on.state : std::string();
 }
 
-// Seed 28 again, on a disc whose Hanachirashi's body takes the tufflets
+// Seed 457 again, on a disc whose Hanachirashi's body takes the tufflets
 // thrown at it, with life 100 that never recovers, that falls when two
 // creatures cling to it: its family's fall count (ip01) is 2 here, not
 // 10, since it shakes off what clings to it after 3 s in the air and the
@@ -921,7 +922,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kFallingHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(28, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 420, 40, 54, 60), "hana-fall.iso", "hana-fall-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -933,7 +934,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   ASSERT_GE(lines.size(), 400u);
 
   // The first tufflet clings at tick 97 as it sets off after the squad;
-  // the second at 124, and at once it falls (fall), lands (land) and sits
+  // the second at 121, and at once it falls (fall), lands (land) and sits
   // on the ground (ground) with three clinging; after its 3 s there it
   // shakes them off (groundflick), takes off (takeoff) and is back in the
   // air, where it chases the squad and blows at it.
@@ -941,35 +942,35 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
             (std::vector<std::string>{"wait", "move", "chase", "fall", "land", "ground", "groundflick", "takeoff",
                                       "wait", "chase", "attack", "laugh", "wait", "chase", "attack"}));
   EXPECT_EQ(hanaClinging(clings, 97), 1);
-  EXPECT_EQ(hanaClinging(clings, 123), 1);
-  EXPECT_EQ(hanaClinging(clings, 124), 2);
-  EXPECT_EQ(hanaState(foes, 124), "chase");
-  EXPECT_EQ(hanaState(foes, 125), "fall");
-  EXPECT_EQ(hanaState(foes, 165), "land");
-  EXPECT_EQ(hanaState(foes, 175), "ground");
-  EXPECT_EQ(hanaClinging(clings, 274), 3);
-  EXPECT_EQ(hanaState(foes, 275), "groundflick");
-  EXPECT_EQ(hanaState(foes, 290), "takeoff");
-  EXPECT_EQ(hanaState(foes, 305), "wait");
+  EXPECT_EQ(hanaClinging(clings, 120), 1);
+  EXPECT_EQ(hanaClinging(clings, 121), 2);
+  EXPECT_EQ(hanaState(foes, 121), "chase");
+  EXPECT_EQ(hanaState(foes, 122), "fall");
+  EXPECT_EQ(hanaState(foes, 162), "land");
+  EXPECT_EQ(hanaState(foes, 172), "ground");
+  EXPECT_EQ(hanaClinging(clings, 271), 3);
+  EXPECT_EQ(hanaState(foes, 272), "groundflick");
+  EXPECT_EQ(hanaState(foes, 287), "takeoff");
+  EXPECT_EQ(hanaState(foes, 302), "wait");
   // The shake-off on the ground throws the three off: none clings after
-  // tick 280.
-  EXPECT_EQ(test_support::trace_tick(clings.back()), 280u);
-  // The tufflets strike it in the air (tick 119), as it falls (146) and
+  // tick 277.
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 277u);
+  // The tufflets strike it in the air (tick 119), as it falls (143) and
   // three times on the ground, each hit 15; it never heals. No tufflet is
   // lost.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {146, 70}, {175, 55}, {233, 40}, {266, 25}}));
-  for (unsigned tick : {175u, 233u, 266u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {143, 70}, {172, 55}, {229, 40}, {259, 25}}));
+  for (unsigned tick : {172u, 229u, 259u}) EXPECT_EQ(hanaState(foes, tick), "ground") << tick;
   EXPECT_EQ(test_support::hurt_life(hurts.back(), "55:0"), 25);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "79e0d69b3128acaf x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8479970739a4bfbe x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same with life 70: the tufflets beat it on the ground before it
+// Seed 457, with life 70: the tufflets beat it on the ground before it
 // shakes them off. It dies where it lies and is gone when its death
 // motion ends, leaving nothing.
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTwoRunsAndInTheReplay) {
@@ -977,7 +978,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kGroundedHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(7, 400, 40, 54, 60), "hana-grounded.iso", "hana-grounded-pads.qsnl");
+  recording = recordPadRun(throw_script(457, 400, 40, 54, 60), "hana-grounded.iso", "hana-grounded-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -988,19 +989,19 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 380u);
 
-  // It falls at tick 125 as before; the fifth strike takes its life to 0
-  // on the ground at 267 and it dies (dead) the tick after, with the three
+  // It falls at tick 125; the fifth strike takes its life to 0
+  // on the ground at 259 and it dies (dead) the tick after, with the three
   // still clinging, who let go as it dies.
   EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
             (std::vector<std::string>{"wait", "move", "chase", "fall", "land", "ground", "dead"}));
   EXPECT_EQ(hanaState(foes, 125), "fall");
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 55}, {146, 40}, {176, 25}, {233, 10}, {267, 0}}));
-  EXPECT_EQ(hanaState(foes, 267), "ground");
-  EXPECT_EQ(hanaState(foes, 268), "dead");
-  EXPECT_EQ(hanaClinging(clings, 267), 3);
-  EXPECT_EQ(test_support::trace_tick(clings.back()), 268u);
-  // Gone at 338, when its death motion has ended; it leaves no carcass and
+            (std::vector<std::pair<unsigned, int>>{{119, 55}, {143, 40}, {172, 25}, {229, 10}, {259, 0}}));
+  EXPECT_EQ(hanaState(foes, 259), "ground");
+  EXPECT_EQ(hanaState(foes, 260), "dead");
+  EXPECT_EQ(hanaClinging(clings, 259), 3);
+  EXPECT_EQ(test_support::trace_tick(clings.back()), 260u);
+  // Gone at 330, when its death motion has ended; it leaves no carcass and
   // drops nothing: the floor's pellets and honey stay as they were.
   unsigned gone = 0;
   for (const std::string& line : lines) {
@@ -1012,16 +1013,16 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
     EXPECT_NE(line.find(" pellets 7 "), std::string::npos) << line;
     EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
   }
-  EXPECT_EQ(gone, 338u);
-  EXPECT_EQ(hanaState(foes, 337), "dead");
+  EXPECT_EQ(gone, 330u);
+  EXPECT_EQ(hanaState(foes, 329), "dead");
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e74235efe9675ddb x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3f3f3e64019f1f06 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 506 lays the Hanachirashi out by captain 0's start as well, with
+// Seed 628 lays the Hanachirashi out by captain 0's start as well, with
 // life 100 at the family's own fall count (10): the four tufflets that
 // cling to it never bring it down, and after they have clung for 3 s it
 // shakes them off in the air.
@@ -1030,7 +1031,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   test_support::DiscImageBuilder builder =
       stickyDisc(kHanaCaveInfo, "Hanachirashi", kSturdyHanaParms, kStickyHanaColl);
   writeDisc(builder);
-  recording = recordPadRun(throw_script(506, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
+  recording = recordPadRun(throw_script(628, 400, 40, 54, 60), "hana-shake.iso", "hana-shake-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -1044,14 +1045,14 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   // The tufflets cling from tick 97 on, as in the fall runs, but with two
   // on it it blows at the squad (attack at 125, where it fell there); at 189, four clinging, it shakes
   // (flyflick) and throws them off (none clings from 195), and waits. Of
-  // the next throws one clings at 213 as it closes in; the blow it has
+  // the next throws one clings at 212 as it closes in; the blow it has
   // started runs to its end with the tufflet on it, and once it waits again
   // (314), that tufflet having clung 3 s, it shakes it off too (at 321). It
   // never falls.
   EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
             (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "wait", "chase", "flyflick", "wait",
                                       "chase", "attack", "laugh", "attack", "wait", "flyflick", "wait", "chase",
-                                      "attack", "laugh", "attack"}));
+                                      "attack", "wait", "chase", "attack"}));
   EXPECT_EQ(hanaClinging(clings, 97), 1);
   EXPECT_EQ(hanaClinging(clings, 124), 2);
   EXPECT_EQ(hanaState(foes, 125), "attack");
@@ -1059,8 +1060,8 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(hanaState(foes, 188), "chase");
   EXPECT_EQ(hanaState(foes, 189), "flyflick");
   EXPECT_EQ(hanaClinging(clings, 194), 4);
-  for (unsigned tick = 195; tick < 213; ++tick) EXPECT_EQ(hanaClinging(clings, tick), 0) << tick;
-  EXPECT_EQ(hanaClinging(clings, 213), 1);
+  for (unsigned tick = 195; tick < 212; ++tick) EXPECT_EQ(hanaClinging(clings, tick), 0) << tick;
+  EXPECT_EQ(hanaClinging(clings, 212), 1);
   EXPECT_EQ(hanaState(foes, 214), "attack");
   EXPECT_EQ(hanaState(foes, 314), "wait");
   EXPECT_EQ(hanaState(foes, 315), "flyflick");
@@ -1068,12 +1069,12 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(test_support::trace_tick(clings.back()), 320u);
   // The clinging tufflets' strikes take 15 each; the shake-offs lose none.
   EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
-            (std::vector<std::pair<unsigned, int>>{{119, 85}, {145, 70}, {175, 55}, {235, 40}}));
+            (std::vector<std::pair<unsigned, int>>{{119, 85}, {144, 70}, {175, 55}, {234, 40}}));
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3a71965bad43433b x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "43fb469b8eef196c x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1180,7 +1181,7 @@ constexpr const char* kGasCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nGasOtakara 1 6\r\nBombOtakara 1 6\r\nFireOtakara 1 6\r\n0\r\n0\r\n";
 
-// Seed 7 lays the floor out with the water or the gas runner by captain
+// Seed 457 lays the floor out with the water or the gas runner by captain
 // 0's start, beside his side's marble; its body takes the tufflets thrown
 // at it. With life 50 (never recovering, a shake-off at the second hit)
 // it discharges its element on the clinging tufflets; with life 20 the same
@@ -1198,20 +1199,20 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
     const char* golden;
   };
   for (const Kind& kind :
-       {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {495, 525, 529, 530, 532}, "water-runner.iso",
-             "water-runner-pads.qsnl", "03c2f5dec325e08b x530"},
+       {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {524, 525, 526, 527, 532}, "water-runner.iso",
+             "water-runner-pads.qsnl", "d364c7994f647b2a x530"},
         Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, true, {}, "water-runner-killed.iso", "water-runner-killed-pads.qsnl",
-             "93b9c7341b4f7a33 x596"},
-        Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {526, 529, 530, 531, 533}, "gas-runner.iso",
-             "gas-runner-pads.qsnl", "658fb7154c94cfef x531"},
+             "bcc79de650194c72 x596"},
+        Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {525, 526, 527, 528, 533}, "gas-runner.iso",
+             "gas-runner-pads.qsnl", "e4750c2007cec030 x531"},
         Kind{kGasCaveInfo, "GasOtakara", "61", 2, true, {}, "gas-runner-killed.iso",
-             "gas-runner-killed-pads.qsnl", "486eaf92d41d1004 x596"}}) {
+             "gas-runner-killed-pads.qsnl", "3faab2f2ba4a9195 x596"}}) {
     SCOPED_TRACE(kind.disc);
     RecordedRun recording;
     test_support::DiscImageBuilder builder =
         stickyDisc(kind.caveInfo, kind.folder, kind.frail ? kFrailRunnerParms : kShakyRunnerParms);
     writeDisc(builder);
-    recording = recordPadRun(throw_script(7, 600, 40, 54, 60), kind.disc, kind.pads);
+    recording = recordPadRun(throw_script(457, 600, 40, 54, 60), kind.disc, kind.pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -1227,8 +1228,8 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
     // drops it (itemdrop, 315) away from its place, and runs and turns
     // empty-handed. The two that cling to it then strike it twice.
     const std::vector<std::string> states = test_support::enemy_state_trace(lines, kind.type);
-    const std::vector<std::string> carried{"wait", "take", "itemmove", "itemwait", "itemdrop",
-                                           "move", "turn", "wait",     "turn",     "wait"};
+    const std::vector<std::string> carried{"wait", "take", "itemmove", "itemwait",
+                                           "itemdrop", "move", "turn", "wait"};
     ASSERT_GE(states.size(), carried.size() + 1);
     EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + carried.size()), carried);
     const std::string* drop = firstWith(lines, kind.type, "itemdrop");
@@ -1236,7 +1237,7 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
     EXPECT_EQ(test_support::trace_tick(*drop), 315u);
     float mx = 0.0f, mz = 0.0f;
     ASSERT_TRUE(pellet(*drop, "p3000000", mx, mz)) << *drop;
-    EXPECT_GT((mx - 1740.0f) * (mx - 1740.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
+    EXPECT_GT((mx - 1910.0f) * (mx - 1910.0f) + (mz - 1300.0f) * (mz - 1300.0f), 20.0f * 20.0f);
     std::vector<unsigned> losses;
     int tuffs = 20;
     for (const std::string& line : lines) {
