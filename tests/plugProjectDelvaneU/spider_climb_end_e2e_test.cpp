@@ -1,7 +1,7 @@
 // The Jigumo's climb ending, through the real program: the floor of
 // spider_wall_e2e_test.cpp (the cave families' six rooms, the Jigumo on
 // room_a's fixed spot beside a wall 30 on from it), with the pad script of
-// seed 10, whose floor turns room_a (the wall's normal +x). The spider
+// seed 100, whose floor turns room_a (the wall's normal +x). The spider
 // climbs the wall from its birth and snaps at the tuffs that come by from
 // it; when one stands beyond its snap's reach it leaves the wall to attack
 // it, and the tick trace's "spider tick T climb end" line comes once the
@@ -39,7 +39,7 @@ class SpiderClimbEndRun : public test_support::GameRunTest {
 
 TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInTwoRunsAndTheReplay) {
   const RecordedRun recording =
-      recordPadRun(test_support::floor_walk_script(10, kTicks), "spider-climb-end.iso", "spider-climb-end-pads.qsnl");
+      recordPadRun(test_support::floor_walk_script(100, kTicks), "spider-climb-end.iso", "spider-climb-end-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -48,18 +48,20 @@ TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInT
   // On the wall from its birth; the climb ends in the attack that takes it
   // off the wall, and a new one starts where it comes out of hiding.
   const std::vector<std::string> spider = test_support::spider_lines(recorded.out);
-  EXPECT_EQ(spider, (std::vector<std::string>{"spider tick 5 climb 1.000 -0.000 0.000 up 0.800 0.600 0.000",
-                                              "spider tick 177 climb end",
-                                              "spider tick 198 climb 1.000 -0.000 0.000 up 0.800 0.600 0.000"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 170), "63"), "search");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 177), "63"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 198), "63"), "hide");
+  // The squad stays by its nest, so it comes down for them three times.
+  const std::string climb = " climb 1.000 -0.000 0.000 up 0.800 0.600 0.000";
+  EXPECT_EQ(spider, (std::vector<std::string>{"spider tick 5" + climb, "spider tick 170 climb end", "spider tick 192" + climb,
+                                              "spider tick 249 climb end", "spider tick 271" + climb,
+                                              "spider tick 328 climb end", "spider tick 350" + climb}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 163), "63"), "search");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 170), "63"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 191), "63"), "hide");
   const std::vector<std::string> jigumo = test_support::enemy_state_trace(lines, "63");
   const std::vector<std::string> offTheWall = {"attack", "miss", "return", "hide", "appear"};
   EXPECT_NE(std::search(jigumo.begin(), jigumo.end(), offTheWall.begin(), offTheWall.end()), jigumo.end());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "84b60b8959d74274 x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8a2555327a1cad49 x416") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
