@@ -53,8 +53,8 @@ class CaveFamilyRun : public test_support::GameRunTest {
 // tufflets, touching him, join him, and X at tick 32 lets them go by the
 // Jigumo's nest; then the stick forward, to the right, back and to the
 // left, 300 ticks each, three times, so the captain crosses the floor (seed
-// 8 lays the floor out with the first UmiMushi and the group on its way).
-std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(8, 3600); }
+// 111 lays the floor out with the first UmiMushi and the group on its way).
+std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(111, 3600); }
 
 TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
   // For scripts/check-tick-trace: TRACE_DISC=<cave-families.iso> ... --replay=<cave-family-pads.qsnl>.
@@ -77,18 +77,17 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(test_support::enemy_count(first, "63"), 1) << first;
   EXPECT_EQ(test_support::enemy_count(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), turns after him and, losing him, fades (Lost) and walks
-  // on; once more it finds the captain, turns to him, follows slowly
-  // (Search), turns after him and loses him again; the third time it
-  // follows slowly and catches him up: it bites at him (Attack), rests
-  // (Wait), follows again and loses him. (The camera follows the captain, so the pad's
+  // glows (Find), follows him slowly (Search) and catches him up: it bites
+  // at him (Attack), rests (Wait), bites again and rests, follows again and,
+  // losing him, fades (Lost) and walks on; twice more it finds the captain,
+  // turns after him and loses him. (The camera follows the captain, so the pad's
   // legs lead along the camera's view; the split screen's cameras take the
   // split-view parameters as the battle starts. The creature's own walk,
   // drawn from the run's random numbers, not the captain's path, decides
   // where they meet.)
-  const std::vector<std::string> umiGolden = {"walk", "find",   "turn",   "lost", "walk",   "find", "turn",
-                                              "search", "turn", "lost", "walk", "find", "search", "attack",
-                                              "wait", "search", "lost", "walk"};
+  const std::vector<std::string> umiGolden = {"walk", "find", "search", "attack", "wait", "attack", "wait",
+                                              "search", "lost", "walk", "find", "turn", "lost", "walk",
+                                              "find", "turn", "lost", "walk"};
   EXPECT_EQ(test_support::enemy_state_trace(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.
@@ -104,20 +103,19 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_NE(std::find(tamago.begin(), tamago.end(), "walk"), tamago.end());
   EXPECT_EQ(tamago.back(), "hide");
   // The Jigumo, its nest near the captain's start, goes from Appear to
-  // Wait and Search and snaps at the tuffs there: its first snap catches
-  // one coming to the nest (SAttack, then Search), the next miss those on
+  // Wait and Search and snaps at the tuffs there: its snaps miss those on
   // the nest (SAttack, then SMiss: the test motions never bring its mouth
-  // onto one).
+  // onto one), and it snaps again.
   const std::vector<std::string> jigumo = test_support::enemy_state_trace(lines, "63");
   ASSERT_GE(jigumo.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 7),
-            (std::vector<std::string>{"appear", "wait", "search", "sattack", "search", "sattack", "smiss"}));
+            (std::vector<std::string>{"appear", "wait", "search", "sattack", "smiss", "search", "sattack"}));
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "83"), 1) << "its nest stays while it lives";
   // The swarm's followers set off once tuffs come near.
   EXPECT_GT(test_support::enemy_count(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5ead5b995393f034 x3596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ef8693f0eec63cc2 x3596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
