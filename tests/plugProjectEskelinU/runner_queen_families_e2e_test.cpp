@@ -391,12 +391,12 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Captain 0's walk on seed 7's floor, with captain 1 turning and
+// Captain 0's walk on seed 179's floor, with captain 1 turning and
 // stepping to his right (the stick full right, ticks 40 to 47) at his
 // start: the random draws the Babies' fights take come in another order,
-// and a Baby beaten at 558 drops honey (a chance of 0.2 each).
+// and a Baby beaten at 207 drops honey (a chance of 0.2 each).
 TEST_F(RunnerQueenFamilyRun, ABeatenBabyDropsHoneyAlikeInTwoRunsAndInTheReplay) {
-  test_support::ReplayLogBuilder log = test_support::floor_walk_log(7, 640);
+  test_support::ReplayLogBuilder log = test_support::floor_walk_log(179, 640);
   for (unsigned t = 40; t < 48; ++t) log.records[t][14] = 100;
   RecordedRun recording;
   const std::vector<std::string> lines =
@@ -405,32 +405,31 @@ TEST_F(RunnerQueenFamilyRun, ABeatenBabyDropsHoneyAlikeInTwoRunsAndInTheReplay) 
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
   ASSERT_GE(lines.size(), 630u);
 
-  // The free squad fights the Babies (31): the fourth in the manager's
-  // order is struck to a life of 5 at 431 and heals a point every five
-  // ticks, is struck down to 1 at 488 and heals again; biting (attack),
-  // it is struck to a life of 0 at 546, and dies
-  // (dead) when its bite is over, at 558, the first Baby beaten; it is
-  // gone at 578 (eight left).
-  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recording.result.out, "hurt tick "), "31:3"),
-            (std::vector<std::pair<unsigned, int>>{{431, 5}, {437, 6}, {442, 7}, {447, 8}, {452, 9},
-                                                   {457, 10}, {462, 11}, {467, 12}, {472, 13}, {477, 14},
-                                                   {482, 15}, {487, 16}, {488, 1}, {492, 2}, {497, 3},
-                                                   {502, 4}, {507, 5}, {512, 6}, {517, 7}, {522, 8},
-                                                   {527, 9}, {532, 10}, {537, 11}, {542, 12}, {546, 0}}));
+  // The free squad fights the Babies (31): the first in the manager's
+  // order is struck to a life of 5 at 113 and heals a point every five
+  // ticks, is struck down to 2 at 175 and heals again; biting (attack),
+  // it is struck to a life of 0 at 204, and dies
+  // (dead) when its bite is over, at 207, the first Baby beaten; it is
+  // gone at 227 (two left).
+  EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recording.result.out, "hurt tick "), "31:0"),
+            (std::vector<std::pair<unsigned, int>>{{113, 5}, {119, 6}, {124, 7}, {129, 8}, {134, 9},
+                                                   {139, 10}, {144, 11}, {149, 12}, {154, 13}, {159, 14},
+                                                   {164, 15}, {169, 16}, {174, 17}, {175, 2}, {179, 3},
+                                                   {184, 4}, {189, 5}, {194, 6}, {199, 7}, {204, 0}}));
   const std::string* dead = firstWith(lines, "31", "dead");
   ASSERT_NE(dead, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*dead), 558u);
+  EXPECT_EQ(test_support::trace_tick(*dead), 207u);
   test_support::FoeOn baby;
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 557), "31:3", &baby));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 206), "31:0", &baby));
   EXPECT_EQ(baby.state, "attack");
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 558), "31:3", &baby));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 207), "31:0", &baby));
   EXPECT_EQ(baby.state, "dead");
-  EXPECT_EQ(statesOf(test_support::trace_line_at(lines, 577), "31").size(), 9u);
-  EXPECT_EQ(statesOf(test_support::trace_line_at(lines, 578), "31").size(), 8u);
+  EXPECT_EQ(statesOf(test_support::trace_line_at(lines, 226), "31").size(), 3u);
+  EXPECT_EQ(statesOf(test_support::trace_line_at(lines, 227), "31").size(), 2u);
 
   // As it dies one drop of honey is born, yellow (colour 0), thrown up
   // (falling, state 0), in the first slot; none before. It lands (bounce,
-  // 1) at 572 and lies there to the end: the only drop of the run.
+  // 1) at 221 and lies there to the end: the only drop of the run.
   const auto honey = [](const std::string& line) {
     const std::size_t at = line.find(" honey ");
     if (at == std::string::npos) return std::string();
@@ -442,12 +441,12 @@ TEST_F(RunnerQueenFamilyRun, ABeatenBabyDropsHoneyAlikeInTwoRunsAndInTheReplay) 
   };
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    const char* expected = tick < 558 ? " honey 0" : tick < 572 ? " honey 1 d0/0/0" : " honey 1 d0/0/1";
+    const char* expected = tick < 207 ? " honey 0" : tick < 221 ? " honey 1 d0/0/0" : " honey 1 d0/0/1";
     ASSERT_EQ(honey(line), expected) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b7291dd15a353862 x636") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "57ef7f1edbe5fa8e x636") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
