@@ -1089,6 +1089,13 @@ constexpr const char* kLowHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31 4 
 // The families' disc with the runners' floor, on which the Hanachirashi
 // flies low and its body takes the tufflets that touch it, as the cave of
 // a challenge course that starts ten purple leaves.
+// The floor of kHanaCaveInfo with the FireOtakara listed first: on the
+// challenge course the Hanachirashi then takes the spot far along +x and +z
+// from captain 0's start.
+constexpr const char* kPurpleHanaCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nFireOtakara 1 6\r\nHanachirashi 1 6\r\nElecOtakara 1 6\r\n0\r\n0\r\n";
+
 test_support::DiscImageBuilder purpleHanaDisc() {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   const std::string stagesPath = "/user/Ruvel/challenge/stages.txt";
@@ -1098,7 +1105,7 @@ test_support::DiscImageBuilder purpleHanaDisc() {
        test_support::enemy_family_files_with("Hanachirashi", kLowHanaParms, {{"Hanachirashi", kStickyHanaColl}})) {
     builder.add_file(path, std::move(bytes));
   }
-  const std::string caveInfo = kHanaCaveInfo;
+  const std::string caveInfo = kPurpleHanaCaveInfo;
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(caveInfo.begin(), caveInfo.end()));
   const std::string stages = kPurpleStages;
   builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
@@ -1108,8 +1115,8 @@ test_support::DiscImageBuilder purpleHanaDisc() {
 // Captain 0's pad on the challenge course: B over [100, 115) whistles the
 // ten leaves into his squad; the stick forward and to his left over [120,
 // 290) walks him some 900 along +x and +z to where the Hanachirashi
-// waits, and a touch of it to his right and back over [460, 478) pulls
-// his cursor round onto it; from 480 A every 30 ticks throws a tufflet
+// waits, and a touch of it to his right and, more, back over [460, 478)
+// pulls his cursor round onto it; from 480 A every 30 ticks throws a tufflet
 // there.
 std::vector<std::uint8_t> purpleThrowScript(unsigned ticks) {
   test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
@@ -1121,8 +1128,8 @@ std::vector<std::uint8_t> purpleThrowScript(unsigned ticks) {
       record[3] = 52;
     }
     if (t >= 460 && t < 478) {
-      record[2] = 30;
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-15));
+      record[2] = 20;
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-40));
     }
     if (t >= 480 && (t - 480) % 30 < 3) record[1] = 0x01;  // A
     b.add_record(record);
@@ -1149,25 +1156,27 @@ TEST_F(RunnerQueenFamilyRun, OnePurpleTuffletClingingToTheHanachirashiBringsItDo
   ASSERT_GE(lines.size(), 590u);
 
   // It waits, wanders, sees the squad as the captain comes and chases and
-  // blows at it. The first throw's tufflet meets its body on the way up
-  // and clings (tick 508) as it chases; on the next tick, the one tufflet
-  // clinging, it falls, lands (539) and sits on the ground (549), the
-  // tufflets striking it (530, 560).
+  // blows at it, twice. The first throw's tufflet meets its body on the way
+  // up and clings (tick 505) as it chases; on the next tick, the one
+  // tufflet clinging, it falls, lands (536) and sits on the ground (546),
+  // the tufflets striking it (527, 556, 587).
   EXPECT_EQ(test_support::foe_state_trace(foes, "55:0"),
-            (std::vector<std::string>{"wait", "move", "chase", "attack", "wait", "chase", "fall", "land", "ground"}));
-  EXPECT_EQ(hanaClinging(clings, 507), 0);
-  EXPECT_EQ(hanaClinging(clings, 508), 1);
-  EXPECT_EQ(hanaState(foes, 508), "chase");
-  EXPECT_EQ(hanaClinging(clings, 509), 1);
-  EXPECT_EQ(hanaState(foes, 509), "fall");
-  EXPECT_EQ(hanaState(foes, 539), "land");
-  EXPECT_EQ(hanaState(foes, 549), "ground");
-  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"), (std::vector<std::pair<unsigned, int>>{{530, 90}, {560, 80}}));
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "wait", "chase", "attack", "wait", "chase",
+                                      "fall", "land", "ground"}));
+  EXPECT_EQ(hanaClinging(clings, 504), 0);
+  EXPECT_EQ(hanaClinging(clings, 505), 1);
+  EXPECT_EQ(hanaState(foes, 505), "chase");
+  EXPECT_EQ(hanaClinging(clings, 506), 1);
+  EXPECT_EQ(hanaState(foes, 506), "fall");
+  EXPECT_EQ(hanaState(foes, 536), "land");
+  EXPECT_EQ(hanaState(foes, 546), "ground");
+  EXPECT_EQ(test_support::hurt_lives(hurts, "55:0"),
+            (std::vector<std::pair<unsigned, int>>{{527, 90}, {556, 80}, {587, 70}}));
   // No tufflet is lost.
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 10) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9764899a7ceba77e x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7d19f1daeb2ef446 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
