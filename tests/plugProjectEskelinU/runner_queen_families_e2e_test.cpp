@@ -807,25 +807,33 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
 
 // Seed 7 lays the floor out with the Hanachirashi by captain 0's start.
 // He stands there with his squad.
+// The floor of kHanaCaveInfo with the Hanachirashi listed last: seed 7
+// then puts it on the spot beside captain 0's start. Captain 0 stands,
+// but for a step to his right (ticks 130 to 135) into the way of its
+// first blow.
+constexpr const char* kHanaBlowCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nFireOtakara 1 6\r\nElecOtakara 1 6\r\nHanachirashi 1 6\r\n0\r\n0\r\n";
+
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      play(kHanaCaveInfo, leg_script(7, 520, {}), "hana-blow.iso", "hana-blow-pads.qsnl", recording);
+      play(kHanaBlowCaveInfo, leg_script(7, 520, {{130, 136, 50, 0}}), "hana-blow.iso", "hana-blow-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 500u);
 
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 3 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 55:wait 59:wait 62:wait"), std::string::npos) << first;
-  // It floats up, waits and wanders (move) in turn, sees the squad, closes
-  // in (chase) and blows (attack); the blow lands, and it laughs (laugh),
-  // and blows again.
+  // It floats up, waits and wanders (move), sees the squad, closes in
+  // (chase) and blows (attack); the blow lands, and it laughs (laugh),
+  // waits, closes in again and blows again.
   const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "55");
   ASSERT_GE(hana.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 12),
-            (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "chase", "attack", "laugh", "wait",
+            (std::vector<std::string>{"wait", "move", "chase", "attack", "laugh", "wait", "chase", "attack", "laugh", "wait",
                                       "chase", "attack"}));
-  // Its first blow throws captain 0 (flick) at tick 385; the second at him
+  // Its first blow throws captain 0 (flick) at tick 154; the second at him
   // where he fell knocks him down hurt (koke damage, his life 100 down to
   // 90) and blows three of his tufflets out of his squad (free), all of
   // which had followed him (formation) from tick 30 until then.
@@ -836,7 +844,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlike
     if (hurt == nullptr && captain(line, 0).life != "42c80000") hurt = &line;
   }
   ASSERT_NE(thrown, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*thrown), 385u);
+  EXPECT_EQ(test_support::trace_tick(*thrown), 154u);
   EXPECT_EQ(test_support::enemy_state_on(*thrown, "55"), "attack") << *thrown;
   ASSERT_NE(hurt, nullptr);
   EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
@@ -844,14 +852,14 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlike
   EXPECT_NE(hurt->find(" work 0=17 1=3 "), std::string::npos) << *hurt;
   EXPECT_EQ(test_support::enemy_state_on(*hurt, "55"), "attack") << *hurt;
   for (const std::string& line : lines) {
-    if (test_support::trace_tick(line) >= 385) break;
+    if (test_support::trace_tick(line) >= 154) break;
     if (test_support::trace_tick(line) < 30) continue;
     EXPECT_NE(line.find(" work 0=20 "), std::string::npos) << line;
   }
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b5e5c421a6060144 x516") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "216d4476be2928e8 x516") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
