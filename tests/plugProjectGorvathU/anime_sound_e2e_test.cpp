@@ -1,7 +1,7 @@
 // Enemy animation sounds and the tufflets' panic voices through the real
 // program, on the challenge floor of the enemy families' disc (seed 7 puts
-// the one "teki A" enemy some 490 units behind captain 0's start, to his
-// right).
+// the "teki A" enemy listed after the pellet plant some 520 units behind
+// captain 0's start, to his right).
 //
 // The Kovodizo's idle motion (40 frames, looping over them) has a sound
 // table in the disc's key archive, "kovodizo/ki.bas", that the family
@@ -46,12 +46,14 @@ namespace {
 
 using test_support::ProcessResult;
 
-// One floor of four rooms: `first` and a pellet plant on "teki A" spots and
-// a red Vodizo on a "teki B" spot, each fixed (weight 10).
+// One floor of four rooms: a pellet plant and `first` on "teki A" spots
+// and a red Vodizo on a "teki B" spot, each fixed (weight 10). Listed after
+// the plant, `first` takes the spot behind captain 0's start, to his
+// right, that the walk to the enemy reaches.
 std::string caveInfo(const char* first) {
   return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
-                     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n") +
-         first + " 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+                     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nPelplant 10 0\r\n") +
+         first + " 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 }
 // The Kovodizo's parameters: life 1,000 (fp00) without recovery (fp31)
 // and a sight of 1 (fp12), so that it waits on its spot.
@@ -149,33 +151,40 @@ TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAli
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
   // The Kovodizo (type 1) waits on its spot in its idle motion all along.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
-  // Its first audible frame (tick 5) is past the first two events: both
-  // sound at once, in slots 0 and 1. Out of view until the captain comes
-  // near, it sounds again from tick 220, in the first loop of the motion
-  // (frames 22 to 36): the second loop's one-shot has slot 0 but is not
-  // played; the other one-shot takes slot 0; the loop's sound is dropped
-  // (-1) while the loop sounds in slot 1; the overlapping loop takes slot
-  // 2 and then slot 2 again over its own sound. In the second loop (from
-  // tick 240) the one-shot of that loop sounds in slot 0, and the
-  // overlapping loop, still sounding, keeps taking slot 2; in the third
-  // (from 280) that one-shot is not played again.
+  // Its first audible frame (tick 5) is past the first four events: the
+  // one-shot and the loop sound at once, in slots 0 and 1; the second
+  // loop's one-shot finds the first, started in the same frame, still in
+  // slot 0 and is dropped (-1); the other one-shot takes slot 2. Out of
+  // view until the captain comes near, it sounds again from tick 215,
+  // still in the first loop of the motion (frames 30 to 36): the first
+  // one-shot's frames are over and its slot 0 free, so the loop's sound at
+  // 30 takes it, although the loop sounds in slot 1; the overlapping loop
+  // finds all three slots busy with the animation's own sounds and is
+  // dropped, at 32 and at 36. In the second loop (from tick 225) the
+  // one-shot and the loop take slots 0 and 1 again; the one-shot of that
+  // loop sounds in slot 0 (247); the other one-shot takes slot 0; the
+  // loop's sound is dropped while the loop sounds in slot 1; the
+  // overlapping loop takes slot 2 and then slot 2 again over its own
+  // sound. In the third (from 265) and the fourth (from 305) that loop's
+  // one-shot has slot 0 but is not played.
   const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
   EXPECT_EQ(anime, (std::vector<std::string>{
                        "anime tick 5 1 slot 0 id 1 1",      "anime tick 5 1 slot 1 id 7 1",
-                       "anime tick 220 1 slot 0 id 1 0",    "anime tick 222 1 slot 0 id 3 1",
-                       "anime tick 228 1 slot -1 id 7 0",   "anime tick 230 1 slot 2 id 2055 1",
-                       "anime tick 234 1 slot 2 id 2055 1", "anime tick 240 1 slot 0 id 1 1",
-                       "anime tick 244 1 slot 1 id 7 1",    "anime tick 260 1 slot 0 id 1 1",
-                       "anime tick 262 1 slot 0 id 3 1",    "anime tick 268 1 slot -1 id 7 0",
-                       "anime tick 270 1 slot 2 id 2055 1", "anime tick 274 1 slot 2 id 2055 1",
-                       "anime tick 280 1 slot 0 id 1 1",    "anime tick 284 1 slot 1 id 7 1",
-                       "anime tick 300 1 slot 0 id 1 0",    "anime tick 302 1 slot 0 id 3 1",
-                       "anime tick 308 1 slot -1 id 7 0",   "anime tick 310 1 slot 2 id 2055 1",
-                       "anime tick 314 1 slot 2 id 2055 1", "anime tick 320 1 slot 0 id 1 1",
-                       "anime tick 324 1 slot 1 id 7 1"}));
+                       "anime tick 5 1 slot -1 id 1 0",     "anime tick 5 1 slot 2 id 3 1",
+                       "anime tick 215 1 slot 0 id 7 1",    "anime tick 217 1 slot -1 id 2055 0",
+                       "anime tick 221 1 slot -1 id 2055 0", "anime tick 227 1 slot 0 id 1 1",
+                       "anime tick 231 1 slot 1 id 7 1",    "anime tick 247 1 slot 0 id 1 1",
+                       "anime tick 249 1 slot 0 id 3 1",    "anime tick 255 1 slot -1 id 7 0",
+                       "anime tick 257 1 slot 2 id 2055 1", "anime tick 261 1 slot 2 id 2055 1",
+                       "anime tick 267 1 slot 0 id 1 1",    "anime tick 271 1 slot 1 id 7 1",
+                       "anime tick 287 1 slot 0 id 1 0",    "anime tick 289 1 slot 0 id 3 1",
+                       "anime tick 295 1 slot -1 id 7 0",   "anime tick 297 1 slot 2 id 2055 1",
+                       "anime tick 301 1 slot 2 id 2055 1", "anime tick 307 1 slot 0 id 1 1",
+                       "anime tick 311 1 slot 1 id 7 1",    "anime tick 327 1 slot 0 id 1 0",
+                       "anime tick 329 1 slot 0 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3bfde8b20b37b514 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "55dbcb7598874f54 x326") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
