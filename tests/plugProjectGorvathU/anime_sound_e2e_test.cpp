@@ -234,20 +234,20 @@ TEST_F(CrowdedAnimeSoundRun, AnEventFindingAllSlotsBusyTakesTheLongestSoundingCa
   EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
   // Before the captain comes near only the first loop's events are
   // reached (tick 5), none of them in its loop. In the second loop of the
-  // motion (from tick 238) the overlapping loop takes slot 0 and the other
-  // loop slot 1, and the call of tick 244 slot 2; the one-shot is not
-  // played. In the third (from 278) the overlapping loop, still sounding,
-  // is not played again, and after the call of tick 284 (slot 1) the
+  // motion (from tick 225) the overlapping loop takes slot 0 and the other
+  // loop slot 1, and the call of tick 231 slot 2; the one-shot is not
+  // played. In the third (from 265) the overlapping loop, still sounding,
+  // is not played again, and after the call of tick 271 (slot 1) the
   // one-shot takes slot 2 from the first call.
   const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
   EXPECT_EQ(anime, (std::vector<std::string>{"anime tick 5 1 slot 0 id 2055 0", "anime tick 5 1 slot 0 id 8 0",
-                                             "anime tick 5 1 slot 0 id 3 0", "anime tick 240 1 slot 0 id 2055 1",
-                                             "anime tick 242 1 slot 1 id 8 1", "anime tick 246 1 slot 1 id 3 0",
-                                             "anime tick 280 1 slot 0 id 2055 0", "anime tick 282 1 slot 1 id 8 0",
-                                             "anime tick 286 1 slot 2 id 3 1"}));
+                                             "anime tick 5 1 slot 0 id 3 0", "anime tick 227 1 slot 0 id 2055 1",
+                                             "anime tick 229 1 slot 1 id 8 1", "anime tick 233 1 slot 1 id 3 0",
+                                             "anime tick 267 1 slot 0 id 2055 0", "anime tick 269 1 slot 1 id 8 0",
+                                             "anime tick 273 1 slot 2 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7d33d0769ddc6573 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b728912110669c4a x296") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
