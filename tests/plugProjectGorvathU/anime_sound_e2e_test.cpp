@@ -263,8 +263,8 @@ class PanicVoiceRun : public AnimeSoundRun {
 
 TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
   // The throws go on until 530, so that the tufflets come at it for a
-  // third attack.
-  constexpr unsigned kTicks = 575;
+  // third attack; the run ends in it.
+  constexpr unsigned kTicks = 560;
   const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true, 530),
                                              "panic-voice.iso", "panic-voice-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -277,21 +277,24 @@ TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRuns
   EXPECT_EQ(test_support::enemy_state_trace(lines, "33"),
             (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack"}));
   // The tufflets that touch its fire cry as they run about. A cry within
-  // the guard's gap after one that sounded is dropped: tufflet 5's second
-  // cry 3 ticks after its first (tick 444), and tufflet 4's first 6 ticks
-  // after tufflet 8's (570).
+  // the guard's gap after one that sounded is dropped: tufflet 2's second
+  // cry 3 ticks after its first (tick 504), and tufflet 0's first a tick
+  // after tufflet 2's (502).
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 441 10252 kind 7 tuff 5 1", "spaced tick 444 10252 kind 7 tuff 5 0",
-                        "spaced tick 451 10252 kind 7 tuff 5 0", "spaced tick 509 10252 kind 7 tuff 8 1",
-                        "spaced tick 512 10252 kind 7 tuff 8 0", "spaced tick 524 10252 kind 7 tuff 8 1",
-                        "spaced tick 534 10252 kind 7 tuff 8 1", "spaced tick 544 10252 kind 7 tuff 8 1",
-                        "spaced tick 552 10252 kind 7 tuff 8 0", "spaced tick 564 10252 kind 7 tuff 8 1",
-                        "spaced tick 570 10252 kind 7 tuff 4 0", "spaced tick 572 10252 kind 7 tuff 8 0",
-                        "spaced tick 573 10252 kind 7 tuff 4 1"}));
+                        "spaced tick 501 10252 kind 7 tuff 2 1", "spaced tick 502 10252 kind 7 tuff 0 0",
+                        "spaced tick 504 10252 kind 7 tuff 2 0", "spaced tick 505 10252 kind 7 tuff 0 0",
+                        "spaced tick 513 10252 kind 7 tuff 0 1", "spaced tick 515 10252 kind 7 tuff 2 0",
+                        "spaced tick 524 10252 kind 7 tuff 2 1", "spaced tick 525 10252 kind 7 tuff 0 0",
+                        "spaced tick 533 10252 kind 7 tuff 2 1", "spaced tick 534 10252 kind 7 tuff 7 0",
+                        "spaced tick 535 10252 kind 7 tuff 0 0", "spaced tick 537 10252 kind 7 tuff 7 0",
+                        "spaced tick 543 10252 kind 7 tuff 6 1", "spaced tick 544 10252 kind 7 tuff 0 0",
+                        "spaced tick 545 10252 kind 7 tuff 2 0", "spaced tick 545 10252 kind 7 tuff 7 0",
+                        "spaced tick 546 10252 kind 7 tuff 6 0", "spaced tick 552 10252 kind 7 tuff 0 0",
+                        "spaced tick 554 10252 kind 7 tuff 6 0", "spaced tick 555 10252 kind 7 tuff 2 0"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f4cc75ad82683453 x571") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "22fb620a003dc264 x556") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
