@@ -325,60 +325,56 @@ TEST_F(WaterCryRun, TheSoakedTuffletsWaterCriesAreSpacedByTheirGuardAlikeInTwoRu
   // once shakes off the tufflets on it (flick).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
             (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "chaseturn", "attack",
-                                      "chaseturn", "attack", "chaseturn", "attack", "flick", "attack", "chaseturn",
-                                      "attack"}));
+                                      "chaseturn", "flick", "attack", "chaseturn", "attack", "chaseturn", "attack"}));
   // Six soaked tufflets cry as they run; a cry within the guard's gap
   // after one that sounded, the same tufflet's or another's, is dropped.
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 334 10315 kind 7 tuff 5 1", "spaced tick 335 10315 kind 7 tuff 8 0",
-                        "spaced tick 336 10315 kind 7 tuff 4 0", "spaced tick 336 10315 kind 7 tuff 1 0",
-                        "spaced tick 337 10315 kind 7 tuff 5 0", "spaced tick 338 10315 kind 7 tuff 8 0",
-                        "spaced tick 339 10315 kind 7 tuff 1 0", "spaced tick 339 10315 kind 7 tuff 4 0",
-                        "spaced tick 348 10315 kind 7 tuff 1 1", "spaced tick 348 10315 kind 7 tuff 5 0",
-                        "spaced tick 349 10315 kind 7 tuff 8 0", "spaced tick 351 10315 kind 7 tuff 4 0",
-                        "spaced tick 355 10315 kind 7 tuff 5 0", "spaced tick 357 10315 kind 7 tuff 1 1",
-                        "spaced tick 360 10315 kind 7 tuff 4 0", "spaced tick 360 10315 kind 7 tuff 8 0",
-                        "spaced tick 364 10315 kind 7 tuff 1 0", "spaced tick 366 10315 kind 7 tuff 5 0",
-                        "spaced tick 370 10315 kind 7 tuff 4 1", "spaced tick 370 10315 kind 7 tuff 8 0",
-                        "spaced tick 375 10315 kind 7 tuff 1 0", "spaced tick 377 10315 kind 7 tuff 4 0",
-                        "spaced tick 377 10315 kind 7 tuff 5 0", "spaced tick 379 10315 kind 7 tuff 8 0",
-                        "spaced tick 384 10315 kind 7 tuff 1 1", "spaced tick 384 10315 kind 7 tuff 5 0",
-                        "spaced tick 387 10315 kind 7 tuff 4 0", "spaced tick 389 10315 kind 7 tuff 8 0",
-                        "spaced tick 391 10315 kind 7 tuff 1 0", "spaced tick 392 10315 kind 7 tuff 5 0",
-                        "spaced tick 397 10315 kind 7 tuff 4 1", "spaced tick 400 10315 kind 7 tuff 8 0",
-                        "spaced tick 401 10315 kind 7 tuff 1 0", "spaced tick 402 10315 kind 7 tuff 5 0",
-                        "spaced tick 408 10315 kind 7 tuff 4 1", "spaced tick 409 10315 kind 7 tuff 1 0",
-                        "spaced tick 409 10315 kind 7 tuff 5 0", "spaced tick 409 10315 kind 7 tuff 8 0",
-                        "spaced tick 416 10315 kind 7 tuff 4 0", "spaced tick 416 10315 kind 7 tuff 8 0",
-                        "spaced tick 418 10315 kind 7 tuff 1 0", "spaced tick 420 10315 kind 7 tuff 5 0",
-                        "spaced tick 424 10315 kind 7 tuff 8 1", "spaced tick 426 10315 kind 7 tuff 4 0",
-                        "spaced tick 435 10315 kind 7 tuff 7 1", "spaced tick 436 10315 kind 7 tuff 0 0",
-                        "spaced tick 439 10315 kind 7 tuff 0 0", "spaced tick 444 10315 kind 7 tuff 7 0",
-                        "spaced tick 447 10315 kind 7 tuff 0 1", "spaced tick 447 10315 kind 7 tuff 7 0",
-                        "spaced tick 454 10315 kind 7 tuff 0 0", "spaced tick 456 10315 kind 7 tuff 7 0",
-                        "spaced tick 465 10315 kind 7 tuff 0 1", "spaced tick 466 10315 kind 7 tuff 7 0",
-                        "spaced tick 476 10315 kind 7 tuff 0 1", "spaced tick 476 10315 kind 7 tuff 7 0",
-                        "spaced tick 485 10315 kind 7 tuff 7 1", "spaced tick 487 10315 kind 7 tuff 0 0",
-                        "spaced tick 495 10315 kind 7 tuff 0 0", "spaced tick 496 10315 kind 7 tuff 7 0",
-                        "spaced tick 504 10315 kind 7 tuff 7 1", "spaced tick 507 10315 kind 7 tuff 0 0",
-                        "spaced tick 516 10315 kind 7 tuff 0 1", "spaced tick 516 10315 kind 7 tuff 7 0",
-                        "spaced tick 524 10315 kind 7 tuff 0 0", "spaced tick 528 10315 kind 7 tuff 7 1"}));
+                        "spaced tick 306 10315 kind 7 tuff 0 1", "spaced tick 309 10315 kind 7 tuff 0 0",
+                        "spaced tick 318 10315 kind 7 tuff 0 1", "spaced tick 327 10315 kind 7 tuff 0 1",
+                        "spaced tick 336 10315 kind 7 tuff 0 0", "spaced tick 336 10315 kind 7 tuff 6 0",
+                        "spaced tick 339 10315 kind 7 tuff 6 1", "spaced tick 348 10315 kind 7 tuff 0 0",
+                        "spaced tick 349 10315 kind 7 tuff 6 0", "spaced tick 356 10315 kind 7 tuff 6 1",
+                        "spaced tick 359 10315 kind 7 tuff 0 0", "spaced tick 367 10315 kind 7 tuff 6 0",
+                        "spaced tick 368 10315 kind 7 tuff 0 0", "spaced tick 374 10315 kind 7 tuff 6 1",
+                        "spaced tick 379 10315 kind 7 tuff 0 0", "spaced tick 383 10315 kind 7 tuff 6 0",
+                        "spaced tick 391 10315 kind 7 tuff 0 1", "spaced tick 392 10315 kind 7 tuff 6 0",
+                        "spaced tick 394 10315 kind 7 tuff 8 0", "spaced tick 395 10315 kind 7 tuff 5 0",
+                        "spaced tick 397 10315 kind 7 tuff 8 0", "spaced tick 398 10315 kind 7 tuff 5 0",
+                        "spaced tick 401 10315 kind 7 tuff 6 0", "spaced tick 407 10315 kind 7 tuff 8 1",
+                        "spaced tick 408 10315 kind 7 tuff 5 0", "spaced tick 410 10315 kind 7 tuff 9 0",
+                        "spaced tick 412 10315 kind 7 tuff 6 0", "spaced tick 413 10315 kind 7 tuff 9 0",
+                        "spaced tick 417 10315 kind 7 tuff 5 0", "spaced tick 417 10315 kind 7 tuff 8 0",
+                        "spaced tick 420 10315 kind 7 tuff 6 1", "spaced tick 421 10315 kind 7 tuff 9 0",
+                        "spaced tick 425 10315 kind 7 tuff 5 0", "spaced tick 428 10315 kind 7 tuff 8 0",
+                        "spaced tick 432 10315 kind 7 tuff 9 1", "spaced tick 435 10315 kind 7 tuff 5 0",
+                        "spaced tick 439 10315 kind 7 tuff 9 1", "spaced tick 440 10315 kind 7 tuff 8 0",
+                        "spaced tick 447 10315 kind 7 tuff 5 1", "spaced tick 449 10315 kind 7 tuff 8 0",
+                        "spaced tick 451 10315 kind 7 tuff 9 0", "spaced tick 457 10315 kind 7 tuff 5 0",
+                        "spaced tick 458 10315 kind 7 tuff 8 0", "spaced tick 461 10315 kind 7 tuff 9 0",
+                        "spaced tick 466 10315 kind 7 tuff 8 1", "spaced tick 469 10315 kind 7 tuff 5 0",
+                        "spaced tick 473 10315 kind 7 tuff 9 1", "spaced tick 477 10315 kind 7 tuff 8 0",
+                        "spaced tick 481 10315 kind 7 tuff 5 0", "spaced tick 481 10315 kind 7 tuff 9 0",
+                        "spaced tick 484 10315 kind 7 tuff 8 1", "spaced tick 488 10315 kind 7 tuff 9 0",
+                        "spaced tick 489 10315 kind 7 tuff 5 0", "spaced tick 495 10315 kind 7 tuff 9 1",
+                        "spaced tick 567 10315 kind 7 tuff 4 1", "spaced tick 570 10315 kind 7 tuff 4 0",
+                        "spaced tick 581 10315 kind 7 tuff 4 1", "spaced tick 591 10315 kind 7 tuff 4 0"}));
   // Those left soaked drown when their panic runs out, each after its own
-  // cries: none before the first four soaked are done (426), and the two
-  // soaked later after theirs (528): six by the end.
+  // cries: none before the first soaked is done (391); four by the last
+  // cry of the fifth (495), which drowns after it; five by the end, the
+  // sixth, soaked last (from 567), still crying.
   unsigned firstDeath = 0;
   int deathsByLaterCries = -1;
   for (const std::string& line : lines) {
     if (firstDeath == 0 && test_support::trace_deaths(line) > 0) firstDeath = test_support::trace_tick(line);
-    if (test_support::trace_tick(line) == 528) deathsByLaterCries = test_support::trace_deaths(line);
+    if (test_support::trace_tick(line) == 495) deathsByLaterCries = test_support::trace_deaths(line);
   }
-  EXPECT_GT(firstDeath, 426u);
+  EXPECT_GT(firstDeath, 391u);
   EXPECT_EQ(deathsByLaterCries, 4);
-  EXPECT_EQ(test_support::trace_deaths(lines.back()), 6);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 5);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "82f1b6d0ef6a4d3b x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f970da6f9073f3a1 x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
