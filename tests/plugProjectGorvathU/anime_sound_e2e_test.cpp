@@ -411,30 +411,41 @@ TEST_F(StartledCryRun, TheStartledTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRu
   // As it comes up it startles the nine tufflets about it at once: the
   // first one's cry sounds and the eight others, in the guard's gap, are
   // dropped. Each then cries as it runs, and only the cries past the gap
-  // after the last that sounded sound (tufflet 6's at 337, 3's at 350).
+  // after the last that sounded sound (tufflet 4's at 314, 3's at 326, 6's
+  // at 337 and 8's at 350).
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 325 10362 kind 7 tuff 0 1", "spaced tick 325 10362 kind 7 tuff 1 0",
-                        "spaced tick 325 10362 kind 7 tuff 2 0", "spaced tick 325 10362 kind 7 tuff 3 0",
-                        "spaced tick 325 10362 kind 7 tuff 4 0", "spaced tick 325 10362 kind 7 tuff 5 0",
-                        "spaced tick 325 10362 kind 7 tuff 6 0", "spaced tick 325 10362 kind 7 tuff 7 0",
-                        "spaced tick 325 10362 kind 7 tuff 9 0", "spaced tick 333 10362 kind 7 tuff 9 0",
-                        "spaced tick 334 10362 kind 7 tuff 5 0", "spaced tick 335 10362 kind 7 tuff 2 0",
-                        "spaced tick 337 10362 kind 7 tuff 6 1", "spaced tick 338 10362 kind 7 tuff 0 0",
-                        "spaced tick 339 10362 kind 7 tuff 1 0", "spaced tick 339 10362 kind 7 tuff 3 0",
-                        "spaced tick 339 10362 kind 7 tuff 7 0", "spaced tick 341 10362 kind 7 tuff 4 0",
-                        "spaced tick 343 10362 kind 7 tuff 2 0", "spaced tick 345 10362 kind 7 tuff 9 0",
-                        "spaced tick 346 10362 kind 7 tuff 5 0", "spaced tick 347 10362 kind 7 tuff 0 0",
-                        "spaced tick 348 10362 kind 7 tuff 1 0", "spaced tick 348 10362 kind 7 tuff 4 0",
-                        "spaced tick 349 10362 kind 7 tuff 6 0", "spaced tick 350 10362 kind 7 tuff 3 1",
-                        "spaced tick 350 10362 kind 7 tuff 7 0", "spaced tick 353 10362 kind 7 tuff 2 0",
-                        "spaced tick 353 10362 kind 7 tuff 5 0", "spaced tick 354 10362 kind 7 tuff 9 0",
-                        "spaced tick 356 10362 kind 7 tuff 1 0", "spaced tick 359 10362 kind 7 tuff 0 0",
-                        "spaced tick 359 10362 kind 7 tuff 4 0", "spaced tick 360 10362 kind 7 tuff 2 0",
-                        "spaced tick 360 10362 kind 7 tuff 6 0"}));
+                        "spaced tick 304 10362 kind 7 tuff 1 1", "spaced tick 304 10362 kind 7 tuff 2 0",
+                        "spaced tick 304 10362 kind 7 tuff 3 0", "spaced tick 304 10362 kind 7 tuff 4 0",
+                        "spaced tick 304 10362 kind 7 tuff 5 0", "spaced tick 304 10362 kind 7 tuff 6 0",
+                        "spaced tick 304 10362 kind 7 tuff 7 0", "spaced tick 304 10362 kind 7 tuff 8 0",
+                        "spaced tick 304 10362 kind 7 tuff 9 0", "spaced tick 312 10362 kind 7 tuff 2 0",
+                        "spaced tick 314 10362 kind 7 tuff 4 1", "spaced tick 315 10362 kind 7 tuff 6 0",
+                        "spaced tick 316 10362 kind 7 tuff 3 0", "spaced tick 316 10362 kind 7 tuff 8 0",
+                        "spaced tick 317 10362 kind 7 tuff 5 0", "spaced tick 319 10362 kind 7 tuff 7 0",
+                        "spaced tick 319 10362 kind 7 tuff 9 0", "spaced tick 320 10362 kind 7 tuff 1 0",
+                        "spaced tick 321 10362 kind 7 tuff 2 0", "spaced tick 323 10362 kind 7 tuff 4 0",
+                        "spaced tick 323 10362 kind 7 tuff 6 0", "spaced tick 326 10362 kind 7 tuff 3 1",
+                        "spaced tick 327 10362 kind 7 tuff 5 0", "spaced tick 327 10362 kind 7 tuff 7 0",
+                        "spaced tick 327 10362 kind 7 tuff 8 0", "spaced tick 327 10362 kind 7 tuff 9 0",
+                        "spaced tick 330 10362 kind 7 tuff 6 0", "spaced tick 331 10362 kind 7 tuff 2 0",
+                        "spaced tick 332 10362 kind 7 tuff 1 0", "spaced tick 333 10362 kind 7 tuff 4 0",
+                        "spaced tick 337 10362 kind 7 tuff 6 1", "spaced tick 338 10362 kind 7 tuff 3 0",
+                        "spaced tick 338 10362 kind 7 tuff 5 0", "spaced tick 339 10362 kind 7 tuff 7 0",
+                        "spaced tick 339 10362 kind 7 tuff 8 0", "spaced tick 339 10362 kind 7 tuff 9 0",
+                        "spaced tick 340 10362 kind 7 tuff 4 0", "spaced tick 343 10362 kind 7 tuff 2 0",
+                        "spaced tick 344 10362 kind 7 tuff 1 0", "spaced tick 345 10362 kind 7 tuff 6 0",
+                        "spaced tick 347 10362 kind 7 tuff 3 0", "spaced tick 347 10362 kind 7 tuff 5 0",
+                        "spaced tick 347 10362 kind 7 tuff 7 0", "spaced tick 349 10362 kind 7 tuff 9 0",
+                        "spaced tick 350 10362 kind 7 tuff 8 1", "spaced tick 351 10362 kind 7 tuff 2 0",
+                        "spaced tick 351 10362 kind 7 tuff 4 0", "spaced tick 354 10362 kind 7 tuff 7 0",
+                        "spaced tick 355 10362 kind 7 tuff 6 0", "spaced tick 356 10362 kind 7 tuff 1 0",
+                        "spaced tick 356 10362 kind 7 tuff 5 0", "spaced tick 357 10362 kind 7 tuff 8 0",
+                        "spaced tick 357 10362 kind 7 tuff 9 0", "spaced tick 358 10362 kind 7 tuff 4 0",
+                        "spaced tick 359 10362 kind 7 tuff 3 0"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "673d5e677bca5d9c x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "42e6afa63c7fca8c x356") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
