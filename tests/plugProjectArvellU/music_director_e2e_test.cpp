@@ -1,8 +1,9 @@
 // The music's switches through the real program, on the challenge floor
-// of the enemy families' disc (seed 7 puts the one enemy some 490 units
-// behind captain 0's start, to his right) with a cave music that binds its
-// root and its tufflet-number tracks, so the directors holding them become
-// ready. The run prints a "music tick" line at each switch.
+// of the enemy families' disc (seed 7 puts the enemy listed after the
+// pellet plant some 520 units behind captain 0's start, to his right) with
+// a cave music that binds its root and its tufflet-number tracks, so the
+// directors holding them become ready. The run prints a "music tick" line
+// at each switch.
 //
 // The low-life tempo: a Kovodizo that sees 1,000 units far and bites
 // within 150 all round for 15 comes at the captain standing and bites him
@@ -58,11 +59,13 @@ namespace {
 
 using test_support::ProcessResult;
 
-// One floor of four rooms: one Kovodizo and one pellet plant on "teki A"
+// One floor of four rooms: one pellet plant and one Kovodizo on "teki A"
 // spots and one red Vodizo on a "teki B" spot, each fixed (weight 10).
+// Listed after the plant, the Kovodizo takes the spot behind captain 0's
+// start, to his right, that the walk to it reaches.
 constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
-    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nKovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nPelplant 10 0\r\nKovodizo 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 // The Kovodizo's parameters: a sight of 1,000 (fp12), a bite that hits
 // within 150 (fp22) at any angle (fp23) for 15 (fp24).
 constexpr const char* kBitingKovodizo =
@@ -141,13 +144,14 @@ class LowLifeMusicRun : public MusicSwitchRun {
  protected:
   LowLifeMusicRun() : MusicSwitchRun("low-life-music-e2e", "Kovodizo", kBitingKovodizo) {}
   // The challenge's pad: after the ready-go the stick forward and to the
-  // right (toward the camera and the Kovodizo) over [140, 230), then
-  // nothing: the captain stands where the Kovodizo comes to bite him.
+  // right (toward the camera and the Kovodizo) over [140, 220), then
+  // nothing: the captain stands where the Kovodizo comes to bite him, the
+  // first bite at 266 and one every 124 ticks after, the seventh at 1010.
   static std::vector<std::uint8_t> padScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 140 && t < 230) {
+      if (t >= 140 && t < 220) {
         record[2] = 70;
         record[3] = static_cast<std::uint8_t>(-70);
       }
@@ -212,7 +216,7 @@ TEST_F(LowLifeMusicRun, TheTempoComesOnAtTheBiteToHalfLifeAndGoesOffWhenTheCapta
                                              "music tick " + std::to_string(death) + " tempo off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "86160afe4c384ad5 x1019") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "16f74aef55ad1650 x1006") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
