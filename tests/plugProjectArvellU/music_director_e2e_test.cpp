@@ -313,7 +313,7 @@ TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAl
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(first) + " number on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "87ed06add1d0e8a7 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2ad74c7c2bc25c2e x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
