@@ -564,27 +564,44 @@ class VersusTensionMusicRun : public MusicRun {
     }
     MusicRun::writeDisc(builder);
   }
-  // Seed 2 lays its floor out with captain 0's nest at (765, 510) and the
-  // five yellow marbles on the floor in a row some 200 to his left and
-  // ahead. The ready-go screen holds play to tick 120; he stands while his
-  // start tufflets join him, walks over [174, 214) toward the row (stick
-  // 80, 60), presses X over [221, 224) and again for three ticks every 80
-  // ticks after, letting go the tufflets that came back to him with
-  // nothing left to carry.
+  // Seed 34 lays its floor out with captain 0 at (380, 380) beside the red
+  // nest and four of the five yellow marbles about it, at (340, 280),
+  // (620, 340), (510, 85) and (85, 255). The ready-go screen holds play to
+  // tick 120; he stands while his start tufflets join him, then takes them
+  // to the four in turn: he walks up to the marble and presses X (at 220,
+  // 512, 931 and 1381), letting the squad go, eight of which carry it
+  // home; he walks back to the nest and, once the marble is taken in,
+  // whistles (B for 15 ticks, at 425, 830 and 1280) the tufflets standing
+  // there back into his squad.
   static std::vector<std::uint8_t> fourYellowsScript(unsigned ticks) {
+    struct Walk {
+      unsigned from, to;
+      int x, y;
+    };
+    constexpr Walk kWalks[] = {{174, 190, 35, -94},  {223, 239, -35, 94}, {440, 482, -99, -16}, {515, 557, 99, 16},
+                               {845, 901, -41, -91}, {934, 990, 41, 91},  {1295, 1351, 91, -41}};
+    constexpr unsigned kLetGo[] = {220, 512, 931, 1381};
+    constexpr unsigned kWhistles[] = {425, 830, 1280};
     test_support::ReplayLogBuilder b;
-    b.seed = 2;
+    b.seed = 34;
     b.flags = 1;
     b.start_mode = 1;
     b.stage = 0;
     b.captains = 2;
     for (unsigned t = 0; t < ticks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 174 && t < 214) {
-        record[2] = 80;
-        record[3] = 60;
+      for (const Walk& w : kWalks) {
+        if (t >= w.from && t < w.to) {
+          record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.x));
+          record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.y));
+        }
       }
-      if (t >= 221 && (t - 221) % 80 < 3) record[1] = 0x04;  // X
+      for (unsigned at : kLetGo) {
+        if (t >= at && t < at + 3) record[1] = 0x04;  // X
+      }
+      for (unsigned at : kWhistles) {
+        if (t >= at && t < at + 15) record[1] = 0x02;  // B
+      }
       b.add_record(record);
     }
     return b.build();
@@ -706,7 +723,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
 // count reach four, and the team's tension goes off as it does.
 TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecidedSwitchesTheTensionOffAlikeInTwoRunsAndTheReplay) {
   writeDisc(true);
-  constexpr unsigned kOffTicks = 1100;
+  constexpr unsigned kOffTicks = 1900;
   const RecordedRun recording =
       recordPadRun(fourYellowsScript(kOffTicks), "versus-tension-off.iso", "versus-tension-off-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -747,7 +764,7 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
                                              "music tick " + std::to_string(takenIn[3]) + " tension off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "27d326229bcfd734 x1061") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d5fd6b6f7b6f1f1c x1762") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
