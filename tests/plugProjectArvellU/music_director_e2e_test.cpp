@@ -524,22 +524,22 @@ TEST_F(StoryNestCallMusicRun, TuffletsCalledOutOfTheOnyonSwitchTheNumberMusicOff
   }
 }
 
-// A versus team's tension music: the boot disc's versus stage (seed 5
-// lays its floor out with captain 0 at (890, 810) beside the red nest and
-// three of the five yellow marbles, fallen off the floor, together at a
-// way point at (680, 425), some 440 away toward -x and -z), its music
-// the directed music above binding the tension directors' tracks (11 and
-// 12) and the tufflets looking for pellets within 150. The boot disc's
-// marble configurations give no carriers: the section gives every marble
-// its one to eight.
-// Captain 0 takes up his start tufflets, walks them to the three and
-// dismisses them there; they carry the three home one after another, and
-// the red nest's taking in the third switches team 0's tension on.
+// A versus team's tension music: the boot disc's versus stage (seed 8
+// lays its floor out with captain 0 at (380, 1400) beside the red nest and
+// the five yellow marbles at the floor's drop positions: at (595, 1190),
+// (595, 935), (595, 765) and (370, 855) ahead of him and at (340, 1300)
+// by the nest), its music the directed music above binding the tension
+// directors' tracks (11 and 12) and the tufflets looking for pellets
+// within 150. The boot disc's marble configurations give no carriers: the
+// section gives every marble its one to eight.
+// Captain 0 takes up his start tufflets and sends them to three marbles at
+// once; the squad carries three home one after another, and the red
+// nest's taking in the third switches team 0's tension on.
 class VersusTensionMusicRun : public MusicRun {
  protected:
   VersusTensionMusicRun() : MusicRun("versus-tension-music-e2e") {}
   // Up to a little after the third is taken in.
-  static constexpr unsigned kTicks = 800;
+  static constexpr unsigned kTicks = 900;
   void SetUp() override { writeDisc(false); }
   // With `versusHud`, the disc also holds the versus HUD's archive, so the
   // HUD is up and counts the marbles taken in: a battle won by the yellow
@@ -627,23 +627,36 @@ class VersusTensionMusicRun : public MusicRun {
     return race;
   }
   // The versus stage's pad (both captains): captain 0 stands for 60 ticks
-  // while his start tufflets join him, walks over [60, 141) to his left
-  // and back (stick 48, -88: toward -x and more -z), stands, and X over
-  // [175, 178) dismisses his squad.
+  // while his start tufflets join him, walks up to the marble at
+  // (595, 1190) over [60, 109) and lets the squad go with X at 149: eight
+  // carry it home. B at 240 whistles the two left over back to him; he
+  // walks toward the marble at (370, 855) over [253, 314), turns to it
+  // (314 to 317) and throws one of them at it (A at 327), then walks to
+  // his right (330 to 345) and lets the last go with X at 355, by the
+  // marble at (595, 765). Each of the two is carried by one.
   static std::vector<std::uint8_t> padScript() {
+    struct Walk {
+      unsigned from, to;
+      int x, y;
+    };
+    constexpr Walk kWalks[] = {{60, 109, -69, -73}, {253, 314, 31, -95}, {314, 317, 89, -45}, {330, 345, -100, 0}};
     test_support::ReplayLogBuilder b;
-    b.seed = 5;
+    b.seed = 8;
     b.flags = 1;
     b.start_mode = 1;
     b.stage = 0;
     b.captains = 2;
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 60 && t < 141) {
-        record[2] = 48;
-        record[3] = static_cast<std::uint8_t>(-88);
+      for (const Walk& w : kWalks) {
+        if (t >= w.from && t < w.to) {
+          record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.x));
+          record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.y));
+        }
       }
-      if (t >= 175 && t < 178) record[1] = 0x04;  // X
+      if ((t >= 149 && t < 152) || (t >= 355 && t < 358)) record[1] = 0x04;  // X
+      if (t >= 240 && t < 243) record[1] = 0x02;                              // B
+      if (t >= 327 && t < 330) record[1] = 0x01;                              // A
       b.add_record(record);
     }
     return b.build();
@@ -684,7 +697,11 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
 
   // Five yellow marbles, none carried, until the squad is let go; then
-  // carriers on the three, which go one by one as the nest takes them in.
+  // carriers on three at once (from 400: the first marble's eight, and the
+  // two carried by one). The first is taken in at 499; its carriers come
+  // back by the nest and take the marble lying there (in at 665), then
+  // help the thrown tufflet carry its marble home (in at 868). The fourth
+  // is still on its way at the end.
   std::vector<unsigned> gone;
   int carriedMost = 0;
   int previous = yellowMarbles(lines.front()).first;
@@ -714,7 +731,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "112aabc3828cb56c x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "304d1c55733b6187 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
