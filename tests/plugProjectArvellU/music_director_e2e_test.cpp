@@ -1,8 +1,9 @@
 // The music's switches through the real program, on the challenge floor
-// of the enemy families' disc (seed 7 puts the one enemy some 490 units
-// behind captain 0's start, to his right) with a cave music that binds its
-// root and its tufflet-number tracks, so the directors holding them become
-// ready. The run prints a "music tick" line at each switch.
+// of the enemy families' disc (seed 7 puts the enemy listed after the
+// pellet plant some 520 units behind captain 0's start, to his right) with
+// a cave music that binds its root and its tufflet-number tracks, so the
+// directors holding them become ready. The run prints a "music tick" line
+// at each switch.
 //
 // The low-life tempo: a Kovodizo that sees 1,000 units far and bites
 // within 150 all round for 15 comes at the captain standing and bites him
@@ -58,11 +59,13 @@ namespace {
 
 using test_support::ProcessResult;
 
-// One floor of four rooms: one Kovodizo and one pellet plant on "teki A"
+// One floor of four rooms: one pellet plant and one Kovodizo on "teki A"
 // spots and one red Vodizo on a "teki B" spot, each fixed (weight 10).
+// Listed after the plant, the Kovodizo takes the spot behind captain 0's
+// start, to his right, that the walk to it reaches.
 constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
-    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nKovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nPelplant 10 0\r\nKovodizo 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 // The Kovodizo's parameters: a sight of 1,000 (fp12), a bite that hits
 // within 150 (fp22) at any angle (fp23) for 15 (fp24).
 constexpr const char* kBitingKovodizo =
@@ -141,13 +144,14 @@ class LowLifeMusicRun : public MusicSwitchRun {
  protected:
   LowLifeMusicRun() : MusicSwitchRun("low-life-music-e2e", "Kovodizo", kBitingKovodizo) {}
   // The challenge's pad: after the ready-go the stick forward and to the
-  // right (toward the camera and the Kovodizo) over [140, 230), then
-  // nothing: the captain stands where the Kovodizo comes to bite him.
+  // right (toward the camera and the Kovodizo) over [140, 220), then
+  // nothing: the captain stands where the Kovodizo comes to bite him, the
+  // first bite at 266 and one every 124 ticks after, the seventh at 1010.
   static std::vector<std::uint8_t> padScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 140 && t < 230) {
+      if (t >= 140 && t < 220) {
         record[2] = 70;
         record[3] = static_cast<std::uint8_t>(-70);
       }
@@ -212,7 +216,7 @@ TEST_F(LowLifeMusicRun, TheTempoComesOnAtTheBiteToHalfLifeAndGoesOffWhenTheCapta
                                              "music tick " + std::to_string(death) + " tempo off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "86160afe4c384ad5 x1019") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "16f74aef55ad1650 x1006") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -309,7 +313,7 @@ TEST_F(FewTuffletsMusicRun, TheNumberMusicComesOnAtTheFirstDeathThatLeavesNineAl
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(first) + " number on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "87ed06add1d0e8a7 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2ad74c7c2bc25c2e x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -520,22 +524,22 @@ TEST_F(StoryNestCallMusicRun, TuffletsCalledOutOfTheOnyonSwitchTheNumberMusicOff
   }
 }
 
-// A versus team's tension music: the boot disc's versus stage (seed 5
-// lays its floor out with captain 0 at (890, 810) beside the red nest and
-// three of the five yellow marbles, fallen off the floor, together at a
-// way point at (680, 425), some 440 away toward -x and -z), its music
-// the directed music above binding the tension directors' tracks (11 and
-// 12) and the tufflets looking for pellets within 150. The boot disc's
-// marble configurations give no carriers: the section gives every marble
-// its one to eight.
-// Captain 0 takes up his start tufflets, walks them to the three and
-// dismisses them there; they carry the three home one after another, and
-// the red nest's taking in the third switches team 0's tension on.
+// A versus team's tension music: the boot disc's versus stage (seed 8
+// lays its floor out with captain 0 at (380, 1400) beside the red nest and
+// the five yellow marbles at the floor's drop positions: at (595, 1190),
+// (595, 935), (595, 765) and (370, 855) ahead of him and at (340, 1300)
+// by the nest), its music the directed music above binding the tension
+// directors' tracks (11 and 12) and the tufflets looking for pellets
+// within 150. The boot disc's marble configurations give no carriers: the
+// section gives every marble its one to eight.
+// Captain 0 takes up his start tufflets and sends them to three marbles at
+// once; the squad carries three home one after another, and the red
+// nest's taking in the third switches team 0's tension on.
 class VersusTensionMusicRun : public MusicRun {
  protected:
   VersusTensionMusicRun() : MusicRun("versus-tension-music-e2e") {}
   // Up to a little after the third is taken in.
-  static constexpr unsigned kTicks = 800;
+  static constexpr unsigned kTicks = 900;
   void SetUp() override { writeDisc(false); }
   // With `versusHud`, the disc also holds the versus HUD's archive, so the
   // HUD is up and counts the marbles taken in: a battle won by the yellow
@@ -560,27 +564,44 @@ class VersusTensionMusicRun : public MusicRun {
     }
     MusicRun::writeDisc(builder);
   }
-  // Seed 2 lays its floor out with captain 0's nest at (765, 510) and the
-  // five yellow marbles on the floor in a row some 200 to his left and
-  // ahead. The ready-go screen holds play to tick 120; he stands while his
-  // start tufflets join him, walks over [174, 214) toward the row (stick
-  // 80, 60), presses X over [221, 224) and again for three ticks every 80
-  // ticks after, letting go the tufflets that came back to him with
-  // nothing left to carry.
+  // Seed 34 lays its floor out with captain 0 at (380, 380) beside the red
+  // nest and four of the five yellow marbles about it, at (340, 280),
+  // (620, 340), (510, 85) and (85, 255). The ready-go screen holds play to
+  // tick 120; he stands while his start tufflets join him, then takes them
+  // to the four in turn: he walks up to the marble and presses X (at 220,
+  // 512, 931 and 1381), letting the squad go, eight of which carry it
+  // home; he walks back to the nest and, once the marble is taken in,
+  // whistles (B for 15 ticks, at 425, 830 and 1280) the tufflets standing
+  // there back into his squad.
   static std::vector<std::uint8_t> fourYellowsScript(unsigned ticks) {
+    struct Walk {
+      unsigned from, to;
+      int x, y;
+    };
+    constexpr Walk kWalks[] = {{174, 190, 35, -94},  {223, 239, -35, 94}, {440, 482, -99, -16}, {515, 557, 99, 16},
+                               {845, 901, -41, -91}, {934, 990, 41, 91},  {1295, 1351, 91, -41}};
+    constexpr unsigned kLetGo[] = {220, 512, 931, 1381};
+    constexpr unsigned kWhistles[] = {425, 830, 1280};
     test_support::ReplayLogBuilder b;
-    b.seed = 2;
+    b.seed = 34;
     b.flags = 1;
     b.start_mode = 1;
     b.stage = 0;
     b.captains = 2;
     for (unsigned t = 0; t < ticks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 174 && t < 214) {
-        record[2] = 80;
-        record[3] = 60;
+      for (const Walk& w : kWalks) {
+        if (t >= w.from && t < w.to) {
+          record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.x));
+          record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.y));
+        }
       }
-      if (t >= 221 && (t - 221) % 80 < 3) record[1] = 0x04;  // X
+      for (unsigned at : kLetGo) {
+        if (t >= at && t < at + 3) record[1] = 0x04;  // X
+      }
+      for (unsigned at : kWhistles) {
+        if (t >= at && t < at + 15) record[1] = 0x02;  // B
+      }
       b.add_record(record);
     }
     return b.build();
@@ -606,23 +627,36 @@ class VersusTensionMusicRun : public MusicRun {
     return race;
   }
   // The versus stage's pad (both captains): captain 0 stands for 60 ticks
-  // while his start tufflets join him, walks over [60, 141) to his left
-  // and back (stick 48, -88: toward -x and more -z), stands, and X over
-  // [175, 178) dismisses his squad.
+  // while his start tufflets join him, walks up to the marble at
+  // (595, 1190) over [60, 109) and lets the squad go with X at 149: eight
+  // carry it home. B at 240 whistles the two left over back to him; he
+  // walks toward the marble at (370, 855) over [253, 314), turns to it
+  // (314 to 317) and throws one of them at it (A at 327), then walks to
+  // his right (330 to 345) and lets the last go with X at 355, by the
+  // marble at (595, 765). Each of the two is carried by one.
   static std::vector<std::uint8_t> padScript() {
+    struct Walk {
+      unsigned from, to;
+      int x, y;
+    };
+    constexpr Walk kWalks[] = {{60, 109, -69, -73}, {253, 314, 31, -95}, {314, 317, 89, -45}, {330, 345, -100, 0}};
     test_support::ReplayLogBuilder b;
-    b.seed = 5;
+    b.seed = 8;
     b.flags = 1;
     b.start_mode = 1;
     b.stage = 0;
     b.captains = 2;
     for (unsigned t = 0; t < kTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
-      if (t >= 60 && t < 141) {
-        record[2] = 48;
-        record[3] = static_cast<std::uint8_t>(-88);
+      for (const Walk& w : kWalks) {
+        if (t >= w.from && t < w.to) {
+          record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.x));
+          record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.y));
+        }
       }
-      if (t >= 175 && t < 178) record[1] = 0x04;  // X
+      if ((t >= 149 && t < 152) || (t >= 355 && t < 358)) record[1] = 0x04;  // X
+      if (t >= 240 && t < 243) record[1] = 0x02;                              // B
+      if (t >= 327 && t < 330) record[1] = 0x01;                              // A
       b.add_record(record);
     }
     return b.build();
@@ -663,7 +697,11 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
 
   // Five yellow marbles, none carried, until the squad is let go; then
-  // carriers on the three, which go one by one as the nest takes them in.
+  // carriers on three at once (from 400: the first marble's eight, and the
+  // two carried by one). The first is taken in at 499; its carriers come
+  // back by the nest and take the marble lying there (in at 665), then
+  // help the thrown tufflet carry its marble home (in at 868). The fourth
+  // is still on its way at the end.
   std::vector<unsigned> gone;
   int carriedMost = 0;
   int previous = yellowMarbles(lines.front()).first;
@@ -693,7 +731,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "112aabc3828cb56c x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "304d1c55733b6187 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -702,7 +740,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
 // count reach four, and the team's tension goes off as it does.
 TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecidedSwitchesTheTensionOffAlikeInTwoRunsAndTheReplay) {
   writeDisc(true);
-  constexpr unsigned kOffTicks = 1100;
+  constexpr unsigned kOffTicks = 1900;
   const RecordedRun recording =
       recordPadRun(fourYellowsScript(kOffTicks), "versus-tension-off.iso", "versus-tension-off-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -743,7 +781,7 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
                                              "music tick " + std::to_string(takenIn[3]) + " tension off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "27d326229bcfd734 x1061") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d5fd6b6f7b6f1f1c x1762") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

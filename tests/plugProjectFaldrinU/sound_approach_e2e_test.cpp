@@ -145,11 +145,12 @@ class ApproachSoundRun : public test_support::GameRunTest {
   }
 };
 
-// Captain 0's pad script (seed 7 lays the Kovodizo out at (724, 0, 652),
+// Captain 0's pad script (seed 7 lays the Kovodizo out at (367, 0, 743),
 // the captain starts at (170, 0, 1105)): still for 100 ticks, then the
-// stick forward (-z) for 60 ticks and to the right (+x) for 90, into the
-// Kovodizo's box of 300 units, which fights him; at tick 330 back to the
-// left for 110 ticks, out of the box again.
+// stick forward (-z) for 60 ticks, into the Kovodizo's box of 300 units,
+// and to the right (+x) for 30, up to the Kovodizo, which comes at him and
+// bites; at tick 330 back to the left for 30 ticks and back (+z) for 110,
+// into his start room and out of the box again, the Kovodizo going home.
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
   b.seed = 7;
@@ -164,8 +165,9 @@ std::vector<std::uint8_t> padScript() {
       record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(y));
     };
     if (t >= 100 && t < 160) stick(0, -100);
-    else if (t >= 160 && t < 250) stick(-100, 0);
-    else if (t >= 330 && t < 440) stick(100, 0);
+    else if (t >= 160 && t < 190) stick(-100, 0);
+    else if (t >= 330 && t < 360) stick(100, 0);
+    else if (t >= 360 && t < 470) stick(0, 100);
     b.add_record(record);
   }
   return b.build();
@@ -273,7 +275,7 @@ TEST_F(ApproachSoundRun, TheApproachPartSoundsOnceTheCaptainIsWithinTheEnemysBox
   ASSERT_GE(first, 0) << "the Kovodizo never joined the approach list";
   EXPECT_EQ(musicOf(lines[0][first]), " music 1 0");
   const auto inBox = [](std::pair<float, float> p) {
-    return std::fabs(p.first - 724.0f) < 300.0f && std::fabs(p.second - 652.0f) < 300.0f;
+    return std::fabs(p.first - 367.0f) < 300.0f && std::fabs(p.second - 743.0f) < 300.0f;
   };
   // The enemies update before the captains: the Kovodizo joins on the
   // tick after the one that took the captain into its box.

@@ -1,7 +1,7 @@
 // Enemy animation sounds and the tufflets' panic voices through the real
 // program, on the challenge floor of the enemy families' disc (seed 7 puts
-// the one "teki A" enemy some 490 units behind captain 0's start, to his
-// right).
+// the "teki A" enemy listed after the pellet plant some 520 units behind
+// captain 0's start, to his right).
 //
 // The Kovodizo's idle motion (40 frames, looping over them) has a sound
 // table in the disc's key archive, "kovodizo/ki.bas", that the family
@@ -46,12 +46,14 @@ namespace {
 
 using test_support::ProcessResult;
 
-// One floor of four rooms: `first` and a pellet plant on "teki A" spots and
-// a red Vodizo on a "teki B" spot, each fixed (weight 10).
+// One floor of four rooms: a pellet plant and `first` on "teki A" spots
+// and a red Vodizo on a "teki B" spot, each fixed (weight 10). Listed after
+// the plant, `first` takes the spot behind captain 0's start, to his
+// right, that the walk to the enemy reaches.
 std::string caveInfo(const char* first) {
   return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
-                     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n") +
-         first + " 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+                     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nPelplant 10 0\r\n") +
+         first + " 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 }
 // The Kovodizo's parameters: life 1,000 (fp00) without recovery (fp31)
 // and a sight of 1 (fp12), so that it waits on its spot.
@@ -149,33 +151,40 @@ TEST_F(AnimeSoundRun, TheWaitingKovodizosIdleSoundsTakeTheSlotsTheRuleChoosesAli
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
   // The Kovodizo (type 1) waits on its spot in its idle motion all along.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
-  // Its first audible frame (tick 5) is past the first two events: both
-  // sound at once, in slots 0 and 1. Out of view until the captain comes
-  // near, it sounds again from tick 220, in the first loop of the motion
-  // (frames 22 to 36): the second loop's one-shot has slot 0 but is not
-  // played; the other one-shot takes slot 0; the loop's sound is dropped
-  // (-1) while the loop sounds in slot 1; the overlapping loop takes slot
-  // 2 and then slot 2 again over its own sound. In the second loop (from
-  // tick 240) the one-shot of that loop sounds in slot 0, and the
-  // overlapping loop, still sounding, keeps taking slot 2; in the third
-  // (from 280) that one-shot is not played again.
+  // Its first audible frame (tick 5) is past the first four events: the
+  // one-shot and the loop sound at once, in slots 0 and 1; the second
+  // loop's one-shot finds the first, started in the same frame, still in
+  // slot 0 and is dropped (-1); the other one-shot takes slot 2. Out of
+  // view until the captain comes near, it sounds again from tick 215,
+  // still in the first loop of the motion (frames 30 to 36): the first
+  // one-shot's frames are over and its slot 0 free, so the loop's sound at
+  // 30 takes it, although the loop sounds in slot 1; the overlapping loop
+  // finds all three slots busy with the animation's own sounds and is
+  // dropped, at 32 and at 36. In the second loop (from tick 225) the
+  // one-shot and the loop take slots 0 and 1 again; the one-shot of that
+  // loop sounds in slot 0 (247); the other one-shot takes slot 0; the
+  // loop's sound is dropped while the loop sounds in slot 1; the
+  // overlapping loop takes slot 2 and then slot 2 again over its own
+  // sound. In the third (from 265) and the fourth (from 305) that loop's
+  // one-shot has slot 0 but is not played.
   const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
   EXPECT_EQ(anime, (std::vector<std::string>{
                        "anime tick 5 1 slot 0 id 1 1",      "anime tick 5 1 slot 1 id 7 1",
-                       "anime tick 220 1 slot 0 id 1 0",    "anime tick 222 1 slot 0 id 3 1",
-                       "anime tick 228 1 slot -1 id 7 0",   "anime tick 230 1 slot 2 id 2055 1",
-                       "anime tick 234 1 slot 2 id 2055 1", "anime tick 240 1 slot 0 id 1 1",
-                       "anime tick 244 1 slot 1 id 7 1",    "anime tick 260 1 slot 0 id 1 1",
-                       "anime tick 262 1 slot 0 id 3 1",    "anime tick 268 1 slot -1 id 7 0",
-                       "anime tick 270 1 slot 2 id 2055 1", "anime tick 274 1 slot 2 id 2055 1",
-                       "anime tick 280 1 slot 0 id 1 1",    "anime tick 284 1 slot 1 id 7 1",
-                       "anime tick 300 1 slot 0 id 1 0",    "anime tick 302 1 slot 0 id 3 1",
-                       "anime tick 308 1 slot -1 id 7 0",   "anime tick 310 1 slot 2 id 2055 1",
-                       "anime tick 314 1 slot 2 id 2055 1", "anime tick 320 1 slot 0 id 1 1",
-                       "anime tick 324 1 slot 1 id 7 1"}));
+                       "anime tick 5 1 slot -1 id 1 0",     "anime tick 5 1 slot 2 id 3 1",
+                       "anime tick 215 1 slot 0 id 7 1",    "anime tick 217 1 slot -1 id 2055 0",
+                       "anime tick 221 1 slot -1 id 2055 0", "anime tick 227 1 slot 0 id 1 1",
+                       "anime tick 231 1 slot 1 id 7 1",    "anime tick 247 1 slot 0 id 1 1",
+                       "anime tick 249 1 slot 0 id 3 1",    "anime tick 255 1 slot -1 id 7 0",
+                       "anime tick 257 1 slot 2 id 2055 1", "anime tick 261 1 slot 2 id 2055 1",
+                       "anime tick 267 1 slot 0 id 1 1",    "anime tick 271 1 slot 1 id 7 1",
+                       "anime tick 287 1 slot 0 id 1 0",    "anime tick 289 1 slot 0 id 3 1",
+                       "anime tick 295 1 slot -1 id 7 0",   "anime tick 297 1 slot 2 id 2055 1",
+                       "anime tick 301 1 slot 2 id 2055 1", "anime tick 307 1 slot 0 id 1 1",
+                       "anime tick 311 1 slot 1 id 7 1",    "anime tick 327 1 slot 0 id 1 0",
+                       "anime tick 329 1 slot 0 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3bfde8b20b37b514 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "55dbcb7598874f54 x326") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -225,20 +234,20 @@ TEST_F(CrowdedAnimeSoundRun, AnEventFindingAllSlotsBusyTakesTheLongestSoundingCa
   EXPECT_EQ(test_support::enemy_state_trace(lines, "1"), (std::vector<std::string>{"wait"}));
   // Before the captain comes near only the first loop's events are
   // reached (tick 5), none of them in its loop. In the second loop of the
-  // motion (from tick 238) the overlapping loop takes slot 0 and the other
-  // loop slot 1, and the call of tick 244 slot 2; the one-shot is not
-  // played. In the third (from 278) the overlapping loop, still sounding,
-  // is not played again, and after the call of tick 284 (slot 1) the
+  // motion (from tick 225) the overlapping loop takes slot 0 and the other
+  // loop slot 1, and the call of tick 231 slot 2; the one-shot is not
+  // played. In the third (from 265) the overlapping loop, still sounding,
+  // is not played again, and after the call of tick 271 (slot 1) the
   // one-shot takes slot 2 from the first call.
   const std::vector<std::string> anime = test_support::trace_lines(recorded.out, "anime tick ");
   EXPECT_EQ(anime, (std::vector<std::string>{"anime tick 5 1 slot 0 id 2055 0", "anime tick 5 1 slot 0 id 8 0",
-                                             "anime tick 5 1 slot 0 id 3 0", "anime tick 240 1 slot 0 id 2055 1",
-                                             "anime tick 242 1 slot 1 id 8 1", "anime tick 246 1 slot 1 id 3 0",
-                                             "anime tick 280 1 slot 0 id 2055 0", "anime tick 282 1 slot 1 id 8 0",
-                                             "anime tick 286 1 slot 2 id 3 1"}));
+                                             "anime tick 5 1 slot 0 id 3 0", "anime tick 227 1 slot 0 id 2055 1",
+                                             "anime tick 229 1 slot 1 id 8 1", "anime tick 233 1 slot 1 id 3 0",
+                                             "anime tick 267 1 slot 0 id 2055 0", "anime tick 269 1 slot 1 id 8 0",
+                                             "anime tick 273 1 slot 2 id 3 1"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7d33d0769ddc6573 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b728912110669c4a x296") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -254,8 +263,8 @@ class PanicVoiceRun : public AnimeSoundRun {
 
 TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRunsAndTheReplay) {
   // The throws go on until 530, so that the tufflets come at it for a
-  // third attack.
-  constexpr unsigned kTicks = 575;
+  // third attack; the run ends in it.
+  constexpr unsigned kTicks = 560;
   const RecordedRun recording = recordPadRun(test_support::challenge_walk_to_enemy_script(kTicks, true, 530),
                                              "panic-voice.iso", "panic-voice-pads.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -268,21 +277,24 @@ TEST_F(PanicVoiceRun, TheBurningTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRuns
   EXPECT_EQ(test_support::enemy_state_trace(lines, "33"),
             (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack"}));
   // The tufflets that touch its fire cry as they run about. A cry within
-  // the guard's gap after one that sounded is dropped: tufflet 5's second
-  // cry 3 ticks after its first (tick 444), and tufflet 4's first 6 ticks
-  // after tufflet 8's (570).
+  // the guard's gap after one that sounded is dropped: tufflet 2's second
+  // cry 3 ticks after its first (tick 504), and tufflet 0's first a tick
+  // after tufflet 2's (502).
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 441 10252 kind 7 tuff 5 1", "spaced tick 444 10252 kind 7 tuff 5 0",
-                        "spaced tick 451 10252 kind 7 tuff 5 0", "spaced tick 509 10252 kind 7 tuff 8 1",
-                        "spaced tick 512 10252 kind 7 tuff 8 0", "spaced tick 524 10252 kind 7 tuff 8 1",
-                        "spaced tick 534 10252 kind 7 tuff 8 1", "spaced tick 544 10252 kind 7 tuff 8 1",
-                        "spaced tick 552 10252 kind 7 tuff 8 0", "spaced tick 564 10252 kind 7 tuff 8 1",
-                        "spaced tick 570 10252 kind 7 tuff 4 0", "spaced tick 572 10252 kind 7 tuff 8 0",
-                        "spaced tick 573 10252 kind 7 tuff 4 1"}));
+                        "spaced tick 501 10252 kind 7 tuff 2 1", "spaced tick 502 10252 kind 7 tuff 0 0",
+                        "spaced tick 504 10252 kind 7 tuff 2 0", "spaced tick 505 10252 kind 7 tuff 0 0",
+                        "spaced tick 513 10252 kind 7 tuff 0 1", "spaced tick 515 10252 kind 7 tuff 2 0",
+                        "spaced tick 524 10252 kind 7 tuff 2 1", "spaced tick 525 10252 kind 7 tuff 0 0",
+                        "spaced tick 533 10252 kind 7 tuff 2 1", "spaced tick 534 10252 kind 7 tuff 7 0",
+                        "spaced tick 535 10252 kind 7 tuff 0 0", "spaced tick 537 10252 kind 7 tuff 7 0",
+                        "spaced tick 543 10252 kind 7 tuff 6 1", "spaced tick 544 10252 kind 7 tuff 0 0",
+                        "spaced tick 545 10252 kind 7 tuff 2 0", "spaced tick 545 10252 kind 7 tuff 7 0",
+                        "spaced tick 546 10252 kind 7 tuff 6 0", "spaced tick 552 10252 kind 7 tuff 0 0",
+                        "spaced tick 554 10252 kind 7 tuff 6 0", "spaced tick 555 10252 kind 7 tuff 2 0"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f4cc75ad82683453 x571") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "22fb620a003dc264 x556") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -313,60 +325,56 @@ TEST_F(WaterCryRun, TheSoakedTuffletsWaterCriesAreSpacedByTheirGuardAlikeInTwoRu
   // once shakes off the tufflets on it (flick).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
             (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "chaseturn", "attack",
-                                      "chaseturn", "attack", "chaseturn", "attack", "flick", "attack", "chaseturn",
-                                      "attack"}));
+                                      "chaseturn", "flick", "attack", "chaseturn", "attack", "chaseturn", "attack"}));
   // Six soaked tufflets cry as they run; a cry within the guard's gap
   // after one that sounded, the same tufflet's or another's, is dropped.
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 334 10315 kind 7 tuff 5 1", "spaced tick 335 10315 kind 7 tuff 8 0",
-                        "spaced tick 336 10315 kind 7 tuff 4 0", "spaced tick 336 10315 kind 7 tuff 1 0",
-                        "spaced tick 337 10315 kind 7 tuff 5 0", "spaced tick 338 10315 kind 7 tuff 8 0",
-                        "spaced tick 339 10315 kind 7 tuff 1 0", "spaced tick 339 10315 kind 7 tuff 4 0",
-                        "spaced tick 348 10315 kind 7 tuff 1 1", "spaced tick 348 10315 kind 7 tuff 5 0",
-                        "spaced tick 349 10315 kind 7 tuff 8 0", "spaced tick 351 10315 kind 7 tuff 4 0",
-                        "spaced tick 355 10315 kind 7 tuff 5 0", "spaced tick 357 10315 kind 7 tuff 1 1",
-                        "spaced tick 360 10315 kind 7 tuff 4 0", "spaced tick 360 10315 kind 7 tuff 8 0",
-                        "spaced tick 364 10315 kind 7 tuff 1 0", "spaced tick 366 10315 kind 7 tuff 5 0",
-                        "spaced tick 370 10315 kind 7 tuff 4 1", "spaced tick 370 10315 kind 7 tuff 8 0",
-                        "spaced tick 375 10315 kind 7 tuff 1 0", "spaced tick 377 10315 kind 7 tuff 4 0",
-                        "spaced tick 377 10315 kind 7 tuff 5 0", "spaced tick 379 10315 kind 7 tuff 8 0",
-                        "spaced tick 384 10315 kind 7 tuff 1 1", "spaced tick 384 10315 kind 7 tuff 5 0",
-                        "spaced tick 387 10315 kind 7 tuff 4 0", "spaced tick 389 10315 kind 7 tuff 8 0",
-                        "spaced tick 391 10315 kind 7 tuff 1 0", "spaced tick 392 10315 kind 7 tuff 5 0",
-                        "spaced tick 397 10315 kind 7 tuff 4 1", "spaced tick 400 10315 kind 7 tuff 8 0",
-                        "spaced tick 401 10315 kind 7 tuff 1 0", "spaced tick 402 10315 kind 7 tuff 5 0",
-                        "spaced tick 408 10315 kind 7 tuff 4 1", "spaced tick 409 10315 kind 7 tuff 1 0",
-                        "spaced tick 409 10315 kind 7 tuff 5 0", "spaced tick 409 10315 kind 7 tuff 8 0",
-                        "spaced tick 416 10315 kind 7 tuff 4 0", "spaced tick 416 10315 kind 7 tuff 8 0",
-                        "spaced tick 418 10315 kind 7 tuff 1 0", "spaced tick 420 10315 kind 7 tuff 5 0",
-                        "spaced tick 424 10315 kind 7 tuff 8 1", "spaced tick 426 10315 kind 7 tuff 4 0",
-                        "spaced tick 435 10315 kind 7 tuff 7 1", "spaced tick 436 10315 kind 7 tuff 0 0",
-                        "spaced tick 439 10315 kind 7 tuff 0 0", "spaced tick 444 10315 kind 7 tuff 7 0",
-                        "spaced tick 447 10315 kind 7 tuff 0 1", "spaced tick 447 10315 kind 7 tuff 7 0",
-                        "spaced tick 454 10315 kind 7 tuff 0 0", "spaced tick 456 10315 kind 7 tuff 7 0",
-                        "spaced tick 465 10315 kind 7 tuff 0 1", "spaced tick 466 10315 kind 7 tuff 7 0",
-                        "spaced tick 476 10315 kind 7 tuff 0 1", "spaced tick 476 10315 kind 7 tuff 7 0",
-                        "spaced tick 485 10315 kind 7 tuff 7 1", "spaced tick 487 10315 kind 7 tuff 0 0",
-                        "spaced tick 495 10315 kind 7 tuff 0 0", "spaced tick 496 10315 kind 7 tuff 7 0",
-                        "spaced tick 504 10315 kind 7 tuff 7 1", "spaced tick 507 10315 kind 7 tuff 0 0",
-                        "spaced tick 516 10315 kind 7 tuff 0 1", "spaced tick 516 10315 kind 7 tuff 7 0",
-                        "spaced tick 524 10315 kind 7 tuff 0 0", "spaced tick 528 10315 kind 7 tuff 7 1"}));
+                        "spaced tick 306 10315 kind 7 tuff 0 1", "spaced tick 309 10315 kind 7 tuff 0 0",
+                        "spaced tick 318 10315 kind 7 tuff 0 1", "spaced tick 327 10315 kind 7 tuff 0 1",
+                        "spaced tick 336 10315 kind 7 tuff 0 0", "spaced tick 336 10315 kind 7 tuff 6 0",
+                        "spaced tick 339 10315 kind 7 tuff 6 1", "spaced tick 348 10315 kind 7 tuff 0 0",
+                        "spaced tick 349 10315 kind 7 tuff 6 0", "spaced tick 356 10315 kind 7 tuff 6 1",
+                        "spaced tick 359 10315 kind 7 tuff 0 0", "spaced tick 367 10315 kind 7 tuff 6 0",
+                        "spaced tick 368 10315 kind 7 tuff 0 0", "spaced tick 374 10315 kind 7 tuff 6 1",
+                        "spaced tick 379 10315 kind 7 tuff 0 0", "spaced tick 383 10315 kind 7 tuff 6 0",
+                        "spaced tick 391 10315 kind 7 tuff 0 1", "spaced tick 392 10315 kind 7 tuff 6 0",
+                        "spaced tick 394 10315 kind 7 tuff 8 0", "spaced tick 395 10315 kind 7 tuff 5 0",
+                        "spaced tick 397 10315 kind 7 tuff 8 0", "spaced tick 398 10315 kind 7 tuff 5 0",
+                        "spaced tick 401 10315 kind 7 tuff 6 0", "spaced tick 407 10315 kind 7 tuff 8 1",
+                        "spaced tick 408 10315 kind 7 tuff 5 0", "spaced tick 410 10315 kind 7 tuff 9 0",
+                        "spaced tick 412 10315 kind 7 tuff 6 0", "spaced tick 413 10315 kind 7 tuff 9 0",
+                        "spaced tick 417 10315 kind 7 tuff 5 0", "spaced tick 417 10315 kind 7 tuff 8 0",
+                        "spaced tick 420 10315 kind 7 tuff 6 1", "spaced tick 421 10315 kind 7 tuff 9 0",
+                        "spaced tick 425 10315 kind 7 tuff 5 0", "spaced tick 428 10315 kind 7 tuff 8 0",
+                        "spaced tick 432 10315 kind 7 tuff 9 1", "spaced tick 435 10315 kind 7 tuff 5 0",
+                        "spaced tick 439 10315 kind 7 tuff 9 1", "spaced tick 440 10315 kind 7 tuff 8 0",
+                        "spaced tick 447 10315 kind 7 tuff 5 1", "spaced tick 449 10315 kind 7 tuff 8 0",
+                        "spaced tick 451 10315 kind 7 tuff 9 0", "spaced tick 457 10315 kind 7 tuff 5 0",
+                        "spaced tick 458 10315 kind 7 tuff 8 0", "spaced tick 461 10315 kind 7 tuff 9 0",
+                        "spaced tick 466 10315 kind 7 tuff 8 1", "spaced tick 469 10315 kind 7 tuff 5 0",
+                        "spaced tick 473 10315 kind 7 tuff 9 1", "spaced tick 477 10315 kind 7 tuff 8 0",
+                        "spaced tick 481 10315 kind 7 tuff 5 0", "spaced tick 481 10315 kind 7 tuff 9 0",
+                        "spaced tick 484 10315 kind 7 tuff 8 1", "spaced tick 488 10315 kind 7 tuff 9 0",
+                        "spaced tick 489 10315 kind 7 tuff 5 0", "spaced tick 495 10315 kind 7 tuff 9 1",
+                        "spaced tick 567 10315 kind 7 tuff 4 1", "spaced tick 570 10315 kind 7 tuff 4 0",
+                        "spaced tick 581 10315 kind 7 tuff 4 1", "spaced tick 591 10315 kind 7 tuff 4 0"}));
   // Those left soaked drown when their panic runs out, each after its own
-  // cries: none before the first four soaked are done (426), and the two
-  // soaked later after theirs (528): six by the end.
+  // cries: none before the first soaked is done (391); four by the last
+  // cry of the fifth (495), which drowns after it; five by the end, the
+  // sixth, soaked last (from 567), still crying.
   unsigned firstDeath = 0;
   int deathsByLaterCries = -1;
   for (const std::string& line : lines) {
     if (firstDeath == 0 && test_support::trace_deaths(line) > 0) firstDeath = test_support::trace_tick(line);
-    if (test_support::trace_tick(line) == 528) deathsByLaterCries = test_support::trace_deaths(line);
+    if (test_support::trace_tick(line) == 495) deathsByLaterCries = test_support::trace_deaths(line);
   }
-  EXPECT_GT(firstDeath, 426u);
+  EXPECT_GT(firstDeath, 391u);
   EXPECT_EQ(deathsByLaterCries, 4);
-  EXPECT_EQ(test_support::trace_deaths(lines.back()), 6);
+  EXPECT_EQ(test_support::trace_deaths(lines.back()), 5);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "82f1b6d0ef6a4d3b x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f970da6f9073f3a1 x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -403,30 +411,41 @@ TEST_F(StartledCryRun, TheStartledTuffletsCriesAreSpacedByTheirGuardAlikeInTwoRu
   // As it comes up it startles the nine tufflets about it at once: the
   // first one's cry sounds and the eight others, in the guard's gap, are
   // dropped. Each then cries as it runs, and only the cries past the gap
-  // after the last that sounded sound (tufflet 6's at 337, 3's at 350).
+  // after the last that sounded sound (tufflet 4's at 314, 3's at 326, 6's
+  // at 337 and 8's at 350).
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
   EXPECT_EQ(spaced, (std::vector<std::string>{
-                        "spaced tick 325 10362 kind 7 tuff 0 1", "spaced tick 325 10362 kind 7 tuff 1 0",
-                        "spaced tick 325 10362 kind 7 tuff 2 0", "spaced tick 325 10362 kind 7 tuff 3 0",
-                        "spaced tick 325 10362 kind 7 tuff 4 0", "spaced tick 325 10362 kind 7 tuff 5 0",
-                        "spaced tick 325 10362 kind 7 tuff 6 0", "spaced tick 325 10362 kind 7 tuff 7 0",
-                        "spaced tick 325 10362 kind 7 tuff 9 0", "spaced tick 333 10362 kind 7 tuff 9 0",
-                        "spaced tick 334 10362 kind 7 tuff 5 0", "spaced tick 335 10362 kind 7 tuff 2 0",
-                        "spaced tick 337 10362 kind 7 tuff 6 1", "spaced tick 338 10362 kind 7 tuff 0 0",
-                        "spaced tick 339 10362 kind 7 tuff 1 0", "spaced tick 339 10362 kind 7 tuff 3 0",
-                        "spaced tick 339 10362 kind 7 tuff 7 0", "spaced tick 341 10362 kind 7 tuff 4 0",
-                        "spaced tick 343 10362 kind 7 tuff 2 0", "spaced tick 345 10362 kind 7 tuff 9 0",
-                        "spaced tick 346 10362 kind 7 tuff 5 0", "spaced tick 347 10362 kind 7 tuff 0 0",
-                        "spaced tick 348 10362 kind 7 tuff 1 0", "spaced tick 348 10362 kind 7 tuff 4 0",
-                        "spaced tick 349 10362 kind 7 tuff 6 0", "spaced tick 350 10362 kind 7 tuff 3 1",
-                        "spaced tick 350 10362 kind 7 tuff 7 0", "spaced tick 353 10362 kind 7 tuff 2 0",
-                        "spaced tick 353 10362 kind 7 tuff 5 0", "spaced tick 354 10362 kind 7 tuff 9 0",
-                        "spaced tick 356 10362 kind 7 tuff 1 0", "spaced tick 359 10362 kind 7 tuff 0 0",
-                        "spaced tick 359 10362 kind 7 tuff 4 0", "spaced tick 360 10362 kind 7 tuff 2 0",
-                        "spaced tick 360 10362 kind 7 tuff 6 0"}));
+                        "spaced tick 304 10362 kind 7 tuff 1 1", "spaced tick 304 10362 kind 7 tuff 2 0",
+                        "spaced tick 304 10362 kind 7 tuff 3 0", "spaced tick 304 10362 kind 7 tuff 4 0",
+                        "spaced tick 304 10362 kind 7 tuff 5 0", "spaced tick 304 10362 kind 7 tuff 6 0",
+                        "spaced tick 304 10362 kind 7 tuff 7 0", "spaced tick 304 10362 kind 7 tuff 8 0",
+                        "spaced tick 304 10362 kind 7 tuff 9 0", "spaced tick 312 10362 kind 7 tuff 2 0",
+                        "spaced tick 314 10362 kind 7 tuff 4 1", "spaced tick 315 10362 kind 7 tuff 6 0",
+                        "spaced tick 316 10362 kind 7 tuff 3 0", "spaced tick 316 10362 kind 7 tuff 8 0",
+                        "spaced tick 317 10362 kind 7 tuff 5 0", "spaced tick 319 10362 kind 7 tuff 7 0",
+                        "spaced tick 319 10362 kind 7 tuff 9 0", "spaced tick 320 10362 kind 7 tuff 1 0",
+                        "spaced tick 321 10362 kind 7 tuff 2 0", "spaced tick 323 10362 kind 7 tuff 4 0",
+                        "spaced tick 323 10362 kind 7 tuff 6 0", "spaced tick 326 10362 kind 7 tuff 3 1",
+                        "spaced tick 327 10362 kind 7 tuff 5 0", "spaced tick 327 10362 kind 7 tuff 7 0",
+                        "spaced tick 327 10362 kind 7 tuff 8 0", "spaced tick 327 10362 kind 7 tuff 9 0",
+                        "spaced tick 330 10362 kind 7 tuff 6 0", "spaced tick 331 10362 kind 7 tuff 2 0",
+                        "spaced tick 332 10362 kind 7 tuff 1 0", "spaced tick 333 10362 kind 7 tuff 4 0",
+                        "spaced tick 337 10362 kind 7 tuff 6 1", "spaced tick 338 10362 kind 7 tuff 3 0",
+                        "spaced tick 338 10362 kind 7 tuff 5 0", "spaced tick 339 10362 kind 7 tuff 7 0",
+                        "spaced tick 339 10362 kind 7 tuff 8 0", "spaced tick 339 10362 kind 7 tuff 9 0",
+                        "spaced tick 340 10362 kind 7 tuff 4 0", "spaced tick 343 10362 kind 7 tuff 2 0",
+                        "spaced tick 344 10362 kind 7 tuff 1 0", "spaced tick 345 10362 kind 7 tuff 6 0",
+                        "spaced tick 347 10362 kind 7 tuff 3 0", "spaced tick 347 10362 kind 7 tuff 5 0",
+                        "spaced tick 347 10362 kind 7 tuff 7 0", "spaced tick 349 10362 kind 7 tuff 9 0",
+                        "spaced tick 350 10362 kind 7 tuff 8 1", "spaced tick 351 10362 kind 7 tuff 2 0",
+                        "spaced tick 351 10362 kind 7 tuff 4 0", "spaced tick 354 10362 kind 7 tuff 7 0",
+                        "spaced tick 355 10362 kind 7 tuff 6 0", "spaced tick 356 10362 kind 7 tuff 1 0",
+                        "spaced tick 356 10362 kind 7 tuff 5 0", "spaced tick 357 10362 kind 7 tuff 8 0",
+                        "spaced tick 357 10362 kind 7 tuff 9 0", "spaced tick 358 10362 kind 7 tuff 4 0",
+                        "spaced tick 359 10362 kind 7 tuff 3 0"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "673d5e677bca5d9c x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "42e6afa63c7fca8c x356") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
