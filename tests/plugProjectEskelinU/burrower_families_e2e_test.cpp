@@ -306,8 +306,11 @@ constexpr const char* kFrailArmorParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_
 constexpr const char* kStickyArmorColl =
     "2 25.0 root ____ 0.0 10.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n0 10.0 dmg1 s___ 0.0 10.0 15.0 0 0\n";
 
-// Seed 7 again on a disc with the frail Armor whose weak part tufflets
-// cling to; each captain throws at the one by him, as in the run above.
+// Seed 312 lays the floor out as seed 7 does for the run above, the Armor
+// under captain 1's start, the Imomushi under captain 0's and the
+// FireVodizo far from both (the starts lie nearer each other, 990 apart),
+// on a disc with the frail Armor whose weak part tufflets cling to; each
+// captain throws at the one by him, as in the run above.
 TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kArmorCaveInfo, {{"Armor", kFrailArmorParms}}, {{"Armor", kStickyArmorColl}});
@@ -315,8 +318,8 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
   std::vector<test_support::PadHold> holds;
   test_support::add_throws_at(holds, 0, 40, 500, 95, 32);
   test_support::add_throws_at(holds, 1, 40, 500, 95, 32);
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 500, holds), "burrower-families-armor-dies.iso",
-                                       "burrower-families-armor-dies-pads.qsnl");
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(312, 500, holds),
+                                       "burrower-families-armor-dies.iso", "burrower-families-armor-dies-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -361,7 +364,7 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
   EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "daf2d69ebf28184a x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e412e4b514d3141d x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
