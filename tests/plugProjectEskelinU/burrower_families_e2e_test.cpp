@@ -377,16 +377,17 @@ constexpr const char* kStickyBigFootColl =
     "4 40.0 root ____ 0.0 60.0 0.0 1 0\n0 25.0 rhsp s___ 0.0 0.0 0.0 6 0\n0 25.0 lhsp s___ 0.0 0.0 0.0 9 0\n"
     "0 25.0 rfsp s___ 0.0 0.0 0.0 12 0\n0 25.0 lfsp s___ 0.0 0.0 0.0 15 0\n";
 
-// Seed 7 again, with the BigFoot 47 from captain 0's start; he throws at
-// it as in the SnakeCrow's run, captain 1 stands.
+// Seed 312 lays the floor out with the BigFoot 47 from captain 0's start
+// and the SnakeCrow under captain 1's, as seed 7 does for the SnakeCrow's
+// run; captain 0 throws at the BigFoot as in that run, captain 1 stands.
 TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesTamagoMushiAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kSnakeCaveInfo, {{"BigFoot", kFrailBigFootParms}}, {{"BigFoot", kStickyBigFootColl}});
   writeDisc(builder);
   std::vector<test_support::PadHold> holds;
   test_support::add_throws_at(holds, 0, 40, 240, 95, 32);
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 240, holds), "burrower-families-bigfoot.iso",
-                                       "burrower-families-bigfoot-pads.qsnl");
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(312, 240, holds),
+                                       "burrower-families-bigfoot.iso", "burrower-families-bigfoot-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -411,12 +412,12 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 155)), "69"), 1);
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 156)), "69"), 0);
   // Carrying no treasure, it leaves no carcass and no pellet but releases
-  // thirty TamagoMushi (68) at 150, by where it stood (334, 312).
+  // thirty TamagoMushi (68) at 150, by where it stood (844, 1162).
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 149)), "68"), 0);
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 150)), "68"), 30);
   FoeOn first;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 150), "68:0", &first));
-  EXPECT_LT(std::abs(first.x - 334) + std::abs(first.z - 312), 40);
+  EXPECT_LT(std::abs(first.x - 844) + std::abs(first.z - 1162), 40);
   for (const std::string& line : lines) {
     float x = 0.0f;
     float z = 0.0f;
@@ -427,7 +428,7 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ed5f6026f8cebc8a x223") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "77164761645acf0c x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
