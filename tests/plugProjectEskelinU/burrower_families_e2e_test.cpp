@@ -438,18 +438,20 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
 // struck) a tenth, 15 x 0.25 x 0.1 a tufflet's.
 constexpr const char* kFrailSnakeParms = "_eof\nfp00 4 1.0\nfp31 4 0.0\nfp35 4 30.0\n_eof\n_eof\n";
 
-// Seed 7 again, with the SnakeCrow under captain 1's start: he faces it
-// (the stick for tick 49), sprays his bitter spray at it as it strikes (the
-// pad's up, 50 to 52) and from 90 on throws his squad at it as in the
-// SnakeCrow's run above; captain 0 stands.
+// Seed 323 lays the floor out with the SnakeCrow under captain 1's start,
+// as seed 7 does for the SnakeCrow's run above, and the BigFoot and the
+// Fart away from both squads: he faces it (the stick for tick 49), sprays
+// his bitter spray at it as it strikes (the pad's up, 50 to 52) and from
+// 90 on throws his squad at it as in the SnakeCrow's run above; captain 0
+// stands.
 TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {{"SnakeCrow", kFrailSnakeParms}});
   writeDisc(builder);
   std::vector<test_support::PadHold> holds = {{1, 49, 50, 100, -7}, {1, 50, 53, 0, 0, 0x0800}};
   test_support::add_throws_at(holds, 1, 90, 300, 100, -7);
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 300, holds), "burrower-families-crow-stone.iso",
-                                       "burrower-families-crow-stone-pads.qsnl");
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(323, 300, holds),
+                                       "burrower-families-crow-stone.iso", "burrower-families-crow-stone-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -477,20 +479,21 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
   // The thrown tufflets strike it from the ground: its life falls below 1
-  // at 166, and at 226 the stone breaks with it (no dead state, gone at
-  // once). It leaves five yellow drops and no carcass.
+  // at 181, and at 238 the stone breaks with it (no dead state, gone at
+  // once). It leaves five drops, three yellow and two black, and no
+  // carcass.
   EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0"),
-            (std::vector<std::pair<unsigned, int>>{{166, 0}}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 225), "34"), "attack");
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 226)), "34"), 0);
+            (std::vector<std::pair<unsigned, int>>{{181, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 237), "34"), "attack");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 238)), "34"), 0);
   const auto honey = [](const std::string& line) {
     const std::size_t at = line.find(" honey ");
     return at == std::string::npos ? std::string() : line.substr(at, line.find(" radar ", at) - at);
   };
-  EXPECT_EQ(honey(trace_line_at(lines, 225)), " honey 0 811c9dc5");
-  const std::string drops = honey(trace_line_at(lines, 226));
+  EXPECT_EQ(honey(trace_line_at(lines, 237)), " honey 0 811c9dc5");
+  const std::string drops = honey(trace_line_at(lines, 238));
   const std::size_t each = drops.find(" d0/");
-  EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/0/0 d3/0/0 d4/0/0")
+  EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/2/0 d3/2/0 d4/0/0")
       << drops;
   for (const std::string& line : lines) {
     float x = 0.0f;
@@ -499,7 +502,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "40f9965b36b48101 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1b1979e4d17244e1 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
