@@ -260,15 +260,16 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the Armor under captain 1's start and the
-// Imomushi under captain 0's; each captain throws at the one by him.
+// Seed 470 lays the floor out with the Armor under captain 1's start, the
+// Imomushi 910 from captain 0's and the FireVodizo far from both; each
+// captain throws before him, captain 1 at the Armor.
 TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRunsAndInTheReplay) {
   std::vector<test_support::PadHold> holds;
   test_support::add_throws_at(holds, 0, 40, 440, 95, 32);
   test_support::add_throws_at(holds, 1, 40, 440, 95, 32);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kArmorCaveInfo, test_support::pad_hold_script(7, 440, holds),
+  const std::vector<std::string> lines = runScript(kArmorCaveInfo, test_support::pad_hold_script(470, 440, holds),
                                                    "burrower-families-armor.iso", "burrower-families-armor-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -294,7 +295,7 @@ TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRuns
   EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "db560cf52a182f25 x436") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7b444cff1eb6126a x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -306,11 +307,10 @@ constexpr const char* kFrailArmorParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_
 constexpr const char* kStickyArmorColl =
     "2 25.0 root ____ 0.0 10.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n0 10.0 dmg1 s___ 0.0 10.0 15.0 0 0\n";
 
-// Seed 312 lays the floor out as seed 7 does for the run above, the Armor
-// under captain 1's start, the Imomushi under captain 0's and the
-// FireVodizo far from both (the starts lie nearer each other, 990 apart),
-// on a disc with the frail Armor whose weak part tufflets cling to; each
-// captain throws at the one by him, as in the run above.
+// Seed 312 lays the floor out with the Armor under captain 1's start, the
+// Imomushi under captain 0's and the FireVodizo far from both (the starts
+// lie 990 apart), on a disc with the frail Armor whose weak part tufflets
+// cling to; each captain throws at the one by him, as in the run above.
 TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kArmorCaveInfo, {{"Armor", kFrailArmorParms}}, {{"Armor", kStickyArmorColl}});
