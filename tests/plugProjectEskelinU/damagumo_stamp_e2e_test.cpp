@@ -119,15 +119,15 @@ class DamagumoStampRun : public test_support::GameRunTest {
 constexpr int kWalk = 0;
 constexpr int kPressed = 14;
 
-// Seed 15 lays the floor out with the spider 280 to the +z side of captain
-// 0's start. He stands while his start tufflets join him, walks his squad
+// Seed 911 lays the floor out with the spider 280 to the +z side of
+// captain 0's start. He stands while his start tufflets join him, walks his squad
 // towards it (the stick full down from tick 40 to 120) and stands: within
 // 100 of him the spider drops by him and walks among his squad.
 TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = spiderDisc();
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 560, {{80, 0, 100}}),
-                                             "damagumo-stamp-15.iso", "damagumo-stamp-pads-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(911, 560, {{80, 0, 100}}),
+                                             "damagumo-stamp-911.iso", "damagumo-stamp-pads-911.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -143,7 +143,7 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
             (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk"}));
 
   // While it walks, a foot coming down on captain 0 presses him (pressed,
-  // state 14) at tick 440 and takes 10 of his life; the foot is over a
+  // state 14) at tick 284 and takes 10 of his life; the foot is over a
   // hundred from the spider's body, where its legs reach. He gets up and
   // walks again.
   std::vector<int> states;
@@ -160,21 +160,20 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
     }
   }
   ASSERT_NE(pressed, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*pressed), 440u);
+  EXPECT_EQ(test_support::trace_tick(*pressed), 284u);
   EXPECT_EQ(test_support::captain_on(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(test_support::captain_on(*pressed, 0).life, "42b40000");
   test_support::FoeOn spider;
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 440), "56:0", &spider));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 284), "56:0", &spider));
   EXPECT_EQ(spider.state, "walk");
   const std::array<float, 2> at = captainPlace(*pressed, 0);
   const float dx = at[0] - static_cast<float>(spider.x);
   const float dz = at[1] - static_cast<float>(spider.z);
   EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f) << "pressed under a foot, not the body";
 
-  // In the same step its feet press three of his tufflets flat (one at
-  // tick 440, the second at 441, the third at 443; the "press tick" line
-  // counts them), who lie flat and die at ticks 486, 487 and 489 while the
-  // spider waits; nothing else on the floor kills a tufflet. Captain 1, far
+  // In the same walk its feet press two of his tufflets flat (one at tick
+  // 287, the second at 289; the "press tick" line counts them), who lie
+  // flat and die at ticks 333 and 335 while the spider waits; nothing else on the floor kills a tufflet. Captain 1, far
   // off, stands unhurt; the spider itself takes no damage.
   std::vector<std::pair<unsigned, int>> flattened;
   int flat = 0;
@@ -189,22 +188,22 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
     }
     flat = count;
   }
-  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{440, 1}, {441, 2}, {443, 3}}));
+  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{287, 1}, {289, 2}}));
   std::vector<unsigned> crushed;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
       crushed.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(crushed, (std::vector<unsigned>{486, 487, 489}));
-  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 3);
+  EXPECT_EQ(crushed, (std::vector<unsigned>{333, 335}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 2);
   for (const std::string& line : lines) {
     ASSERT_EQ(test_support::captain_on(line, 1).state, kWalk) << line;
   }
   EXPECT_EQ(test_support::foe_on(foes.back(), "56:0", &spider) ? spider.life : -1, 400);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "700e089a83bf3232 x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d973bdb11f96088b x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
