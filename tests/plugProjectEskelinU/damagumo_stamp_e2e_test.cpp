@@ -207,15 +207,16 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 15 again, on the same floor with the BigFoot (69) where the spider
+// Seed 911 again, on the same floor with the BigFoot (69) where the spider
 // stood, standing on the spider's legs with the spider's parts (the
 // families' disc's BigFoot otherwise: its life 400, landing within 100):
-// captain 0 walks his squad towards it as in the spider's run and stands.
+// captain 0 walks his squad towards it as in the spider's run, a little
+// further (the stick full down from tick 40 to 124), and stands.
 TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCaptainAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walkerDisc("BigFoot", "ooashi_body");
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 690, {{80, 0, 100}}),
-                                             "bigfoot-stamp-15.iso", "bigfoot-stamp-pads-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(911, 690, {{84, 0, 100}}),
+                                             "bigfoot-stamp-911.iso", "bigfoot-stamp-pads-911.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -234,9 +235,9 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 261), "69:0", &bigFoot));
   EXPECT_EQ(bigFoot.state, "walk");
 
-  // While it walks its feet come down on two of his tufflets at 379, and
-  // on captain 0 and four more at 595 and a fifth at 596 (the "press
-  // tick" line counts those lying flat); each press comes while it walks.
+  // While it walks its feet come down on one of his tufflets at 380, on
+  // captain 0 at 381 and on two more at 382 and 384 (the "press tick" line
+  // counts the tufflets lying flat); each press comes while it walks.
   std::vector<std::pair<unsigned, int>> flattened;
   int flat = 0;
   for (const std::string& line : test_support::trace_lines(recorded.out, "press tick ")) {
@@ -250,19 +251,19 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
     }
     flat = count;
   }
-  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{379, 2}, {595, 4}, {596, 5}}));
-  // The pressed tufflets lie flat and die: two at 425, four at 641 and
-  // one at 642; nothing else on the floor kills a tufflet.
+  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{380, 1}, {382, 2}, {384, 3}}));
+  // The pressed tufflets lie flat and die at 426, 428 and 430; nothing
+  // else on the floor kills a tufflet.
   std::vector<unsigned> crushed;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
       crushed.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(crushed, (std::vector<unsigned>{425, 425, 641, 641, 641, 641, 642}));
-  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 7);
+  EXPECT_EQ(crushed, (std::vector<unsigned>{426, 428, 430}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 3);
 
-  // The captain is pressed (state 14) at 595 and loses 10 of his life,
+  // The captain is pressed (state 14) at 381 and loses 10 of his life,
   // under a foot over a hundred from its body; he gets up and walks again.
   std::vector<int> states;
   const std::string* pressed = nullptr;
@@ -273,11 +274,11 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   }
   EXPECT_EQ(states, (std::vector<int>{kWalk, kPressed, kWalk}));
   ASSERT_NE(pressed, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*pressed), 595u);
+  EXPECT_EQ(test_support::trace_tick(*pressed), 381u);
   EXPECT_EQ(test_support::captain_on(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(test_support::captain_on(*pressed, 0).life, "42b40000");
   EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "42b40000");
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 595), "69:0", &bigFoot));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 381), "69:0", &bigFoot));
   const std::array<float, 2> at = captainPlace(*pressed, 0);
   const float dx = at[0] - static_cast<float>(bigFoot.x);
   const float dz = at[1] - static_cast<float>(bigFoot.z);
@@ -289,7 +290,7 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   EXPECT_EQ(test_support::foe_on(foes.back(), "69:0", &bigFoot) ? bigFoot.life : -1, 400);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e354e47a5fad0699 x686") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "998a81cd57b31131 x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
