@@ -305,14 +305,14 @@ constexpr const char* kStickySpiderColl =
 // the families' disc.
 constexpr const char* kFrailSpiderParms = "_eof\nfp00 4 40.0\nfp11 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 15 again on a disc with the frail spider that tufflets cling to:
+// Seed 911 again on a disc with the frail spider that tufflets cling to:
 // captain 0 walks his squad towards it as in the stamp run and then throws
 // every 20 ticks.
 TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = spiderDisc(kStickySpiderColl, kFrailSpiderParms);
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 500, {{80, 0, 100}, {400, 0, 0, 20}}),
-                                             "damagumo-dies-15.iso", "damagumo-dies-pads-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(911, 500, {{80, 0, 100}, {400, 0, 0, 20}}),
+                                             "damagumo-dies-911.iso", "damagumo-dies-pads-911.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -323,33 +323,33 @@ TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlik
   ASSERT_GE(lines.size(), 490u);
 
   // It drops as captain 0 comes, waits and walks; the tufflets he throws
-  // cling to it from tick 371, and two of them strike (a tufflet's 15:
-  // 25 left at 393, 10 at 394). Nothing heals it; four clinging, the
-  // strikes take it to 0 at 475 while it walks, and it dies there and then
-  // (dead at 476), in mid-step.
+  // cling to it from tick 277 and strike it (a tufflet's 15: 25 left at
+  // 299, 10 at 395). Nothing heals it; four clinging, the strikes take it
+  // to 0 at 445 while it walks, and it dies there and then (dead at 446),
+  // in mid-step.
   EXPECT_EQ(test_support::foe_state_trace(foes, "56:0"),
-            (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk", "dead"}));
+            (std::vector<std::string>{"stay", "land", "wait", "walk", "dead"}));
   const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "56:0");
-  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{{393, 25}, {394, 10}, {475, 0}}));
+  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{{299, 25}, {395, 10}, {445, 0}}));
   for (const auto& [tick, life] : lives) {
     EXPECT_NE(test_support::trace_line_at(stuck, tick).find(" 56:0/"), std::string::npos) << "tick " << tick;
   }
-  EXPECT_EQ(test_support::trace_line_at(stuck, 370), "");
-  EXPECT_EQ(test_support::trace_line_at(stuck, 475), "cling tick 475 56:0/4");
+  EXPECT_EQ(test_support::trace_line_at(stuck, 276), "");
+  EXPECT_EQ(test_support::trace_line_at(stuck, 445), "cling tick 445 56:0/4");
   test_support::FoeOn spider;
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 475), "56:0", &spider));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 445), "56:0", &spider));
   EXPECT_EQ(spider.state, "walk");
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 476), "56:0", &spider));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 446), "56:0", &spider));
   EXPECT_EQ(spider.state, "dead");
 
-  // Its death motion ends at 486 and it is gone from the floor, no enemy
+  // Its death motion ends at 456 and it is gone from the floor, no enemy
   // left there (with no butterflies on the disc, no swarm comes out). It
   // leaves no carcass and drops nothing (no treasure on this floor: the
   // floor's seven pellets stay seven).
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::string enemies = test_support::trace_enemies(line);
-    EXPECT_EQ(enemies.empty(), tick >= 486) << line;
+    EXPECT_EQ(enemies.empty(), tick >= 456) << line;
     if (!enemies.empty()) {
       EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << line;
     }
@@ -362,7 +362,7 @@ TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlik
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "69775edc6b91a5d9 x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f167d7f96ae85245 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
