@@ -510,18 +510,19 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
 // within a tick).
 constexpr const char* kFrailLiveSnakeParms = "_eof\nfp00 4 4.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 7 again, with the SnakeCrow under captain 1's start: both captains
-// stand while it surfaces (36); then captain 1 walks toward it (the stick
-// full right, ticks 37 to 44), stands 90 from it and from 47 on throws a
-// tufflet of his squad every 10 ticks; captain 0 stands.
+// Seed 589 lays the floor out with the SnakeCrow under captain 1's start,
+// as for the SnakeCrow's run above: both captains stand while it surfaces
+// (36); then captain 1 walks toward it (the stick full left, ticks 37 to
+// 44), stands 90 from it and from 46 on throws a tufflet of his squad
+// every 10 ticks; captain 0 stands.
 TEST_F(BurrowerFamilyRun,
        TheSnakeCrowNotTurnedToStoneFallsToTuffletsStrikingItFromTheGroundAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {{"SnakeCrow", kFrailLiveSnakeParms}});
   writeDisc(builder);
-  const std::vector<test_support::PadHold> holds = {{1, 37, 45, 100, 0}, {1, 47, 260, 0, 0, 0x0001, 10, 3}};
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 260, holds), "burrower-families-crow-live.iso",
-                                       "burrower-families-crow-live-pads.qsnl");
+  const std::vector<test_support::PadHold> holds = {{1, 37, 45, -100, 0}, {1, 46, 260, 0, 0, 0x0001, 10, 3}};
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(589, 260, holds),
+                                       "burrower-families-crow-live.iso", "burrower-families-crow-live-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -529,20 +530,20 @@ TEST_F(BurrowerFamilyRun,
   const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
   ASSERT_GE(lines.size(), 250u);
 
-  // The SnakeCrow (34) surfaces (appear1) 136 from captain 1, where it
+  // The SnakeCrow (34) surfaces (appear1) 135 from captain 1, where it
   // stays, and strikes at his squad and swallows (attack, eat) three
-  // times: seven tufflets are lost, none before its first swallow, and
-  // the captain is struck (13) at 164. He never sprays (his bitter spray
+  // times: eight tufflets are lost, none before its first swallow, and
+  // the captain is struck (13) at 175. He never sprays (his bitter spray
   // stays 1): it is never stone.
   EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"),
             (std::vector<std::string>{"stay", "appear1", "attack", "eat", "attack", "eat", "attack", "eat", "dead"}));
   FoeOn surfaced;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 36), "34:0", &surfaced));
-  EXPECT_EQ(std::make_pair(surfaced.x, surfaced.z), std::make_pair(2454, 461));
+  EXPECT_EQ(std::make_pair(surfaced.x, surfaced.z), std::make_pair(1363, 1298));
   FoeOn on;
   for (const std::string& line : foes) {
     if (test_support::trace_tick(line) < 36 || !test_support::foe_on(line, "34:0", &on)) continue;
-    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(2454, 461)) << line;
+    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(1363, 1298)) << line;
   }
   unsigned firstLoss = 0;
   bool struck = false;
@@ -554,7 +555,7 @@ TEST_F(BurrowerFamilyRun,
     const test_support::CaptainOn c = test_support::captain_on(line, 1);
     if (c.state == 13 && !struck) {
       struck = true;
-      EXPECT_EQ(test_support::trace_tick(line), 164u);
+      EXPECT_EQ(test_support::trace_tick(line), 175u);
     }
     const std::size_t at = line.find(" navi 1 ");
     int bitter = -1;
@@ -563,37 +564,37 @@ TEST_F(BurrowerFamilyRun,
   }
   EXPECT_EQ(firstLoss, 92u);
   EXPECT_TRUE(struck);
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 13);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 12);
   // Tufflets thrown come down some 60 from it and attack it, two at once
-  // from 124, striking it from the ground: no part of it struck, each blow
-  // takes a tenth of a tufflet's 15. Its life falls to 2.5 at 126 and 1 at
-  // 157, as it strikes, and below 0 at 180, as it swallows (the hurt line
-  // rounds down). It dies (dead) as the swallow ends, at 181.
+  // from 123, striking it from the ground: no part of it struck, each blow
+  // takes a tenth of a tufflet's 15. Its life falls to 2.5 at 122 and 1 at
+  // 152, as it strikes, and below 0 at 185, as it swallows (the hurt line
+  // rounds down). It dies (dead) as the swallow ends, at 192.
   const std::vector<std::pair<unsigned, int>> hurt =
       test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0");
-  EXPECT_EQ(hurt, (std::vector<std::pair<unsigned, int>>{{126, 2}, {157, 1}, {180, 0}}));
-  EXPECT_EQ(test_support::trace_work(trace_line_at(lines, 124)), " work 0=13 5=2");
+  EXPECT_EQ(hurt, (std::vector<std::pair<unsigned, int>>{{122, 2}, {152, 1}, {185, 0}}));
+  EXPECT_EQ(test_support::trace_work(trace_line_at(lines, 123)), " work 0=13 5=2");
   for (const auto& [tick, life] : hurt) {
     const std::string state = test_support::enemy_state_on(trace_line_at(lines, tick), "34");
     EXPECT_TRUE(state == "attack" || state == "eat") << tick << " " << state;
   }
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 180), "34"), "eat");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 181), "34"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 191), "34"), "eat");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 192), "34"), "dead");
   // Killed as flesh, not stone, it leaves its carcass where it stood from
-  // 193, none before, and no drops (it carried nothing).
+  // 204, none before, and no drops (it carried nothing).
   for (const std::string& line : lines) {
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, test_support::trace_tick(line) >= 193) << line;
+    EXPECT_EQ(carcass, test_support::trace_tick(line) >= 204) << line;
     EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
     if (!carcass) continue;
-    EXPECT_NEAR(x, 2454.0f, 1.0f) << line;
-    EXPECT_NEAR(z, 461.0f, 1.0f) << line;
+    EXPECT_NEAR(x, 1363.0f, 1.0f) << line;
+    EXPECT_NEAR(z, 1298.0f, 1.0f) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "36cce83c7b079753 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "39b0f135fb588c27 x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
