@@ -217,16 +217,16 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the Ruzozemushi under captain 1's start
-// and the Wealthy under captain 0's; each captain throws at the one by
-// him.
+// Seed 1568 lays the floor out with the Ruzozemushi under captain 1's
+// start and the Wealthy under captain 0's, each 63 to his +z side; each
+// captain throws at the one by him.
 TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlikeInTwoRunsAndInTheReplay) {
   std::vector<test_support::PadHold> holds;
-  test_support::add_throws_at(holds, 0, 20, 600, 95, 32);
-  test_support::add_throws_at(holds, 1, 20, 600, 91, 42);
+  test_support::add_throws_at(holds, 0, 20, 600, -32, 95);
+  test_support::add_throws_at(holds, 1, 20, 600, -42, 91);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, test_support::pad_hold_script(7, 600, holds),
+  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, test_support::pad_hold_script(1568, 600, holds),
                                                    "burrower-families-ruzoze.iso", "burrower-families-ruzoze-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -234,7 +234,7 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
 
   // Both come out at once (appear) and run (move) and stop (wait) by turns
   // across the floor. The tufflets thrown at them stick and attack (the
-  // work digest's attacks, 14 at once), but a Ruzoze is hurt by nothing
+  // work digest's attacks, 15 at once), but a Ruzoze is hurt by nothing
   // but a press while it is turned to stone: their life stays 100.
   for (const char* foe : {"9:0", "10:0"}) {
     const std::vector<std::string> trace = test_support::foe_state_trace(foes, foe);
@@ -250,12 +250,12 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
     test_support::read_trace_field(line, " 5=", &attacking);
     if (attacking > mostAttacking) mostAttacking = attacking;
   }
-  EXPECT_EQ(mostAttacking, 14);
+  EXPECT_EQ(mostAttacking, 15);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20) << "nothing they do hurts a tufflet";
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "33fe4c93adc6a030 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6e6d52fc1c605362 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
