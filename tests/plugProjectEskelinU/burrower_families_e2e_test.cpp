@@ -377,8 +377,8 @@ constexpr const char* kStickyBigFootColl =
     "0 25.0 rfsp s___ 0.0 0.0 0.0 12 0\n0 25.0 lfsp s___ 0.0 0.0 0.0 15 0\n";
 
 // Seed 312 lays the floor out with the BigFoot 47 from captain 0's start
-// and the SnakeCrow under captain 1's, as seed 7 does for the SnakeCrow's
-// run; captain 0 throws at the BigFoot as in that run, captain 1 stands.
+// and the SnakeCrow under captain 1's; captain 0 throws as in the
+// SnakeCrow's run, here at the BigFoot, and captain 1 stands.
 TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesTamagoMushiAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kSnakeCaveInfo, {{"BigFoot", kFrailBigFootParms}}, {{"BigFoot", kStickyBigFootColl}});
@@ -437,12 +437,11 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
 // struck) a tenth, 15 x 0.25 x 0.1 a tufflet's.
 constexpr const char* kFrailSnakeParms = "_eof\nfp00 4 1.0\nfp31 4 0.0\nfp35 4 30.0\n_eof\n_eof\n";
 
-// Seed 323 lays the floor out with the SnakeCrow under captain 1's start,
-// as seed 7 does for the SnakeCrow's run above, and the BigFoot and the
-// Fart away from both squads: he faces it (the stick for tick 49), sprays
-// his bitter spray at it as it strikes (the pad's up, 50 to 52) and from
-// 90 on throws his squad at it as in the SnakeCrow's run above; captain 0
-// stands.
+// Seed 323 lays the floor out with the SnakeCrow under captain 1's start
+// and the BigFoot and the Fart away from both squads: he faces it (the
+// stick for tick 49), sprays his bitter spray at it as it strikes (the
+// pad's up, 50 to 52) and from 90 on throws his squad at it as in the
+// SnakeCrow's run above; captain 0 stands.
 TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {{"SnakeCrow", kFrailSnakeParms}});
