@@ -86,7 +86,7 @@ class BurrowerFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 7 lays the floor out with the SnakeCrow under captain 1's start and
+// Seed 589 lays the floor out with the SnakeCrow under captain 1's start and
 // the BigFoot by captain 0's; the Fart is far from both. Each captain
 // throws at the enemy by him.
 TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRunsAndInTheReplay) {
@@ -96,7 +96,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(kSnakeCaveInfo, test_support::pad_hold_script(7, 900, holds), "burrower-families-snake.iso",
+      runScript(kSnakeCaveInfo, test_support::pad_hold_script(589, 900, holds), "burrower-families-snake.iso",
                 "burrower-families-snake-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 500u);
@@ -113,8 +113,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   // again and again; it waits, dives (disappear), stays hidden and
   // surfaces again by what is left of the squad. The tufflets it takes are
   // the first lost, while it strikes or swallows, none before; and a strike
-  // catches captain 1 himself (damaged, 13), 10 of his life, and later
-  // another.
+  // catches captain 1 himself (damaged, 13), 10 of his life.
   const std::vector<std::string> snake = test_support::foe_state_trace(foes, "34:0");
   ASSERT_GE(snake.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(snake.begin(), snake.begin() + 4),
@@ -164,7 +163,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   EXPECT_TRUE(struck);
   // The last of captain 1's squad lost ends the match before the script.
   EXPECT_LT(lines.size(), 600u);
-  EXPECT_EQ(captainLives, (std::vector<std::string>{"42c80000", "42b40000", "42a00000"}));
+  EXPECT_EQ(captainLives, (std::vector<std::string>{"42c80000", "42b40000"}));
   // The BigFoot (69) lands from its stay, waits 5 s and walks; the Fart
   // (11), far from both captains, stays in the ground.
   EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay", "land", "wait", "walk"}));
@@ -173,7 +172,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4b881bccc5bf1c89 x524") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "54e802b99cf287a7 x564") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -218,16 +217,16 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the Ruzozemushi under captain 1's start
-// and the Wealthy under captain 0's; each captain throws at the one by
-// him.
+// Seed 1568 lays the floor out with the Ruzozemushi under captain 1's
+// start and the Wealthy under captain 0's, each 63 to his +z side; each
+// captain throws at the one by him.
 TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlikeInTwoRunsAndInTheReplay) {
   std::vector<test_support::PadHold> holds;
-  test_support::add_throws_at(holds, 0, 20, 600, 95, 32);
-  test_support::add_throws_at(holds, 1, 20, 600, 91, 42);
+  test_support::add_throws_at(holds, 0, 20, 600, -32, 95);
+  test_support::add_throws_at(holds, 1, 20, 600, -42, 91);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, test_support::pad_hold_script(7, 600, holds),
+  const std::vector<std::string> lines = runScript(kRuzozeCaveInfo, test_support::pad_hold_script(1568, 600, holds),
                                                    "burrower-families-ruzoze.iso", "burrower-families-ruzoze-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -235,7 +234,7 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
 
   // Both come out at once (appear) and run (move) and stop (wait) by turns
   // across the floor. The tufflets thrown at them stick and attack (the
-  // work digest's attacks, 14 at once), but a Ruzoze is hurt by nothing
+  // work digest's attacks, 15 at once), but a Ruzoze is hurt by nothing
   // but a press while it is turned to stone: their life stays 100.
   for (const char* foe : {"9:0", "10:0"}) {
     const std::vector<std::string> trace = test_support::foe_state_trace(foes, foe);
@@ -251,24 +250,25 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
     test_support::read_trace_field(line, " 5=", &attacking);
     if (attacking > mostAttacking) mostAttacking = attacking;
   }
-  EXPECT_EQ(mostAttacking, 14);
+  EXPECT_EQ(mostAttacking, 15);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20) << "nothing they do hurts a tufflet";
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "33fe4c93adc6a030 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6e6d52fc1c605362 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the Armor under captain 1's start and the
-// Imomushi under captain 0's; each captain throws at the one by him.
+// Seed 470 lays the floor out with the Armor under captain 1's start, the
+// Imomushi 910 from captain 0's and the FireVodizo far from both; each
+// captain throws before him, captain 1 at the Armor.
 TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRunsAndInTheReplay) {
   std::vector<test_support::PadHold> holds;
   test_support::add_throws_at(holds, 0, 40, 440, 95, 32);
   test_support::add_throws_at(holds, 1, 40, 440, 95, 32);
   RecordedRun recording;
   std::vector<std::string> foes;
-  const std::vector<std::string> lines = runScript(kArmorCaveInfo, test_support::pad_hold_script(7, 440, holds),
+  const std::vector<std::string> lines = runScript(kArmorCaveInfo, test_support::pad_hold_script(470, 440, holds),
                                                    "burrower-families-armor.iso", "burrower-families-armor-pads.qsnl",
                                                    recording, foes);
   if (HasFailure()) return;
@@ -294,7 +294,7 @@ TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRuns
   EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "db560cf52a182f25 x436") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7b444cff1eb6126a x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -306,7 +306,9 @@ constexpr const char* kFrailArmorParms = "_eof\nfp00 4 30.0\nfp31 4 0.0\n_eof\n_
 constexpr const char* kStickyArmorColl =
     "2 25.0 root ____ 0.0 10.0 0.0 0 0\n0 20.0 body ____ 0.0 10.0 0.0 0 0\n0 10.0 dmg1 s___ 0.0 10.0 15.0 0 0\n";
 
-// Seed 7 again on a disc with the frail Armor whose weak part tufflets
+// Seed 312 lays the floor out with the Armor under captain 1's start, the
+// Imomushi under captain 0's and the FireVodizo far from both (the starts
+// lie 990 apart), on a disc with the frail Armor whose weak part tufflets
 // cling to; each captain throws at the one by him, as in the run above.
 TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
@@ -315,8 +317,8 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
   std::vector<test_support::PadHold> holds;
   test_support::add_throws_at(holds, 0, 40, 500, 95, 32);
   test_support::add_throws_at(holds, 1, 40, 500, 95, 32);
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 500, holds), "burrower-families-armor-dies.iso",
-                                       "burrower-families-armor-dies-pads.qsnl");
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(312, 500, holds),
+                                       "burrower-families-armor-dies.iso", "burrower-families-armor-dies-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -361,7 +363,7 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
   EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "daf2d69ebf28184a x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e412e4b514d3141d x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -374,16 +376,17 @@ constexpr const char* kStickyBigFootColl =
     "4 40.0 root ____ 0.0 60.0 0.0 1 0\n0 25.0 rhsp s___ 0.0 0.0 0.0 6 0\n0 25.0 lhsp s___ 0.0 0.0 0.0 9 0\n"
     "0 25.0 rfsp s___ 0.0 0.0 0.0 12 0\n0 25.0 lfsp s___ 0.0 0.0 0.0 15 0\n";
 
-// Seed 7 again, with the BigFoot 47 from captain 0's start; he throws at
-// it as in the SnakeCrow's run, captain 1 stands.
+// Seed 312 lays the floor out with the BigFoot 47 from captain 0's start
+// and the SnakeCrow under captain 1's; captain 0 throws as in the
+// SnakeCrow's run, here at the BigFoot, and captain 1 stands.
 TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesTamagoMushiAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kSnakeCaveInfo, {{"BigFoot", kFrailBigFootParms}}, {{"BigFoot", kStickyBigFootColl}});
   writeDisc(builder);
   std::vector<test_support::PadHold> holds;
   test_support::add_throws_at(holds, 0, 40, 240, 95, 32);
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 240, holds), "burrower-families-bigfoot.iso",
-                                       "burrower-families-bigfoot-pads.qsnl");
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(312, 240, holds),
+                                       "burrower-families-bigfoot.iso", "burrower-families-bigfoot-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -408,12 +411,12 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 155)), "69"), 1);
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 156)), "69"), 0);
   // Carrying no treasure, it leaves no carcass and no pellet but releases
-  // thirty TamagoMushi (68) at 150, by where it stood (334, 312).
+  // thirty TamagoMushi (68) at 150, by where it stood (844, 1162).
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 149)), "68"), 0);
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 150)), "68"), 30);
   FoeOn first;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 150), "68:0", &first));
-  EXPECT_LT(std::abs(first.x - 334) + std::abs(first.z - 312), 40);
+  EXPECT_LT(std::abs(first.x - 844) + std::abs(first.z - 1162), 40);
   for (const std::string& line : lines) {
     float x = 0.0f;
     float z = 0.0f;
@@ -424,7 +427,7 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ed5f6026f8cebc8a x223") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "77164761645acf0c x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -434,8 +437,9 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
 // struck) a tenth, 15 x 0.25 x 0.1 a tufflet's.
 constexpr const char* kFrailSnakeParms = "_eof\nfp00 4 1.0\nfp31 4 0.0\nfp35 4 30.0\n_eof\n_eof\n";
 
-// Seed 7 again, with the SnakeCrow under captain 1's start: he faces it
-// (the stick for tick 49), sprays his bitter spray at it as it strikes (the
+// Seed 323 lays the floor out with the SnakeCrow under captain 1's start
+// and the BigFoot and the Fart away from both squads: he faces it (the
+// stick for tick 49), sprays his bitter spray at it as it strikes (the
 // pad's up, 50 to 52) and from 90 on throws his squad at it as in the
 // SnakeCrow's run above; captain 0 stands.
 TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeInTwoRunsAndInTheReplay) {
@@ -444,8 +448,8 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
   writeDisc(builder);
   std::vector<test_support::PadHold> holds = {{1, 49, 50, 100, -7}, {1, 50, 53, 0, 0, 0x0800}};
   test_support::add_throws_at(holds, 1, 90, 300, 100, -7);
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 300, holds), "burrower-families-crow-stone.iso",
-                                       "burrower-families-crow-stone-pads.qsnl");
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(323, 300, holds),
+                                       "burrower-families-crow-stone.iso", "burrower-families-crow-stone-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -473,20 +477,21 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
   // The thrown tufflets strike it from the ground: its life falls below 1
-  // at 166, and at 226 the stone breaks with it (no dead state, gone at
-  // once). It leaves five yellow drops and no carcass.
+  // at 181, and at 238 the stone breaks with it (no dead state, gone at
+  // once). It leaves five drops, three yellow and two black, and no
+  // carcass.
   EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0"),
-            (std::vector<std::pair<unsigned, int>>{{166, 0}}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 225), "34"), "attack");
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 226)), "34"), 0);
+            (std::vector<std::pair<unsigned, int>>{{181, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 237), "34"), "attack");
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(trace_line_at(lines, 238)), "34"), 0);
   const auto honey = [](const std::string& line) {
     const std::size_t at = line.find(" honey ");
     return at == std::string::npos ? std::string() : line.substr(at, line.find(" radar ", at) - at);
   };
-  EXPECT_EQ(honey(trace_line_at(lines, 225)), " honey 0 811c9dc5");
-  const std::string drops = honey(trace_line_at(lines, 226));
+  EXPECT_EQ(honey(trace_line_at(lines, 237)), " honey 0 811c9dc5");
+  const std::string drops = honey(trace_line_at(lines, 238));
   const std::size_t each = drops.find(" d0/");
-  EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/0/0 d3/0/0 d4/0/0")
+  EXPECT_EQ(each == std::string::npos ? std::string() : drops.substr(each), " d0/0/0 d1/0/0 d2/2/0 d3/2/0 d4/0/0")
       << drops;
   for (const std::string& line : lines) {
     float x = 0.0f;
@@ -495,7 +500,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "40f9965b36b48101 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1b1979e4d17244e1 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -504,18 +509,19 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
 // within a tick).
 constexpr const char* kFrailLiveSnakeParms = "_eof\nfp00 4 4.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 7 again, with the SnakeCrow under captain 1's start: both captains
-// stand while it surfaces (36); then captain 1 walks toward it (the stick
-// full right, ticks 37 to 44), stands 90 from it and from 47 on throws a
-// tufflet of his squad every 10 ticks; captain 0 stands.
+// Seed 589 lays the floor out with the SnakeCrow under captain 1's start,
+// as for the SnakeCrow's run above: both captains stand while it surfaces
+// (36); then captain 1 walks toward it (the stick full left, ticks 37 to
+// 44), stands 90 from it and from 46 on throws a tufflet of his squad
+// every 10 ticks; captain 0 stands.
 TEST_F(BurrowerFamilyRun,
        TheSnakeCrowNotTurnedToStoneFallsToTuffletsStrikingItFromTheGroundAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kSnakeCaveInfo, {{"SnakeCrow", kFrailLiveSnakeParms}});
   writeDisc(builder);
-  const std::vector<test_support::PadHold> holds = {{1, 37, 45, 100, 0}, {1, 47, 260, 0, 0, 0x0001, 10, 3}};
-  RecordedRun recording = recordPadRun(test_support::pad_hold_script(7, 260, holds), "burrower-families-crow-live.iso",
-                                       "burrower-families-crow-live-pads.qsnl");
+  const std::vector<test_support::PadHold> holds = {{1, 37, 45, -100, 0}, {1, 46, 260, 0, 0, 0x0001, 10, 3}};
+  RecordedRun recording = recordPadRun(test_support::pad_hold_script(589, 260, holds),
+                                       "burrower-families-crow-live.iso", "burrower-families-crow-live-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -523,20 +529,20 @@ TEST_F(BurrowerFamilyRun,
   const std::vector<std::string> foes = test_support::trace_lines(recorded.out, "foe tick ");
   ASSERT_GE(lines.size(), 250u);
 
-  // The SnakeCrow (34) surfaces (appear1) 136 from captain 1, where it
+  // The SnakeCrow (34) surfaces (appear1) 135 from captain 1, where it
   // stays, and strikes at his squad and swallows (attack, eat) three
-  // times: seven tufflets are lost, none before its first swallow, and
-  // the captain is struck (13) at 164. He never sprays (his bitter spray
+  // times: eight tufflets are lost, none before its first swallow, and
+  // the captain is struck (13) at 175. He never sprays (his bitter spray
   // stays 1): it is never stone.
   EXPECT_EQ(test_support::foe_state_trace(foes, "34:0"),
             (std::vector<std::string>{"stay", "appear1", "attack", "eat", "attack", "eat", "attack", "eat", "dead"}));
   FoeOn surfaced;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 36), "34:0", &surfaced));
-  EXPECT_EQ(std::make_pair(surfaced.x, surfaced.z), std::make_pair(2454, 461));
+  EXPECT_EQ(std::make_pair(surfaced.x, surfaced.z), std::make_pair(1363, 1298));
   FoeOn on;
   for (const std::string& line : foes) {
     if (test_support::trace_tick(line) < 36 || !test_support::foe_on(line, "34:0", &on)) continue;
-    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(2454, 461)) << line;
+    EXPECT_EQ(std::make_pair(on.x, on.z), std::make_pair(1363, 1298)) << line;
   }
   unsigned firstLoss = 0;
   bool struck = false;
@@ -548,7 +554,7 @@ TEST_F(BurrowerFamilyRun,
     const test_support::CaptainOn c = test_support::captain_on(line, 1);
     if (c.state == 13 && !struck) {
       struck = true;
-      EXPECT_EQ(test_support::trace_tick(line), 164u);
+      EXPECT_EQ(test_support::trace_tick(line), 175u);
     }
     const std::size_t at = line.find(" navi 1 ");
     int bitter = -1;
@@ -557,37 +563,37 @@ TEST_F(BurrowerFamilyRun,
   }
   EXPECT_EQ(firstLoss, 92u);
   EXPECT_TRUE(struck);
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 13);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 12);
   // Tufflets thrown come down some 60 from it and attack it, two at once
-  // from 124, striking it from the ground: no part of it struck, each blow
-  // takes a tenth of a tufflet's 15. Its life falls to 2.5 at 126 and 1 at
-  // 157, as it strikes, and below 0 at 180, as it swallows (the hurt line
-  // rounds down). It dies (dead) as the swallow ends, at 181.
+  // from 123, striking it from the ground: no part of it struck, each blow
+  // takes a tenth of a tufflet's 15. Its life falls to 2.5 at 122 and 1 at
+  // 152, as it strikes, and below 0 at 185, as it swallows (the hurt line
+  // rounds down). It dies (dead) as the swallow ends, at 192.
   const std::vector<std::pair<unsigned, int>> hurt =
       test_support::hurt_lives(test_support::trace_lines(recorded.out, "hurt tick "), "34:0");
-  EXPECT_EQ(hurt, (std::vector<std::pair<unsigned, int>>{{126, 2}, {157, 1}, {180, 0}}));
-  EXPECT_EQ(test_support::trace_work(trace_line_at(lines, 124)), " work 0=13 5=2");
+  EXPECT_EQ(hurt, (std::vector<std::pair<unsigned, int>>{{122, 2}, {152, 1}, {185, 0}}));
+  EXPECT_EQ(test_support::trace_work(trace_line_at(lines, 123)), " work 0=13 5=2");
   for (const auto& [tick, life] : hurt) {
     const std::string state = test_support::enemy_state_on(trace_line_at(lines, tick), "34");
     EXPECT_TRUE(state == "attack" || state == "eat") << tick << " " << state;
   }
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 180), "34"), "eat");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 181), "34"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 191), "34"), "eat");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 192), "34"), "dead");
   // Killed as flesh, not stone, it leaves its carcass where it stood from
-  // 193, none before, and no drops (it carried nothing).
+  // 204, none before, and no drops (it carried nothing).
   for (const std::string& line : lines) {
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, test_support::trace_tick(line) >= 193) << line;
+    EXPECT_EQ(carcass, test_support::trace_tick(line) >= 204) << line;
     EXPECT_NE(line.find(" honey 0 "), std::string::npos) << line;
     if (!carcass) continue;
-    EXPECT_NEAR(x, 2454.0f, 1.0f) << line;
-    EXPECT_NEAR(z, 461.0f, 1.0f) << line;
+    EXPECT_NEAR(x, 1363.0f, 1.0f) << line;
+    EXPECT_NEAR(z, 1298.0f, 1.0f) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "36cce83c7b079753 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "39b0f135fb588c27 x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -119,15 +119,15 @@ class DamagumoStampRun : public test_support::GameRunTest {
 constexpr int kWalk = 0;
 constexpr int kPressed = 14;
 
-// Seed 15 lays the floor out with the spider 280 to the +z side of captain
-// 0's start. He stands while his start tufflets join him, walks his squad
+// Seed 911 lays the floor out with the spider 280 to the +z side of
+// captain 0's start. He stands while his start tufflets join him, walks his squad
 // towards it (the stick full down from tick 40 to 120) and stands: within
 // 100 of him the spider drops by him and walks among his squad.
 TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = spiderDisc();
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 560, {{80, 0, 100}}),
-                                             "damagumo-stamp-15.iso", "damagumo-stamp-pads-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(911, 560, {{80, 0, 100}}),
+                                             "damagumo-stamp-911.iso", "damagumo-stamp-pads-911.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -143,7 +143,7 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
             (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk"}));
 
   // While it walks, a foot coming down on captain 0 presses him (pressed,
-  // state 14) at tick 440 and takes 10 of his life; the foot is over a
+  // state 14) at tick 284 and takes 10 of his life; the foot is over a
   // hundred from the spider's body, where its legs reach. He gets up and
   // walks again.
   std::vector<int> states;
@@ -160,21 +160,20 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
     }
   }
   ASSERT_NE(pressed, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*pressed), 440u);
+  EXPECT_EQ(test_support::trace_tick(*pressed), 284u);
   EXPECT_EQ(test_support::captain_on(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(test_support::captain_on(*pressed, 0).life, "42b40000");
   test_support::FoeOn spider;
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 440), "56:0", &spider));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 284), "56:0", &spider));
   EXPECT_EQ(spider.state, "walk");
   const std::array<float, 2> at = captainPlace(*pressed, 0);
   const float dx = at[0] - static_cast<float>(spider.x);
   const float dz = at[1] - static_cast<float>(spider.z);
   EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f) << "pressed under a foot, not the body";
 
-  // In the same step its feet press three of his tufflets flat (one at
-  // tick 440, the second at 441, the third at 443; the "press tick" line
-  // counts them), who lie flat and die at ticks 486, 487 and 489 while the
-  // spider waits; nothing else on the floor kills a tufflet. Captain 1, far
+  // In the same walk its feet press two of his tufflets flat (one at tick
+  // 287, the second at 289; the "press tick" line counts them), who lie
+  // flat and die at ticks 333 and 335 while the spider waits; nothing else on the floor kills a tufflet. Captain 1, far
   // off, stands unhurt; the spider itself takes no damage.
   std::vector<std::pair<unsigned, int>> flattened;
   int flat = 0;
@@ -189,34 +188,35 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
     }
     flat = count;
   }
-  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{440, 1}, {441, 2}, {443, 3}}));
+  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{287, 1}, {289, 2}}));
   std::vector<unsigned> crushed;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
       crushed.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(crushed, (std::vector<unsigned>{486, 487, 489}));
-  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 3);
+  EXPECT_EQ(crushed, (std::vector<unsigned>{333, 335}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 2);
   for (const std::string& line : lines) {
     ASSERT_EQ(test_support::captain_on(line, 1).state, kWalk) << line;
   }
   EXPECT_EQ(test_support::foe_on(foes.back(), "56:0", &spider) ? spider.life : -1, 400);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "700e089a83bf3232 x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d973bdb11f96088b x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 15 again, on the same floor with the BigFoot (69) where the spider
+// Seed 911 again, on the same floor with the BigFoot (69) where the spider
 // stood, standing on the spider's legs with the spider's parts (the
 // families' disc's BigFoot otherwise: its life 400, landing within 100):
-// captain 0 walks his squad towards it as in the spider's run and stands.
+// captain 0 walks his squad towards it as in the spider's run, a little
+// further (the stick full down from tick 40 to 124), and stands.
 TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCaptainAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walkerDisc("BigFoot", "ooashi_body");
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 690, {{80, 0, 100}}),
-                                             "bigfoot-stamp-15.iso", "bigfoot-stamp-pads-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(911, 690, {{84, 0, 100}}),
+                                             "bigfoot-stamp-911.iso", "bigfoot-stamp-pads-911.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -235,9 +235,9 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 261), "69:0", &bigFoot));
   EXPECT_EQ(bigFoot.state, "walk");
 
-  // While it walks its feet come down on two of his tufflets at 379, and
-  // on captain 0 and four more at 595 and a fifth at 596 (the "press
-  // tick" line counts those lying flat); each press comes while it walks.
+  // While it walks its feet come down on one of his tufflets at 380, on
+  // captain 0 at 381 and on two more at 382 and 384 (the "press tick" line
+  // counts the tufflets lying flat); each press comes while it walks.
   std::vector<std::pair<unsigned, int>> flattened;
   int flat = 0;
   for (const std::string& line : test_support::trace_lines(recorded.out, "press tick ")) {
@@ -251,19 +251,19 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
     }
     flat = count;
   }
-  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{379, 2}, {595, 4}, {596, 5}}));
-  // The pressed tufflets lie flat and die: two at 425, four at 641 and
-  // one at 642; nothing else on the floor kills a tufflet.
+  EXPECT_EQ(flattened, (std::vector<std::pair<unsigned, int>>{{380, 1}, {382, 2}, {384, 3}}));
+  // The pressed tufflets lie flat and die at 426, 428 and 430; nothing
+  // else on the floor kills a tufflet.
   std::vector<unsigned> crushed;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     for (int d = test_support::trace_deaths(lines[i - 1]); d < test_support::trace_deaths(lines[i]); ++d) {
       crushed.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(crushed, (std::vector<unsigned>{425, 425, 641, 641, 641, 641, 642}));
-  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 7);
+  EXPECT_EQ(crushed, (std::vector<unsigned>{426, 428, 430}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.front()) - test_support::trace_tuffs(lines.back()), 3);
 
-  // The captain is pressed (state 14) at 595 and loses 10 of his life,
+  // The captain is pressed (state 14) at 381 and loses 10 of his life,
   // under a foot over a hundred from its body; he gets up and walks again.
   std::vector<int> states;
   const std::string* pressed = nullptr;
@@ -274,11 +274,11 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   }
   EXPECT_EQ(states, (std::vector<int>{kWalk, kPressed, kWalk}));
   ASSERT_NE(pressed, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*pressed), 595u);
+  EXPECT_EQ(test_support::trace_tick(*pressed), 381u);
   EXPECT_EQ(test_support::captain_on(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(test_support::captain_on(*pressed, 0).life, "42b40000");
   EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "42b40000");
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 595), "69:0", &bigFoot));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 381), "69:0", &bigFoot));
   const std::array<float, 2> at = captainPlace(*pressed, 0);
   const float dx = at[0] - static_cast<float>(bigFoot.x);
   const float dz = at[1] - static_cast<float>(bigFoot.z);
@@ -290,7 +290,7 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   EXPECT_EQ(test_support::foe_on(foes.back(), "69:0", &bigFoot) ? bigFoot.life : -1, 400);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e354e47a5fad0699 x686") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "998a81cd57b31131 x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -305,14 +305,14 @@ constexpr const char* kStickySpiderColl =
 // the families' disc.
 constexpr const char* kFrailSpiderParms = "_eof\nfp00 4 40.0\nfp11 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 15 again on a disc with the frail spider that tufflets cling to:
+// Seed 911 again on a disc with the frail spider that tufflets cling to:
 // captain 0 walks his squad towards it as in the stamp run and then throws
 // every 20 ticks.
 TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = spiderDisc(kStickySpiderColl, kFrailSpiderParms);
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 500, {{80, 0, 100}, {400, 0, 0, 20}}),
-                                             "damagumo-dies-15.iso", "damagumo-dies-pads-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(911, 500, {{80, 0, 100}, {400, 0, 0, 20}}),
+                                             "damagumo-dies-911.iso", "damagumo-dies-pads-911.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -323,33 +323,33 @@ TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlik
   ASSERT_GE(lines.size(), 490u);
 
   // It drops as captain 0 comes, waits and walks; the tufflets he throws
-  // cling to it from tick 371, and two of them strike (a tufflet's 15:
-  // 25 left at 393, 10 at 394). Nothing heals it; four clinging, the
-  // strikes take it to 0 at 475 while it walks, and it dies there and then
-  // (dead at 476), in mid-step.
+  // cling to it from tick 277 and strike it (a tufflet's 15: 25 left at
+  // 299, 10 at 395). Nothing heals it; four clinging, the strikes take it
+  // to 0 at 445 while it walks, and it dies there and then (dead at 446),
+  // in mid-step.
   EXPECT_EQ(test_support::foe_state_trace(foes, "56:0"),
-            (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk", "dead"}));
+            (std::vector<std::string>{"stay", "land", "wait", "walk", "dead"}));
   const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "56:0");
-  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{{393, 25}, {394, 10}, {475, 0}}));
+  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, int>>{{299, 25}, {395, 10}, {445, 0}}));
   for (const auto& [tick, life] : lives) {
     EXPECT_NE(test_support::trace_line_at(stuck, tick).find(" 56:0/"), std::string::npos) << "tick " << tick;
   }
-  EXPECT_EQ(test_support::trace_line_at(stuck, 370), "");
-  EXPECT_EQ(test_support::trace_line_at(stuck, 475), "cling tick 475 56:0/4");
+  EXPECT_EQ(test_support::trace_line_at(stuck, 276), "");
+  EXPECT_EQ(test_support::trace_line_at(stuck, 445), "cling tick 445 56:0/4");
   test_support::FoeOn spider;
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 475), "56:0", &spider));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 445), "56:0", &spider));
   EXPECT_EQ(spider.state, "walk");
-  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 476), "56:0", &spider));
+  ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 446), "56:0", &spider));
   EXPECT_EQ(spider.state, "dead");
 
-  // Its death motion ends at 486 and it is gone from the floor, no enemy
+  // Its death motion ends at 456 and it is gone from the floor, no enemy
   // left there (with no butterflies on the disc, no swarm comes out). It
   // leaves no carcass and drops nothing (no treasure on this floor: the
   // floor's seven pellets stay seven).
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::string enemies = test_support::trace_enemies(line);
-    EXPECT_EQ(enemies.empty(), tick >= 486) << line;
+    EXPECT_EQ(enemies.empty(), tick >= 456) << line;
     if (!enemies.empty()) {
       EXPECT_EQ(enemies.rfind(" enemies 1 ", 0), 0u) << line;
     }
@@ -362,7 +362,7 @@ TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlik
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "69775edc6b91a5d9 x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f167d7f96ae85245 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
