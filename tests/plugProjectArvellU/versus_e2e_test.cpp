@@ -112,12 +112,14 @@ TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
       ++codes[code];
       EXPECT_EQ(carriers, 0) << item;
       EXPECT_EQ(state, 0) << item;
-      // The marbles fall and come to rest on their bodies (radius 15) on
-      // the floor (height 0); the yellow ones start 50 up.
+      // The marbles come to rest on their bodies (radius 15) on the floor
+      // (height 0); the yellow ones are born resting on theirs over their
+      // drop points (one of them 5 up, on a raised spot, falls the 5).
       float height = 0.0f;
       std::memcpy(&height, &y, sizeof height);
       if (code == 0x3000002u && i == 0) {
-        EXPECT_GT(height, 40.0f) << item;
+        EXPECT_GT(height, 14.0f) << item;
+        EXPECT_LT(height, 21.0f) << item;
       }
       if (code != 0x3000003u && i != 0) {
         EXPECT_GT(height, 14.0f) << item;
