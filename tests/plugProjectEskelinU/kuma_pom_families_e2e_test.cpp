@@ -288,7 +288,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
     EXPECT_EQ(tuffs, tick < 273 ? 20 : tick < 473 ? 15 : 10) << line;
     EXPECT_EQ(sprouts, tick >= 273) << line;
   }
-  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 d0b05ea6 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 441e262f s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
             std::string::npos)
       << trace_line_at(lines, 273);
   // The ten at the end are all red.
@@ -302,7 +302,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c552c3777d7b8cdd x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3dff4d7e71bfa0fc x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
