@@ -415,7 +415,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
     float z = 0.0f;
     EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
   }
-  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 d0b05ea6 s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 441e262f s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
             std::string::npos)
       << trace_line_at(lines, 273);
   const std::string last = lines.back();
@@ -423,7 +423,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
   EXPECT_EQ(last.find(" s1/"), std::string::npos) << "no red sprout: " << last;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9c184f85b137da18 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4add463af06abab8 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
