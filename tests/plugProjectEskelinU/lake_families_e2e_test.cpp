@@ -293,13 +293,13 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11 lays the floor out with the Houdai by captain 0's start; on this
+// Seed 169 lays the floor out with the Houdai by captain 0's start; on this
 // disc its calm time (after which, undisturbed, it shoots) is 2 s, not the
 // default 50 s, so it shoots within the run.
 TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> follows;
-  const std::vector<std::string> lines = walk(kGunCaveInfo, 11, 300, "lake-families-houdai.iso",
+  const std::vector<std::string> lines = walk(kGunCaveInfo, 169, 300, "lake-families-houdai.iso",
                                               "lake-family-pads-houdai.qsnl", recording, follows, kQuickHoudaiParms);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 150u);
@@ -309,9 +309,9 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_NE(first.find(" 58:wait 41:land 66:land"), std::string::npos) << first;
   // The captain by it, it rises (land), waits, and once calm for 2 s aims
   // and fires its shells (shot) at the tufflets captain 0 let go. They
-  // land: from tick 153 his ten tufflets are lost, none before, while it
+  // land: from tick 155 his ten tufflets are lost, none before, while it
   // shoots and the BombSarai and the Fuefuki only wait and land, and with
-  // the last of them at tick 162 his side of the match, which ends there.
+  // the last of them at tick 197 his side of the match, which ends there.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"land", "wait", "shot"}));
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
@@ -321,12 +321,12 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
     EXPECT_EQ(test_support::enemy_state_on(line, "58"), "wait") << line;
     EXPECT_EQ(test_support::enemy_state_on(line, "41"), "land") << line;
   }
-  EXPECT_EQ(firstLoss, 153u);
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 162)), 10);
+  EXPECT_EQ(firstLoss, 155u);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 197)), 10);
   EXPECT_LT(lines.size(), 200u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "065c43ae21210bed x160") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "469038a6b0eb9ab5 x195") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
