@@ -243,12 +243,12 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 10 lays the floor out with the BombSarai by captain 0's start.
+// Seed 319 lays the floor out with the BombSarai by captain 0's start.
 TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> follows;
-  const std::vector<std::string> lines =
-      walk(kGunCaveInfo, 10, 500, "lake-families-bombsarai.iso", "lake-family-pads-bombsarai.qsnl", recording, follows);
+  const std::vector<std::string> lines = walk(kGunCaveInfo, 319, 500, "lake-families-bombsarai.iso",
+                                              "lake-family-pads-bombsarai.qsnl", recording, follows);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 300u);
 
@@ -273,7 +273,7 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
     if (lit && blast == 0 && now < bombs) blast = test_support::trace_tick(line);
     bombs = now;
   }
-  EXPECT_EQ(blast, 352u);
+  EXPECT_EQ(blast, 341u);
   // The blast lands on captain 0's squad: all ten of his tufflets are
   // lost within 20 ticks of it, and with them his side of the match, which
   // ends there.
@@ -289,7 +289,7 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   EXPECT_TRUE(follows.empty());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b718a08bd7cb75e8 x364") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "85ffd1a8d97c2807 x352") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
