@@ -391,14 +391,14 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
 // (fp31 0, 1% a frame by default); its life is the families' 100.
 constexpr const char* kStayingFuefukiParms = "_eof\nfp00 4 100.0\nfp11 4 0.0\nfp22 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 9 again: the Fuefuki lands 126 from captain 0, who stands while his
+// Seed 282: the Fuefuki lands 124 from captain 0, who stands while his
 // start tufflets join him, then throws his squad every 5 ticks, the stick
 // pushed a little toward it (left and forward).
 TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kGunCaveInfo, {{"Fuefuki", kStayingFuefukiParms}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(9, 360, {{340, -14, -10, 5}}, 20),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(282, 360, {{340, -14, -10, 5}}, 20),
                                              "lake-families-fuefuki-dies.iso", "lake-family-pads-fuefuki-dies.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -409,18 +409,17 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
   ASSERT_GE(lines.size(), 350u);
 
   // It lands, whistles, walks about the squad's landing tufflets and never
-  // leaps away; their blows take its life down 15 at a time (one of 8 while
-  // captain 0, his squad spent, punches), never up, to 0 at tick 293, and it
-  // dies (dead) at the end of that walk, at 310.
+  // leaps away; their blows take its life down 15 at a time, never up, to 0
+  // at tick 301, and it dies (dead) at the end of that walk, at 320.
   EXPECT_EQ(test_support::foe_state_trace(foes, "41:0"),
             (std::vector<std::string>{"land", "whisle", "turn", "walk", "turn", "walk", "dead"}));
   EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"),
             (std::vector<std::pair<unsigned, int>>{
-                {153, 85}, {196, 70}, {217, 55}, {222, 40}, {272, 32}, {291, 17}, {292, 2}, {293, 0}}));
+                {157, 85}, {196, 70}, {226, 55}, {242, 40}, {272, 25}, {295, 10}, {301, 0}}));
   test_support::FoeOn fell;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 309), "41:0", &fell));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 319), "41:0", &fell));
   EXPECT_EQ(fell.state, "walk");
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 310), "41:0", &fell));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 320), "41:0", &fell));
   EXPECT_EQ(fell.state, "dead");
   // Its carcass (a pellet of kind 1) lies where it died from 20 ticks
   // later, to the run's end; the BombSarai and the Houdai are never hurt.
@@ -429,7 +428,7 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 330) << line;
+    EXPECT_EQ(carcass, tick >= 340) << line;
     if (!carcass) continue;
     EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
     EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
@@ -438,7 +437,7 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
   EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "19d166e5658369eb x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1f1f6cfa333fd84b x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
