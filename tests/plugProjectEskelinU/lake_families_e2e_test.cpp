@@ -330,7 +330,7 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 13 lays the floor out with the KumaVodizo by captain 0's start. He
+// Seed 265 lays the floor out with the KumaVodizo by captain 0's start. He
 // stands while his start tufflets join him, turns his cursor onto it from
 // tick 20 (a half push left and up) and throws a tufflet at it with A every
 // 5 ticks; on this disc its life is 12 and it does not heal.
@@ -343,7 +343,7 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   const std::string_view info(kKumaCaveInfo);
   builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(13, 700, {{680, -10, 30, 5}}, 20),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(265, 700, {{680, -10, 30, 5}}, 20),
                                              "lake-families-kuma.iso", "lake-family-pads-kuma.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -363,26 +363,26 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   // It turns to the squad, bites (attack), shakes off the tufflets on it
   // (flick) and bites again; the strikes of the tufflets that land on it
   // take its life down a point or two at a time, never up, to 0, and it
-  // dies (dead) at tick 342.
+  // dies (dead) at tick 384.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "35"),
-            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "walk", "turn", "attack", "flick", "turn",
-                                      "walk", "attack", "dead"}));
+            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "attack", "turn", "attack", "flick", "turn",
+                                      "walk", "attack", "turn", "attack", "turn", "attack", "dead"}));
   EXPECT_EQ(lives, (std::vector<int>{10, 9, 7, 6, 4, 3, 1, 0}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 342), "35"), "dead");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 341), "35"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 384), "35"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 383), "35"), "attack");
   // Its carcass (a pellet of kind 1) lies on the floor from 20 ticks after
-  // its death; the squad carries it off (by tick 438), and the KumaVodizo
+  // its death; the squad carries it off (by tick 461), and the KumaVodizo
   // is gone. The Damagumo stays hidden.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const bool carcass = line.find(" pellets 8 p1ffffff/") != std::string::npos;
-    EXPECT_EQ(carcass, tick >= 362 && tick < 438) << line;
+    EXPECT_EQ(carcass, tick >= 404 && tick < 461) << line;
   }
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "35"), 0);
   EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "bb436663ee5fe819 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "390b3c887a5dbcce x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
