@@ -205,7 +205,7 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
 // stands there throwing.
 TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  recording = recordPadRun(walk_and_throw_script(9, 600, 170, 180), "kuma-pom-families-squad.iso",
+  recording = recordPadRun(walk_and_throw_script(9, 600, 169, 185), "kuma-pom-families-squad.iso",
                            "kuma-pom-family-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -227,12 +227,12 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
   EXPECT_EQ(cubs[1], "walk wait wait");
   EXPECT_TRUE(holds("walk walkpath walkpath"));
   EXPECT_TRUE(holds("attack attack attack"));
-  // From 287, as he throws, his tufflets leave his squad one by one (the
+  // From 292, as he throws, his tufflets leave his squad one by one (the
   // work digest's formation, action 0) and fight (attack, action 5): at
-  // 442 he has 13 left and four fight. The bites land: his tufflets are lost at
-  // 307, 337 and 442, never before 300 and each while a cub bites.
-  EXPECT_EQ(trace_work(trace_line_at(lines, 286)), " work 0=20");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 442)), " work 0=13 5=4");
+  // 442 he has 15 left and four fight. The bites land: his tufflets are lost at
+  // 431 and 523, never before 300 and each while a cub bites.
+  EXPECT_EQ(trace_work(trace_line_at(lines, 291)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 442)), " work 0=15 5=4");
   std::vector<unsigned> losses;
   int tuffs = 20;
   for (const std::string& line : lines) {
@@ -243,15 +243,15 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
     }
     tuffs = now;
   }
-  EXPECT_EQ(losses, (std::vector<unsigned>{307, 337, 442}));
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
+  EXPECT_EQ(losses, (std::vector<unsigned>{431, 523}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 18);
   // None of the cubs is killed within the run; the Pom, opened as he came
   // up, stays open: none of his throws lands in it.
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "76"), 3);
   EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f7fa4f7da5ba11cf x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3559867f7eb561ed x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
