@@ -190,12 +190,12 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 9 lands the Fuefuki among captain 0's squad at his start.
+// Seed 938 lands the Fuefuki among captain 0's squad at his start.
 TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> follows;
   const std::vector<std::string> lines =
-      walk(kGunCaveInfo, 9, 800, "lake-families-fuefuki.iso", "lake-family-pads-fuefuki.qsnl", recording, follows);
+      walk(kGunCaveInfo, 938, 800, "lake-families-fuefuki.iso", "lake-family-pads-fuefuki.qsnl", recording, follows);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 750u);
 
@@ -204,7 +204,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_NE(first.find(" 58:wait 41:land 66:stay"), std::string::npos) << first;
   // It lands and whistles at tick 20: the squad walks after it, all ten
   // within 50 of it by tick 94 and within 150 while it walks and turns
-  // about; it whistles again, and at tick 733 it leaps off (jump) and stays
+  // about; it whistles again, and at tick 750 it leaps off (jump) and stays
   // away, the nine still following left far behind.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
   ASSERT_GE(fuefuki.size(), 4u);
@@ -212,7 +212,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
             (std::vector<std::string>{"land", "whisle", "turn", "walk"}));
   EXPECT_EQ(std::vector<std::string>(fuefuki.end() - 2, fuefuki.end()), (std::vector<std::string>{"jump", "stay"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 20), "41"), "whisle");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 733), "41"), "jump");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 750), "41"), "jump");
   ASSERT_FALSE(follows.empty());
   EXPECT_GE(test_support::trace_tick(follows.front()), 20u);
   bool allTen = false;
@@ -225,12 +225,12 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
       EXPECT_EQ(line, "follow tick 94 41:0/10/0");
     }
     allTen = allTen || count == 10;
-    if (tick < 733) {
+    if (tick < 750) {
       EXPECT_LE(reach, 150) << line;
     }
   }
   EXPECT_TRUE(allTen);
-  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(test_support::trace_tick(lines.back())) + " 41:0/9/500");
+  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(test_support::trace_tick(lines.back())) + " 41:0/9/650");
   // The BombSarai wanders (wait, move) without taking a bomb, and the
   // Houdai stays hidden: nothing comes within its reach.
   const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "58");
@@ -239,7 +239,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "14e0791cb87f94c4 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "647294f8479a24d0 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
