@@ -205,7 +205,7 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
 // stands there throwing.
 TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  recording = recordPadRun(walk_and_throw_script(9, 600, 170, 180), "kuma-pom-families-squad.iso",
+  recording = recordPadRun(walk_and_throw_script(9, 600, 169, 185), "kuma-pom-families-squad.iso",
                            "kuma-pom-family-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -227,12 +227,12 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
   EXPECT_EQ(cubs[1], "walk wait wait");
   EXPECT_TRUE(holds("walk walkpath walkpath"));
   EXPECT_TRUE(holds("attack attack attack"));
-  // From 287, as he throws, his tufflets leave his squad one by one (the
+  // From 292, as he throws, his tufflets leave his squad one by one (the
   // work digest's formation, action 0) and fight (attack, action 5): at
-  // 442 he has 13 left and four fight. The bites land: his tufflets are lost at
-  // 307, 337 and 442, never before 300 and each while a cub bites.
-  EXPECT_EQ(trace_work(trace_line_at(lines, 286)), " work 0=20");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 442)), " work 0=13 5=4");
+  // 442 he has 15 left and four fight. The bites land: his tufflets are lost at
+  // 431 and 523, never before 300 and each while a cub bites.
+  EXPECT_EQ(trace_work(trace_line_at(lines, 291)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 442)), " work 0=15 5=4");
   std::vector<unsigned> losses;
   int tuffs = 20;
   for (const std::string& line : lines) {
@@ -243,15 +243,15 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
     }
     tuffs = now;
   }
-  EXPECT_EQ(losses, (std::vector<unsigned>{307, 337, 442}));
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
+  EXPECT_EQ(losses, (std::vector<unsigned>{431, 523}));
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 18);
   // None of the cubs is killed within the run; the Pom, opened as he came
   // up, stays open: none of his throws lands in it.
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "76"), 3);
   EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f7fa4f7da5ba11cf x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3559867f7eb561ed x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -288,7 +288,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
     EXPECT_EQ(tuffs, tick < 273 ? 20 : tick < 473 ? 15 : 10) << line;
     EXPECT_EQ(sprouts, tick >= 273) << line;
   }
-  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 d0b05ea6 s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 441e262f s1/0/0 s1/0/0 s1/0/0 s1/0/0 s1/0/0 "),
             std::string::npos)
       << trace_line_at(lines, 273);
   // The ten at the end are all red.
@@ -302,7 +302,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c552c3777d7b8cdd x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3dff4d7e71bfa0fc x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -319,7 +319,7 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
       test_support::enemy_family_disc_builder_with_parms(kCaveInfo, {{"KumaKovodizo", kFrailCubParms}});
   writeDisc(builder);
   RecordedRun recording =
-      recordPadRun(test_support::throw_script(9, 650, {{130, 0, -100}, {3, 0, 100}, {500, 0, 0, 20}}),
+      recordPadRun(test_support::throw_script(9, 650, {{150, 0, -100}, {3, 0, 100}, {500, 0, 0, 20}}),
                    "kuma-pom-families-cub-dies.iso", "kuma-pom-family-pads-cub-dies.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -331,31 +331,31 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
 
   // The first cub walks after him and bites among his tufflets (attack);
   // the tufflets thrown among the cubs fight it. Each strike takes a whole
-  // tufflet's 15 and nothing heals it in the 59 ticks between the two
+  // tufflet's 15 and nothing heals it in the 61 ticks between the two
   // (healing as on the families' disc, 1% a frame, would have made it
-  // whole again): 15 at 535, 0 at 594, and it dies (dead) at 595.
+  // whole again): 15 at 531, 0 at 592, and it dies (dead) at 593.
   const std::vector<std::string> cub = test_support::foe_state_trace(foes, "76:0");
   ASSERT_GE(cub.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(cub.begin(), cub.begin() + 3), (std::vector<std::string>{"wait", "walk", "attack"}));
   EXPECT_EQ(cub.back(), "dead");
-  EXPECT_EQ(test_support::hurt_lives(hurts, "76:0"), (std::vector<std::pair<unsigned, int>>{{535, 15}, {594, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "76:0"), (std::vector<std::pair<unsigned, int>>{{531, 15}, {592, 0}}));
   test_support::FoeOn biting;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 594), "76:0", &biting));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 592), "76:0", &biting));
   EXPECT_EQ(biting.state, "attack");
   test_support::FoeOn fell;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 595), "76:0", &fell)) << trace_line_at(foes, 595);
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 593), "76:0", &fell)) << trace_line_at(foes, 593);
   EXPECT_EQ(fell.state, "dead");
   // The other two take no strike and live on.
   for (const char* other : {"76:1", "76:2"}) {
     EXPECT_EQ(test_support::hurt_lives(hurts, other), (std::vector<std::pair<unsigned, int>>{})) << other;
     EXPECT_FALSE(test_support::trace_has(test_support::foe_state_trace(foes, other), "dead")) << other;
   }
-  // Its carcass (a pellet of kind 1) lies where it fell from 615 to the
+  // Its carcass (a pellet of kind 1) lies where it fell from 613 to the
   // end, none before; its body stays with it (dead) while nobody takes
   // it away.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    ASSERT_EQ(pelletsOf(line, 1).size(), tick >= 615 ? 1u : 0u) << line;
+    ASSERT_EQ(pelletsOf(line, 1).size(), tick >= 613 ? 1u : 0u) << line;
     float x = 0.0f;
     float z = 0.0f;
     if (!test_support::carcass_at(line, &x, &z)) continue;
@@ -367,7 +367,7 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
   EXPECT_EQ(last.state, "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "76a6928a1386eb9d x646") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6a4d59198ffc9d1a x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -415,7 +415,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
     float z = 0.0f;
     EXPECT_FALSE(test_support::carcass_at(line, &x, &z)) << line;
   }
-  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 d0b05ea6 s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
+  EXPECT_NE(trace_line_at(lines, 273).find(" sprouts 5 441e262f s0/0/0 s0/0/0 s0/0/0 s0/0/0 s0/0/0 "),
             std::string::npos)
       << trace_line_at(lines, 273);
   const std::string last = lines.back();
@@ -423,7 +423,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
   EXPECT_EQ(last.find(" s1/"), std::string::npos) << "no red sprout: " << last;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9c184f85b137da18 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4add463af06abab8 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

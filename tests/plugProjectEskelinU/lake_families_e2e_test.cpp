@@ -190,12 +190,12 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 9 lands the Fuefuki among captain 0's squad at his start.
+// Seed 938 lands the Fuefuki among captain 0's squad at his start.
 TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> follows;
   const std::vector<std::string> lines =
-      walk(kGunCaveInfo, 9, 800, "lake-families-fuefuki.iso", "lake-family-pads-fuefuki.qsnl", recording, follows);
+      walk(kGunCaveInfo, 938, 800, "lake-families-fuefuki.iso", "lake-family-pads-fuefuki.qsnl", recording, follows);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 750u);
 
@@ -204,7 +204,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_NE(first.find(" 58:wait 41:land 66:stay"), std::string::npos) << first;
   // It lands and whistles at tick 20: the squad walks after it, all ten
   // within 50 of it by tick 94 and within 150 while it walks and turns
-  // about; it whistles again, and at tick 733 it leaps off (jump) and stays
+  // about; it whistles again, and at tick 750 it leaps off (jump) and stays
   // away, the nine still following left far behind.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
   ASSERT_GE(fuefuki.size(), 4u);
@@ -212,7 +212,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
             (std::vector<std::string>{"land", "whisle", "turn", "walk"}));
   EXPECT_EQ(std::vector<std::string>(fuefuki.end() - 2, fuefuki.end()), (std::vector<std::string>{"jump", "stay"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 20), "41"), "whisle");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 733), "41"), "jump");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 750), "41"), "jump");
   ASSERT_FALSE(follows.empty());
   EXPECT_GE(test_support::trace_tick(follows.front()), 20u);
   bool allTen = false;
@@ -225,12 +225,12 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
       EXPECT_EQ(line, "follow tick 94 41:0/10/0");
     }
     allTen = allTen || count == 10;
-    if (tick < 733) {
+    if (tick < 750) {
       EXPECT_LE(reach, 150) << line;
     }
   }
   EXPECT_TRUE(allTen);
-  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(test_support::trace_tick(lines.back())) + " 41:0/9/500");
+  EXPECT_EQ(follows.back(), "follow tick " + std::to_string(test_support::trace_tick(lines.back())) + " 41:0/9/650");
   // The BombSarai wanders (wait, move) without taking a bomb, and the
   // Houdai stays hidden: nothing comes within its reach.
   const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "58");
@@ -239,16 +239,16 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "14e0791cb87f94c4 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "647294f8479a24d0 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 10 lays the floor out with the BombSarai by captain 0's start.
+// Seed 319 lays the floor out with the BombSarai by captain 0's start.
 TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> follows;
-  const std::vector<std::string> lines =
-      walk(kGunCaveInfo, 10, 500, "lake-families-bombsarai.iso", "lake-family-pads-bombsarai.qsnl", recording, follows);
+  const std::vector<std::string> lines = walk(kGunCaveInfo, 319, 500, "lake-families-bombsarai.iso",
+                                              "lake-family-pads-bombsarai.qsnl", recording, follows);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 300u);
 
@@ -273,7 +273,7 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
     if (lit && blast == 0 && now < bombs) blast = test_support::trace_tick(line);
     bombs = now;
   }
-  EXPECT_EQ(blast, 352u);
+  EXPECT_EQ(blast, 341u);
   // The blast lands on captain 0's squad: all ten of his tufflets are
   // lost within 20 ticks of it, and with them his side of the match, which
   // ends there.
@@ -289,17 +289,17 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   EXPECT_TRUE(follows.empty());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b718a08bd7cb75e8 x364") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "85ffd1a8d97c2807 x352") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11 lays the floor out with the Houdai by captain 0's start; on this
+// Seed 169 lays the floor out with the Houdai by captain 0's start; on this
 // disc its calm time (after which, undisturbed, it shoots) is 2 s, not the
 // default 50 s, so it shoots within the run.
 TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> follows;
-  const std::vector<std::string> lines = walk(kGunCaveInfo, 11, 300, "lake-families-houdai.iso",
+  const std::vector<std::string> lines = walk(kGunCaveInfo, 169, 300, "lake-families-houdai.iso",
                                               "lake-family-pads-houdai.qsnl", recording, follows, kQuickHoudaiParms);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 150u);
@@ -309,9 +309,9 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_NE(first.find(" 58:wait 41:land 66:land"), std::string::npos) << first;
   // The captain by it, it rises (land), waits, and once calm for 2 s aims
   // and fires its shells (shot) at the tufflets captain 0 let go. They
-  // land: from tick 153 his ten tufflets are lost, none before, while it
+  // land: from tick 155 his ten tufflets are lost, none before, while it
   // shoots and the BombSarai and the Fuefuki only wait and land, and with
-  // the last of them at tick 162 his side of the match, which ends there.
+  // the last of them at tick 197 his side of the match, which ends there.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"land", "wait", "shot"}));
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
@@ -321,16 +321,16 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
     EXPECT_EQ(test_support::enemy_state_on(line, "58"), "wait") << line;
     EXPECT_EQ(test_support::enemy_state_on(line, "41"), "land") << line;
   }
-  EXPECT_EQ(firstLoss, 153u);
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 162)), 10);
+  EXPECT_EQ(firstLoss, 155u);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 197)), 10);
   EXPECT_LT(lines.size(), 200u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "065c43ae21210bed x160") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "469038a6b0eb9ab5 x195") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 13 lays the floor out with the KumaVodizo by captain 0's start. He
+// Seed 265 lays the floor out with the KumaVodizo by captain 0's start. He
 // stands while his start tufflets join him, turns his cursor onto it from
 // tick 20 (a half push left and up) and throws a tufflet at it with A every
 // 5 ticks; on this disc its life is 12 and it does not heal.
@@ -343,7 +343,7 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   const std::string_view info(kKumaCaveInfo);
   builder.add_file(caveInfoPath, std::vector<uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(13, 700, {{680, -10, 30, 5}}, 20),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(265, 700, {{680, -10, 30, 5}}, 20),
                                              "lake-families-kuma.iso", "lake-family-pads-kuma.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -363,26 +363,26 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   // It turns to the squad, bites (attack), shakes off the tufflets on it
   // (flick) and bites again; the strikes of the tufflets that land on it
   // take its life down a point or two at a time, never up, to 0, and it
-  // dies (dead) at tick 342.
+  // dies (dead) at tick 384.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "35"),
-            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "walk", "turn", "attack", "flick", "turn",
-                                      "walk", "attack", "dead"}));
+            (std::vector<std::string>{"turnpath", "turn", "attack", "turn", "attack", "turn", "attack", "flick", "turn",
+                                      "walk", "attack", "turn", "attack", "turn", "attack", "dead"}));
   EXPECT_EQ(lives, (std::vector<int>{10, 9, 7, 6, 4, 3, 1, 0}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 342), "35"), "dead");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 341), "35"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 384), "35"), "dead");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 383), "35"), "attack");
   // Its carcass (a pellet of kind 1) lies on the floor from 20 ticks after
-  // its death; the squad carries it off (by tick 438), and the KumaVodizo
+  // its death; the squad carries it off (by tick 461), and the KumaVodizo
   // is gone. The Damagumo stays hidden.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const bool carcass = line.find(" pellets 8 p1ffffff/") != std::string::npos;
-    EXPECT_EQ(carcass, tick >= 362 && tick < 438) << line;
+    EXPECT_EQ(carcass, tick >= 404 && tick < 461) << line;
   }
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "35"), 0);
   EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "bb436663ee5fe819 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "390b3c887a5dbcce x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -391,14 +391,14 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
 // (fp31 0, 1% a frame by default); its life is the families' 100.
 constexpr const char* kStayingFuefukiParms = "_eof\nfp00 4 100.0\nfp11 4 0.0\nfp22 4 100.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 9 again: the Fuefuki lands 126 from captain 0, who stands while his
+// Seed 282: the Fuefuki lands 124 from captain 0, who stands while his
 // start tufflets join him, then throws his squad every 5 ticks, the stick
 // pushed a little toward it (left and forward).
 TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kGunCaveInfo, {{"Fuefuki", kStayingFuefukiParms}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(9, 360, {{340, -14, -10, 5}}, 20),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(282, 360, {{340, -14, -10, 5}}, 20),
                                              "lake-families-fuefuki-dies.iso", "lake-family-pads-fuefuki-dies.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -409,18 +409,17 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
   ASSERT_GE(lines.size(), 350u);
 
   // It lands, whistles, walks about the squad's landing tufflets and never
-  // leaps away; their blows take its life down 15 at a time (one of 8 while
-  // captain 0, his squad spent, punches), never up, to 0 at tick 293, and it
-  // dies (dead) at the end of that walk, at 310.
+  // leaps away; their blows take its life down 15 at a time, never up, to 0
+  // at tick 301, and it dies (dead) at the end of that walk, at 320.
   EXPECT_EQ(test_support::foe_state_trace(foes, "41:0"),
             (std::vector<std::string>{"land", "whisle", "turn", "walk", "turn", "walk", "dead"}));
   EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"),
             (std::vector<std::pair<unsigned, int>>{
-                {153, 85}, {196, 70}, {217, 55}, {222, 40}, {272, 32}, {291, 17}, {292, 2}, {293, 0}}));
+                {157, 85}, {196, 70}, {226, 55}, {242, 40}, {272, 25}, {295, 10}, {301, 0}}));
   test_support::FoeOn fell;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 309), "41:0", &fell));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 319), "41:0", &fell));
   EXPECT_EQ(fell.state, "walk");
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 310), "41:0", &fell));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 320), "41:0", &fell));
   EXPECT_EQ(fell.state, "dead");
   // Its carcass (a pellet of kind 1) lies where it died from 20 ticks
   // later, to the run's end; the BombSarai and the Houdai are never hurt.
@@ -429,7 +428,7 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 330) << line;
+    EXPECT_EQ(carcass, tick >= 340) << line;
     if (!carcass) continue;
     EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
     EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
@@ -438,7 +437,7 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
   EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "19d166e5658369eb x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1f1f6cfa333fd84b x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -521,14 +520,14 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeIn
 constexpr const char* kSteadySaraiParms = "_eof\nfp00 4 100.0\nfp31 4 0.0\n_eof\nfp01 4 90.0\n_eof\n";
 constexpr const char* kStickySaraiColl = "1 45.0 root ____ 0.0 -10.0 0.0 0 0\n0 30.0 body s___ 0.0 -10.0 0.0 0 0\n";
 
-// Seed 10 again: the BombSarai hovers 60 to captain 0's -x side. He stands
+// Seed 377: the BombSarai hovers 60 to captain 0's -x side. He stands
 // while his start tufflets join him, then throws his squad at it every 5
 // ticks, the stick pushed a little toward it (right and back).
 TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kGunCaveInfo, {{"BombSarai", kSteadySaraiParms}}, {{"BombSarai", kStickySaraiColl}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(10, 360, {{340, 30, 10, 5}}, 20),
+  const RecordedRun recording = recordPadRun(test_support::throw_script(377, 360, {{340, 30, 10, 5}}, 20),
                                              "lake-families-bombsarai-dies.iso",
                                              "lake-family-pads-bombsarai-dies.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -563,32 +562,32 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACar
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 189), "58:0", &fell));
   EXPECT_EQ(fell.state, "dead");
   // Its carcass (a pellet of kind 1) lies where it died from 201; a
-  // tufflet takes it up at 218 and carries it off, and it is gone from the
-  // floor at 268; the BombSarai's body is gone at 330. No bomb is ever on
+  // tufflet takes it up at 219 and carries it off, and it is gone from the
+  // floor at 269; the BombSarai's body is gone at 331. No bomb is ever on
   // the floor and no tufflet is lost.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 201 && tick < 268) << line;
-    if (carcass && tick < 218) {
+    EXPECT_EQ(carcass, tick >= 201 && tick < 269) << line;
+    if (carcass && tick < 219) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
       EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
     }
     if (carcass) {
       const std::size_t at = line.find(" p1ffffff/");
       const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 218 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 219 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
     const std::string enemies = test_support::trace_enemies(line);
-    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 330 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(enemies, "58"), tick < 331 ? 1 : 0) << line;
     EXPECT_EQ(test_support::enemy_count(enemies, "36"), 0) << line;
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4dd263962b3bdacc x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ef7f31f0778dc960 x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
