@@ -1,11 +1,11 @@
 // The stun stars over an enemy a purple tufflet's dive shakes, through the
-// real program: the challenge floor of the enemy families' disc (seed 7
-// puts the one enemy some 490 units behind captain 0's start, to his
+// real program: the challenge floor of the enemy families' disc (seed 34
+// puts the one enemy some 510 units behind captain 0's start, to his
 // right) with ten purple leaves, and a Kovodizo that sees only what
 // touches it (so it waits on its spot), lives long (1,000), is stunned by
 // every quake it stands in (fp37 1) for 2 s (fp38). Captain 0 whistles
-// the ten, walks toward the Kovodizo, turns to it so that his cursor lies
-// on it and throws a purple tufflet every second. A run with the tick
+// the ten, walks toward the Kovodizo, turns so that his cursor lies by
+// it and throws a purple tufflet every second. A run with the tick
 // trace prints "stun tick T quake TYPE" where a quake reaches an enemy on
 // the floor, "stun tick T stars TYPE at X Y Z" where its stun starts and
 // its stars are made, and "stun tick T stars gone TYPE" where they go.
@@ -34,7 +34,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/challenge_pad.h"
 #include "support/disc_image_builder.h"
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
@@ -109,9 +108,35 @@ class QuakeStunRun : public test_support::GameRunTest {
     return test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo);
   }
   static constexpr unsigned kTicks = 600;
-  // Captain 0 whistles the ten purple leaves, walks to the Kovodizo, turns
-  // to it and throws a purple tufflet every second.
-  static std::vector<std::uint8_t> padScript() { return test_support::challenge_walk_to_enemy_script(kTicks, true); }
+  // Captain 0's pad on seed 34, whose floor puts the Kovodizo some 510
+  // from his start, behind him and to his right: B over [100, 115)
+  // whistles the ten purple leaves into his squad; the stick back and to
+  // the right over [140, `walkEnd`) walks him toward it, and a push
+  // (`touchX`, `touchY`) over the next 4 ticks turns him so that his
+  // cursor lies by it; from 25 ticks after the walk, A held for three
+  // ticks every 30, until 242 after it, throws a purple tufflet each time.
+  static std::vector<std::uint8_t> walkScript(unsigned walkEnd, int touchX, int touchY) {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    b.seed = 34;
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 100 && t < 115) record[1] = 0x02;  // B
+      if (t >= 140 && t < walkEnd) {
+        record[2] = 62;
+        record[3] = 77;
+      }
+      if (t >= walkEnd && t < walkEnd + 4) {
+        record[2] = static_cast<std::uint8_t>(touchX);
+        record[3] = static_cast<std::uint8_t>(touchY);
+      }
+      if (t >= walkEnd + 25 && t < walkEnd + 242 && (t - walkEnd - 25) % 30 < 3) record[1] = 0x01;  // A
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  // He stops some 140 short of the Kovodizo's spot, turned a little aside
+  // from it, so that each dive comes down beside the enemy there.
+  static std::vector<std::uint8_t> padScript() { return walkScript(206, 40, 91); }
   // The lines of a run's output that start with `prefix`, in order.
   static std::vector<std::string> linesOf(const std::string& out, const char* prefix) {
     std::vector<std::string> lines;
@@ -132,23 +157,23 @@ TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTh
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
-  // The dive that lands by the Kovodizo (type 1) shakes it; 5 ticks on,
+  // The dive that lands by the Kovodizo (type 1) shakes it; 4 ticks on,
   // back on the floor, it is stunned and the stars come over it. The
   // next dive's quake takes the stars off while it shakes it again, and
   // they come back with the stun going on; they go when the stun's 2 s
   // (61 ticks under the stars) are up.
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
-  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 475 quake 1", "stun tick 480 stars 1 at 398.8 12.0 297.4",
-                                            "stun tick 504 stars gone 1", "stun tick 504 quake 1",
-                                            "stun tick 509 stars 1 at 399.4 15.4 298.1",
-                                            "stun tick 546 stars gone 1"}));
+  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 452 quake 1", "stun tick 456 stars 1 at 397.6 13.7 707.5",
+                                            "stun tick 482 stars gone 1", "stun tick 482 quake 1",
+                                            "stun tick 486 stars 1 at 397.7 14.4 707.4",
+                                            "stun tick 521 stars gone 1"}));
   // The Kovodizo waits on its spot until the dives; then shaken off its
   // feet by them, it turns and waits again after the stun.
   const std::vector<std::string> kovodizo = test_support::enemy_state_trace(lines, "1");
   EXPECT_EQ(kovodizo, (std::vector<std::string>{"wait", "Flick", "turn", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "150f9668e3f33ade x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0c083cdfa228fb4a x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
