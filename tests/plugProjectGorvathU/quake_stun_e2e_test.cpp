@@ -195,25 +195,26 @@ class DropWaitRun : public QuakeStunRun {
 };
 
 TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAndTheReplay) {
-  const RecordedRun recording = recordPadRun(padScript(), "drop-wait.iso", "drop-wait-pads.qsnl");
+  // He walks on 6 ticks more, into the hidden Kovodizo's distance.
+  const RecordedRun recording = recordPadRun(walkScript(212, 31, 38), "drop-wait.iso", "drop-wait-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
   // Born hidden 300 above the floor, 50 off its spot, it waits there and
-  // drops at the tick the captain's walk toward it ends; landed, it is
+  // drops just as the captain's walk toward it ends; landed, it is
   // shaken and stunned by the dives as the placed one is.
   const std::vector<std::string> drop = linesOf(recorded.out, "drop tick ");
-  EXPECT_EQ(drop, (std::vector<std::string>{"drop tick 3 wait 1 at 383.7 300.0 342.8",
-                                            "drop tick 232 drop 1 at 383.7 300.0 342.8"}));
+  EXPECT_EQ(drop, (std::vector<std::string>{"drop tick 3 wait 1 at 423.9 300.0 667.8",
+                                            "drop tick 218 drop 1 at 423.9 300.0 667.8"}));
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
   ASSERT_GE(stun.size(), 2u);
-  EXPECT_EQ(stun[0], "stun tick 354 quake 1");
-  EXPECT_EQ(stun[1], "stun tick 359 stars 1 at 387.5 14.6 346.0") << "on the floor";
+  EXPECT_EQ(stun[0], "stun tick 338 quake 1");
+  EXPECT_EQ(stun[1], "stun tick 344 stars 1 at 428.9 10.6 668.5") << "on the floor";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "709c90fb6bf02bfd x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "de9422ab6607206e x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
