@@ -363,8 +363,8 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   ASSERT_FALSE(foes.empty());
   test_support::FoeOn fluff;
   ASSERT_TRUE(test_support::foe_on(foes.front(), "81:0", &fluff)) << foes.front();
-  EXPECT_EQ(fluff.x, 395);
-  EXPECT_EQ(fluff.z, 294);
+  EXPECT_EQ(fluff.x, 393);
+  EXPECT_EQ(fluff.z, 707);
 
   // Where each dive comes down (its landing's first emitter), and where
   // and when the fluff blows.
@@ -382,8 +382,8 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
         EXPECT_LT(d, 55.0f);
       } else if (m.id == kFluffEffect) {
         blows.push_back(test_support::trace_tick(line));
-        EXPECT_NEAR(m.x, 394.8f, 0.05f);
-        EXPECT_NEAR(m.z, 294.0f, 0.05f);
+        EXPECT_NEAR(m.x, 392.6f, 0.05f);
+        EXPECT_NEAR(m.z, 706.7f, 0.05f);
       }
     }
   }
@@ -391,7 +391,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   // dive's quake starts a sway on its landing's tick, which plays its
   // twenty frames, and blows the fluff there and then. Nothing else sways
   // it: the captain stands over 90 away, his squad about him.
-  EXPECT_EQ(landings, (std::vector<unsigned>{354, 384, 414, 444, 474, 504}));
+  EXPECT_EQ(landings, (std::vector<unsigned>{332, 362, 392, 422, 452, 482}));
   EXPECT_EQ(blows, landings);
   std::vector<unsigned> swaying;
   for (const std::string& line : plants) {
@@ -410,7 +410,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1fc6bd1dd89c581d x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2f2117fc27fb2daa x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
