@@ -241,20 +241,20 @@ class PurplePressRun : public QuakeStunRun {
         {{"Kovodizo", kStunnedKovodizo}, {"OoPanModoki", "_eof\nfp00 4 20.0\nfp31 4 0.0\n_eof\n_eof\n"}});
   }
   static constexpr unsigned kPressTicks = 760;
-  // Captain 0 whistles the ten purple leaves (B over [100, 115)), walks to
-  // his right and a touch back (the stick over [140, 178)), which takes
-  // him some 200 along -x, and stands facing that way across the thief's
-  // route, where it comes back from the far side of the floor; from 596 an
-  // A every 10 ticks throws a tufflet whenever one is at hand.
+  // On seed 34 captain 0 whistles the ten purple leaves (B over [100,
+  // 115)), walks forward (the stick over [140, 160)), which takes him some
+  // 100 along -z, and a push to his right over [160, 164) turns him to
+  // face -x across the thief's route, where it comes back from the far
+  // side of the floor; from 596 an A every 10 ticks throws a tufflet
+  // whenever one is at hand.
   static std::vector<std::uint8_t> pressScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    b.seed = 34;
     for (unsigned t = 0; t < kPressTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 178) {
-        record[2] = 100;
-        record[3] = static_cast<std::uint8_t>(-10);
-      }
+      if (t >= 140 && t < 160) record[3] = static_cast<std::uint8_t>(-100);
+      if (t >= 160 && t < 164) record[2] = 100;
       if (t >= 596 && (t - 596) % 10 < 3) record[1] = 0x01;  // A
       b.add_record(record);
     }
@@ -272,15 +272,15 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
   ASSERT_GE(lines.size(), kPressTicks - 10) << tail(recorded.out);
 
   // The thief (40) comes up from its nest and walks its route; a thrown
-  // purple tufflet comes down on it at 657 and presses it (damage): 10 of
-  // its life. It waits, walks on, and the next comes down on it at 688:
-  // the second press takes the rest, and it dies (703) where it was
-  // pressed, leaving its carcass there (713), which the floor's look for
+  // purple tufflet comes down on it at 688 and presses it (damage): 10 of
+  // its life. It waits, walks on, and the next comes down on it at 718:
+  // the second press takes the rest, and it dies (732) where it was
+  // pressed, leaving its carcass there (742), which the floor's look for
   // the challenge key passes over (only items are keys).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"),
             (std::vector<std::string>{"appear", "walk", "damage", "wait", "walk", "damage", "dead"}));
   EXPECT_EQ(test_support::hurt_lives(linesOf(recorded.out, "hurt tick "), "40:0"),
-            (std::vector<std::pair<unsigned, int>>{{658, 10}, {689, 0}}));
+            (std::vector<std::pair<unsigned, int>>{{689, 10}, {719, 0}}));
   unsigned pressed = 0, dead = 0, carcass = 0;
   float x = 0.0f, z = 0.0f;
   for (const std::string& line : lines) {
@@ -289,14 +289,14 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
     if (dead == 0 && state == "dead") dead = test_support::trace_tick(line);
     if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(pressed, 657u);
-  EXPECT_EQ(dead, 703u);
-  EXPECT_EQ(carcass, 713u);
-  EXPECT_NEAR(x, 452.5f, 1.0f);
-  EXPECT_NEAR(z, 633.2f, 1.0f);
+  EXPECT_EQ(pressed, 688u);
+  EXPECT_EQ(dead, 732u);
+  EXPECT_EQ(carcass, 742u);
+  EXPECT_NEAR(x, 653.7f, 1.0f);
+  EXPECT_NEAR(z, 93.8f, 1.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c695ed492d2754bc x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e090f6b72804e702 x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
