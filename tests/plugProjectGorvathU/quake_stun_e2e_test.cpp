@@ -424,8 +424,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
 
 namespace {
 
-// The same floor with two ElecBugs on the "teki A" spots (the Kovodizo's
-// and one 40 from it), the pellet plant and the red Vodizo as before, at
+// The same floor with two ElecBugs on the "teki A" spots, the pellet plant and the red Vodizo as before, at
 // most four enemies. The disc's particle file holds the first of a purple
 // tufflet's landing (331).
 constexpr const char* kElecBugCaveInfo =
@@ -440,34 +439,30 @@ class ElecQuakeRun : public QuakeStunRun {
   }
   static constexpr std::uint16_t kDiveLanding = 331;
   static constexpr unsigned kElecTicks = 760;
-  // Captain 0 whistles the ten purple leaves, walks to the beetles' spots
-  // and throws a purple tufflet every second until 380, as in the
-  // Kovodizo's run; a push of his stick forward and to his left over
-  // [386, 393) turns him so that the last of these lands between the
-  // beetles' spots, where it lies; then a push of it to his left over
-  // [496, 501) swings his cursor round, and A at 520 throws the next
-  // tufflet there.
+  // On seed 262, whose floor lays the beetles some 35 apart and some 540
+  // to captain 0's right, he whistles the ten purple leaves, walks right
+  // toward them (the stick over [140, 216), a lighter push over [216,
+  // 220)) and throws a purple tufflet every second until 380; these come
+  // down between the beetles' spots, where the last lies. Then the stick
+  // to his right and back over [470, 490) and to his right over [490, 500)
+  // brings him round to the second beetle's side, clear of the line
+  // between the two, and A at 520 throws the next tufflet beside it.
   static std::vector<std::uint8_t> elecScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    b.seed = 262;
     for (unsigned t = 0; t < kElecTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 228) {
-        record[2] = 70;
-        record[3] = static_cast<std::uint8_t>(-70);
+      if (t >= 140 && t < 216) record[2] = 99;
+      if (t >= 216 && t < 220) record[2] = 49;
+      if (t >= 241 && t < 380 && (t - 241) % 30 < 3) record[1] = 0x01;  // A
+      if (t >= 470 && t < 490) {
+        record[2] = 88;
+        record[3] = 47;
       }
-      if (t >= 228 && t < 232) {
-        record[2] = static_cast<std::uint8_t>(-70);
-        record[3] = static_cast<std::uint8_t>(-80);
-      }
-      if (t >= 253 && t < 380 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
-      if (t >= 386 && t < 393) {
-        record[2] = static_cast<std::uint8_t>(-60);
-        record[3] = static_cast<std::uint8_t>(-80);
-      }
-      if (t >= 496 && t < 501) {
-        record[2] = static_cast<std::uint8_t>(-40);
-        record[3] = static_cast<std::uint8_t>(-10);
+      if (t >= 490 && t < 500) {
+        record[2] = 99;
+        record[3] = static_cast<std::uint8_t>(-20);
       }
       if (t >= 520 && t < 523) record[1] = 0x01;  // A
       b.add_record(record);
@@ -504,18 +499,18 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
     return 0u;
   };
 
-  // The first (28:0) charges from 383; after 2 s it finds the second and
-  // the second charges as the child (445); both discharge from 475.
+  // The first (28:0) charges from 401; after 2 s it finds the second and
+  // the second charges as the child (463); both discharge from 493.
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:0"),
-            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "charge", "discharge", "turn", "move",
-                                      "wait", "turn", "move", "wait"}));
+            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "wait", "turn", "charge", "discharge",
+                                      "turn", "move", "wait", "turn", "move"}));
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:1"),
             (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "childcharge", "childdischarge",
                                       "reverse", "return", "turn", "move"}));
-  EXPECT_EQ(firstIn("28:0", "charge"), 383u);
-  EXPECT_EQ(firstIn("28:1", "childcharge"), 445u);
+  EXPECT_EQ(firstIn("28:0", "charge"), 401u);
+  EXPECT_EQ(firstIn("28:1", "childcharge"), 463u);
   const unsigned discharge = firstIn("28:0", "discharge");
-  EXPECT_EQ(discharge, 475u);
+  EXPECT_EQ(discharge, 493u);
   EXPECT_EQ(firstIn("28:1", "childdischarge"), discharge);
   test_support::FoeOn first, second;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:0", &first));
@@ -564,7 +559,7 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_EQ(firstIn("28:0", "turn", discharge), 563u);
 
   // On its back it can be hurt: the tufflets' blows take 10 of its life
-  // of 40 at 609 and again at 669, after it has healed; it rights itself
+  // of 40 at 611 and again at 671, after it has healed; it rights itself
   // (return) once its 5 s on its back are up and the motion ends, and
   // turns. Every blow falls while it lies on its back; the first beetle,
   // standing throughout, is never hurt.
@@ -577,11 +572,11 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   for (std::size_t i = 0; i < lives.size(); ++i) {
     if (i == 0 || lives[i].second < lives[i - 1].second) blows.push_back(lives[i]);
   }
-  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {669, 30}}));
+  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{611, 30}, {671, 30}}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d58279c0dad1cfe3 x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a5b2f8b2507aaf23 x756") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
