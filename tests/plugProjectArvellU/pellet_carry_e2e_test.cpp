@@ -100,11 +100,12 @@ class PelletCarryRun : public test_support::GameRunTest {
 };
 
 TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProcesses) {
+  // Seed 10 lays the floor out with a number pellet 85 from the red nest.
   // The captains dismiss the squads the start tufflets formed about them
   // and stand at their nests. The disc and the pads are kept for
   // scripts/check-tick-trace.
   const RecordedRun recorded =
-      recordPadRun(test_support::versus_dismiss_script(5, 1800), "pellet-carry.iso", "pellet-carry-pads.qsnl");
+      recordPadRun(test_support::versus_dismiss_script(10, 1800), "pellet-carry.iso", "pellet-carry-pads.qsnl");
   const ProcessResult& first = recorded.result;
   ASSERT_EQ(first.exit_code, 0) << tail(first.err);
   EXPECT_EQ(first.signal, 0);
@@ -151,7 +152,7 @@ TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProces
   EXPECT_GE(intakeAt, goneAt) << lines[goneAt];
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5ecb239c23881188 x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "488d6cb71eb5043c x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

@@ -36,13 +36,14 @@ class LeafVodizoColumnRun : public test_support::GameRunTest {
   void SetUp() override {}
 };
 
-// Seed 9 lays the floor out with the LeafVodizo at (830, 830), some 1,000
-// from captain 0's start and farther than it sees from captain 1's.
+// Seed 41 lays the floor out with the LeafVodizo at (360, 360), some 1,350
+// from captain 0's start and farther than it sees from captain 1's (some
+// 400).
 TEST_F(LeafVodizoColumnRun, TheLeafVodizoWalksItsPathWithItsColumnAfterItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kLeafCaveInfo);
   writeDisc(builder);
   const RecordedRun recording =
-      recordPadRun(test_support::throw_script(9, 900, {}), "leaf-vodizo-column-9.iso", "leaf-vodizo-column-pads-9.qsnl");
+      recordPadRun(test_support::throw_script(41, 900, {}), "leaf-vodizo-column-41.iso", "leaf-vodizo-column-pads-41.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -59,8 +60,8 @@ TEST_F(LeafVodizoColumnRun, TheLeafVodizoWalksItsPathWithItsColumnAfterItAlikeIn
     ASSERT_EQ(test_support::trace_tuffs(line), 30) << line;
   }
 
-  // It only patrols, never noticing anyone, and walks its path: 1,880
-  // along it, its last place some 650 from its first.
+  // It only patrols, never noticing anyone, and walks its path: 1,860
+  // along it, its last place some 420 from its first.
   EXPECT_EQ(test_support::foe_state_trace(foes, "67:0"),
             (std::vector<std::string>{"turnpath", "walkpath", "turnpath", "walkpath", "turnpath", "walkpath", "turnpath",
                                       "walkpath", "turnpath", "walkpath", "turnpath", "walkpath", "turnpath", "walkpath",
@@ -68,8 +69,8 @@ TEST_F(LeafVodizoColumnRun, TheLeafVodizoWalksItsPathWithItsColumnAfterItAlikeIn
   test_support::FoeOn leaf;
   test_support::FoeOn start;
   ASSERT_TRUE(test_support::foe_on(foes.front(), "67:0", &start));
-  EXPECT_EQ(start.x, 830);
-  EXPECT_EQ(start.z, 830);
+  EXPECT_EQ(start.x, 360);
+  EXPECT_EQ(start.z, 360);
   double along = 0.0;
   test_support::FoeOn last = start;
   for (const std::string& line : foes) {
@@ -78,13 +79,13 @@ TEST_F(LeafVodizoColumnRun, TheLeafVodizoWalksItsPathWithItsColumnAfterItAlikeIn
     last = leaf;
   }
   EXPECT_GE(along, 300.0);
-  EXPECT_EQ(static_cast<int>(along), 1881);
+  EXPECT_EQ(static_cast<int>(along), 1867);
   EXPECT_GE(std::hypot(last.x - start.x, last.z - start.z), 300.0);
-  EXPECT_EQ(last.x, 1090);
-  EXPECT_EQ(last.z, 233);
+  EXPECT_EQ(last.x, 501);
+  EXPECT_EQ(last.z, 761);
 
   // All ten walk after it every tick of the walk: in a row behind it at its
-  // birth, stretched out along its trail from tick 75 on (up to 200 from
+  // birth, stretched out along its trail from tick 320 on (up to 200 from
   // it, the farthest), and never farther than that.
   ASSERT_EQ(follows.size(), foes.size());
   EXPECT_EQ(follows.front(), "follow tick 5 67:0/10/0");
@@ -98,11 +99,11 @@ TEST_F(LeafVodizoColumnRun, TheLeafVodizoWalksItsPathWithItsColumnAfterItAlikeIn
     EXPECT_LE(reach, 200) << line;
     if (stretched == 0 && reach == 200) stretched = test_support::trace_tick(line);
   }
-  EXPECT_EQ(stretched, 75u);
-  EXPECT_EQ(follows.back(), "follow tick 900 67:0/10/150");
+  EXPECT_EQ(stretched, 320u);
+  EXPECT_EQ(follows.back(), "follow tick 900 67:0/10/200");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3b921155f0ba41ed x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "70a21a3d9af545e3 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

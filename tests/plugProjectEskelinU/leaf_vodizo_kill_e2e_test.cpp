@@ -79,14 +79,14 @@ bool carcassOn(const std::string& line, Carcass* out) {
   return true;
 }
 
-// Seed 17 lays the floor out with the LeafVodizo 60 to the -x side of
+// Seed 54 lays the floor out with the LeafVodizo 60 to the -x side of
 // captain 0's start. He stands while his start tufflets join him, taps the
 // stick to face it, and throws every 15 ticks.
 TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = leafDisc();
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(17, 800, {{3, 100, 0}, {300, 0, 0, 15}}),
-                                             "leaf-vodizo-kill-17.iso", "leaf-vodizo-kill-pads-17.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(54, 800, {{3, 100, 0}, {300, 0, 0, 15}}),
+                                             "leaf-vodizo-kill-54.iso", "leaf-vodizo-kill-pads-54.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -105,13 +105,13 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
                                       "turn", "attack", "turn", "attack", "turn", "attack", "flick", "walk", "attack",
                                       "dead"}));
   // The first of its bites to reach captain 0 takes 10 of his life at tick
-  // 290.
-  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 289), 0).life, "42c80000");
-  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 290), 0).life, "42b40000");
+  // 294.
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 293), 0).life, "42c80000");
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 294), 0).life, "42b40000");
 
   // The thrown tufflets' blows take its life down from 8 (with nobody
-  // thrown it keeps all of it), the last to 0 at tick 581; it dies at the
-  // end of that bite, at 590.
+  // thrown it keeps all of it), the last to 0 at tick 501; it dies at the
+  // end of that bite, at 516.
   test_support::FoeOn leaf;
   std::vector<std::pair<unsigned, int>> falls;
   int life = 8;
@@ -127,11 +127,11 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
       died = leaf;
     }
   }
-  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{231, 7}, {308, 5}, {364, 4}, {388, 2}, {569, 1}, {581, 0}}));
-  EXPECT_EQ(deadAt, 590u);
+  EXPECT_EQ(falls, (std::vector<std::pair<unsigned, int>>{{74, 7}, {136, 5}, {328, 4}, {330, 2}, {495, 1}, {501, 0}}));
+  EXPECT_EQ(deadAt, 516u);
 
   // Its carcass (a pellet of the enemies' list) lies where it died 20 ticks
-  // later; a tufflet takes it up at 654 and it moves off from 677.
+  // later; a tufflet takes it up at 582 and it moves off from 625.
   Carcass carcass;
   unsigned lies = 0;
   unsigned taken = 0;
@@ -147,13 +147,13 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
     if (taken == 0 && carcass.carriers > 0) taken = tick;
     if (moves == 0 && (carcass.x != laid.x || carcass.z != laid.z)) moves = tick;
   }
-  EXPECT_EQ(lies, 610u);
+  EXPECT_EQ(lies, 536u);
   EXPECT_LT(std::abs(laid.x - static_cast<float>(died.x)) + std::abs(laid.z - static_cast<float>(died.z)), 10.0f);
-  EXPECT_EQ(taken, 654u);
-  EXPECT_EQ(moves, 677u);
+  EXPECT_EQ(taken, 582u);
+  EXPECT_EQ(moves, 625u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8b5d9fd4b40ce58c x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "70ab73fbbe516495 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

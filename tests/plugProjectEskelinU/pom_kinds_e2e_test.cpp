@@ -162,40 +162,37 @@ std::string ownColourStages(int colour) {
   return stages + "\r\n300 0 1\r\n";
 }
 
-// A floor of four rooms with the Pom `row` on a "teki A" spot, which seed 7
-// lays some 490 behind captain 0's start, to his right, and a pellet plant
-// and a Vodizo on the other spots.
+// A floor of four rooms with the Pom `row` on a "teki A" spot, which seed
+// 45 lays some 480 before captain 0's start, a little to his left, and a
+// pellet plant and a Vodizo on the other spots.
 std::string ownColourCaveInfo(const std::string& row) {
   return "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
          "{f008} -1 units.txt\r\n{_eof}\r\n3\r\n" +
          row + " 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 }
 
-// The challenge run's pad script (seed 7, the first course, two captains),
-// `ticks` records: B over [100, 115) whistles the leaves about captain 0
-// into his squad, the stick forward and to the right over [140, 228)
-// walks him toward the Pom and a touch back over [228, 232) turns him to
-// it; then the stick at (`x`, `y`) for `steps` ticks brings him to where
-// the tufflets of the squad's colour, thrown, come down on its bloom, and
-// from 250 + `steps` A held for three ticks every 30 throws one each time.
-std::vector<std::uint8_t> ownColourScript(unsigned ticks, unsigned steps, int x, int y) {
+// The challenge run's pad script (seed 45, the first course, two
+// captains), `ticks` records: B over [100, 115) whistles the leaves about
+// captain 0 into his squad, the stick forward and a little to the left
+// over [140, 207) walks him toward the Pom and a lighter push the same way
+// over [207, 211) brings him to where the tufflets of the squad's colour,
+// thrown, come down on its bloom; from 236 A held for three ticks every 30
+// throws one each time.
+std::vector<std::uint8_t> ownColourScript(unsigned ticks) {
   test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+  b.seed = 45;
   for (unsigned t = 0; t < ticks; ++t) {
     std::array<std::uint8_t, 48> record{};
     if (t >= 100 && t < 115) record[1] = 0x02;  // B
-    if (t >= 140 && t < 228) {
-      record[2] = 70;
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-70));
+    if (t >= 140 && t < 207) {
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-17));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-98));
     }
-    if (t >= 228 && t < 232) {
-      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-70));
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-80));
+    if (t >= 207 && t < 211) {
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-9));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-49));
     }
-    if (t >= 232 && t < 232 + steps) {
-      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(x));
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(y));
-    }
-    if (t >= 250 + steps && (t - 250 - steps) % 30 < 3) record[1] = 0x01;  // A
+    if (t >= 236 && (t - 236) % 30 < 3) record[1] = 0x01;  // A
     b.add_record(record);
   }
   return b.build();
@@ -216,7 +213,7 @@ int swallowedOn(const std::vector<std::string>& places, unsigned tick) {
 // On a challenge floor a single-colour Pom is fed tufflets of its own
 // colour: captain 0 whistles the ten leaves of that colour the course gives
 // him, walks to the Pom and throws them onto its bloom one by one. It opens
-// once he comes by (213) and sways as the first drops in; full with five
+// once he comes by (195) and sways as the first drops in; full with five
 // (its room), it closes and shoots (10 ticks on), and 6 ticks later the
 // five are gone from the squad and five sprouts of its colour stand
 // planted. Of its own colour, what it took in does not stay counted
@@ -228,9 +225,6 @@ TEST_F(PomKindRun, ASingleColourPomFedItsOwnColourShootsThemBackAndOpensAgainAli
     const char* row;
     const char* foe;  // "type:place" on the foe lines
     int colour;
-    unsigned steps;
-    int x;
-    int y;
     unsigned swing;       // the tick the first tufflet drops in
     unsigned close;       // the tick it closes, full
     unsigned swingAgain;  // the tick the next drops in, open again
@@ -240,12 +234,12 @@ TEST_F(PomKindRun, ASingleColourPomFedItsOwnColourShootsThemBackAndOpensAgainAli
     const char* golden;
   };
   const Kind kinds[] = {
-      {"YellowPom", "5:0", 2, 3, -80, -100, 305, 425, 455, "22222", "pom-own-yellow.iso", "pom-own-yellow-pads.qsnl",
-       "fbdeea7204d25f0d x596"},
-      {"BlackPom", "6:0", 3, 3, -100, -20, 352, 470, 500, "33333", "pom-own-black.iso", "pom-own-black-pads.qsnl",
-       "7967ad7394dcb23b x596"},
-      {"WhitePom", "7:0", 4, 4, -40, -100, 301, 421, 451, "44444", "pom-own-white.iso", "pom-own-white-pads.qsnl",
-       "82ea7c770bca771f x596"},
+      {"YellowPom", "5:0", 2, 288, 408, 438, "22222", "pom-own-yellow.iso", "pom-own-yellow-pads.qsnl",
+       "6bc992551b908b6a x596"},
+      {"BlackPom", "6:0", 3, 332, 453, 482, "33333", "pom-own-black.iso", "pom-own-black-pads.qsnl",
+       "a22254d548feb27d x596"},
+      {"WhitePom", "7:0", 4, 283, 403, 433, "44444", "pom-own-white.iso", "pom-own-white-pads.qsnl",
+       "ca128b966a393ab8 x596"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.row);
@@ -260,7 +254,7 @@ TEST_F(PomKindRun, ASingleColourPomFedItsOwnColourShootsThemBackAndOpensAgainAli
     builder.add_file(stagesPath, std::vector<std::uint8_t>(stages.begin(), stages.end()));
     writeDisc(builder);
     const RecordedRun recording =
-        recordPadRun(ownColourScript(600, kind.steps, kind.x, kind.y), kind.disc, kind.pads);
+        recordPadRun(ownColourScript(600), kind.disc, kind.pads);
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -278,7 +272,7 @@ TEST_F(PomKindRun, ASingleColourPomFedItsOwnColourShootsThemBackAndOpensAgainAli
       }
     }
     EXPECT_EQ(changes, (std::vector<std::pair<unsigned, std::string>>{{5, "wait"},
-                                                                       {213, "open"},
+                                                                       {195, "open"},
                                                                        {kind.swing, "swing"},
                                                                        {kind.close, "close"},
                                                                        {kind.close + 10, "shot"},

@@ -1,11 +1,11 @@
 // The stun stars over an enemy a purple tufflet's dive shakes, through the
-// real program: the challenge floor of the enemy families' disc (seed 7
-// puts the one enemy some 490 units behind captain 0's start, to his
+// real program: the challenge floor of the enemy families' disc (seed 34
+// puts the one enemy some 510 units behind captain 0's start, to his
 // right) with ten purple leaves, and a Kovodizo that sees only what
 // touches it (so it waits on its spot), lives long (1,000), is stunned by
 // every quake it stands in (fp37 1) for 2 s (fp38). Captain 0 whistles
-// the ten, walks toward the Kovodizo, turns to it so that his cursor lies
-// on it and throws a purple tufflet every second. A run with the tick
+// the ten, walks toward the Kovodizo, turns so that his cursor lies by
+// it and throws a purple tufflet every second. A run with the tick
 // trace prints "stun tick T quake TYPE" where a quake reaches an enemy on
 // the floor, "stun tick T stars TYPE at X Y Z" where its stun starts and
 // its stars are made, and "stun tick T stars gone TYPE" where they go.
@@ -34,7 +34,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/challenge_pad.h"
 #include "support/disc_image_builder.h"
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
@@ -109,9 +108,35 @@ class QuakeStunRun : public test_support::GameRunTest {
     return test_support::enemy_family_files_with_parms("Kovodizo", kStunnedKovodizo);
   }
   static constexpr unsigned kTicks = 600;
-  // Captain 0 whistles the ten purple leaves, walks to the Kovodizo, turns
-  // to it and throws a purple tufflet every second.
-  static std::vector<std::uint8_t> padScript() { return test_support::challenge_walk_to_enemy_script(kTicks, true); }
+  // Captain 0's pad on seed 34, whose floor puts the Kovodizo some 510
+  // from his start, behind him and to his right: B over [100, 115)
+  // whistles the ten purple leaves into his squad; the stick back and to
+  // the right over [140, `walkEnd`) walks him toward it, and a push
+  // (`touchX`, `touchY`) over the next 4 ticks turns him so that his
+  // cursor lies by it; from 25 ticks after the walk, A held for three
+  // ticks every 30, until 242 after it, throws a purple tufflet each time.
+  static std::vector<std::uint8_t> walkScript(unsigned walkEnd, int touchX, int touchY) {
+    test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    b.seed = 34;
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      if (t >= 100 && t < 115) record[1] = 0x02;  // B
+      if (t >= 140 && t < walkEnd) {
+        record[2] = 62;
+        record[3] = 77;
+      }
+      if (t >= walkEnd && t < walkEnd + 4) {
+        record[2] = static_cast<std::uint8_t>(touchX);
+        record[3] = static_cast<std::uint8_t>(touchY);
+      }
+      if (t >= walkEnd + 25 && t < walkEnd + 242 && (t - walkEnd - 25) % 30 < 3) record[1] = 0x01;  // A
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  // He stops some 140 short of the Kovodizo's spot, turned a little aside
+  // from it, so that each dive comes down beside the enemy there.
+  static std::vector<std::uint8_t> padScript() { return walkScript(206, 40, 91); }
   // The lines of a run's output that start with `prefix`, in order.
   static std::vector<std::string> linesOf(const std::string& out, const char* prefix) {
     std::vector<std::string> lines;
@@ -132,23 +157,23 @@ TEST_F(QuakeStunRun, APurpleDiveStunsTheKovodizoUnderItsStarsAlikeInTwoRunsAndTh
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
-  // The dive that lands by the Kovodizo (type 1) shakes it; 5 ticks on,
+  // The dive that lands by the Kovodizo (type 1) shakes it; 4 ticks on,
   // back on the floor, it is stunned and the stars come over it. The
   // next dive's quake takes the stars off while it shakes it again, and
   // they come back with the stun going on; they go when the stun's 2 s
   // (61 ticks under the stars) are up.
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
-  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 475 quake 1", "stun tick 480 stars 1 at 398.8 12.0 297.4",
-                                            "stun tick 504 stars gone 1", "stun tick 504 quake 1",
-                                            "stun tick 509 stars 1 at 399.4 15.4 298.1",
-                                            "stun tick 546 stars gone 1"}));
+  EXPECT_EQ(stun, (std::vector<std::string>{"stun tick 452 quake 1", "stun tick 456 stars 1 at 397.6 13.7 707.5",
+                                            "stun tick 482 stars gone 1", "stun tick 482 quake 1",
+                                            "stun tick 486 stars 1 at 397.7 14.4 707.4",
+                                            "stun tick 521 stars gone 1"}));
   // The Kovodizo waits on its spot until the dives; then shaken off its
   // feet by them, it turns and waits again after the stun.
   const std::vector<std::string> kovodizo = test_support::enemy_state_trace(lines, "1");
   EXPECT_EQ(kovodizo, (std::vector<std::string>{"wait", "Flick", "turn", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "150f9668e3f33ade x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0c083cdfa228fb4a x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -170,25 +195,26 @@ class DropWaitRun : public QuakeStunRun {
 };
 
 TEST_F(DropWaitRun, TheHiddenKovodizoDropsWhenTheCaptainComesByAlikeInTwoRunsAndTheReplay) {
-  const RecordedRun recording = recordPadRun(padScript(), "drop-wait.iso", "drop-wait-pads.qsnl");
+  // He walks on 6 ticks more, into the hidden Kovodizo's distance.
+  const RecordedRun recording = recordPadRun(walkScript(212, 31, 38), "drop-wait.iso", "drop-wait-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), kTicks - 10) << tail(recorded.out);
   // Born hidden 300 above the floor, 50 off its spot, it waits there and
-  // drops at the tick the captain's walk toward it ends; landed, it is
+  // drops just as the captain's walk toward it ends; landed, it is
   // shaken and stunned by the dives as the placed one is.
   const std::vector<std::string> drop = linesOf(recorded.out, "drop tick ");
-  EXPECT_EQ(drop, (std::vector<std::string>{"drop tick 3 wait 1 at 383.7 300.0 342.8",
-                                            "drop tick 232 drop 1 at 383.7 300.0 342.8"}));
+  EXPECT_EQ(drop, (std::vector<std::string>{"drop tick 3 wait 1 at 423.9 300.0 667.8",
+                                            "drop tick 218 drop 1 at 423.9 300.0 667.8"}));
   const std::vector<std::string> stun = linesOf(recorded.out, "stun tick ");
   ASSERT_GE(stun.size(), 2u);
-  EXPECT_EQ(stun[0], "stun tick 354 quake 1");
-  EXPECT_EQ(stun[1], "stun tick 359 stars 1 at 387.5 14.6 346.0") << "on the floor";
+  EXPECT_EQ(stun[0], "stun tick 338 quake 1");
+  EXPECT_EQ(stun[1], "stun tick 344 stars 1 at 428.9 10.6 668.5") << "on the floor";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "709c90fb6bf02bfd x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "de9422ab6607206e x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -215,20 +241,20 @@ class PurplePressRun : public QuakeStunRun {
         {{"Kovodizo", kStunnedKovodizo}, {"OoPanModoki", "_eof\nfp00 4 20.0\nfp31 4 0.0\n_eof\n_eof\n"}});
   }
   static constexpr unsigned kPressTicks = 760;
-  // Captain 0 whistles the ten purple leaves (B over [100, 115)), walks to
-  // his right and a touch back (the stick over [140, 178)), which takes
-  // him some 200 along -x, and stands facing that way across the thief's
-  // route, where it comes back from the far side of the floor; from 596 an
-  // A every 10 ticks throws a tufflet whenever one is at hand.
+  // On seed 34 captain 0 whistles the ten purple leaves (B over [100,
+  // 115)), walks forward (the stick over [140, 160)), which takes him some
+  // 100 along -z, and a push to his right over [160, 164) turns him to
+  // face -x across the thief's route, where it comes back from the far
+  // side of the floor; from 596 an A every 10 ticks throws a tufflet
+  // whenever one is at hand.
   static std::vector<std::uint8_t> pressScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    b.seed = 34;
     for (unsigned t = 0; t < kPressTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 178) {
-        record[2] = 100;
-        record[3] = static_cast<std::uint8_t>(-10);
-      }
+      if (t >= 140 && t < 160) record[3] = static_cast<std::uint8_t>(-100);
+      if (t >= 160 && t < 164) record[2] = 100;
       if (t >= 596 && (t - 596) % 10 < 3) record[1] = 0x01;  // A
       b.add_record(record);
     }
@@ -246,15 +272,15 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
   ASSERT_GE(lines.size(), kPressTicks - 10) << tail(recorded.out);
 
   // The thief (40) comes up from its nest and walks its route; a thrown
-  // purple tufflet comes down on it at 657 and presses it (damage): 10 of
-  // its life. It waits, walks on, and the next comes down on it at 688:
-  // the second press takes the rest, and it dies (703) where it was
-  // pressed, leaving its carcass there (713), which the floor's look for
+  // purple tufflet comes down on it at 688 and presses it (damage): 10 of
+  // its life. It waits, walks on, and the next comes down on it at 718:
+  // the second press takes the rest, and it dies (732) where it was
+  // pressed, leaving its carcass there (742), which the floor's look for
   // the challenge key passes over (only items are keys).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"),
             (std::vector<std::string>{"appear", "walk", "damage", "wait", "walk", "damage", "dead"}));
   EXPECT_EQ(test_support::hurt_lives(linesOf(recorded.out, "hurt tick "), "40:0"),
-            (std::vector<std::pair<unsigned, int>>{{658, 10}, {689, 0}}));
+            (std::vector<std::pair<unsigned, int>>{{689, 10}, {719, 0}}));
   unsigned pressed = 0, dead = 0, carcass = 0;
   float x = 0.0f, z = 0.0f;
   for (const std::string& line : lines) {
@@ -263,14 +289,14 @@ TEST_F(PurplePressRun, ThrownPurpleTuffletsPressTheLargeThiefToDeathAlikeInTwoRu
     if (dead == 0 && state == "dead") dead = test_support::trace_tick(line);
     if (carcass == 0 && test_support::carcass_at(line, &x, &z)) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(pressed, 657u);
-  EXPECT_EQ(dead, 703u);
-  EXPECT_EQ(carcass, 713u);
-  EXPECT_NEAR(x, 452.5f, 1.0f);
-  EXPECT_NEAR(z, 633.2f, 1.0f);
+  EXPECT_EQ(pressed, 688u);
+  EXPECT_EQ(dead, 732u);
+  EXPECT_EQ(carcass, 742u);
+  EXPECT_NEAR(x, 653.7f, 1.0f);
+  EXPECT_NEAR(z, 93.8f, 1.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c695ed492d2754bc x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e090f6b72804e702 x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -337,8 +363,8 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   ASSERT_FALSE(foes.empty());
   test_support::FoeOn fluff;
   ASSERT_TRUE(test_support::foe_on(foes.front(), "81:0", &fluff)) << foes.front();
-  EXPECT_EQ(fluff.x, 395);
-  EXPECT_EQ(fluff.z, 294);
+  EXPECT_EQ(fluff.x, 393);
+  EXPECT_EQ(fluff.z, 707);
 
   // Where each dive comes down (its landing's first emitter), and where
   // and when the fluff blows.
@@ -356,8 +382,8 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
         EXPECT_LT(d, 55.0f);
       } else if (m.id == kFluffEffect) {
         blows.push_back(test_support::trace_tick(line));
-        EXPECT_NEAR(m.x, 394.8f, 0.05f);
-        EXPECT_NEAR(m.z, 294.0f, 0.05f);
+        EXPECT_NEAR(m.x, 392.6f, 0.05f);
+        EXPECT_NEAR(m.z, 706.7f, 0.05f);
       }
     }
   }
@@ -365,7 +391,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   // dive's quake starts a sway on its landing's tick, which plays its
   // twenty frames, and blows the fluff there and then. Nothing else sways
   // it: the captain stands over 90 away, his squad about him.
-  EXPECT_EQ(landings, (std::vector<unsigned>{354, 384, 414, 444, 474, 504}));
+  EXPECT_EQ(landings, (std::vector<unsigned>{332, 362, 392, 422, 452, 482}));
   EXPECT_EQ(blows, landings);
   std::vector<unsigned> swaying;
   for (const std::string& line : plants) {
@@ -384,7 +410,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1fc6bd1dd89c581d x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2f2117fc27fb2daa x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
@@ -398,8 +424,7 @@ TEST_F(PlantQuakeRun, APurpleDiveBesideTheFluffShakesItIntoASwayAlikeInTwoRunsAn
 
 namespace {
 
-// The same floor with two ElecBugs on the "teki A" spots (the Kovodizo's
-// and one 40 from it), the pellet plant and the red Vodizo as before, at
+// The same floor with two ElecBugs on the "teki A" spots, the pellet plant and the red Vodizo as before, at
 // most four enemies. The disc's particle file holds the first of a purple
 // tufflet's landing (331).
 constexpr const char* kElecBugCaveInfo =
@@ -414,34 +439,30 @@ class ElecQuakeRun : public QuakeStunRun {
   }
   static constexpr std::uint16_t kDiveLanding = 331;
   static constexpr unsigned kElecTicks = 760;
-  // Captain 0 whistles the ten purple leaves, walks to the beetles' spots
-  // and throws a purple tufflet every second until 380, as in the
-  // Kovodizo's run; a push of his stick forward and to his left over
-  // [386, 393) turns him so that the last of these lands between the
-  // beetles' spots, where it lies; then a push of it to his left over
-  // [496, 501) swings his cursor round, and A at 520 throws the next
-  // tufflet there.
+  // On seed 262, whose floor lays the beetles some 35 apart and some 540
+  // to captain 0's right, he whistles the ten purple leaves, walks right
+  // toward them (the stick over [140, 216), a lighter push over [216,
+  // 220)) and throws a purple tufflet every second until 380; these come
+  // down between the beetles' spots, where the last lies. Then the stick
+  // to his right and back over [470, 490) and to his right over [490, 500)
+  // brings him round to the second beetle's side, clear of the line
+  // between the two, and A at 520 throws the next tufflet beside it.
   static std::vector<std::uint8_t> elecScript() {
     test_support::ReplayLogBuilder b = test_support::challenge_script_builder();
+    b.seed = 262;
     for (unsigned t = 0; t < kElecTicks; ++t) {
       std::array<std::uint8_t, 48> record{};
       if (t >= 100 && t < 115) record[1] = 0x02;  // B
-      if (t >= 140 && t < 228) {
-        record[2] = 70;
-        record[3] = static_cast<std::uint8_t>(-70);
+      if (t >= 140 && t < 216) record[2] = 99;
+      if (t >= 216 && t < 220) record[2] = 49;
+      if (t >= 241 && t < 380 && (t - 241) % 30 < 3) record[1] = 0x01;  // A
+      if (t >= 470 && t < 490) {
+        record[2] = 88;
+        record[3] = 47;
       }
-      if (t >= 228 && t < 232) {
-        record[2] = static_cast<std::uint8_t>(-70);
-        record[3] = static_cast<std::uint8_t>(-80);
-      }
-      if (t >= 253 && t < 380 && (t - 253) % 30 < 3) record[1] = 0x01;  // A
-      if (t >= 386 && t < 393) {
-        record[2] = static_cast<std::uint8_t>(-60);
-        record[3] = static_cast<std::uint8_t>(-80);
-      }
-      if (t >= 496 && t < 501) {
-        record[2] = static_cast<std::uint8_t>(-40);
-        record[3] = static_cast<std::uint8_t>(-10);
+      if (t >= 490 && t < 500) {
+        record[2] = 99;
+        record[3] = static_cast<std::uint8_t>(-20);
       }
       if (t >= 520 && t < 523) record[1] = 0x01;  // A
       b.add_record(record);
@@ -478,18 +499,18 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
     return 0u;
   };
 
-  // The first (28:0) charges from 383; after 2 s it finds the second and
-  // the second charges as the child (445); both discharge from 475.
+  // The first (28:0) charges from 401; after 2 s it finds the second and
+  // the second charges as the child (463); both discharge from 493.
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:0"),
-            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "charge", "discharge", "turn", "move",
-                                      "wait", "turn", "move", "wait"}));
+            (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "wait", "turn", "charge", "discharge",
+                                      "turn", "move", "wait", "turn", "move"}));
   EXPECT_EQ(test_support::foe_state_trace(foes, "28:1"),
             (std::vector<std::string>{"turn", "move", "wait", "turn", "move", "childcharge", "childdischarge",
                                       "reverse", "return", "turn", "move"}));
-  EXPECT_EQ(firstIn("28:0", "charge"), 383u);
-  EXPECT_EQ(firstIn("28:1", "childcharge"), 445u);
+  EXPECT_EQ(firstIn("28:0", "charge"), 401u);
+  EXPECT_EQ(firstIn("28:1", "childcharge"), 463u);
   const unsigned discharge = firstIn("28:0", "discharge");
-  EXPECT_EQ(discharge, 475u);
+  EXPECT_EQ(discharge, 493u);
   EXPECT_EQ(firstIn("28:1", "childdischarge"), discharge);
   test_support::FoeOn first, second;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, discharge), "28:0", &first));
@@ -538,7 +559,7 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   EXPECT_EQ(firstIn("28:0", "turn", discharge), 563u);
 
   // On its back it can be hurt: the tufflets' blows take 10 of its life
-  // of 40 at 609 and again at 669, after it has healed; it rights itself
+  // of 40 at 611 and again at 671, after it has healed; it rights itself
   // (return) once its 5 s on its back are up and the motion ends, and
   // turns. Every blow falls while it lies on its back; the first beetle,
   // standing throughout, is never hurt.
@@ -551,11 +572,11 @@ TEST_F(ElecQuakeRun, TheElecBugsArcShocksATuffletAndAPurpleDivesQuakeFlipsOneAli
   for (std::size_t i = 0; i < lives.size(); ++i) {
     if (i == 0 || lives[i].second < lives[i - 1].second) blows.push_back(lives[i]);
   }
-  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{609, 30}, {669, 30}}));
+  EXPECT_EQ(blows, (std::vector<std::pair<unsigned, int>>{{611, 30}, {671, 30}}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d58279c0dad1cfe3 x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a5b2f8b2507aaf23 x756") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);
