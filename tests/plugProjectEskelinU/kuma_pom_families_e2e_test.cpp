@@ -333,29 +333,29 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
   // the tufflets thrown among the cubs fight it. Each strike takes a whole
   // tufflet's 15 and nothing heals it in the 61 ticks between the two
   // (healing as on the families' disc, 1% a frame, would have made it
-  // whole again): 15 at 531, 0 at 592, and it dies (dead) at 593.
+  // whole again): 15 at 531, 0 at 591, and it dies (dead) at 592.
   const std::vector<std::string> cub = test_support::foe_state_trace(foes, "76:0");
   ASSERT_GE(cub.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(cub.begin(), cub.begin() + 3), (std::vector<std::string>{"wait", "walk", "attack"}));
   EXPECT_EQ(cub.back(), "dead");
-  EXPECT_EQ(test_support::hurt_lives(hurts, "76:0"), (std::vector<std::pair<unsigned, int>>{{531, 15}, {592, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "76:0"), (std::vector<std::pair<unsigned, int>>{{531, 15}, {591, 0}}));
   test_support::FoeOn biting;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 592), "76:0", &biting));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 591), "76:0", &biting));
   EXPECT_EQ(biting.state, "attack");
   test_support::FoeOn fell;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 593), "76:0", &fell)) << trace_line_at(foes, 593);
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 592), "76:0", &fell)) << trace_line_at(foes, 592);
   EXPECT_EQ(fell.state, "dead");
   // The other two take no strike and live on.
   for (const char* other : {"76:1", "76:2"}) {
     EXPECT_EQ(test_support::hurt_lives(hurts, other), (std::vector<std::pair<unsigned, int>>{})) << other;
     EXPECT_FALSE(test_support::trace_has(test_support::foe_state_trace(foes, other), "dead")) << other;
   }
-  // Its carcass (a pellet of kind 1) lies where it fell from 613 to the
+  // Its carcass (a pellet of kind 1) lies where it fell from 612 to the
   // end, none before; its body stays with it (dead) while nobody takes
   // it away.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    ASSERT_EQ(pelletsOf(line, 1).size(), tick >= 613 ? 1u : 0u) << line;
+    ASSERT_EQ(pelletsOf(line, 1).size(), tick >= 612 ? 1u : 0u) << line;
     float x = 0.0f;
     float z = 0.0f;
     if (!test_support::carcass_at(line, &x, &z)) continue;
