@@ -49,14 +49,32 @@ constexpr const char* kCaveInfo =
 
 constexpr const char* kPelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
 
-// Captain 0's walk to the BigTreasure and his throws as
-// walk_and_throw_script gives them, throwing every `every` ticks.
-std::vector<std::uint8_t> walkAndThrowEvery(std::uint32_t seed, unsigned ticks, unsigned stop, unsigned from,
-                                            unsigned every) {
+// Captain 0's way to the BigTreasure on one seed's floor: the stick he
+// holds from the end of the settle, and for how many ticks, until he stands
+// before it.
+struct Approach {
+  std::uint32_t seed;
+  int stick_x;
+  int stick_y;
+  unsigned walk;
+};
+// Seed 12 lays the BigTreasure 760 to captain 0's left, a little behind
+// him.
+constexpr Approach kLeftOfTheStart = {12, -98, 20, 122};
+// Straight ahead for 150 ticks on seed 9's floor.
+constexpr Approach kStraightAhead = {9, 0, -100, 150};
+
+// Captain 0 walks his way to the BigTreasure (and on for `later` ticks
+// more), stands for 10 ticks, then throws every `every` ticks.
+std::vector<std::uint8_t> walkAndThrowEvery(const Approach& way, unsigned ticks, unsigned later, unsigned every) {
   constexpr unsigned kSettle = 40;
-  return test_support::throw_script(
-      seed, ticks, {{stop - kSettle, 0, -100}, {from - stop, 0, 0}, {ticks > from ? ticks - from : 0, 0, 0, every}},
-      kSettle);
+  const unsigned stop = kSettle + way.walk + later;
+  const unsigned from = stop + 10;
+  return test_support::throw_script(way.seed, ticks,
+                                    {{stop - kSettle, way.stick_x, way.stick_y},
+                                     {from - stop, 0, 0},
+                                     {ticks > from ? ticks - from : 0, 0, 0, every}},
+                                    kSettle);
 }
 
 class BigTreasureRun : public test_support::GameRunTest {
@@ -196,9 +214,9 @@ constexpr const char* kStickyTreasureCollWideBack =
 constexpr const char* kStrongTuffParms = "{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p012} 4 6000.0\r\n{_eof}\r\n";
 constexpr const char* kTuffParms = "/user/Tresh/tuff/tuffParms.txt";
 
-// Seed 9 again, captain 0 throwing his squad at the BigTreasure as above,
-// on a disc with the frail BigTreasure whose treasures and wide back parts
-// tufflets cling to, and strong tufflets.
+// Captain 0 walking up to the BigTreasure on seed 12's floor and throwing
+// his squad at it as above, on a disc with the frail BigTreasure whose
+// treasures and wide back parts tufflets cling to, and strong tufflets.
 TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", kStickyTreasureCollWideBack}},
@@ -207,7 +225,7 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   const std::string_view tuff(kStrongTuffParms);
   builder.add_file(kTuffParms, std::vector<std::uint8_t>(tuff.begin(), tuff.end()));
   writeDisc(builder);
-  RecordedRun recording = recordPadRun(walk_and_throw_script(9, 600, 190, 200), "big-treasure-dies.iso",
+  RecordedRun recording = recordPadRun(walkAndThrowEvery(kLeftOfTheStart, 600, 0, 20), "big-treasure-dies.iso",
                                        "big-treasure-pads-dies.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -220,19 +238,19 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   // It comes up and walks off with its treasures (itemwalk); the
   // tufflets thrown at it cling to them and knock them off one by one.
   // Only once the four are gone do its back parts take tufflets (and its
-  // body a strike): it is first below its full life at 563, when one
-  // strike takes its whole life, and it dies (dead) at 564, still walking.
+  // body a strike): it is first below its full life at 445, when one
+  // strike takes its whole life, and it dies (dead) at 446, still walking.
   EXPECT_EQ(test_support::foe_state_trace(foes, "73:0"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{563, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{445, 0}}));
   test_support::FoeOn on;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 564), "73:0", &on));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 446), "73:0", &on));
   EXPECT_EQ(on.state, "dead");
   // The four lie on the floor by then, each still while it walks on: from
-  // 540 to its death none moves over the ground.
+  // 422 to its death none moves over the ground.
   for (const char* code : {" p3000004/", " p3000005/", " p3000006/", " p3000007/"}) {
-    const std::string before = trace_line_at(lines, 540);
-    const std::string after = trace_line_at(lines, 563);
+    const std::string before = trace_line_at(lines, 422);
+    const std::string after = trace_line_at(lines, 445);
     const std::size_t a = before.find(code);
     const std::size_t b = after.find(code);
     ASSERT_NE(a, std::string::npos) << code;
@@ -244,19 +262,19 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
     EXPECT_EQ(az, bz) << code;
   }
   test_support::FoeOn walked;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 540), "73:0", &walked));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 422), "73:0", &walked));
   EXPECT_NE(walked.x, on.x) << "it walks on without them";
-  // At the end of its death it is gone (from 584), leaving no carcass; all
+  // At the end of its death it is gone (from 466), leaving no carcass; all
   // five treasures, its own too, stay on the floor.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 584 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 466 ? 1 : 0) << line;
     EXPECT_EQ(line.find(" p1ffffff/"), std::string::npos) << line;
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eca0ea2c6aad13e8 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e5f2f7995c7f8f60 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -336,17 +354,18 @@ class BigTreasureElementRun : public BigTreasureRun {
     writeDisc(builder);
   }
   // On that disc captain 0 walks his squad up to it and throws it as in
-  // the runs above, standing from `stop` and throwing every `every` ticks.
-  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads,
-                         unsigned every = 20) {
+  // the runs above, standing `later` ticks past the approach and throwing
+  // every `every` ticks.
+  RecordedRun elementRun(const char* kept, const Approach& way, unsigned ticks, unsigned later, const char* disc,
+                         const char* pads, unsigned every = 20) {
     writeKeepingDisc(kept);
-    return recordPadRun(walkAndThrowEvery(9, ticks, stop, stop + 10, every), disc, pads);
+    return recordPadRun(walkAndThrowEvery(way, ticks, later, every), disc, pads);
   }
-  // On that disc captain 0 plays `legs`.
-  RecordedRun elementRunLegs(const char* kept, unsigned ticks, const std::vector<test_support::ThrowLeg>& legs,
-                             const char* disc, const char* pads) {
+  // On that disc captain 0 plays `legs` on seed `seed`'s floor.
+  RecordedRun elementRunLegs(const char* kept, std::uint32_t seed, unsigned ticks,
+                             const std::vector<test_support::ThrowLeg>& legs, const char* disc, const char* pads) {
     writeKeepingDisc(kept);
-    return recordPadRun(test_support::throw_script(9, ticks, legs), disc, pads);
+    return recordPadRun(test_support::throw_script(seed, ticks, legs), disc, pads);
   }
 
   // The run's attacks are all of the case's element and land: its hits
@@ -414,7 +433,7 @@ class BigTreasureElementRun : public BigTreasureRun {
 // (822).
 TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("gasi", 860, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
+      elementRun("gasi", kStraightAhead, 860, 0, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
   expectElementLands(recording, {"gas", 2, 2, 584, 676, 676, 792, 10, 10, "e26b5e5c58d82c64 x818"});
 }
 
@@ -423,7 +442,7 @@ TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAnd
 // two lost by the end.
 TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("mizu", 860, 190, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
+      elementRun("mizu", kStraightAhead, 860, 0, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
   expectElementLands(recording, {"water", 3, 1, 584, 654, 654, 770, 18, 2, "340b0ef8befe0f65 x856"});
 }
 
@@ -432,7 +451,7 @@ TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTh
 // links over two tufflets at 620, which die of the shock, two lost (630).
 TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("elec", 900, 215, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
+      elementRun("elec", kStraightAhead, 900, 25, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
   expectElementLands(recording, {"elec", 0, 3, 481, 620, 620, 630, 18, 2, "0cbc9d128a79ec3b x896"});
 }
 
@@ -443,7 +462,7 @@ TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRun
 // his life untouched, while the tufflets it hits are unharmed.
 TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRunLegs("fire", 1300, {{150, 0, -100}, {10, 0, 0}, {340, 0, 0, 20}, {28, 0, -100}},
+      elementRunLegs("fire", 9, 1300, {{150, 0, -100}, {10, 0, 0}, {340, 0, 0, 20}, {28, 0, -100}},
                      "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
   const std::vector<std::string> lines = worldLines(recording.result.out);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
