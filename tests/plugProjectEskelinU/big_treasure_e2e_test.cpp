@@ -428,13 +428,13 @@ class BigTreasureElementRun : public BigTreasureRun {
 // attacks are all of that treasure's element.
 
 // Its gas streams sweep the tufflets fighting at its feet: from the attack's
-// start at 584 the first is struck at 676 and all ten panic by 708; they
-// fall from 792, and with the last of captain 0's ten lost the match ends
-// (822).
+// start at 608 the first is hit at 694 and struck at 697, and all ten panic
+// by 728; they fall from 808, and with the last of captain 0's ten lost the
+// match ends (848).
 TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("gasi", kStraightAhead, 860, 0, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
-  expectElementLands(recording, {"gas", 2, 2, 584, 676, 676, 792, 10, 10, "e26b5e5c58d82c64 x818"});
+      elementRun("gasi", kLeftOfTheStart, 860, 0, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
+  expectElementLands(recording, {"gas", 2, 2, 608, 694, 697, 808, 10, 10, "f72cfc1a15e0dbfc x844"});
 }
 
 // Its water bombs are aimed at the (not blue) tufflets: the first lands on
