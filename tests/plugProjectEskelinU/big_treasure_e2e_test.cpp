@@ -59,8 +59,9 @@ struct Approach {
   unsigned walk;
 };
 // Seed 12 lays the BigTreasure 760 to captain 0's left, a little behind
-// him.
+// him; seed 125 lays it 470 to his right, a little ahead.
 constexpr Approach kLeftOfTheStart = {12, -98, 20, 122};
+constexpr Approach kRightOfTheStart = {125, 95, -32, 67};
 // Straight ahead for 150 ticks on seed 9's floor.
 constexpr Approach kStraightAhead = {9, 0, -100, 150};
 
@@ -437,13 +438,13 @@ TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAnd
   expectElementLands(recording, {"gas", 2, 2, 608, 694, 697, 808, 10, 10, "f72cfc1a15e0dbfc x844"});
 }
 
-// Its water bombs are aimed at the (not blue) tufflets: the first lands on
-// one at 654, two are caught in the water by 686, and they drown from 770,
-// two lost by the end.
+// Its water bombs are aimed at the (not blue) tufflets: from the attack's
+// start at 457 the first lands on one at 622, two are caught in the water
+// by 623, and they drown from 701, two lost by the end.
 TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("mizu", kStraightAhead, 860, 0, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
-  expectElementLands(recording, {"water", 3, 1, 584, 654, 654, 770, 18, 2, "340b0ef8befe0f65 x856"});
+      elementRun("mizu", kRightOfTheStart, 860, 0, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
+  expectElementLands(recording, {"water", 3, 1, 457, 622, 622, 701, 18, 2, "2b2c59643524b1fb x856"});
 }
 
 // Captain 0 stopping a little later and throwing every 23 ticks, it comes
