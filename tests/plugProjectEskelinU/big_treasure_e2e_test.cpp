@@ -110,10 +110,11 @@ class BigTreasureRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 9 lays the floor out with the BigTreasure buried on captain 0's way.
+// Seed 101 lays the floor out with the BigTreasure buried on captain 0's
+// way, 830 ahead of him.
 TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(test_support::floor_walk_script(9, 700), "big-treasure.iso", "big-treasure-pads.qsnl");
+      recordPadRun(test_support::floor_walk_script(101, 700), "big-treasure.iso", "big-treasure-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -121,24 +122,24 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   ASSERT_GE(lines.size(), 650u);
 
   // On the floor from the first world tick, buried (stay). Captain 0
-  // coming within its reach, it comes up (land) at 198, walks off with its
-  // treasures on its back (itemwalk) from 212, stops (itemwait) at 337 and
-  // walks on at 477.
+  // coming within its reach, it comes up (land) at 186, walks off with its
+  // treasures on its back (itemwalk) from 200, stops (itemwait) at 575 and
+  // walks on at 675.
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 1 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 73:stay"), std::string::npos) << first;
   EXPECT_EQ(test_support::enemy_state_trace(lines, "73"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 197), "73"), "stay");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 198), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 212), "73"), "itemwalk");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 337), "73"), "itemwait");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 477), "73"), "itemwalk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 185), "73"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 186), "73"), "land");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 200), "73"), "itemwalk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 575), "73"), "itemwait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 675), "73"), "itemwalk");
   // No tufflet is lost.
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "911731b91b9c2d39 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "880bcc3bbca9fc55 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
