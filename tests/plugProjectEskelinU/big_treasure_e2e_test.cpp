@@ -62,8 +62,8 @@ struct Approach {
 // him; seed 125 lays it 470 to his right, a little ahead.
 constexpr Approach kLeftOfTheStart = {12, -98, 20, 122};
 constexpr Approach kRightOfTheStart = {125, 95, -32, 67};
-// Straight ahead for 150 ticks on seed 9's floor.
-constexpr Approach kStraightAhead = {9, 0, -100, 150};
+// Seed 303 lays it 405 straight ahead of him.
+constexpr Approach kJustAhead = {303, 5, -100, 55};
 
 // Captain 0 walks his way to the BigTreasure (and on for `later` ticks
 // more), stands for 10 ticks, then throws every `every` ticks.
@@ -448,13 +448,14 @@ TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTh
   expectElementLands(recording, {"water", 3, 1, 457, 622, 622, 701, 18, 2, "2b2c59643524b1fb x856"});
 }
 
-// Captain 0 stopping a little later and throwing every 23 ticks, it comes
-// up sooner (198) and attacks with its electric chain from 481; the chain
-// links over two tufflets at 620, which die of the shock, two lost (630).
+// Captain 0 walking on 25 ticks past his stand and throwing every 23 ticks,
+// it comes up early (103), as he walks into its reach, and attacks with its
+// electric chain from 591; the chain links over two tufflets at 728, which
+// die of the shock, two lost (738).
 TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("elec", kStraightAhead, 900, 25, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
-  expectElementLands(recording, {"elec", 0, 3, 481, 620, 620, 630, 18, 2, "0cbc9d128a79ec3b x896"});
+      elementRun("elec", kJustAhead, 900, 25, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
+  expectElementLands(recording, {"elec", 0, 3, 591, 728, 728, 738, 18, 2, "5bd991e56787386f x896"});
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
