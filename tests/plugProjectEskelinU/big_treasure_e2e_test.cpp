@@ -62,8 +62,10 @@ struct Approach {
 // him; seed 125 lays it 470 to his right, a little ahead.
 constexpr Approach kLeftOfTheStart = {12, -98, 20, 122};
 constexpr Approach kRightOfTheStart = {125, 95, -32, 67};
-// Seed 303 lays it 405 straight ahead of him.
+// Seed 303 lays it 405 straight ahead of him; seed 364 822 behind him, to
+// his right.
 constexpr Approach kJustAhead = {303, 5, -100, 55};
+constexpr Approach kBehindTheStart = {364, 60, 80, 134};
 
 // Captain 0 walks his way to the BigTreasure (and on for `later` ticks
 // more), stands for 10 ticks, then throws every `every` ticks.
@@ -459,18 +461,21 @@ TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRun
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
-// captain 0, having thrown his squad for a while, walks up close to it,
-// and its second fire attack (from 1029) reaches him; refusing the fire,
-// he is flicked (1045), lies (1147) and is knocked down (damaged at 1166),
-// his life untouched, while the tufflets it hits are unharmed.
+// its first fire attack (from 649) hits the tufflets at its feet from 669,
+// unharmed; captain 0, having thrown his squad for a while, walks up close
+// to it, and its second fire attack (from 999) reaches him; refusing the
+// fire, he is flicked (1008), lies (1092) and is knocked down (damaged at
+// 1111), his life untouched.
 TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAlikeInTwoRunsAndInTheReplay) {
-  const RecordedRun recording =
-      elementRunLegs("fire", 9, 1300, {{150, 0, -100}, {10, 0, 0}, {340, 0, 0, 20}, {28, 0, -100}},
-                     "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
+  const Approach& way = kBehindTheStart;
+  const RecordedRun recording = elementRunLegs(
+      "fire", way.seed, 1300,
+      {{way.walk, way.stick_x, way.stick_y}, {10, 0, 0}, {340, 0, 0, 20}, {20, way.stick_x, way.stick_y}},
+      "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
   const std::vector<std::string> lines = worldLines(recording.result.out);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
   ASSERT_GE(lines.size(), 1290u);
-  const std::vector<std::pair<unsigned, int>> steps = {{1044, 0}, {1045, 12}, {1147, 16}, {1166, 13}};
+  const std::vector<std::pair<unsigned, int>> steps = {{1007, 0}, {1008, 12}, {1092, 16}, {1111, 13}};
   for (const auto& [tick, state] : steps) {
     const test_support::CaptainOn captain = test_support::captain_on(trace_line_at(lines, tick), 0);
     EXPECT_EQ(captain.state, state) << tick;
@@ -479,7 +484,7 @@ TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAli
     ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tick), "73:0", &boss));
     EXPECT_EQ(boss.state, "attack") << tick;
   }
-  expectElementLands(recording, {"fire", 1, -1, 584, 1044, 0, 0, 20, 0, "e68c86e225d95a1f x1296"});
+  expectElementLands(recording, {"fire", 1, -1, 649, 669, 0, 0, 20, 0, "8d738fdca7fcb2f6 x1296"});
 }
 
 }  // namespace
