@@ -43,10 +43,11 @@ class KingFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Captain 0's pad script: standing for 40 ticks while his start tufflets
+// Captain 0's pad script on seed 21's floor (the KingVodizo buried 670
+// behind him, to his left): standing for 40 ticks while his start tufflets
 // join him, X at tick 32 lets them go; then the stick forward, to the
 // right, back and to the left, 300 ticks each, twice.
-std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(8, 2400); }
+std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(21, 2400); }
 
 TEST_F(KingFamilyRun, TheBuriedKingVodizoRunsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording = recordPadRun(padScript(), "king-family.iso", "king-family-pads.qsnl");
@@ -68,7 +69,7 @@ TEST_F(KingFamilyRun, TheBuriedKingVodizoRunsAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(states, "hidewait appear caution walk turn walk turn walk turn walk turn walk turn walk ");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9bc7123806646668 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "aa74968ebce2c981 x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
