@@ -39,7 +39,6 @@ namespace {
 using test_support::ProcessResult;
 using test_support::trace_line_at;
 using test_support::trace_work;
-using test_support::walk_and_throw_script;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1) take the
 // BigTreasure (73).
@@ -66,6 +65,8 @@ constexpr Approach kRightOfTheStart = {125, 95, -32, 67};
 // his right.
 constexpr Approach kJustAhead = {303, 5, -100, 55};
 constexpr Approach kBehindTheStart = {364, 60, 80, 134};
+// Seed 164 lays it 453 behind him, to his left.
+constexpr Approach kLeftBehind = {164, -61, 79, 60};
 
 // Captain 0 walks his way to the BigTreasure (and on for `later` ticks
 // more), stands for 10 ticks, then throws every `every` ticks.
@@ -145,52 +146,52 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 9 again, captain 0 keeping his squad: he walks it up to the
+// On seed 164's floor, captain 0 keeping his squad: he walks it up to the
 // BigTreasure and throws it at it.
 TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndInTheReplay) {
-  RecordedRun recording =
-      recordPadRun(walk_and_throw_script(9, 900, 190, 200), "big-treasure-squad.iso", "big-treasure-pads-squad.qsnl");
+  RecordedRun recording = recordPadRun(walkAndThrowEvery(kLeftBehind, 900, 0, 20), "big-treasure-squad.iso",
+                                       "big-treasure-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 850u);
 
-  // He stands before it from 190 and throws from 200; it comes up (land)
-  // at 301 and walks with its treasures. Always out of reach of tufflets
+  // He stands before it from 100 and throws from 110; it comes up (land)
+  // at 152 and walks with its treasures. Always out of reach of tufflets
   // on foot, it is not fought: the first thrown tufflet takes it as its
-  // work (the work digest's attack, action 5) at 307 and gives it up, free
-  // by 348, and so do the others; all ten thrown by 664, none fights it.
-  // With the squad about it, it gets ready (preattack, 710) and attacks
-  // (726): its water from 729, then it puts its treasures back (putitem)
+  // work (the work digest's attack, action 5) at 157 and gives it up, free
+  // by 198, and so do the others; all ten thrown by 517, none fights it.
+  // With the squad about it, it gets ready (preattack, 556) and attacks
+  // (572): its water from 575, then it puts its treasures back (putitem)
   // and walks on.
   const std::vector<std::string> big = test_support::enemy_state_trace(lines, "73");
   EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk", "preattack", "attack",
                                            "putitem", "itemwalk"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 710), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 726), "73"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 152), "73"), "land");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 556), "73"), "preattack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 572), "73"), "attack");
   const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
   ASSERT_FALSE(attacks.empty());
-  EXPECT_EQ(test_support::trace_tick(attacks.front()), 729u);
+  EXPECT_EQ(test_support::trace_tick(attacks.front()), 575u);
   EXPECT_NE(attacks.front().find(" 73:0/water/"), std::string::npos) << attacks.front();
-  EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 348)), " work 0=18 1=2");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 664)), " work 0=10 1=9 4=1");
-  // Its water drowns three of the squad (the first lost at 836), and the
+  EXPECT_EQ(trace_work(trace_line_at(lines, 156)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 157)), " work 0=19 5=1");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 198)), " work 0=18 1=2");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 517)), " work 0=10 1=10");
+  // Its water drowns eight of the squad (the first lost at 834), and the
   // squad knocks none of its five treasures off: all five stay on it.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick < 836) {
+    if (tick < 834) {
       EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
     }
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 12);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c23c72c1fcb80207 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f47b467982d6075a x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
