@@ -43,10 +43,11 @@ class KingFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Captain 0's pad script: standing for 40 ticks while his start tufflets
+// Captain 0's pad script on seed 21's floor (the KingVodizo buried 670
+// behind him, to his left): standing for 40 ticks while his start tufflets
 // join him, X at tick 32 lets them go; then the stick forward, to the
 // right, back and to the left, 300 ticks each, twice.
-std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(8, 2400); }
+std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(21, 2400); }
 
 TEST_F(KingFamilyRun, TheBuriedKingVodizoRunsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording = recordPadRun(padScript(), "king-family.iso", "king-family-pads.qsnl");
@@ -68,12 +69,12 @@ TEST_F(KingFamilyRun, TheBuriedKingVodizoRunsAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(states, "hidewait appear caution walk turn walk turn walk turn walk turn walk turn walk ");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9bc7123806646668 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "aa74968ebce2c981 x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // The same floor with the KingVodizo on a fixed spot (type 6), which seed
-// 15 lays 445 ahead of captain 0's start.
+// 677 lays 445 ahead of captain 0's start.
 constexpr const char* kFixedKingCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nKingVodizo 1 6\r\n0\r\n0\r\n";
@@ -109,7 +110,7 @@ float captainLife(const std::string& line) {
   return life;
 }
 
-// Seed 15 lays the KingVodizo buried 445 ahead of captain 0. He walks 48
+// Seed 677 lays the KingVodizo buried 445 ahead of captain 0. He walks 48
 // ticks toward it with his squad, into its reach, stands and throws a
 // tufflet at it every 20 ticks.
 TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItAlikeInTwoRunsAndInTheReplay) {
@@ -122,7 +123,7 @@ TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItA
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(15, 800, {{48, 0, -100}, {600, 0, 0, 20}});
+      test_support::throw_script(677, 800, {{48, 0, -100}, {600, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "king-family-fight.iso", "king-family-fight-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -157,7 +158,7 @@ TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItA
   EXPECT_EQ(captainLife(lines.back()), 90.0f);
 
   // Its damage callback takes the thrown tufflets' blows: first hurt at
-  // 266 (life 3), at 0 on the tick it dies, and gone from the hurt lines
+  // 267 (life 3), at 0 on the tick it dies, and gone from the hurt lines
   // with it.
   std::vector<std::string> hurt;
   std::size_t at = 0;
@@ -166,7 +167,7 @@ TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItA
     if (line.rfind("hurt tick ", 0) == 0) hurt.push_back(line);
   }
   ASSERT_FALSE(hurt.empty());
-  EXPECT_EQ(hurt.front(), "hurt tick 266 53:0/3");
+  EXPECT_EQ(hurt.front(), "hurt tick 267 53:0/3");
   unsigned deadAt = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "53") == "dead") {
@@ -190,7 +191,7 @@ TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItA
   EXPECT_EQ(carcassAt, 323);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3946d7fc68a392f6 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "903ba1d155b9b786 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -39,7 +39,6 @@ namespace {
 using test_support::ProcessResult;
 using test_support::trace_line_at;
 using test_support::trace_work;
-using test_support::walk_and_throw_script;
 
 // One floor of six rooms whose fixed spots (type 6, weight 1) take the
 // BigTreasure (73).
@@ -49,14 +48,37 @@ constexpr const char* kCaveInfo =
 
 constexpr const char* kPelletLists = "/user/Tresh/Pellet/us/pelletlist_us.szs";
 
-// Captain 0's walk to the BigTreasure and his throws as
-// walk_and_throw_script gives them, throwing every `every` ticks.
-std::vector<std::uint8_t> walkAndThrowEvery(std::uint32_t seed, unsigned ticks, unsigned stop, unsigned from,
-                                            unsigned every) {
+// Captain 0's way to the BigTreasure on one seed's floor: the stick he
+// holds from the end of the settle, and for how many ticks, until he stands
+// before it.
+struct Approach {
+  std::uint32_t seed;
+  int stick_x;
+  int stick_y;
+  unsigned walk;
+};
+// Seed 12 lays the BigTreasure 760 to captain 0's left, a little behind
+// him; seed 125 lays it 470 to his right, a little ahead.
+constexpr Approach kLeftOfTheStart = {12, -98, 20, 122};
+constexpr Approach kRightOfTheStart = {125, 95, -32, 67};
+// Seed 303 lays it 405 straight ahead of him; seed 364 822 behind him, to
+// his right.
+constexpr Approach kJustAhead = {303, 5, -100, 55};
+constexpr Approach kBehindTheStart = {364, 60, 80, 134};
+// Seed 164 lays it 453 behind him, to his left.
+constexpr Approach kLeftBehind = {164, -61, 79, 60};
+
+// Captain 0 walks his way to the BigTreasure (and on for `later` ticks
+// more), stands for 10 ticks, then throws every `every` ticks.
+std::vector<std::uint8_t> walkAndThrowEvery(const Approach& way, unsigned ticks, unsigned later, unsigned every) {
   constexpr unsigned kSettle = 40;
-  return test_support::throw_script(
-      seed, ticks, {{stop - kSettle, 0, -100}, {from - stop, 0, 0}, {ticks > from ? ticks - from : 0, 0, 0, every}},
-      kSettle);
+  const unsigned stop = kSettle + way.walk + later;
+  const unsigned from = stop + 10;
+  return test_support::throw_script(way.seed, ticks,
+                                    {{stop - kSettle, way.stick_x, way.stick_y},
+                                     {from - stop, 0, 0},
+                                     {ticks > from ? ticks - from : 0, 0, 0, every}},
+                                    kSettle);
 }
 
 class BigTreasureRun : public test_support::GameRunTest {
@@ -91,10 +113,11 @@ class BigTreasureRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 9 lays the floor out with the BigTreasure buried on captain 0's way.
+// Seed 101 lays the floor out with the BigTreasure buried on captain 0's
+// way, 830 ahead of him.
 TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(test_support::floor_walk_script(9, 700), "big-treasure.iso", "big-treasure-pads.qsnl");
+      recordPadRun(test_support::floor_walk_script(101, 700), "big-treasure.iso", "big-treasure-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -102,73 +125,73 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   ASSERT_GE(lines.size(), 650u);
 
   // On the floor from the first world tick, buried (stay). Captain 0
-  // coming within its reach, it comes up (land) at 198, walks off with its
-  // treasures on its back (itemwalk) from 212, stops (itemwait) at 337 and
-  // walks on at 477.
+  // coming within its reach, it comes up (land) at 186, walks off with its
+  // treasures on its back (itemwalk) from 200, stops (itemwait) at 575 and
+  // walks on at 675.
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 1 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 73:stay"), std::string::npos) << first;
   EXPECT_EQ(test_support::enemy_state_trace(lines, "73"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 197), "73"), "stay");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 198), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 212), "73"), "itemwalk");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 337), "73"), "itemwait");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 477), "73"), "itemwalk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 185), "73"), "stay");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 186), "73"), "land");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 200), "73"), "itemwalk");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 575), "73"), "itemwait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 675), "73"), "itemwalk");
   // No tufflet is lost.
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "911731b91b9c2d39 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "880bcc3bbca9fc55 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 9 again, captain 0 keeping his squad: he walks it up to the
+// On seed 164's floor, captain 0 keeping his squad: he walks it up to the
 // BigTreasure and throws it at it.
 TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndInTheReplay) {
-  RecordedRun recording =
-      recordPadRun(walk_and_throw_script(9, 900, 190, 200), "big-treasure-squad.iso", "big-treasure-pads-squad.qsnl");
+  RecordedRun recording = recordPadRun(walkAndThrowEvery(kLeftBehind, 900, 0, 20), "big-treasure-squad.iso",
+                                       "big-treasure-pads-squad.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 850u);
 
-  // He stands before it from 190 and throws from 200; it comes up (land)
-  // at 301 and walks with its treasures. Always out of reach of tufflets
+  // He stands before it from 100 and throws from 110; it comes up (land)
+  // at 152 and walks with its treasures. Always out of reach of tufflets
   // on foot, it is not fought: the first thrown tufflet takes it as its
-  // work (the work digest's attack, action 5) at 307 and gives it up, free
-  // by 348, and so do the others; all ten thrown by 664, none fights it.
-  // With the squad about it, it gets ready (preattack, 710) and attacks
-  // (726): its water from 729, then it puts its treasures back (putitem)
+  // work (the work digest's attack, action 5) at 157 and gives it up, free
+  // by 198, and so do the others; all ten thrown by 517, none fights it.
+  // With the squad about it, it gets ready (preattack, 556) and attacks
+  // (572): its water from 575, then it puts its treasures back (putitem)
   // and walks on.
   const std::vector<std::string> big = test_support::enemy_state_trace(lines, "73");
   EXPECT_EQ(big, (std::vector<std::string>{"stay", "land", "itemwalk", "itemwait", "itemwalk", "preattack", "attack",
                                            "putitem", "itemwalk"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 301), "73"), "land");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 710), "73"), "preattack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 726), "73"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 152), "73"), "land");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 556), "73"), "preattack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 572), "73"), "attack");
   const std::vector<std::string> attacks = test_support::trace_lines(recorded.out, "attack tick ");
   ASSERT_FALSE(attacks.empty());
-  EXPECT_EQ(test_support::trace_tick(attacks.front()), 729u);
+  EXPECT_EQ(test_support::trace_tick(attacks.front()), 575u);
   EXPECT_NE(attacks.front().find(" 73:0/water/"), std::string::npos) << attacks.front();
-  EXPECT_EQ(trace_work(trace_line_at(lines, 306)), " work 0=20");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 307)), " work 0=19 5=1");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 348)), " work 0=18 1=2");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 664)), " work 0=10 1=9 4=1");
-  // Its water drowns three of the squad (the first lost at 836), and the
+  EXPECT_EQ(trace_work(trace_line_at(lines, 156)), " work 0=20");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 157)), " work 0=19 5=1");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 198)), " work 0=18 1=2");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 517)), " work 0=10 1=10");
+  // Its water drowns eight of the squad (the first lost at 834), and the
   // squad knocks none of its five treasures off: all five stay on it.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick < 836) {
+    if (tick < 834) {
       EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
     }
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 17);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 12);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c23c72c1fcb80207 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f47b467982d6075a x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -196,9 +219,9 @@ constexpr const char* kStickyTreasureCollWideBack =
 constexpr const char* kStrongTuffParms = "{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p012} 4 6000.0\r\n{_eof}\r\n";
 constexpr const char* kTuffParms = "/user/Tresh/tuff/tuffParms.txt";
 
-// Seed 9 again, captain 0 throwing his squad at the BigTreasure as above,
-// on a disc with the frail BigTreasure whose treasures and wide back parts
-// tufflets cling to, and strong tufflets.
+// Captain 0 walking up to the BigTreasure on seed 12's floor and throwing
+// his squad at it as above, on a disc with the frail BigTreasure whose
+// treasures and wide back parts tufflets cling to, and strong tufflets.
 TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kCaveInfo, {{"BigTreasure", kFrailBigTreasureParms}}, {{"BigTreasure", kStickyTreasureCollWideBack}},
@@ -207,7 +230,7 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   const std::string_view tuff(kStrongTuffParms);
   builder.add_file(kTuffParms, std::vector<std::uint8_t>(tuff.begin(), tuff.end()));
   writeDisc(builder);
-  RecordedRun recording = recordPadRun(walk_and_throw_script(9, 600, 190, 200), "big-treasure-dies.iso",
+  RecordedRun recording = recordPadRun(walkAndThrowEvery(kLeftOfTheStart, 600, 0, 20), "big-treasure-dies.iso",
                                        "big-treasure-pads-dies.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -220,19 +243,19 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   // It comes up and walks off with its treasures (itemwalk); the
   // tufflets thrown at it cling to them and knock them off one by one.
   // Only once the four are gone do its back parts take tufflets (and its
-  // body a strike): it is first below its full life at 563, when one
-  // strike takes its whole life, and it dies (dead) at 564, still walking.
+  // body a strike): it is first below its full life at 445, when one
+  // strike takes its whole life, and it dies (dead) at 446, still walking.
   EXPECT_EQ(test_support::foe_state_trace(foes, "73:0"),
             (std::vector<std::string>{"stay", "land", "itemwalk", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{563, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "73:0"), (std::vector<std::pair<unsigned, int>>{{445, 0}}));
   test_support::FoeOn on;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 564), "73:0", &on));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 446), "73:0", &on));
   EXPECT_EQ(on.state, "dead");
   // The four lie on the floor by then, each still while it walks on: from
-  // 540 to its death none moves over the ground.
+  // 422 to its death none moves over the ground.
   for (const char* code : {" p3000004/", " p3000005/", " p3000006/", " p3000007/"}) {
-    const std::string before = trace_line_at(lines, 540);
-    const std::string after = trace_line_at(lines, 563);
+    const std::string before = trace_line_at(lines, 422);
+    const std::string after = trace_line_at(lines, 445);
     const std::size_t a = before.find(code);
     const std::size_t b = after.find(code);
     ASSERT_NE(a, std::string::npos) << code;
@@ -244,19 +267,19 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
     EXPECT_EQ(az, bz) << code;
   }
   test_support::FoeOn walked;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 540), "73:0", &walked));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 422), "73:0", &walked));
   EXPECT_NE(walked.x, on.x) << "it walks on without them";
-  // At the end of its death it is gone (from 584), leaving no carcass; all
+  // At the end of its death it is gone (from 466), leaving no carcass; all
   // five treasures, its own too, stay on the floor.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 584 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "73"), tick < 466 ? 1 : 0) << line;
     EXPECT_EQ(line.find(" p1ffffff/"), std::string::npos) << line;
     EXPECT_EQ(treasuresOn(line), 5) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eca0ea2c6aad13e8 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e5f2f7995c7f8f60 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -336,17 +359,18 @@ class BigTreasureElementRun : public BigTreasureRun {
     writeDisc(builder);
   }
   // On that disc captain 0 walks his squad up to it and throws it as in
-  // the runs above, standing from `stop` and throwing every `every` ticks.
-  RecordedRun elementRun(const char* kept, unsigned ticks, unsigned stop, const char* disc, const char* pads,
-                         unsigned every = 20) {
+  // the runs above, standing `later` ticks past the approach and throwing
+  // every `every` ticks.
+  RecordedRun elementRun(const char* kept, const Approach& way, unsigned ticks, unsigned later, const char* disc,
+                         const char* pads, unsigned every = 20) {
     writeKeepingDisc(kept);
-    return recordPadRun(walkAndThrowEvery(9, ticks, stop, stop + 10, every), disc, pads);
+    return recordPadRun(walkAndThrowEvery(way, ticks, later, every), disc, pads);
   }
-  // On that disc captain 0 plays `legs`.
-  RecordedRun elementRunLegs(const char* kept, unsigned ticks, const std::vector<test_support::ThrowLeg>& legs,
-                             const char* disc, const char* pads) {
+  // On that disc captain 0 plays `legs` on seed `seed`'s floor.
+  RecordedRun elementRunLegs(const char* kept, std::uint32_t seed, unsigned ticks,
+                             const std::vector<test_support::ThrowLeg>& legs, const char* disc, const char* pads) {
     writeKeepingDisc(kept);
-    return recordPadRun(test_support::throw_script(9, ticks, legs), disc, pads);
+    return recordPadRun(test_support::throw_script(seed, ticks, legs), disc, pads);
   }
 
   // The run's attacks are all of the case's element and land: its hits
@@ -409,46 +433,50 @@ class BigTreasureElementRun : public BigTreasureRun {
 // attacks are all of that treasure's element.
 
 // Its gas streams sweep the tufflets fighting at its feet: from the attack's
-// start at 584 the first is struck at 676 and all ten panic by 708; they
-// fall from 792, and with the last of captain 0's ten lost the match ends
-// (822).
+// start at 608 the first is hit at 694 and struck at 697, and all ten panic
+// by 728; they fall from 808, and with the last of captain 0's ten lost the
+// match ends (848).
 TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("gasi", 860, 190, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
-  expectElementLands(recording, {"gas", 2, 2, 584, 676, 676, 792, 10, 10, "e26b5e5c58d82c64 x818"});
+      elementRun("gasi", kLeftOfTheStart, 860, 0, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
+  expectElementLands(recording, {"gas", 2, 2, 608, 694, 697, 808, 10, 10, "f72cfc1a15e0dbfc x844"});
 }
 
-// Its water bombs are aimed at the (not blue) tufflets: the first lands on
-// one at 654, two are caught in the water by 686, and they drown from 770,
-// two lost by the end.
+// Its water bombs are aimed at the (not blue) tufflets: from the attack's
+// start at 457 the first lands on one at 622, two are caught in the water
+// by 623, and they drown from 701, two lost by the end.
 TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("mizu", 860, 190, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
-  expectElementLands(recording, {"water", 3, 1, 584, 654, 654, 770, 18, 2, "340b0ef8befe0f65 x856"});
+      elementRun("mizu", kRightOfTheStart, 860, 0, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
+  expectElementLands(recording, {"water", 3, 1, 457, 622, 622, 701, 18, 2, "2b2c59643524b1fb x856"});
 }
 
-// Captain 0 stopping a little later and throwing every 23 ticks, it comes
-// up sooner (198) and attacks with its electric chain from 481; the chain
-// links over two tufflets at 620, which die of the shock, two lost (630).
+// Captain 0 walking on 25 ticks past his stand and throwing every 23 ticks,
+// it comes up early (103), as he walks into its reach, and attacks with its
+// electric chain from 591; the chain links over two tufflets at 728, which
+// die of the shock, two lost (738).
 TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
-      elementRun("elec", 900, 215, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
-  expectElementLands(recording, {"elec", 0, 3, 481, 620, 620, 630, 18, 2, "0cbc9d128a79ec3b x896"});
+      elementRun("elec", kJustAhead, 900, 25, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
+  expectElementLands(recording, {"elec", 0, 3, 591, 728, 728, 738, 18, 2, "5bd991e56787386f x896"});
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
-// captain 0, having thrown his squad for a while, walks up close to it,
-// and its second fire attack (from 1029) reaches him; refusing the fire,
-// he is flicked (1045), lies (1147) and is knocked down (damaged at 1166),
-// his life untouched, while the tufflets it hits are unharmed.
+// its first fire attack (from 649) hits the tufflets at its feet from 669,
+// unharmed; captain 0, having thrown his squad for a while, walks up close
+// to it, and its second fire attack (from 999) reaches him; refusing the
+// fire, he is flicked (1008), lies (1092) and is knocked down (damaged at
+// 1111), his life untouched.
 TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAlikeInTwoRunsAndInTheReplay) {
-  const RecordedRun recording =
-      elementRunLegs("fire", 1300, {{150, 0, -100}, {10, 0, 0}, {340, 0, 0, 20}, {28, 0, -100}},
-                     "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
+  const Approach& way = kBehindTheStart;
+  const RecordedRun recording = elementRunLegs(
+      "fire", way.seed, 1300,
+      {{way.walk, way.stick_x, way.stick_y}, {10, 0, 0}, {340, 0, 0, 20}, {20, way.stick_x, way.stick_y}},
+      "big-treasure-fire.iso", "big-treasure-pads-fire.qsnl");
   const std::vector<std::string> lines = worldLines(recording.result.out);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
   ASSERT_GE(lines.size(), 1290u);
-  const std::vector<std::pair<unsigned, int>> steps = {{1044, 0}, {1045, 12}, {1147, 16}, {1166, 13}};
+  const std::vector<std::pair<unsigned, int>> steps = {{1007, 0}, {1008, 12}, {1092, 16}, {1111, 13}};
   for (const auto& [tick, state] : steps) {
     const test_support::CaptainOn captain = test_support::captain_on(trace_line_at(lines, tick), 0);
     EXPECT_EQ(captain.state, state) << tick;
@@ -457,7 +485,7 @@ TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAli
     ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tick), "73:0", &boss));
     EXPECT_EQ(boss.state, "attack") << tick;
   }
-  expectElementLands(recording, {"fire", 1, -1, 584, 1044, 0, 0, 20, 0, "e68c86e225d95a1f x1296"});
+  expectElementLands(recording, {"fire", 1, -1, 649, 669, 0, 0, 20, 0, "8d738fdca7fcb2f6 x1296"});
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ class DeepCaveFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Captain 0's pad script: standing for 40 ticks while his start tufflets
-// join him, X at tick 32 lets them go; then the stick forward, to the
-// right, back and to the left, 300 ticks each, twice.
-std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(8, 2400); }
+// Captain 0's pad script on seed 80's floor: standing for 40 ticks while
+// his start tufflets join him, X at tick 32 lets them go; then the stick
+// forward, to the right, back and to the left, 300 ticks each, twice.
+std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(80, 2400); }
 
 TEST_F(DeepCaveFamilyRun, TheFloatersAndBossesRunAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording = recordPadRun(padScript(), "deep-cave-families.iso", "deep-cave-family-pads.qsnl");
@@ -72,7 +72,7 @@ TEST_F(DeepCaveFamilyRun, TheFloatersAndBossesRunAlikeInTwoRunsAndInTheReplay) {
                                                           "stay", "appear2", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "37cf8c8af144a860 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a909886a4e112c08 x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

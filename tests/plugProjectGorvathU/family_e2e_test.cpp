@@ -84,7 +84,7 @@ class FamilyRun : public test_support::GameRunTest {
 
 };
 
-// Captain 0's pad script (seed 7 lays the Kovodizo out 456 units from its
+// Captain 0's pad script (seed 40 lays the Kovodizo out 450 units from its
 // start, forward and to the right, and the pellet plant on the way): the
 // stick toward them for 16 ticks, through his ten tufflets standing at his
 // nest, who join him as he walks into them; a rest with X pressed at tick
@@ -93,7 +93,7 @@ class FamilyRun : public test_support::GameRunTest {
 // 113 until tick 1800.
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
-  b.seed = 7;
+  b.seed = 40;
   b.flags = 1;  // synthetic: the content is not checked
   b.start_mode = 1;
   b.stage = 0;
@@ -107,7 +107,7 @@ std::vector<std::uint8_t> padScript() {
     if (t < 16) stick(-45, -89);
     else if (t < 35) record[1] = t == 30 || t == 31 ? 0x04 : 0x00;  // X
     else if (t < 98) stick(-45, -89);
-    else if (t < 106) stick(-20, -98);
+    else if (t < 106) stick(0, -100);
     else if (t >= 113 && (t - 113) % 10 < 2) record[1] = 0x01;  // A
     b.add_record(record);
   }
@@ -145,7 +145,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
     return std::string();
   };
   EXPECT_EQ(workAt(29), " work 0=20") << "their squads by touch";
-  EXPECT_EQ(workAt(35), " work 0=10 1=10") << "his let go";
+  EXPECT_EQ(workAt(32), " work 0=10 1=10") << "his let go";
   // The Kovodizo turns to the captain coming near, walks at him and bites
   // him standing in reach again and again; six of the captain's punches
   // take its file's life of 45 (no recovery), and it dies and is killed
@@ -176,7 +176,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_EQ(test_support::trace_enemies(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "627345e6d15fb3f2 x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9acb20d37b3ea051 x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
