@@ -207,8 +207,8 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
 }
 
 // A floor of six rooms with the large thief alone on the fixed spot, which
-// seed 11 lays 90 from the row of yellow marbles the versus floor starts
-// with.
+// seed 16 lays 45 from the fourth of the yellow marbles the versus floor
+// drops (the others lie 380 and more from it).
 constexpr const char* kLargeThiefCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
@@ -233,11 +233,11 @@ std::vector<std::string> yellowMarbles(const std::string& line) {
 // The large thief takes only a pellet at least five carry (its default
 // boundary). The disc's versus floor gives its yellow marbles a least
 // carrier count of five, or of four: with five the thief comes up, walks
-// to the second marble of the row, takes it in its mouth (stick at 49)
-// and drags it home (back from 50; the marble leaves its place), backs
-// into its nest (carryend at 266) and sinks into it (hide at 330): the
-// marble is gone from the floor at 340, the other marbles where they lay,
-// and it comes up again for the next (appear at 390).
+// to the fourth marble of the line, takes it in its mouth (stick at 17)
+// and drags it home (back from 18; the marble leaves its place), backs
+// into its nest (carryend at 25) and sinks into it (hide at 68): the
+// marble is gone from the floor at 78, the other marbles where they lay,
+// and it comes up again for the next (appear at 128).
 // With four it walks its route by the same marbles the whole run and
 // takes none. Captain 0 stands at his start with his squad.
 TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlikeInTwoRunsAndInTheReplay) {
@@ -250,8 +250,8 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
   };
   const Case cases[] = {
       {5, "thief-large-steal.iso", "thief-large-steal-pads.qsnl",
-       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "0729f7c29abbca28 x396"},
-      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "48ffaa72fd5b9d76 x396"},
+       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "4ed8cbe3eb71740e x396"},
+      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "312d89dfe33dc7f6 x396"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.least);
@@ -267,7 +267,7 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
     }
     builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
     writeDisc(builder);
-    const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}), c.disc, c.pads);
+    const RecordedRun recording = recordPadRun(test_support::throw_script(16, 400, {}), c.disc, c.pads);
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -278,20 +278,24 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
     const std::vector<std::string> row = yellowMarbles(lines.front());
     ASSERT_EQ(row.size(), 5u) << lines.front();
     if (c.least == 5) {
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 48), "40"), "walk");
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 49), "40"), "stick");
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 50), "40"), "back");
-      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 50)), row);
-      const std::vector<std::string> dragged = yellowMarbles(trace_line_at(lines, 100));
+      // The marble it takes: the fourth of the line.
+      constexpr std::size_t kTaken = 3;
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 16), "40"), "walk");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 17), "40"), "stick");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 18), "40"), "back");
+      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 18)), row);
+      const std::vector<std::string> dragged = yellowMarbles(trace_line_at(lines, 24));
       ASSERT_EQ(dragged.size(), 5u);
-      for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(dragged[i] == row[i], i != 1) << i << " " << dragged[i];
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 266), "40"), "carryend");
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 330), "40"), "hide");
-      EXPECT_EQ(pelletCount(trace_line_at(lines, 339)), 7);
-      EXPECT_EQ(pelletCount(trace_line_at(lines, 340)), 6);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(dragged[i] == row[i], i != kTaken) << i << " " << dragged[i];
+      }
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 25), "40"), "carryend");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 68), "40"), "hide");
+      EXPECT_EQ(pelletCount(trace_line_at(lines, 77)), 7);
+      EXPECT_EQ(pelletCount(trace_line_at(lines, 78)), 6);
       std::vector<std::string> left = row;
-      left.erase(left.begin() + 1);
-      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 340)), left);
+      left.erase(left.begin() + kTaken);
+      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 78)), left);
       EXPECT_EQ(yellowMarbles(lines.back()), left);
     } else {
       for (const std::string& line : lines) {
