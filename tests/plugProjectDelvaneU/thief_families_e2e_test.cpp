@@ -75,9 +75,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor with both thieves on the fixed spots (type 6): seed 1
-// lays the small one's nest by the row of pellets the floor starts with,
-// the large one's by captain 0's start.
+// The same floor with both thieves on the fixed spots (type 6).
 constexpr const char* kFixedThiefCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nPanModoki 1 6\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
@@ -89,42 +87,47 @@ int pelletCount(const std::string& line) {
   return count;
 }
 
-// Captain 0 stands at his start with his squad.
+// Seed 31 lays the small thief's nest 45 from a yellow marble and from the
+// red marble the versus floor drops, 60 from captain 0's start, and 260
+// from another yellow marble; the large one's 500 off. Captain 0 stands at
+// his start with his squad.
 TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedThiefCaveInfo);
   writeDisc(builder);
   const RecordedRun recording =
-      recordPadRun(test_support::throw_script(1, 800, {}), "thief-families-steal.iso", "thief-family-steal-pads.qsnl");
+      recordPadRun(test_support::throw_script(31, 1300, {}), "thief-families-steal.iso", "thief-family-steal-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 750u) << tail(recorded.out);
+  ASSERT_GE(lines.size(), 1290u) << tail(recorded.out);
 
   // The small thief (38) comes up at its nest, walks to a pellet within
   // its reach, takes it in its mouth (stick) and drags it home (back),
   // sinks into its nest with it (carryend, hide) and comes up again for
   // the next, three times in the run; each pellet it hides leaves the
-  // floor (7 at the start, 6 from 78, 5 from 191, 4 from 558: the third, a
-  // yellow marble, comes home at 485 and goes down with it at 548).
+  // floor (7 at the start, 6 from 81, 5 from 331; the versus items falling
+  // from 394 on bring the count up to 10, and the third, the far yellow
+  // marble, which it drags from 493, comes home at 1114 and goes down
+  // with it at 1183: 9 from 1193).
   const std::vector<std::string> thief = test_support::enemy_state_trace(lines, "38");
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
   ASSERT_GE(thief.size(), 3 * round.size());
   for (std::size_t i = 0; i < 3 * round.size(); ++i) EXPECT_EQ(thief[i], round[i % round.size()]) << i;
   EXPECT_EQ(pelletCount(lines.front()), 7);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 77)), 7);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 78)), 6);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 78), "38"), "hide");
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 191)), 5);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 557)), 5);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 558)), 4);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 558), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 80)), 7);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 81)), 6);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 81), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 331)), 5);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 1192)), 10);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 1193)), 9);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 1193), "38"), "hide");
   // The large thief (40) takes only pellets of five carriers or more,
   // which this floor lacks: it walks its route the whole run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a0cbdbe64d8f4dd2 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eb3a3d2c6479ceb8 x1296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
