@@ -342,13 +342,20 @@ TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndI
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11: the Tobi is buried by captain 0's way, the MaroFrog and the
-// Tadpole farther off.
+// Seed 447: the Tobi is buried by captain 0's way, the MaroFrog and the
+// Tadpole farther off. Captain 0 walks the floor as in the other walks,
+// but lets his squad go a tick earlier (X from tick 31): the free
+// tufflets then stand where the Tobi finds them.
 TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"));
+  test_support::ReplayLogBuilder log = test_support::floor_walk_log(447, 650);
+  log.records[31][1] = 0x04;  // X
+  log.records[33][1] = 0;
   RecordedRun recording;
+  std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      walk(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"), 11, 650, "biting-families-tobi.iso",
-           "biting-family-pads-tobi.qsnl", recording);
+      play(builder, log.build(), "biting-families-tobi.iso", "biting-family-pads-tobi.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 640u);
 
@@ -374,7 +381,7 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(deaths(lines.back()), 2);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a66828204bd89daf x646") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5e3070b5cf45f4b4 x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
