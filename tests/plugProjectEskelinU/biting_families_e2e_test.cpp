@@ -71,6 +71,15 @@ std::vector<std::uint8_t> throwAtNearScript(std::uint32_t seed, unsigned every, 
   return test_support::throw_script(seed, ticks, {{ticks - 20, -10, 30, every}}, 20);
 }
 
+// Captain 0's floor walk from `seed`, `ticks` long, in which X lets his
+// squad go a tick earlier than in the usual walk (from tick 31, not 32).
+std::vector<std::uint8_t> earlyLetGoWalk(std::uint32_t seed, unsigned ticks) {
+  test_support::ReplayLogBuilder log = test_support::floor_walk_log(seed, ticks);
+  log.records[31][1] = 0x04;  // X
+  log.records[33][1] = 0;
+  return log.build();
+}
+
 class BitingFamilyRun : public test_support::GameRunTest {
  protected:
   BitingFamilyRun() : GameRunTest("biting-families-e2e") {}
@@ -193,14 +202,16 @@ test_support::DiscImageBuilder catfishDiscBuilder(const std::string& info) {
   return builder;
 }
 
-// Seed 11 as above, on the disc whose Catfish has its mouths ahead of it.
+// Seed 812, on the disc whose Catfish has its mouths ahead of it: the
+// Catfish stands by captain 0's start, the Frog and the ElecBug farther
+// off. He walks the floor, letting his squad go from tick 31.
 TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = catfishDiscBuilder(
       caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"));
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, test_support::floor_walk_script(11, 300), "biting-families-catfish-bite.iso",
+      play(builder, earlyLetGoWalk(812, 300), "biting-families-catfish-bite.iso",
            "biting-family-pads-catfish-bite.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 290u);
@@ -240,9 +251,9 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   // it lies as one, and none before.
   const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurt, "26:0");
   ASSERT_FALSE(lives.empty());
-  EXPECT_EQ(lives.front(), (std::pair<unsigned, int>{83, 65}));
-  EXPECT_EQ(lives.back(), (std::pair<unsigned, int>{106, 0}));
-  EXPECT_EQ(dead, 109u);
+  EXPECT_EQ(lives.front(), (std::pair<unsigned, int>{81, 65}));
+  EXPECT_EQ(lives.back(), (std::pair<unsigned, int>{109, 0}));
+  EXPECT_EQ(dead, 110u);
   unsigned carcass = 0;
   float x = 0.0f, z = 0.0f;
   for (const std::string& line : lines) {
@@ -251,7 +262,7 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   EXPECT_EQ(carcass, demo);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d053013f5fe74a3f x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1161ae8568e96f32 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -349,13 +360,10 @@ TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndI
 TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"));
-  test_support::ReplayLogBuilder log = test_support::floor_walk_log(447, 650);
-  log.records[31][1] = 0x04;  // X
-  log.records[33][1] = 0;
   RecordedRun recording;
   std::vector<std::string> hurt;
-  const std::vector<std::string> lines =
-      play(builder, log.build(), "biting-families-tobi.iso", "biting-family-pads-tobi.qsnl", recording, hurt);
+  const std::vector<std::string> lines = play(builder, earlyLetGoWalk(447, 650), "biting-families-tobi.iso",
+                                              "biting-family-pads-tobi.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 640u);
 
