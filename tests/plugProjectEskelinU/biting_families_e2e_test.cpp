@@ -139,16 +139,17 @@ class BitingFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 11: the Catfish stands by captain 0's start, the Frog and the
+// Seed 649: the Catfish stands by captain 0's start, the Frog and the
 // ElecBug farther off (the generator finds fixed spots for the first
-// three kinds only).
+// three kinds only). The walk ends at tick 200, before the free tufflets
+// carry the carcass into their nest (at 207).
 TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 11,
-           300, "biting-families-catfish.iso", "biting-family-pads-catfish.qsnl", recording);
+      walk(caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 649,
+           200, "biting-families-catfish.iso", "biting-family-pads-catfish.qsnl", recording);
   if (HasFailure()) return;
-  ASSERT_GE(lines.size(), 290u);
+  ASSERT_GE(lines.size(), 190u);
 
   // Born on the first world tick: the Frog (17) and the Catfish (26)
   // waiting, the ElecBug (28) turning.
@@ -177,7 +178,7 @@ TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInT
   EXPECT_EQ(std::vector<std::string>(bug.begin(), bug.begin() + 3), (std::vector<std::string>{"turn", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "579cf1edc3c4dbee x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ad3647e1c97f2c45 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
