@@ -136,14 +136,17 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
 // presses an open-loop script lands.
 constexpr const char* kPressedThiefParms = "_eof\nfp00 4 30.0\nfp14 4 300.0\nfp31 4 0.0\n_eof\nfp15 4 50.0\n_eof\n";
 
-// Captain 0 keeps his squad and walks from his start toward the small
-// thief's nest (the stick to the left and a little forward, ticks 40 to
-// 134), turns a little (3 ticks), stands while the thief comes up for its
-// third pellet, and from tick 298 throws a tufflet every 10 ticks at the
-// way it drags its loot home (its body moves with it as it drags, so the
-// tufflets come down along the way, not on one spot). (Its loot is a yellow marble, which tufflets
-// carry: thrown from 278, the first tufflet came down on the marble rather
-// than on the thief and took it from the thief in a tug of war.)
+// Seed 31, as in the stealing run: the small thief's nest lies 60 from
+// captain 0's start, its third pellet the yellow marble 260 off. He keeps
+// his squad and stands at his start while the thief hides two pellets and
+// takes up the third (at 492), then walks 21 ticks toward that marble
+// (the stick to the right and a little back, which takes him to the -x
+// side), and from tick 521 throws a tufflet every 13 ticks at the way it
+// drags its loot home (its body moves with it as it drags, so the
+// tufflets come down along the way, not on one spot). (Its loot is a
+// yellow marble, which tufflets carry: thrown from a step short of there
+// every 9, 10 or 11 ticks, tufflets came down on the marble rather than
+// on the thief and took it from the thief in a tug of war.)
 TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -154,19 +157,19 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {160, 0, 0}, {600, 0, 0, 10}});
+      test_support::throw_script(31, 700, {{460, 0, 0}, {21, 100, 12}, {179, 0, 0, 13}});
   const RecordedRun recording = recordPadRun(pads, "thief-families-press.iso", "thief-family-press-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 590u) << tail(recorded.out);
+  ASSERT_GE(lines.size(), 690u) << tail(recorded.out);
 
   // The small thief (38) hides two pellets; dragging its third home it is
   // pressed (damage) by a tufflet that comes down on it, waits, walks back
   // to its loot, takes it again, and so three times; the third press
   // kills it. Only presses hurt it: its life falls by the press damage
-  // (10) at each, 30 to 20 at 346, to 10 at 376 and to 0 at 465, and
+  // (10) at each, 30 to 20 at 569, to 10 at 594 and to 0 at 621, and
   // never between (no hurt line before the first press, none but the
   // press's life after it).
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
@@ -186,26 +189,28 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
     }
   }
-  EXPECT_EQ(lives, (std::vector<std::string>{"346:20", "376:10", "465:0"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"569:20", "594:10", "621:0"}));
+  // It dies with 7 pellets on the floor: the 7 of the start less the two
+  // it hid, and the two versus items fallen since (at 394 and 570).
   unsigned dead = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "38") == "dead") {
       dead = test_support::trace_tick(line);
-      EXPECT_EQ(pelletCount(line), 5) << line;
+      EXPECT_EQ(pelletCount(line), 7) << line;
       break;
     }
   }
-  EXPECT_EQ(dead, 475u);
+  EXPECT_EQ(dead, 631u);
   // Dying, it gives back the two pellets it hid, flung out of its nest,
-  // and leaves its carcass: 8 pellets on the floor at the end.
-  EXPECT_EQ(pelletCount(lines.back()), 8);
+  // and leaves its carcass: 10 pellets on the floor at the end.
+  EXPECT_EQ(pelletCount(lines.back()), 10);
   EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos) << lines.back();
   // The large thief (40), far from the throws, walks its route the whole
   // run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5290b4edc6fe7328 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "112ab156a794e29d x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
