@@ -267,11 +267,11 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7: the two posts of the electric gate stand by captain 0's start,
+// Seed 312: the two posts of the electric gate stand by captain 0's start,
 // the fire vent by captain 1's and the Frog farther off.
 TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = walk(caveInfo(3, 3, "Hiba 1 6\r\nElecHiba 1 6\r\nFrog 1 6\r\n"), 7, 300,
+  const std::vector<std::string> lines = walk(caveInfo(3, 3, "Hiba 1 6\r\nElecHiba 1 6\r\nFrog 1 6\r\n"), 312, 300,
                                               "biting-families-vents.iso", "biting-family-pads-vents.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 290u);
@@ -293,8 +293,8 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   // The ten tufflets let go go for the gate beside them and strike at it
   // (brain action 5) while the vent blows by captain 1 (in versus play the
   // gate counts their strikes instead of taking damage); they are red, and
-  // none dies up to the blow's end. (Captain 0 walks off the floor's edge
-  // just after it, and seven of the tufflets in formation die as he falls.)
+  // none dies up to the blow's end. (The blow sets four of captain 1's
+  // tufflets, standing by the vent, on fire; they die after it, from 149.)
   unsigned blowEnds = 0, struckWhileBlowing = 0;
   for (std::size_t i = 1; i < lines.size() && blowEnds == 0; ++i) {
     if (test_support::enemy_state_on(lines[i - 1], "20") == "attack" && test_support::enemy_state_on(lines[i], "20") == "wait") blowEnds = test_support::trace_tick(lines[i]);
@@ -303,10 +303,10 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   }
   ASSERT_NE(blowEnds, 0u);
   EXPECT_GE(struckWhileBlowing, 30u);
-  EXPECT_EQ(deaths(lines.back()), 7);
+  EXPECT_EQ(deaths(lines.back()), 4);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a646a6d79b152fbc x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6d7c72bea4eddfb4 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
