@@ -72,11 +72,14 @@ std::vector<std::uint8_t> throwAtNearScript(std::uint32_t seed, unsigned every, 
 }
 
 // Captain 0's floor walk from `seed`, `ticks` long, in which X lets his
-// squad go a tick earlier than in the usual walk (from tick 31, not 32).
-std::vector<std::uint8_t> earlyLetGoWalk(std::uint32_t seed, unsigned ticks) {
+// squad go from tick `letGo` (31 or 33, a tick before or after the usual
+// walk's 32).
+std::vector<std::uint8_t> walkLettingGoAt(std::uint32_t seed, unsigned ticks, unsigned letGo) {
   test_support::ReplayLogBuilder log = test_support::floor_walk_log(seed, ticks);
-  log.records[31][1] = 0x04;  // X
+  log.records[32][1] = 0;
   log.records[33][1] = 0;
+  log.records[letGo][1] = 0x04;  // X
+  log.records[letGo + 1][1] = 0x04;
   return log.build();
 }
 
@@ -212,7 +215,7 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, earlyLetGoWalk(812, 300), "biting-families-catfish-bite.iso",
+      play(builder, walkLettingGoAt(812, 300, 31), "biting-families-catfish-bite.iso",
            "biting-family-pads-catfish-bite.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 290u);
@@ -310,13 +313,16 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7: the male Ujinko is buried by captain 0's start, the Sarai
-// hovers by captain 1's, the gas vent farther off.
+// Seed 2805: the male Ujinko is buried by captain 0's start, the Sarai
+// hovers by captain 1's, the gas vent farther off. Captain 0 walks the
+// floor, letting his squad go from tick 33.
 TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder(caveInfo(3, 3, "Sarai 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"));
   RecordedRun recording;
-  const std::vector<std::string> lines =
-      walk(caveInfo(3, 3, "Sarai 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 7, 700, "biting-families-ujinko.iso",
-           "biting-family-pads-ujinko.qsnl", recording);
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines = play(builder, walkLettingGoAt(2805, 700, 33), "biting-families-ujinko.iso",
+                                              "biting-family-pads-ujinko.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 690u);
 
@@ -342,15 +348,15 @@ TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndI
   EXPECT_NE(second, 0u);
   EXPECT_EQ(state, "eat");
   EXPECT_EQ(deaths(lines.back()), 2);
-  // The Sarai swoops at the tufflets on the floor (attack) and misses
-  // (fail), again and again.
+  // The Sarai hovers a while (wait), then swoops at the tufflets on the
+  // floor (attack) and misses (fail), again and again.
   const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "23");
-  ASSERT_GE(sarai.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 6),
-            (std::vector<std::string>{"move", "attack", "fail", "move", "attack", "fail"}));
+  ASSERT_GE(sarai.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 8),
+            (std::vector<std::string>{"move", "wait", "move", "attack", "fail", "move", "attack", "fail"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "665902997614a0b8 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eb0de4eaed11b39c x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -363,7 +369,7 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
       test_support::enemy_family_disc_builder(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"));
   RecordedRun recording;
   std::vector<std::string> hurt;
-  const std::vector<std::string> lines = play(builder, earlyLetGoWalk(447, 650), "biting-families-tobi.iso",
+  const std::vector<std::string> lines = play(builder, walkLettingGoAt(447, 650, 31), "biting-families-tobi.iso",
                                               "biting-family-pads-tobi.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 640u);
