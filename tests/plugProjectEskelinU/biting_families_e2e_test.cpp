@@ -796,12 +796,13 @@ test_support::DiscImageBuilder saraiDiscBuilder(const std::string& info) {
   return builder;
 }
 
-// Seed 23 lays the Sarai out 63 from captain 0's start. He stands with his
-// squad while it swoops on it, then turns his cursor onto its way (a half
-// push left and up) and throws his squad after it every 4 ticks.
+// Seed 3101 lays the Sarai out 63 from captain 0's start. He stands with
+// his squad while it swoops on it, then from tick 260 turns his cursor onto
+// its way (a half push left and up) and throws his squad after it every 4
+// ticks.
 TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = saraiDiscBuilder(caveInfo(2, 1, "Sarai 1 6\r\n"));
-  const std::vector<std::uint8_t> script = test_support::throw_script(23, 400, {{200, 0, 0}, {180, -10, 30, 4}}, 20);
+  const std::vector<std::uint8_t> script = test_support::throw_script(3101, 400, {{240, 0, 0}, {140, -10, 30, 4}}, 20);
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
@@ -848,11 +849,11 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   }
 
   // On the floor the squad's blows take its life of 30 by 15 each, and at
-  // 0 it dies two ticks later, at the end of its struggle.
-  EXPECT_EQ(test_support::hurt_lives(hurt, "23:0"), (std::vector<std::pair<unsigned, int>>{{292, 15}, {336, 0}}));
-  EXPECT_LT(firstIn("fall"), 292u) << "hurt only once it is down";
+  // 0 it dies eleven ticks later, at the end of its struggle.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "23:0"), (std::vector<std::pair<unsigned, int>>{{311, 15}, {357, 0}}));
+  EXPECT_LT(firstIn("fall"), 311u) << "hurt only once it is down";
   const unsigned dead = firstIn("dead");
-  EXPECT_EQ(dead, 338u);
+  EXPECT_EQ(dead, 368u);
 
   // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
   // it dies, and none before.
@@ -870,7 +871,7 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "309bdc079281d2ff x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b09dc32a6ffdef0c x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
