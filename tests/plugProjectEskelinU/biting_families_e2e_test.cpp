@@ -601,22 +601,23 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
 constexpr const char* kSteadyElecBugParms =
     "_eof\nfp00 4 40.0\nfp24 4 6.0\nfp31 4 0.0\n_eof\nfp01 4 5.0\nfp02 4 1.5\nfp11 4 3.0\n_eof\n";
 
-// Seed 60 lays two ElecBugs out 300 apart, the second 63 from captain 0's
-// start. He stands while they wander, charge and pair (the second joins
-// the first's charge at tick 679, before his stick first moves); then he
-// pushes his cursor out toward the second (to its reach of 100), draws it
-// back 40, onto the beetle, and throws his squad at it every 7 ticks.
+// Seed 1918 lays two ElecBugs out 300 apart, the second 63 from captain
+// 0's start. He stands while they wander, charge and pair (the second
+// joins the first's charge at tick 467, before his stick first moves, at
+// 472); the second has wandered 130 off by then, so he walks 7 ticks
+// toward it, pushes his cursor out onto it and throws his squad at it
+// every 7 ticks.
 TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShockedAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       caveInfo(2, 1, "ElecBug 2 6\r\n"), {{"ElecBug", kSteadyElecBugParms}});
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(60, 920, {{640, 0, 0}, {22, 31, -3}, {4, -31, 3}, {214, 0, 0, 7}});
+      test_support::throw_script(1918, 690, {{432, 0, 0}, {7, 100, 32}, {24, 31, 10}, {187, 0, 0, 7}});
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
       play(builder, script, "biting-families-elecbug.iso", "biting-family-pads-elecbug.qsnl", recording, hurt);
   if (HasFailure()) return;
-  ASSERT_GE(lines.size(), 900u);
+  ASSERT_GE(lines.size(), 680u);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
   const std::vector<std::string> panics = test_support::trace_lines(recording.result.out, "panic tick ");
   // The first tick from `from` on with `foe` in `state` (0: none).
@@ -631,10 +632,10 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   };
 
   // The first beetle charges, finds the second within 300 and discharges
-  // with it from tick 709; the second charges as the child and discharges
-  // the child's way, until a thrown tufflet lands on it at 753 and throws
+  // with it from tick 497; the second charges as the child and discharges
+  // the child's way, until a thrown tufflet lands on it at 550 and throws
   // it on its back (reverse). The first, its partner gone, ends its
-  // discharge at once and wanders on.
+  // discharge at once and wanders on (turning 5 ticks later).
   const std::vector<std::string> first = test_support::foe_state_trace(foes, "28:0");
   const std::vector<std::string> second = test_support::foe_state_trace(foes, "28:1");
   ASSERT_GE(first.size(), 6u);
@@ -643,11 +644,11 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
             (std::vector<std::string>{"charge", "discharge", "turn", "move", "wait", "turn"}));
   EXPECT_EQ(std::vector<std::string>(second.end() - 4, second.end()),
             (std::vector<std::string>{"childcharge", "childdischarge", "reverse", "dead"}));
-  EXPECT_EQ(firstIn("28:0", "discharge"), 709u);
-  EXPECT_EQ(firstIn("28:1", "childdischarge"), 709u);
+  EXPECT_EQ(firstIn("28:0", "discharge"), 497u);
+  EXPECT_EQ(firstIn("28:1", "childdischarge"), 497u);
   const unsigned flipped = firstIn("28:1", "reverse");
-  EXPECT_EQ(flipped, 753u);
-  EXPECT_EQ(firstIn("28:0", "turn", flipped), flipped + 2);
+  EXPECT_EQ(flipped, 550u);
+  EXPECT_EQ(firstIn("28:0", "turn", flipped), flipped + 5);
 
   // The flip shocks the tufflet that landed on it: one tufflet dies of the
   // shock from that tick, the first lost, ten ticks later.
@@ -662,10 +663,10 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   // 15 each, and at 0 it dies (dead) on the next tick; it is unhurt before
   // the flip and the first beetle, standing, never.
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:1"),
-            (std::vector<std::pair<unsigned, int>>{{817, 25}, {864, 10}, {874, 0}}));
+            (std::vector<std::pair<unsigned, int>>{{615, 25}, {647, 10}, {668, 0}}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
   const unsigned dead = firstIn("28:1", "dead");
-  EXPECT_EQ(dead, 875u);
+  EXPECT_EQ(dead, 669u);
 
   // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
   // it dies, and none before.
@@ -683,7 +684,7 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b1ec52f572abc007 x916") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b0749214759019fb x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
