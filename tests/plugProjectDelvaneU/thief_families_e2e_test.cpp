@@ -94,8 +94,8 @@ int pelletCount(const std::string& line) {
 TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedThiefCaveInfo);
   writeDisc(builder);
-  const RecordedRun recording =
-      recordPadRun(test_support::throw_script(31, 1300, {}), "thief-families-steal.iso", "thief-family-steal-pads.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(31, 1300, {}), "thief-families-steal.iso",
+                                             "thief-family-steal-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
