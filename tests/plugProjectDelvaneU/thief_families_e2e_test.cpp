@@ -75,9 +75,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The same floor with both thieves on the fixed spots (type 6): seed 1
-// lays the small one's nest by the row of pellets the floor starts with,
-// the large one's by captain 0's start.
+// The same floor with both thieves on the fixed spots (type 6).
 constexpr const char* kFixedThiefCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nPanModoki 1 6\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
@@ -89,42 +87,47 @@ int pelletCount(const std::string& line) {
   return count;
 }
 
-// Captain 0 stands at his start with his squad.
+// Seed 31 lays the small thief's nest 45 from a yellow marble and from the
+// red marble the versus floor drops, 60 from captain 0's start, and 260
+// from another yellow marble; the large one's 500 off. Captain 0 stands at
+// his start with his squad.
 TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kFixedThiefCaveInfo);
   writeDisc(builder);
-  const RecordedRun recording =
-      recordPadRun(test_support::throw_script(1, 800, {}), "thief-families-steal.iso", "thief-family-steal-pads.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(31, 1300, {}), "thief-families-steal.iso",
+                                             "thief-family-steal-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 750u) << tail(recorded.out);
+  ASSERT_GE(lines.size(), 1290u) << tail(recorded.out);
 
   // The small thief (38) comes up at its nest, walks to a pellet within
   // its reach, takes it in its mouth (stick) and drags it home (back),
   // sinks into its nest with it (carryend, hide) and comes up again for
   // the next, three times in the run; each pellet it hides leaves the
-  // floor (7 at the start, 6 from 78, 5 from 191, 4 from 558: the third, a
-  // yellow marble, comes home at 485 and goes down with it at 548).
+  // floor (7 at the start, 6 from 81, 5 from 331; the versus items falling
+  // from 394 on bring the count up to 10, and the third, the far yellow
+  // marble, which it drags from 493, comes home at 1114 and goes down
+  // with it at 1183: 9 from 1193).
   const std::vector<std::string> thief = test_support::enemy_state_trace(lines, "38");
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
   ASSERT_GE(thief.size(), 3 * round.size());
   for (std::size_t i = 0; i < 3 * round.size(); ++i) EXPECT_EQ(thief[i], round[i % round.size()]) << i;
   EXPECT_EQ(pelletCount(lines.front()), 7);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 77)), 7);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 78)), 6);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 78), "38"), "hide");
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 191)), 5);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 557)), 5);
-  EXPECT_EQ(pelletCount(trace_line_at(lines, 558)), 4);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 558), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 80)), 7);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 81)), 6);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 81), "38"), "hide");
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 331)), 5);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 1192)), 10);
+  EXPECT_EQ(pelletCount(trace_line_at(lines, 1193)), 9);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 1193), "38"), "hide");
   // The large thief (40) takes only pellets of five carriers or more,
   // which this floor lacks: it walks its route the whole run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a0cbdbe64d8f4dd2 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eb3a3d2c6479ceb8 x1296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -133,14 +136,17 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
 // presses an open-loop script lands.
 constexpr const char* kPressedThiefParms = "_eof\nfp00 4 30.0\nfp14 4 300.0\nfp31 4 0.0\n_eof\nfp15 4 50.0\n_eof\n";
 
-// Captain 0 keeps his squad and walks from his start toward the small
-// thief's nest (the stick to the left and a little forward, ticks 40 to
-// 134), turns a little (3 ticks), stands while the thief comes up for its
-// third pellet, and from tick 298 throws a tufflet every 10 ticks at the
-// way it drags its loot home (its body moves with it as it drags, so the
-// tufflets come down along the way, not on one spot). (Its loot is a yellow marble, which tufflets
-// carry: thrown from 278, the first tufflet came down on the marble rather
-// than on the thief and took it from the thief in a tug of war.)
+// Seed 31, as in the stealing run: the small thief's nest lies 60 from
+// captain 0's start, its third pellet the yellow marble 260 off. He keeps
+// his squad and stands at his start while the thief hides two pellets and
+// takes up the third (at 492), then walks 21 ticks toward that marble
+// (the stick to the right and a little back, which takes him to the -x
+// side), and from tick 521 throws a tufflet every 13 ticks at the way it
+// drags its loot home (its body moves with it as it drags, so the
+// tufflets come down along the way, not on one spot). (Its loot is a
+// yellow marble, which tufflets carry: thrown from a step short of there
+// every 9, 10 or 11 ticks, tufflets came down on the marble rather than
+// on the thief and took it from the thief in a tug of war.)
 TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -151,19 +157,19 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(1, 600, {{95, 100, -37}, {3, 100, -15}, {160, 0, 0}, {600, 0, 0, 10}});
+      test_support::throw_script(31, 700, {{460, 0, 0}, {21, 100, 12}, {179, 0, 0, 13}});
   const RecordedRun recording = recordPadRun(pads, "thief-families-press.iso", "thief-family-press-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 590u) << tail(recorded.out);
+  ASSERT_GE(lines.size(), 690u) << tail(recorded.out);
 
   // The small thief (38) hides two pellets; dragging its third home it is
   // pressed (damage) by a tufflet that comes down on it, waits, walks back
   // to its loot, takes it again, and so three times; the third press
   // kills it. Only presses hurt it: its life falls by the press damage
-  // (10) at each, 30 to 20 at 346, to 10 at 376 and to 0 at 465, and
+  // (10) at each, 30 to 20 at 569, to 10 at 594 and to 0 at 621, and
   // never between (no hurt line before the first press, none but the
   // press's life after it).
   const std::vector<std::string> round = {"appear", "walk", "stick", "back", "carryend", "hide"};
@@ -183,32 +189,34 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
       lives.push_back(std::to_string(test_support::trace_tick(line)) + ":" + life);
     }
   }
-  EXPECT_EQ(lives, (std::vector<std::string>{"346:20", "376:10", "465:0"}));
+  EXPECT_EQ(lives, (std::vector<std::string>{"569:20", "594:10", "621:0"}));
+  // It dies with 7 pellets on the floor: the 7 of the start less the two
+  // it hid, and the two versus items fallen since (at 394 and 570).
   unsigned dead = 0;
   for (const std::string& line : lines) {
     if (test_support::enemy_state_on(line, "38") == "dead") {
       dead = test_support::trace_tick(line);
-      EXPECT_EQ(pelletCount(line), 5) << line;
+      EXPECT_EQ(pelletCount(line), 7) << line;
       break;
     }
   }
-  EXPECT_EQ(dead, 475u);
+  EXPECT_EQ(dead, 631u);
   // Dying, it gives back the two pellets it hid, flung out of its nest,
-  // and leaves its carcass: 8 pellets on the floor at the end.
-  EXPECT_EQ(pelletCount(lines.back()), 8);
+  // and leaves its carcass: 10 pellets on the floor at the end.
+  EXPECT_EQ(pelletCount(lines.back()), 10);
   EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos) << lines.back();
   // The large thief (40), far from the throws, walks its route the whole
   // run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5290b4edc6fe7328 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "112ab156a794e29d x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // A floor of six rooms with the large thief alone on the fixed spot, which
-// seed 11 lays 90 from the row of yellow marbles the versus floor starts
-// with.
+// seed 16 lays 45 from the fourth of the yellow marbles the versus floor
+// drops (the others lie 380 and more from it).
 constexpr const char* kLargeThiefCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nOoPanModoki 1 6\r\n0\r\n0\r\n";
@@ -233,11 +241,11 @@ std::vector<std::string> yellowMarbles(const std::string& line) {
 // The large thief takes only a pellet at least five carry (its default
 // boundary). The disc's versus floor gives its yellow marbles a least
 // carrier count of five, or of four: with five the thief comes up, walks
-// to the second marble of the row, takes it in its mouth (stick at 49)
-// and drags it home (back from 50; the marble leaves its place), backs
-// into its nest (carryend at 266) and sinks into it (hide at 330): the
-// marble is gone from the floor at 340, the other marbles where they lay,
-// and it comes up again for the next (appear at 390).
+// to the fourth marble of the line, takes it in its mouth (stick at 17)
+// and drags it home (back from 18; the marble leaves its place), backs
+// into its nest (carryend at 25) and sinks into it (hide at 68): the
+// marble is gone from the floor at 78, the other marbles where they lay,
+// and it comes up again for the next (appear at 128).
 // With four it walks its route by the same marbles the whole run and
 // takes none. Captain 0 stands at his start with his squad.
 TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlikeInTwoRunsAndInTheReplay) {
@@ -250,8 +258,8 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
   };
   const Case cases[] = {
       {5, "thief-large-steal.iso", "thief-large-steal-pads.qsnl",
-       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "0729f7c29abbca28 x396"},
-      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "48ffaa72fd5b9d76 x396"},
+       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "4ed8cbe3eb71740e x396"},
+      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "312d89dfe33dc7f6 x396"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.least);
@@ -267,7 +275,7 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
     }
     builder.add_file(pelletLists, test_support::pellet_lists_of("0\n", treasures, "0\n"));
     writeDisc(builder);
-    const RecordedRun recording = recordPadRun(test_support::throw_script(11, 400, {}), c.disc, c.pads);
+    const RecordedRun recording = recordPadRun(test_support::throw_script(16, 400, {}), c.disc, c.pads);
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -278,20 +286,24 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
     const std::vector<std::string> row = yellowMarbles(lines.front());
     ASSERT_EQ(row.size(), 5u) << lines.front();
     if (c.least == 5) {
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 48), "40"), "walk");
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 49), "40"), "stick");
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 50), "40"), "back");
-      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 50)), row);
-      const std::vector<std::string> dragged = yellowMarbles(trace_line_at(lines, 100));
+      // The marble it takes: the fourth of the line.
+      constexpr std::size_t kTaken = 3;
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 16), "40"), "walk");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 17), "40"), "stick");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 18), "40"), "back");
+      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 18)), row);
+      const std::vector<std::string> dragged = yellowMarbles(trace_line_at(lines, 24));
       ASSERT_EQ(dragged.size(), 5u);
-      for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(dragged[i] == row[i], i != 1) << i << " " << dragged[i];
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 266), "40"), "carryend");
-      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 330), "40"), "hide");
-      EXPECT_EQ(pelletCount(trace_line_at(lines, 339)), 7);
-      EXPECT_EQ(pelletCount(trace_line_at(lines, 340)), 6);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(dragged[i] == row[i], i != kTaken) << i << " " << dragged[i];
+      }
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 25), "40"), "carryend");
+      EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 68), "40"), "hide");
+      EXPECT_EQ(pelletCount(trace_line_at(lines, 77)), 7);
+      EXPECT_EQ(pelletCount(trace_line_at(lines, 78)), 6);
       std::vector<std::string> left = row;
-      left.erase(left.begin() + 1);
-      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 340)), left);
+      left.erase(left.begin() + kTaken);
+      EXPECT_EQ(yellowMarbles(trace_line_at(lines, 78)), left);
       EXPECT_EQ(yellowMarbles(lines.back()), left);
     } else {
       for (const std::string& line : lines) {

@@ -71,6 +71,18 @@ std::vector<std::uint8_t> throwAtNearScript(std::uint32_t seed, unsigned every, 
   return test_support::throw_script(seed, ticks, {{ticks - 20, -10, 30, every}}, 20);
 }
 
+// Captain 0's floor walk from `seed`, `ticks` long, in which X lets his
+// squad go from tick `letGo` (31 or 33, a tick before or after the usual
+// walk's 32).
+std::vector<std::uint8_t> walkLettingGoAt(std::uint32_t seed, unsigned ticks, unsigned letGo) {
+  test_support::ReplayLogBuilder log = test_support::floor_walk_log(seed, ticks);
+  log.records[32][1] = 0;
+  log.records[33][1] = 0;
+  log.records[letGo][1] = 0x04;  // X
+  log.records[letGo + 1][1] = 0x04;
+  return log.build();
+}
+
 class BitingFamilyRun : public test_support::GameRunTest {
  protected:
   BitingFamilyRun() : GameRunTest("biting-families-e2e") {}
@@ -130,16 +142,17 @@ class BitingFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 11: the Catfish stands by captain 0's start, the Frog and the
+// Seed 649: the Catfish stands by captain 0's start, the Frog and the
 // ElecBug farther off (the generator finds fixed spots for the first
-// three kinds only).
+// three kinds only). The walk ends at tick 200, before the free tufflets
+// carry the carcass into their nest (at 207).
 TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 11,
-           300, "biting-families-catfish.iso", "biting-family-pads-catfish.qsnl", recording);
+      walk(caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 649,
+           200, "biting-families-catfish.iso", "biting-family-pads-catfish.qsnl", recording);
   if (HasFailure()) return;
-  ASSERT_GE(lines.size(), 290u);
+  ASSERT_GE(lines.size(), 190u);
 
   // Born on the first world tick: the Frog (17) and the Catfish (26)
   // waiting, the ElecBug (28) turning.
@@ -168,7 +181,7 @@ TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInT
   EXPECT_EQ(std::vector<std::string>(bug.begin(), bug.begin() + 3), (std::vector<std::string>{"turn", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "579cf1edc3c4dbee x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ad3647e1c97f2c45 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -193,14 +206,16 @@ test_support::DiscImageBuilder catfishDiscBuilder(const std::string& info) {
   return builder;
 }
 
-// Seed 11 as above, on the disc whose Catfish has its mouths ahead of it.
+// Seed 812, on the disc whose Catfish has its mouths ahead of it: the
+// Catfish stands by captain 0's start, the Frog and the ElecBug farther
+// off. He walks the floor, letting his squad go from tick 31.
 TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = catfishDiscBuilder(
       caveInfo(6, 6, "Frog 1 6\r\nCatfish 1 6\r\nElecBug 1 6\r\nHiba 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"));
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
-      play(builder, test_support::floor_walk_script(11, 300), "biting-families-catfish-bite.iso",
+      play(builder, walkLettingGoAt(812, 300, 31), "biting-families-catfish-bite.iso",
            "biting-family-pads-catfish-bite.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 290u);
@@ -240,9 +255,9 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   // it lies as one, and none before.
   const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurt, "26:0");
   ASSERT_FALSE(lives.empty());
-  EXPECT_EQ(lives.front(), (std::pair<unsigned, int>{83, 65}));
-  EXPECT_EQ(lives.back(), (std::pair<unsigned, int>{106, 0}));
-  EXPECT_EQ(dead, 109u);
+  EXPECT_EQ(lives.front(), (std::pair<unsigned, int>{81, 65}));
+  EXPECT_EQ(lives.back(), (std::pair<unsigned, int>{109, 0}));
+  EXPECT_EQ(dead, 110u);
   unsigned carcass = 0;
   float x = 0.0f, z = 0.0f;
   for (const std::string& line : lines) {
@@ -251,15 +266,15 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   EXPECT_EQ(carcass, demo);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d053013f5fe74a3f x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1161ae8568e96f32 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7: the two posts of the electric gate stand by captain 0's start,
+// Seed 312: the two posts of the electric gate stand by captain 0's start,
 // the fire vent by captain 1's and the Frog farther off.
 TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = walk(caveInfo(3, 3, "Hiba 1 6\r\nElecHiba 1 6\r\nFrog 1 6\r\n"), 7, 300,
+  const std::vector<std::string> lines = walk(caveInfo(3, 3, "Hiba 1 6\r\nElecHiba 1 6\r\nFrog 1 6\r\n"), 312, 300,
                                               "biting-families-vents.iso", "biting-family-pads-vents.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 290u);
@@ -281,8 +296,8 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   // The ten tufflets let go go for the gate beside them and strike at it
   // (brain action 5) while the vent blows by captain 1 (in versus play the
   // gate counts their strikes instead of taking damage); they are red, and
-  // none dies up to the blow's end. (Captain 0 walks off the floor's edge
-  // just after it, and seven of the tufflets in formation die as he falls.)
+  // none dies up to the blow's end. (The blow sets four of captain 1's
+  // tufflets, standing by the vent, on fire; they die after it, from 149.)
   unsigned blowEnds = 0, struckWhileBlowing = 0;
   for (std::size_t i = 1; i < lines.size() && blowEnds == 0; ++i) {
     if (test_support::enemy_state_on(lines[i - 1], "20") == "attack" && test_support::enemy_state_on(lines[i], "20") == "wait") blowEnds = test_support::trace_tick(lines[i]);
@@ -291,20 +306,23 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   }
   ASSERT_NE(blowEnds, 0u);
   EXPECT_GE(struckWhileBlowing, 30u);
-  EXPECT_EQ(deaths(lines.back()), 7);
+  EXPECT_EQ(deaths(lines.back()), 4);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a646a6d79b152fbc x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6d7c72bea4eddfb4 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7: the male Ujinko is buried by captain 0's start, the Sarai
-// hovers by captain 1's, the gas vent farther off.
+// Seed 2805: the male Ujinko is buried by captain 0's start, the Sarai
+// hovers by captain 1's, the gas vent farther off. Captain 0 walks the
+// floor, letting his squad go from tick 33.
 TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder(caveInfo(3, 3, "Sarai 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"));
   RecordedRun recording;
-  const std::vector<std::string> lines =
-      walk(caveInfo(3, 3, "Sarai 1 6\r\nUjiB 1 6\r\nGasHiba 1 6\r\n"), 7, 700, "biting-families-ujinko.iso",
-           "biting-family-pads-ujinko.qsnl", recording);
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines = play(builder, walkLettingGoAt(2805, 700, 33), "biting-families-ujinko.iso",
+                                              "biting-family-pads-ujinko.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 690u);
 
@@ -330,25 +348,29 @@ TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndI
   EXPECT_NE(second, 0u);
   EXPECT_EQ(state, "eat");
   EXPECT_EQ(deaths(lines.back()), 2);
-  // The Sarai swoops at the tufflets on the floor (attack) and misses
-  // (fail), again and again.
+  // The Sarai hovers a while (wait), then swoops at the tufflets on the
+  // floor (attack) and misses (fail), again and again.
   const std::vector<std::string> sarai = test_support::enemy_state_trace(lines, "23");
-  ASSERT_GE(sarai.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 6),
-            (std::vector<std::string>{"move", "attack", "fail", "move", "attack", "fail"}));
+  ASSERT_GE(sarai.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(sarai.begin(), sarai.begin() + 8),
+            (std::vector<std::string>{"move", "wait", "move", "attack", "fail", "move", "attack", "fail"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "665902997614a0b8 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "eb0de4eaed11b39c x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11: the Tobi is buried by captain 0's way, the MaroFrog and the
-// Tadpole farther off.
+// Seed 447: the Tobi is buried by captain 0's way, the MaroFrog and the
+// Tadpole farther off. Captain 0 walks the floor as in the other walks,
+// but lets his squad go a tick earlier (X from tick 31): the free
+// tufflets then stand where the Tobi finds them.
 TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
+  test_support::DiscImageBuilder builder =
+      test_support::enemy_family_disc_builder(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"));
   RecordedRun recording;
-  const std::vector<std::string> lines =
-      walk(caveInfo(3, 3, "Tadpole 1 6\r\nMaroFrog 1 6\r\nTobi 1 6\r\n"), 11, 650, "biting-families-tobi.iso",
-           "biting-family-pads-tobi.qsnl", recording);
+  std::vector<std::string> hurt;
+  const std::vector<std::string> lines = play(builder, walkLettingGoAt(447, 650, 31), "biting-families-tobi.iso",
+                                              "biting-family-pads-tobi.qsnl", recording, hurt);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 640u);
 
@@ -374,7 +396,7 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(deaths(lines.back()), 2);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a66828204bd89daf x646") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5e3070b5cf45f4b4 x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -579,22 +601,23 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
 constexpr const char* kSteadyElecBugParms =
     "_eof\nfp00 4 40.0\nfp24 4 6.0\nfp31 4 0.0\n_eof\nfp01 4 5.0\nfp02 4 1.5\nfp11 4 3.0\n_eof\n";
 
-// Seed 60 lays two ElecBugs out 300 apart, the second 63 from captain 0's
-// start. He stands while they wander, charge and pair (the second joins
-// the first's charge at tick 679, before his stick first moves); then he
-// pushes his cursor out toward the second (to its reach of 100), draws it
-// back 40, onto the beetle, and throws his squad at it every 7 ticks.
+// Seed 1918 lays two ElecBugs out 300 apart, the second 63 from captain
+// 0's start. He stands while they wander, charge and pair (the second
+// joins the first's charge at tick 467, before his stick first moves, at
+// 472); the second has wandered 130 off by then, so he walks 7 ticks
+// toward it, pushes his cursor out onto it and throws his squad at it
+// every 7 ticks.
 TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShockedAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       caveInfo(2, 1, "ElecBug 2 6\r\n"), {{"ElecBug", kSteadyElecBugParms}});
   const std::vector<std::uint8_t> script =
-      test_support::throw_script(60, 920, {{640, 0, 0}, {22, 31, -3}, {4, -31, 3}, {214, 0, 0, 7}});
+      test_support::throw_script(1918, 690, {{432, 0, 0}, {7, 100, 32}, {24, 31, 10}, {187, 0, 0, 7}});
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
       play(builder, script, "biting-families-elecbug.iso", "biting-family-pads-elecbug.qsnl", recording, hurt);
   if (HasFailure()) return;
-  ASSERT_GE(lines.size(), 900u);
+  ASSERT_GE(lines.size(), 680u);
   const std::vector<std::string> foes = test_support::trace_lines(recording.result.out, "foe tick ");
   const std::vector<std::string> panics = test_support::trace_lines(recording.result.out, "panic tick ");
   // The first tick from `from` on with `foe` in `state` (0: none).
@@ -609,10 +632,10 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   };
 
   // The first beetle charges, finds the second within 300 and discharges
-  // with it from tick 709; the second charges as the child and discharges
-  // the child's way, until a thrown tufflet lands on it at 753 and throws
+  // with it from tick 497; the second charges as the child and discharges
+  // the child's way, until a thrown tufflet lands on it at 550 and throws
   // it on its back (reverse). The first, its partner gone, ends its
-  // discharge at once and wanders on.
+  // discharge at once and wanders on (turning 5 ticks later).
   const std::vector<std::string> first = test_support::foe_state_trace(foes, "28:0");
   const std::vector<std::string> second = test_support::foe_state_trace(foes, "28:1");
   ASSERT_GE(first.size(), 6u);
@@ -621,11 +644,11 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
             (std::vector<std::string>{"charge", "discharge", "turn", "move", "wait", "turn"}));
   EXPECT_EQ(std::vector<std::string>(second.end() - 4, second.end()),
             (std::vector<std::string>{"childcharge", "childdischarge", "reverse", "dead"}));
-  EXPECT_EQ(firstIn("28:0", "discharge"), 709u);
-  EXPECT_EQ(firstIn("28:1", "childdischarge"), 709u);
+  EXPECT_EQ(firstIn("28:0", "discharge"), 497u);
+  EXPECT_EQ(firstIn("28:1", "childdischarge"), 497u);
   const unsigned flipped = firstIn("28:1", "reverse");
-  EXPECT_EQ(flipped, 753u);
-  EXPECT_EQ(firstIn("28:0", "turn", flipped), flipped + 2);
+  EXPECT_EQ(flipped, 550u);
+  EXPECT_EQ(firstIn("28:0", "turn", flipped), flipped + 5);
 
   // The flip shocks the tufflet that landed on it: one tufflet dies of the
   // shock from that tick, the first lost, ten ticks later.
@@ -640,10 +663,10 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   // 15 each, and at 0 it dies (dead) on the next tick; it is unhurt before
   // the flip and the first beetle, standing, never.
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:1"),
-            (std::vector<std::pair<unsigned, int>>{{817, 25}, {864, 10}, {874, 0}}));
+            (std::vector<std::pair<unsigned, int>>{{615, 25}, {647, 10}, {668, 0}}));
   EXPECT_EQ(test_support::hurt_lives(hurt, "28:0"), (std::vector<std::pair<unsigned, int>>{}));
   const unsigned dead = firstIn("28:1", "dead");
-  EXPECT_EQ(dead, 875u);
+  EXPECT_EQ(dead, 669u);
 
   // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
   // it dies, and none before.
@@ -661,7 +684,7 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b1ec52f572abc007 x916") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b0749214759019fb x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -774,12 +797,13 @@ test_support::DiscImageBuilder saraiDiscBuilder(const std::string& info) {
   return builder;
 }
 
-// Seed 23 lays the Sarai out 63 from captain 0's start. He stands with his
-// squad while it swoops on it, then turns his cursor onto its way (a half
-// push left and up) and throws his squad after it every 4 ticks.
+// Seed 3101 lays the Sarai out 63 from captain 0's start. He stands with
+// his squad while it swoops on it, then from tick 260 turns his cursor onto
+// its way (a half push left and up) and throws his squad after it every 4
+// ticks.
 TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = saraiDiscBuilder(caveInfo(2, 1, "Sarai 1 6\r\n"));
-  const std::vector<std::uint8_t> script = test_support::throw_script(23, 400, {{200, 0, 0}, {180, -10, 30, 4}}, 20);
+  const std::vector<std::uint8_t> script = test_support::throw_script(3101, 400, {{240, 0, 0}, {140, -10, 30, 4}}, 20);
   RecordedRun recording;
   std::vector<std::string> hurt;
   const std::vector<std::string> lines =
@@ -826,11 +850,11 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   }
 
   // On the floor the squad's blows take its life of 30 by 15 each, and at
-  // 0 it dies two ticks later, at the end of its struggle.
-  EXPECT_EQ(test_support::hurt_lives(hurt, "23:0"), (std::vector<std::pair<unsigned, int>>{{292, 15}, {336, 0}}));
-  EXPECT_LT(firstIn("fall"), 292u) << "hurt only once it is down";
+  // 0 it dies eleven ticks later, at the end of its struggle.
+  EXPECT_EQ(test_support::hurt_lives(hurt, "23:0"), (std::vector<std::pair<unsigned, int>>{{311, 15}, {357, 0}}));
+  EXPECT_LT(firstIn("fall"), 311u) << "hurt only once it is down";
   const unsigned dead = firstIn("dead");
-  EXPECT_EQ(dead, 338u);
+  EXPECT_EQ(dead, 368u);
 
   // It leaves its carcass (a pellet of kind 1) where it lay, 10 ticks after
   // it dies, and none before.
@@ -848,7 +872,7 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "309bdc079281d2ff x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b09dc32a6ffdef0c x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
