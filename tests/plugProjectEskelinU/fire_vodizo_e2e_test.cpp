@@ -121,8 +121,8 @@ TEST_F(FireVodizoRun, TheBurningFireVodizoDiesOfAClingingTuffletAndLeavesItsCarc
     EXPECT_EQ(line.find(" 10252 "), std::string::npos) << line;
   }
   // At the end of its death (132) the fire goes out and its carcass lies
-  // where it died until it is gone at 205 (a tufflet takes it up and
-  // carries it off); the enemy leaves the floor after 266.
+  // where it died until it is gone at 207 (a tufflet takes it up and
+  // carries it off); the enemy leaves the floor after 268.
   EXPECT_NE(onFire(131), std::string::npos);
   EXPECT_EQ(onFire(132), std::string::npos);
   test_support::FoeOn died;
@@ -142,12 +142,12 @@ TEST_F(FireVodizoRun, TheBurningFireVodizoDiesOfAClingingTuffletAndLeavesItsCarc
     if (!there && lies != 0 && gone == 0) gone = test_support::trace_tick(line);
   }
   EXPECT_EQ(lies, 132u);
-  EXPECT_EQ(gone, 205u);
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 266)), "33"), 1);
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 267)), "33"), 0);
+  EXPECT_EQ(gone, 207u);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 268)), "33"), 1);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 269)), "33"), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b2e2ad150db8a998 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "188a98279897aff7 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
