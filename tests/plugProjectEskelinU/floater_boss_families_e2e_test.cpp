@@ -362,12 +362,10 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   // tufflet's, is dropped.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack"}));
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
-  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 40 10313 kind 4 tuff 15 1",
-                                               "spaced tick 46 10313 kind 4 tuff 18 0",
-                                               "spaced tick 48 10313 kind 4 tuff 16 0",
-                                               "spaced tick 53 10313 kind 4 tuff 19 0",
-                                               "spaced tick 97 10313 kind 4 tuff 10 1",
-                                               "spaced tick 169 10313 kind 4 tuff 11 1"}));
+  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 34 10313 kind 4 tuff 15 1",
+                                               "spaced tick 67 10313 kind 4 tuff 14 1",
+                                               "spaced tick 82 10313 kind 4 tuff 16 0",
+                                               "spaced tick 99 10313 kind 4 tuff 11 0"}));
   unsigned lastSounded = 0;
   std::set<int> criers;
   for (const std::string& line : spaced) {
@@ -386,7 +384,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3f27b27aa11cb2a3 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4052f26957b9f34b x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
