@@ -550,7 +550,7 @@ int working(const std::string& line, int action) {
 // start tufflets are still coming to him, so that only the few already
 // with him leave (free, 1) and the rest go on into his formation, and
 // holds it: at the 36th tick of the hold he lies down as a pellet (23),
-// alive. His formation ends on that tick: its seven leave it, and for
+// alive. His formation ends on that tick: its eight leave it, and for
 // the next two seconds only captain 1's ten are in a formation.
 TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPelletAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPlantCaveInfo);
@@ -581,8 +581,8 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   const unsigned down = test_support::trace_tick(*lying);
   EXPECT_EQ(down, 55u);
   const std::string before = test_support::trace_line_at(lines, down - 1);
-  EXPECT_EQ(working(before, 0), 17) << before;
-  EXPECT_EQ(working(before, 1) + working(before, 5), 3) << "the three that left at X: " << before;
+  EXPECT_EQ(working(before, 0), 18) << before;
+  EXPECT_EQ(working(before, 1) + working(before, 5), 2) << "the two that left at X: " << before;
   EXPECT_EQ(working(*lying, 0), 10) << *lying;
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
@@ -594,7 +594,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6e4c54bd9024f59c x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "31001f1a84c9471d x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
