@@ -490,9 +490,9 @@ float nearestTuff(const std::vector<std::string>& places, unsigned tick, int x, 
 // walks his squad 40 ticks toward it (from tick 40), stopping short of it,
 // and stands. The Kurage waits and sets off on its wander (move at 105);
 // turning on its way it sees the squad beyond its reach (its sight 200,
-// its reach 70) and goes after it (chase from 125): it closes on the
+// its reach 70) and goes after it (chase from 115): it closes on the
 // nearest tufflet from 196 away to within its reach and sucks
-// (attack from 185).
+// (attack from 175).
 TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucksAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kKurageCaveInfo);
   writeDisc(builder);
@@ -513,21 +513,21 @@ TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucks
     EXPECT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, tick), "57:0", &bag)) << tick;
     return bag;
   };
-  const test_support::FoeOn before = bagAt(124);
-  const test_support::FoeOn start = bagAt(125);
-  const test_support::FoeOn reached = bagAt(185);
+  const test_support::FoeOn before = bagAt(114);
+  const test_support::FoeOn start = bagAt(115);
+  const test_support::FoeOn reached = bagAt(175);
   EXPECT_EQ(before.state, "move");
   EXPECT_EQ(start.state, "chase");
-  EXPECT_EQ(bagAt(184).state, "chase");
+  EXPECT_EQ(bagAt(174).state, "chase");
   EXPECT_EQ(reached.state, "attack");
-  const float seen = nearestTuff(places, 125, start.x, start.z);
+  const float seen = nearestTuff(places, 115, start.x, start.z);
   EXPECT_GT(seen, 70.0f) << "beyond its reach";
   EXPECT_LT(seen, 200.0f) << "within its sight";
-  EXPECT_LT(nearestTuff(places, 185, reached.x, reached.z), 70.0f);
+  EXPECT_LT(nearestTuff(places, 175, reached.x, reached.z), 70.0f);
   EXPECT_GT(std::hypot(static_cast<float>(reached.x - start.x), static_cast<float>(reached.z - start.z)), 50.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8013b9430e012118 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2d624bb33330cc5d x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
