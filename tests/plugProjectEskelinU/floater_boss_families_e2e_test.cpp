@@ -270,16 +270,16 @@ int clinging(const std::string& line, const std::string& foe) {
   return std::max(test_support::hurt_life(line, foe), 0);
 }
 
-// Seed 11 lays the floor out with the Kurage 60 to the -x side of captain
+// Seed 17 lays the floor out with the Kurage 60 to the -x side of captain
 // 0's start. He stands while his start tufflets join him, taps the stick to
 // face it, and throws every 20 ticks.
 TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kKurageCaveInfo, {{"Kurage", kFrailBagParms}}, {{"Kurage", kStickyBagColl}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 200, {{3, 100, 0}, {300, 0, 0, 20}}),
-                                             "floater-boss-families-kurage-dies-11.iso",
-                                             "floater-boss-family-pads-kurage-dies-11.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(17, 200, {{3, 100, 0}, {300, 0, 0, 20}}),
+                                             "floater-boss-families-kurage-dies-17.iso",
+                                             "floater-boss-family-pads-kurage-dies-17.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -290,12 +290,12 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   ASSERT_GE(lines.size(), 190u);
 
   // It goes for the tufflets below it and sucks (attack). A thrown tufflet
-  // clings to its body and strikes, a tufflet's 15 (15 left at 93); two
+  // clings to its body and strikes, a tufflet's 15 (15 left at 94); two
   // clinging, the next strike takes it to 0 at 133. Its suction then runs
   // to the end of its motion, and it dies (dead at 140).
   EXPECT_EQ(test_support::foe_state_trace(foes, "57:0"), (std::vector<std::string>{"wait", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "57:0"), (std::vector<std::pair<unsigned, int>>{{93, 15}, {133, 0}}));
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 93), "57:0"), 1);
+  EXPECT_EQ(test_support::hurt_lives(hurts, "57:0"), (std::vector<std::pair<unsigned, int>>{{94, 15}, {133, 0}}));
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 94), "57:0"), 1);
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 133), "57:0"), 2);
   test_support::FoeOn bag;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 139), "57:0", &bag));
@@ -326,7 +326,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6da8fbd17c0296f7 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "60cefb3db19ded1d x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
