@@ -62,12 +62,12 @@ std::vector<std::uint8_t> padScript() {
   return b.build();
 }
 
-// Seed 5 lays the floor out with the FireVodizo 63 before captain 1's
+// Seed 348 lays the floor out with the FireVodizo 63 before captain 1's
 // start, his squad of blue tufflets about him. His pads: the stick at it
 // for 10 ticks from tick 40, then standing to the end at tick 300.
 std::vector<std::uint8_t> burnScript() {
   test_support::ReplayLogBuilder b;
-  b.seed = 5;
+  b.seed = 348;
   b.flags = 1;  // synthetic: the content is not checked
   b.start_mode = 1;
   b.stage = 0;
@@ -202,18 +202,22 @@ TEST_F(FireVodizoWaterRun, TheBurningFireVodizoSetsTheBlueTuffletsThatTouchItAbl
 
   // Asleep by his start, burning; his squad comes against it and it wakes,
   // turns and bites. Its fire lands on the first blue tufflet to touch it,
-  // tufflet 3 at tick 49, and again on the same one while it touches the
-  // body up to tick 52, every blow credited to the FireVodizo (33) as fire.
+  // tufflet 0 at tick 50, and again on the same one while it touches the
+  // body up to tick 52 and when, panicking, it runs into it again (138 to
+  // 140), every blow credited to the FireVodizo (33) as fire.
   EXPECT_EQ(test_support::foe_state_trace(test_support::trace_lines(recorded.out, "foe tick "), "33:0"),
             (std::vector<std::string>{"sleep", "turn", "Attack"}));
-  EXPECT_EQ(killers, (std::vector<std::string>{"killer tick 49 33 fire tuff 3", "killer tick 50 33 fire tuff 3",
-                                                "killer tick 50 33 fire tuff 3", "killer tick 51 33 fire tuff 3",
-                                                "killer tick 51 33 fire tuff 3", "killer tick 52 33 fire tuff 3"}));
-  // Ablaze, it panics (state 21) from tick 49 until it falls dying (24) at
+  EXPECT_EQ(killers, (std::vector<std::string>{"killer tick 50 33 fire tuff 0", "killer tick 50 33 fire tuff 0",
+                                                "killer tick 51 33 fire tuff 0", "killer tick 51 33 fire tuff 0",
+                                                "killer tick 52 33 fire tuff 0", "killer tick 138 33 fire tuff 0",
+                                                "killer tick 138 33 fire tuff 0", "killer tick 139 33 fire tuff 0",
+                                                "killer tick 139 33 fire tuff 0", "killer tick 140 33 fire tuff 0",
+                                                "killer tick 140 33 fire tuff 0"}));
+  // Ablaze, it panics (state 21) from tick 50 until it falls dying (24) at
   // 141 and is gone at 160, the one tufflet lost in the run.
-  const std::vector<std::pair<unsigned, int>> expected = {{48, 0}, {49, 21}, {140, 21}, {141, 24}, {160, -1}};
+  const std::vector<std::pair<unsigned, int>> expected = {{49, 0}, {50, 21}, {140, 21}, {141, 24}, {160, -1}};
   for (const auto& [tick, state] : expected) {
-    EXPECT_EQ(test_support::tuff_state_on(places, tick, 3), state) << "tufflet 3 at tick " << tick;
+    EXPECT_EQ(test_support::tuff_state_on(places, tick, 0), state) << "tufflet 0 at tick " << tick;
   }
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
@@ -223,7 +227,7 @@ TEST_F(FireVodizoWaterRun, TheBurningFireVodizoSetsTheBlueTuffletsThatTouchItAbl
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0ad4cd4d9435fb2c x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c29e9dc7289aea27 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
