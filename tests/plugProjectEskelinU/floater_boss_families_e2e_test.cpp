@@ -397,17 +397,17 @@ constexpr const char* kWideStickyBagColl =
     "2 120.0 root ____ 0.0 -30.0 0.0 0 0\n0 80.0 body s___ 0.0 -30.0 0.0 0 0\n"
     "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n";
 
-// Seed 15 lays the floor out with the OniKurage 280 to the +z side of
+// Seed 123 lays the floor out with the OniKurage 280 to the +x side of
 // captain 0's start. He stands while his start tufflets join him, walks his
-// squad towards it (the stick full down from tick 40 to 70), short of where
-// it would snatch him, and throws every 20 ticks.
+// squad towards it (the stick full left from tick 40 to 68), short of where
+// it would snatch him, stands, and from tick 70 throws every 20 ticks.
 TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kOniKurageCaveInfo, {{"OniKurage", kFrailBagParms}}, {{"OniKurage", kWideStickyBagColl}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 310, {{30, 0, 100}, {300, 0, 0, 20}}),
-                                             "floater-boss-families-oni-dies-15.iso",
-                                             "floater-boss-family-pads-oni-dies-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(123, 310, {{28, -100, 0}, {2, 0, 0}, {300, 0, 0, 20}}),
+                                             "floater-boss-families-oni-dies-123.iso",
+                                             "floater-boss-family-pads-oni-dies-123.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -418,17 +418,17 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   ASSERT_GE(lines.size(), 300u);
 
   // It comes for the squad (move, chase) and sucks (attack). A thrown
-  // tufflet clings to it from 149 and strikes, a tufflet's 15 (15 left at
-  // 171); two clinging from 195, the next strike takes it to 0 at 217. Its
+  // tufflet clings to it from 155 and strikes, a tufflet's 15 (15 left at
+  // 177); two clinging from 181, the next strike takes it to 0 at 203. Its
   // suction runs to the end of its motion, and it dies (dead at 255). It
   // never takes a captain: both stand or throw with their life whole.
   EXPECT_EQ(test_support::foe_state_trace(foes, "72:0"),
             (std::vector<std::string>{"wait", "move", "chase", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {217, 0}}));
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 148), "72:0"), 0);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 149), "72:0"), 1);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 171), "72:0"), 1);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 217), "72:0"), 2);
+  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{177, 15}, {203, 0}}));
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 154), "72:0"), 0);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 155), "72:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 177), "72:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 203), "72:0"), 2);
   test_support::FoeOn bag;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 254), "72:0", &bag));
   EXPECT_EQ(bag.state, "attack");
@@ -440,14 +440,15 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
     EXPECT_EQ(captain(line, 1).state, kWalk) << line;
   }
 
-  // Dying, it throws off the tufflets clinging to it (four by then; none
-  // clings from 261), and at the end of its death motion (295) it is gone
-  // from the floor. It leaves no carcass and drops nothing (the floor's
-  // seven pellets stay seven).
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 4);
+  // Dying, it throws off the tufflets clinging to it (three by then: two
+  // let go at 261, the last at 267), and at the end of its death motion
+  // (295) it is gone from the floor. It leaves no carcass and drops nothing
+  // (the floor's seven pellets stay seven).
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 3);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 261), "72:0"), 1);
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick > 260) {
+    if (tick > 266) {
       EXPECT_EQ(test_support::trace_line_at(stuck, tick), "") << "tick " << tick;
     }
     const std::string enemies = test_support::trace_enemies(line);
@@ -464,7 +465,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "46fea7c8854317e9 x306") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ca050155189d3cbf x306") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
