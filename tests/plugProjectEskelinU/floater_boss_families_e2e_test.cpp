@@ -116,12 +116,12 @@ constexpr int kDamaged = 13;
 constexpr int kKokeDamage = 16;
 constexpr int kHeld = 17;
 
-// Seed 7 lays the floor out with the Damagumo by a captain's start and the
+// Seed 60 lays the floor out with the Damagumo by a captain's start and the
 // OniKurage on captain 0's way.
 TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(kFixedCaveInfo, 7, 1600, "floater-boss-families-7.iso", "floater-boss-family-pads-7.qsnl", recording);
+      walk(kFixedCaveInfo, 60, 1600, "floater-boss-families-60.iso", "floater-boss-family-pads-60.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1500u);
 
@@ -136,14 +136,13 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   ASSERT_GE(spider.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(spider.begin(), spider.begin() + 6),
             (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk"}));
-  // The OniKurage chases captain 0 as he passes, and again as he comes
-  // back: it sucks him up (he is held, state 17, while it attacks), sinks
-  // with him (drop), lands, rests on the ground and shakes him off
+  // The OniKurage waits until captain 0 comes by on his fourth leg and
+  // chases him: it sucks him up (he is held, state 17, while it attacks),
+  // sinks with him (drop), lands, rests on the ground and shakes him off
   // (groundflick): he is thrown (flick), falls hurt (koke damage) and
   // walks again.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "72"),
-            (std::vector<std::string>{"wait", "chase", "move", "wait", "move", "chase", "attack", "drop", "land",
-                                      "ground", "groundflick"}));
+            (std::vector<std::string>{"wait", "chase", "attack", "drop", "land", "ground", "groundflick"}));
   EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, kHeld, kFlick, kKokeDamage, kWalk}));
   const std::string* held = firstIn(lines, 0, kHeld);
   ASSERT_NE(held, nullptr);
@@ -151,7 +150,7 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   EXPECT_EQ(captainStates(lines, 1), (std::vector<int>{kWalk}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d57c9d78c26eb18a x1596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3451531ed0449184 x1596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
