@@ -154,13 +154,14 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor with the snake out with the Kurage by captain 0's
-// start, the OniKurage over captain 1's and the SnakeWhole 850 to the +x
-// side of captain 0. Captain 0 stands while his start tufflets join him,
-// then walks his squad straight to the snake (the stick full left and a
-// little up from tick 40 to 200) and stands there.
+// Seed 590 lays the floor with the snake out with the Kurage by captain 0's
+// start, the OniKurage over captain 1's, the SnakeWhole 860 from captain 0
+// (777 to the -x side, 363 to -z) and the Damagumo on his way to it.
+// Captain 0 stands while his start tufflets join him, then walks his squad
+// straight to the snake (the stick full right and a little forward from
+// tick 40 to 190) and stands there.
 std::vector<std::uint8_t> snakeWalkScript() {
-  return test_support::throw_script(7, 700, {{160, -100, 35}});
+  return test_support::throw_script(590, 700, {{150, 100, -40}});
 }
 
 // The tufflets lost since the floor began (the last of the stats' death
@@ -176,7 +177,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kSnakeCaveInfo);
   writeDisc(builder);
   const RecordedRun recording =
-      recordPadRun(snakeWalkScript(), "floater-boss-families-snake-7.iso", "floater-boss-family-pads-snake-7.qsnl");
+      recordPadRun(snakeWalkScript(), "floater-boss-families-snake-590.iso", "floater-boss-family-pads-snake-590.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -197,23 +198,23 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   ASSERT_NE(held, nullptr);
   EXPECT_NE(held->find(" 72:attack"), std::string::npos) << *held;
 
-  // The snake surfaces as captain 0 comes, crawls at the squad, strikes
-  // and eats: the tufflets it takes die while it eats (at ticks 249, 301
-  // and 348). It strikes captain 0 too: he is hurt (damaged), his life 100
-  // down to 90 at tick 335 while it strikes, and down to 60 by tick 665.
+  // The snake surfaces as captain 0 comes, strikes and eats, crawls at the
+  // squad and strikes again: the tufflets it takes die while it eats (one
+  // at tick 246, three at 304). It strikes captain 0 too: he is hurt
+  // (damaged), his life 100 down to 90 at tick 327 while it strikes, and
+  // down to 60 by tick 663.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "70"),
-            (std::vector<std::string>{"stay", "appear1", "walk", "attack", "eat", "attack", "walk", "attack", "eat",
-                                      "walk", "attack", "eat", "attack"}));
+            (std::vector<std::string>{"stay", "appear1", "attack", "eat", "walk", "attack", "eat", "walk", "attack"}));
   std::vector<unsigned> eaten;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (deaths(lines[i]) > deaths(lines[i - 1]) && test_support::enemy_state_on(lines[i], "70") == "eat") {
       eaten.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(eaten, (std::vector<unsigned>{249, 301, 348}));
+  EXPECT_EQ(eaten, (std::vector<unsigned>{246, 304}));
   const std::string* hurt = firstIn(lines, 0, kDamaged);
   ASSERT_NE(hurt, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*hurt), 335u);
+  EXPECT_EQ(test_support::trace_tick(*hurt), 327u);
   EXPECT_NE(hurt->find(" 70:attack"), std::string::npos) << "struck by the snake: " << *hurt;
   EXPECT_EQ(captain(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
@@ -222,7 +223,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   // The Kurage goes at once for the start tufflets below it and sucks
   // (attack), again each time its suction ends with tufflets below it, the
   // ones it holds among them; those it took in are digested after their
-  // 16 s inside, three from tick 528 to 557 while the snake strikes and does
+  // 16 s inside, four from tick 529 to 547 while the snake strikes and does
   // not eat. Holding none and with none below it, it waits (635).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack", "wait"}));
   std::vector<unsigned> digested;
@@ -233,18 +234,19 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
     EXPECT_EQ(test_support::enemy_state_on(lines[i], "70"), "attack") << lines[i];
     for (int d = deaths(lines[i - 1]); d < deaths(lines[i]); ++d) digested.push_back(tick);
   }
-  EXPECT_EQ(digested, (std::vector<unsigned>{528, 538, 557}));
+  EXPECT_EQ(digested, (std::vector<unsigned>{529, 534, 539, 547}));
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) == 635) {
       EXPECT_EQ(test_support::enemy_state_on(line, "57"), "wait") << line;
     }
   }
-  // The Damagumo, whom nobody comes near on this floor, stays hidden.
-  EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
+  // The Damagumo, hanging over captain 0's way to the snake on this floor,
+  // drops and lands as he passes and then waits.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay", "land", "wait"}));
 
   // Self-generated: the run's digests as this simulation gave them once a
   // tufflet inside an enemy no longer took its suction again.
-  EXPECT_EQ(foldedLines(lines), "14fbad230ebc4a7e x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5fd17e56d8076b37 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
