@@ -4,14 +4,16 @@
 // "enemyColl.txt"), a versus stage whose cave info names two FireVodizo
 // lets the cave generator place them on "teki B" spots of the generated
 // floor. A pad script lets go the squad captain 0 takes up at his start
-// and walks him about the floor. The world digest carries the enemies'
+// and walks him past both. The world digest carries the enemies'
 // count, hash and states: every digest line is the same in two runs and
 // in the replay of a recorded run, and the same as the golden. A second
 // floor puts one, made frail, by captain 0's start, and he kills it with
 // his thrown squad.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -45,9 +47,42 @@ class FireVodizoRun : public test_support::GameRunTest {
   }
 };
 
-// Captain 0's pad script: standing while his start tufflets join him, X
-// lets them go; then the stick about the floor, past the first FireVodizo.
-std::vector<std::uint8_t> padScript() { return test_support::floor_walk_script(6, 1800); }
+// Captain 0's pad script (seed 6, 1730 ticks): standing while his start
+// tufflets join him, X at tick 32 lets them go, and he stands at his start
+// until tick 1240. Then the stick in legs: full left for 40 ticks and full
+// down to tick 1476, up the corridor past the second FireVodizo (it wakes
+// and bites at him, and goes home); full right to 1550, past the first and
+// on beyond it; standing, a little further right (1585 to 1607) and
+// standing, where it comes after him to the edge of its ground; and back
+// left for 20 ticks from 1680, after it as it walks home.
+std::vector<std::uint8_t> padScript() {
+  struct Leg {
+    unsigned from;
+    unsigned to;
+    int x;
+    int y;
+  };
+  constexpr Leg kLegs[] = {
+      {1240, 1280, -100, 0}, {1280, 1476, 0, 100}, {1476, 1550, 100, 0}, {1585, 1607, 100, 0}, {1680, 1700, -100, 0}};
+  test_support::ReplayLogBuilder b;
+  b.seed = 6;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < 1730; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t == 32 || t == 33) record[1] = 0x04;  // X
+    for (const Leg& leg : kLegs) {
+      if (t >= leg.from && t < leg.to) {
+        record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.x));
+        record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.y));
+      }
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
 
 TEST_F(FireVodizoRun, TheFireVodizoOnAGeneratedFloorRunAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording = recordPadRun(padScript(), "fire-vodizo.iso", "fire-vodizo-pads.qsnl");
@@ -60,16 +95,17 @@ TEST_F(FireVodizoRun, TheFireVodizoOnAGeneratedFloorRunAlikeInTwoRunsAndInTheRep
   ASSERT_GE(lines.size(), 1700u) << tail(recorded.out);
 
   // Both on the floor from the first world tick, asleep. Touched as the
-  // company passes, the first wakes, turns and walks after the nearest of
-  // them, turns home when it loses them and walks home, where, still
-  // finishing its walk, it sees them again and walks after them once more.
+  // captain passes (1523), the first wakes, turns and walks after him
+  // (1563), turns home at the edge of its ground (1653) and walks home
+  // (1699), where, still finishing its walk, it sees him again and walks
+  // after him once more (1719).
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(test_support::enemy_count(first, "33"), 2) << first;
   EXPECT_EQ(test_support::enemy_state_trace(lines, "33"),
             (std::vector<std::string>{"sleep", "turn", "Walk", "TurnToHome", "GoHome", "Walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e7fba6536d12c18f x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7dfa9060fdb2c2c3 x1726") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -121,8 +157,8 @@ TEST_F(FireVodizoRun, TheBurningFireVodizoDiesOfAClingingTuffletAndLeavesItsCarc
     EXPECT_EQ(line.find(" 10252 "), std::string::npos) << line;
   }
   // At the end of its death (132) the fire goes out and its carcass lies
-  // where it died until it is gone at 205 (a tufflet takes it up and
-  // carries it off); the enemy leaves the floor after 266.
+  // where it died until it is gone at 207 (a tufflet takes it up and
+  // carries it off); the enemy leaves the floor after 268.
   EXPECT_NE(onFire(131), std::string::npos);
   EXPECT_EQ(onFire(132), std::string::npos);
   test_support::FoeOn died;
@@ -142,12 +178,12 @@ TEST_F(FireVodizoRun, TheBurningFireVodizoDiesOfAClingingTuffletAndLeavesItsCarc
     if (!there && lies != 0 && gone == 0) gone = test_support::trace_tick(line);
   }
   EXPECT_EQ(lies, 132u);
-  EXPECT_EQ(gone, 205u);
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 266)), "33"), 1);
-  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 267)), "33"), 0);
+  EXPECT_EQ(gone, 207u);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 268)), "33"), 1);
+  EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 269)), "33"), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b2e2ad150db8a998 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "188a98279897aff7 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -36,13 +36,13 @@ constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n1\r\nFireVodizo 1 6\r\n0\r\n0\r\n";
 
-// Captain 1's pads (seed 7): he keeps the squad standing with him at his
+// Captain 1's pads (seed 39): he keeps the squad standing with him at his
 // start; the stick at the FireVodizo 63 before him for 10 ticks from tick
 // 40 (his squad touches it and it wakes), then on over the room for 40
 // ticks, into its water; from tick 300 back for 40 ticks, out of it.
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
-  b.seed = 7;
+  b.seed = 39;
   b.flags = 1;  // synthetic: the content is not checked
   b.start_mode = 1;
   b.stage = 0;
@@ -62,12 +62,12 @@ std::vector<std::uint8_t> padScript() {
   return b.build();
 }
 
-// Seed 5 lays the floor out with the FireVodizo 63 before captain 1's
+// Seed 348 lays the floor out with the FireVodizo 63 before captain 1's
 // start, his squad of blue tufflets about him. His pads: the stick at it
 // for 10 ticks from tick 40, then standing to the end at tick 300.
 std::vector<std::uint8_t> burnScript() {
   test_support::ReplayLogBuilder b;
-  b.seed = 5;
+  b.seed = 348;
   b.flags = 1;  // synthetic: the content is not checked
   b.start_mode = 1;
   b.stage = 0;
@@ -124,9 +124,9 @@ TEST_F(FireVodizoWaterRun, TheFireVodizoIsPutOutInWaterAndLitAgainOutOfItAlikeIn
   ASSERT_GE(states.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5),
             (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Walk"}));
-  // Its fire: lit from the first tick, put out at tick 144 as it walks
-  // into the water (the room's box spans z 530 to 680 on this floor), out
-  // while it stays in the water, and lit again at tick 455 on its way out,
+  // Its fire: lit from the first tick, put out at tick 145 as it walks
+  // into the water (the room's box spans z 870 to 1020 on this floor), out
+  // while it stays in the water, and lit again at tick 423 on its way out,
   // at the same edge; lit to the end.
   std::vector<std::pair<unsigned, std::string>> changes;
   for (const std::string& line : fires) {
@@ -134,32 +134,32 @@ TEST_F(FireVodizoWaterRun, TheFireVodizoIsPutOutInWaterAndLitAgainOutOfItAlikeIn
     if (changes.empty() || changes.back().second != fire) changes.emplace_back(test_support::trace_tick(line), fire);
   }
   const std::vector<std::pair<unsigned, std::string>> expected = {
-      {test_support::trace_tick(fires.front()), "33:0/1"}, {144, "33:0/0"}, {455, "33:0/1"}};
+      {test_support::trace_tick(fires.front()), "33:0/1"}, {145, "33:0/0"}, {423, "33:0/1"}};
   EXPECT_EQ(changes, expected);
   FoeOn out;
   FoeOn back;
   for (const std::string& line : foes) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick == 144) {
+    if (tick == 145) {
       ASSERT_TRUE(test_support::foe_on(line, "33:0", &out));
     }
-    if (tick == 455) {
+    if (tick == 423) {
       ASSERT_TRUE(test_support::foe_on(line, "33:0", &back));
     }
   }
   EXPECT_EQ(out.state, "Walk");
-  EXPECT_EQ(out.z, 539);
-  EXPECT_EQ(back.z, 540);
+  EXPECT_EQ(out.z, 879);
+  EXPECT_EQ(back.z, 882);
   for (const std::string& line : foes) {
     FoeOn on;
     const unsigned tick = test_support::trace_tick(line);
-    if (tick > 144 && tick < 455 && test_support::foe_on(line, "33:0", &on)) {
-      EXPECT_GT(on.z, 540) << "out only in the water: " << line;
+    if (tick > 145 && tick < 423 && test_support::foe_on(line, "33:0", &on)) {
+      EXPECT_GT(on.z, 880) << "out only in the water: " << line;
     }
   }
   // Captain 1 wades (his squad follows him in and out): none of his
   // tufflets is lost before the FireVodizo, unlit, comes among them in the
-  // water at tick 344 (eleven are lost there by tick 375).
+  // water at tick 345 (nine are lost there by tick 359, eleven are left).
   bool wading = false;
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
@@ -167,21 +167,26 @@ TEST_F(FireVodizoWaterRun, TheFireVodizoIsPutOutInWaterAndLitAgainOutOfItAlikeIn
     if (firstLoss == 0 && test_support::trace_tuffs(line) < 20) firstLoss = test_support::trace_tick(line);
   }
   EXPECT_TRUE(wading);
-  EXPECT_EQ(firstLoss, 344u);
+  EXPECT_EQ(firstLoss, 345u);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
   // Those are lost in the captains' battle; its own one landing is a bite:
-  // at tick 370 it swallows tufflet 8 and at 375 kills it in its mouth,
-  // both credited to it. No fire is: no tufflet touches it while it burns,
-  // and the captain who does refuses fire on this versus stage.
+  // at tick 354 it swallows tufflets 4, 5 and 9 and at 359 kills them in
+  // its mouth, each credited to it. No fire is: no tufflet touches it
+  // while it burns, and the captain who does refuses fire on this versus
+  // stage.
   EXPECT_EQ(test_support::trace_lines(recorded.out, "killer tick "),
-            (std::vector<std::string>{"killer tick 370 33 swallow tuff 8", "killer tick 375 33 kill tuff 8"}));
+            (std::vector<std::string>{"killer tick 354 33 swallow tuff 4", "killer tick 354 33 swallow tuff 5",
+                                      "killer tick 354 33 swallow tuff 9", "killer tick 359 33 kill tuff 9",
+                                      "killer tick 359 33 kill tuff 5", "killer tick 359 33 kill tuff 4"}));
   const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
-  EXPECT_EQ(test_support::tuff_state_on(places, 369, 8), 0);
-  EXPECT_EQ(test_support::tuff_state_on(places, 370, 8), 11) << "swallowed";
-  EXPECT_EQ(test_support::tuff_state_on(places, 375, 8), -1) << "killed";
+  for (const int slot : {4, 5, 9}) {
+    EXPECT_EQ(test_support::tuff_state_on(places, 353, slot), 0) << slot;
+    EXPECT_EQ(test_support::tuff_state_on(places, 354, slot), 11) << "swallowed: " << slot;
+    EXPECT_EQ(test_support::tuff_state_on(places, 359, slot), -1) << "killed: " << slot;
+  }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3b598a46f2d94c76 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fdafa0f1a9c2729b x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -197,18 +202,22 @@ TEST_F(FireVodizoWaterRun, TheBurningFireVodizoSetsTheBlueTuffletsThatTouchItAbl
 
   // Asleep by his start, burning; his squad comes against it and it wakes,
   // turns and bites. Its fire lands on the first blue tufflet to touch it,
-  // tufflet 3 at tick 49, and again on the same one while it touches the
-  // body up to tick 52, every blow credited to the FireVodizo (33) as fire.
+  // tufflet 0 at tick 50, and again on the same one while it touches the
+  // body up to tick 52 and when, panicking, it runs into it again (138 to
+  // 140), every blow credited to the FireVodizo (33) as fire.
   EXPECT_EQ(test_support::foe_state_trace(test_support::trace_lines(recorded.out, "foe tick "), "33:0"),
             (std::vector<std::string>{"sleep", "turn", "Attack"}));
-  EXPECT_EQ(killers, (std::vector<std::string>{"killer tick 49 33 fire tuff 3", "killer tick 50 33 fire tuff 3",
-                                                "killer tick 50 33 fire tuff 3", "killer tick 51 33 fire tuff 3",
-                                                "killer tick 51 33 fire tuff 3", "killer tick 52 33 fire tuff 3"}));
-  // Ablaze, it panics (state 21) from tick 49 until it falls dying (24) at
+  EXPECT_EQ(killers, (std::vector<std::string>{"killer tick 50 33 fire tuff 0", "killer tick 50 33 fire tuff 0",
+                                                "killer tick 51 33 fire tuff 0", "killer tick 51 33 fire tuff 0",
+                                                "killer tick 52 33 fire tuff 0", "killer tick 138 33 fire tuff 0",
+                                                "killer tick 138 33 fire tuff 0", "killer tick 139 33 fire tuff 0",
+                                                "killer tick 139 33 fire tuff 0", "killer tick 140 33 fire tuff 0",
+                                                "killer tick 140 33 fire tuff 0"}));
+  // Ablaze, it panics (state 21) from tick 50 until it falls dying (24) at
   // 141 and is gone at 160, the one tufflet lost in the run.
-  const std::vector<std::pair<unsigned, int>> expected = {{48, 0}, {49, 21}, {140, 21}, {141, 24}, {160, -1}};
+  const std::vector<std::pair<unsigned, int>> expected = {{49, 0}, {50, 21}, {140, 21}, {141, 24}, {160, -1}};
   for (const auto& [tick, state] : expected) {
-    EXPECT_EQ(test_support::tuff_state_on(places, tick, 3), state) << "tufflet 3 at tick " << tick;
+    EXPECT_EQ(test_support::tuff_state_on(places, tick, 0), state) << "tufflet 0 at tick " << tick;
   }
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
@@ -218,7 +227,7 @@ TEST_F(FireVodizoWaterRun, TheBurningFireVodizoSetsTheBlueTuffletsThatTouchItAbl
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0ad4cd4d9435fb2c x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c29e9dc7289aea27 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

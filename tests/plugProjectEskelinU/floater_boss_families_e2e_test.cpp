@@ -116,12 +116,12 @@ constexpr int kDamaged = 13;
 constexpr int kKokeDamage = 16;
 constexpr int kHeld = 17;
 
-// Seed 7 lays the floor out with the Damagumo by a captain's start and the
+// Seed 60 lays the floor out with the Damagumo by a captain's start and the
 // OniKurage on captain 0's way.
 TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(kFixedCaveInfo, 7, 1600, "floater-boss-families-7.iso", "floater-boss-family-pads-7.qsnl", recording);
+      walk(kFixedCaveInfo, 60, 1600, "floater-boss-families-60.iso", "floater-boss-family-pads-60.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1500u);
 
@@ -136,14 +136,13 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   ASSERT_GE(spider.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(spider.begin(), spider.begin() + 6),
             (std::vector<std::string>{"stay", "land", "wait", "walk", "wait", "walk"}));
-  // The OniKurage chases captain 0 as he passes, and again as he comes
-  // back: it sucks him up (he is held, state 17, while it attacks), sinks
-  // with him (drop), lands, rests on the ground and shakes him off
+  // The OniKurage waits until captain 0 comes by on his fourth leg and
+  // chases him: it sucks him up (he is held, state 17, while it attacks),
+  // sinks with him (drop), lands, rests on the ground and shakes him off
   // (groundflick): he is thrown (flick), falls hurt (koke damage) and
   // walks again.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "72"),
-            (std::vector<std::string>{"wait", "chase", "move", "wait", "move", "chase", "attack", "drop", "land",
-                                      "ground", "groundflick"}));
+            (std::vector<std::string>{"wait", "chase", "attack", "drop", "land", "ground", "groundflick"}));
   EXPECT_EQ(captainStates(lines, 0), (std::vector<int>{kWalk, kHeld, kFlick, kKokeDamage, kWalk}));
   const std::string* held = firstIn(lines, 0, kHeld);
   ASSERT_NE(held, nullptr);
@@ -151,17 +150,18 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   EXPECT_EQ(captainStates(lines, 1), (std::vector<int>{kWalk}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d57c9d78c26eb18a x1596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3451531ed0449184 x1596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor with the snake out with the Kurage by captain 0's
-// start, the OniKurage over captain 1's and the SnakeWhole 850 to the +x
-// side of captain 0. Captain 0 stands while his start tufflets join him,
-// then walks his squad straight to the snake (the stick full left and a
-// little up from tick 40 to 200) and stands there.
+// Seed 590 lays the floor with the snake out with the Kurage by captain 0's
+// start, the OniKurage over captain 1's, the SnakeWhole 860 from captain 0
+// (777 to the -x side, 363 to -z) and the Damagumo on his way to it.
+// Captain 0 stands while his start tufflets join him, then walks his squad
+// straight to the snake (the stick full right and a little forward from
+// tick 40 to 190) and stands there.
 std::vector<std::uint8_t> snakeWalkScript() {
-  return test_support::throw_script(7, 700, {{160, -100, 35}});
+  return test_support::throw_script(590, 700, {{150, 100, -40}});
 }
 
 // The tufflets lost since the floor began (the last of the stats' death
@@ -177,7 +177,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kSnakeCaveInfo);
   writeDisc(builder);
   const RecordedRun recording =
-      recordPadRun(snakeWalkScript(), "floater-boss-families-snake-7.iso", "floater-boss-family-pads-snake-7.qsnl");
+      recordPadRun(snakeWalkScript(), "floater-boss-families-snake-590.iso", "floater-boss-family-pads-snake-590.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -198,23 +198,23 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   ASSERT_NE(held, nullptr);
   EXPECT_NE(held->find(" 72:attack"), std::string::npos) << *held;
 
-  // The snake surfaces as captain 0 comes, crawls at the squad, strikes
-  // and eats: the tufflets it takes die while it eats (at ticks 249, 301
-  // and 348). It strikes captain 0 too: he is hurt (damaged), his life 100
-  // down to 90 at tick 335 while it strikes, and down to 60 by tick 665.
+  // The snake surfaces as captain 0 comes, strikes and eats, crawls at the
+  // squad and strikes again: the tufflets it takes die while it eats (one
+  // at tick 246, three at 304). It strikes captain 0 too: he is hurt
+  // (damaged), his life 100 down to 90 at tick 327 while it strikes, and
+  // down to 60 by tick 663.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "70"),
-            (std::vector<std::string>{"stay", "appear1", "walk", "attack", "eat", "attack", "walk", "attack", "eat",
-                                      "walk", "attack", "eat", "attack"}));
+            (std::vector<std::string>{"stay", "appear1", "attack", "eat", "walk", "attack", "eat", "walk", "attack"}));
   std::vector<unsigned> eaten;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (deaths(lines[i]) > deaths(lines[i - 1]) && test_support::enemy_state_on(lines[i], "70") == "eat") {
       eaten.push_back(test_support::trace_tick(lines[i]));
     }
   }
-  EXPECT_EQ(eaten, (std::vector<unsigned>{249, 301, 348}));
+  EXPECT_EQ(eaten, (std::vector<unsigned>{246, 304}));
   const std::string* hurt = firstIn(lines, 0, kDamaged);
   ASSERT_NE(hurt, nullptr);
-  EXPECT_EQ(test_support::trace_tick(*hurt), 335u);
+  EXPECT_EQ(test_support::trace_tick(*hurt), 327u);
   EXPECT_NE(hurt->find(" 70:attack"), std::string::npos) << "struck by the snake: " << *hurt;
   EXPECT_EQ(captain(lines.front(), 0).life, "42c80000");
   EXPECT_EQ(captain(*hurt, 0).life, "42b40000");
@@ -223,7 +223,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
   // The Kurage goes at once for the start tufflets below it and sucks
   // (attack), again each time its suction ends with tufflets below it, the
   // ones it holds among them; those it took in are digested after their
-  // 16 s inside, three from tick 528 to 557 while the snake strikes and does
+  // 16 s inside, four from tick 529 to 547 while the snake strikes and does
   // not eat. Holding none and with none below it, it waits (635).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack", "wait"}));
   std::vector<unsigned> digested;
@@ -234,18 +234,19 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
     EXPECT_EQ(test_support::enemy_state_on(lines[i], "70"), "attack") << lines[i];
     for (int d = deaths(lines[i - 1]); d < deaths(lines[i]); ++d) digested.push_back(tick);
   }
-  EXPECT_EQ(digested, (std::vector<unsigned>{528, 538, 557}));
+  EXPECT_EQ(digested, (std::vector<unsigned>{529, 534, 539, 547}));
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) == 635) {
       EXPECT_EQ(test_support::enemy_state_on(line, "57"), "wait") << line;
     }
   }
-  // The Damagumo, whom nobody comes near on this floor, stays hidden.
-  EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
+  // The Damagumo, hanging over captain 0's way to the snake on this floor,
+  // drops and lands as he passes and then waits.
+  EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay", "land", "wait"}));
 
   // Self-generated: the run's digests as this simulation gave them once a
   // tufflet inside an enemy no longer took its suction again.
-  EXPECT_EQ(foldedLines(lines), "14fbad230ebc4a7e x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5fd17e56d8076b37 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -270,16 +271,16 @@ int clinging(const std::string& line, const std::string& foe) {
   return std::max(test_support::hurt_life(line, foe), 0);
 }
 
-// Seed 11 lays the floor out with the Kurage 60 to the -x side of captain
+// Seed 17 lays the floor out with the Kurage 60 to the -x side of captain
 // 0's start. He stands while his start tufflets join him, taps the stick to
 // face it, and throws every 20 ticks.
 TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kKurageCaveInfo, {{"Kurage", kFrailBagParms}}, {{"Kurage", kStickyBagColl}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(11, 200, {{3, 100, 0}, {300, 0, 0, 20}}),
-                                             "floater-boss-families-kurage-dies-11.iso",
-                                             "floater-boss-family-pads-kurage-dies-11.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(17, 200, {{3, 100, 0}, {300, 0, 0, 20}}),
+                                             "floater-boss-families-kurage-dies-17.iso",
+                                             "floater-boss-family-pads-kurage-dies-17.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -290,12 +291,12 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   ASSERT_GE(lines.size(), 190u);
 
   // It goes for the tufflets below it and sucks (attack). A thrown tufflet
-  // clings to its body and strikes, a tufflet's 15 (15 left at 93); two
+  // clings to its body and strikes, a tufflet's 15 (15 left at 94); two
   // clinging, the next strike takes it to 0 at 133. Its suction then runs
   // to the end of its motion, and it dies (dead at 140).
   EXPECT_EQ(test_support::foe_state_trace(foes, "57:0"), (std::vector<std::string>{"wait", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "57:0"), (std::vector<std::pair<unsigned, int>>{{93, 15}, {133, 0}}));
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 93), "57:0"), 1);
+  EXPECT_EQ(test_support::hurt_lives(hurts, "57:0"), (std::vector<std::pair<unsigned, int>>{{94, 15}, {133, 0}}));
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 94), "57:0"), 1);
   EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 133), "57:0"), 2);
   test_support::FoeOn bag;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 139), "57:0", &bag));
@@ -326,7 +327,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6da8fbd17c0296f7 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "60cefb3db19ded1d x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -362,12 +363,10 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   // tufflet's, is dropped.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "57"), (std::vector<std::string>{"wait", "attack"}));
   const std::vector<std::string> spaced = test_support::trace_lines(recorded.out, "spaced tick ");
-  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 40 10313 kind 4 tuff 15 1",
-                                               "spaced tick 46 10313 kind 4 tuff 18 0",
-                                               "spaced tick 48 10313 kind 4 tuff 16 0",
-                                               "spaced tick 53 10313 kind 4 tuff 19 0",
-                                               "spaced tick 97 10313 kind 4 tuff 10 1",
-                                               "spaced tick 169 10313 kind 4 tuff 11 1"}));
+  EXPECT_EQ(spaced, (std::vector<std::string>{"spaced tick 34 10313 kind 4 tuff 15 1",
+                                               "spaced tick 67 10313 kind 4 tuff 14 1",
+                                               "spaced tick 82 10313 kind 4 tuff 16 0",
+                                               "spaced tick 99 10313 kind 4 tuff 11 0"}));
   unsigned lastSounded = 0;
   std::set<int> criers;
   for (const std::string& line : spaced) {
@@ -386,7 +385,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3f27b27aa11cb2a3 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4052f26957b9f34b x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -399,17 +398,17 @@ constexpr const char* kWideStickyBagColl =
     "2 120.0 root ____ 0.0 -30.0 0.0 0 0\n0 80.0 body s___ 0.0 -30.0 0.0 0 0\n"
     "0 10.0 suck ____ 0.0 -10.0 0.0 0 0\n";
 
-// Seed 15 lays the floor out with the OniKurage 280 to the +z side of
+// Seed 123 lays the floor out with the OniKurage 280 to the +x side of
 // captain 0's start. He stands while his start tufflets join him, walks his
-// squad towards it (the stick full down from tick 40 to 70), short of where
-// it would snatch him, and throws every 20 ticks.
+// squad towards it (the stick full left from tick 40 to 68), short of where
+// it would snatch him, stands, and from tick 70 throws every 20 ticks.
 TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeavesNothingAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kOniKurageCaveInfo, {{"OniKurage", kFrailBagParms}}, {{"OniKurage", kWideStickyBagColl}});
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(15, 310, {{30, 0, 100}, {300, 0, 0, 20}}),
-                                             "floater-boss-families-oni-dies-15.iso",
-                                             "floater-boss-family-pads-oni-dies-15.qsnl");
+  const RecordedRun recording = recordPadRun(test_support::throw_script(123, 310, {{28, -100, 0}, {2, 0, 0}, {300, 0, 0, 20}}),
+                                             "floater-boss-families-oni-dies-123.iso",
+                                             "floater-boss-family-pads-oni-dies-123.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -420,17 +419,17 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   ASSERT_GE(lines.size(), 300u);
 
   // It comes for the squad (move, chase) and sucks (attack). A thrown
-  // tufflet clings to it from 149 and strikes, a tufflet's 15 (15 left at
-  // 171); two clinging from 195, the next strike takes it to 0 at 217. Its
+  // tufflet clings to it from 155 and strikes, a tufflet's 15 (15 left at
+  // 177); two clinging from 181, the next strike takes it to 0 at 203. Its
   // suction runs to the end of its motion, and it dies (dead at 255). It
   // never takes a captain: both stand or throw with their life whole.
   EXPECT_EQ(test_support::foe_state_trace(foes, "72:0"),
             (std::vector<std::string>{"wait", "move", "chase", "attack", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{171, 15}, {217, 0}}));
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 148), "72:0"), 0);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 149), "72:0"), 1);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 171), "72:0"), 1);
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 217), "72:0"), 2);
+  EXPECT_EQ(test_support::hurt_lives(hurts, "72:0"), (std::vector<std::pair<unsigned, int>>{{177, 15}, {203, 0}}));
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 154), "72:0"), 0);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 155), "72:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 177), "72:0"), 1);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 203), "72:0"), 2);
   test_support::FoeOn bag;
   ASSERT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, 254), "72:0", &bag));
   EXPECT_EQ(bag.state, "attack");
@@ -442,14 +441,15 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
     EXPECT_EQ(captain(line, 1).state, kWalk) << line;
   }
 
-  // Dying, it throws off the tufflets clinging to it (four by then; none
-  // clings from 261), and at the end of its death motion (295) it is gone
-  // from the floor. It leaves no carcass and drops nothing (the floor's
-  // seven pellets stay seven).
-  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 4);
+  // Dying, it throws off the tufflets clinging to it (three by then: two
+  // let go at 261, the last at 267), and at the end of its death motion
+  // (295) it is gone from the floor. It leaves no carcass and drops nothing
+  // (the floor's seven pellets stay seven).
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 260), "72:0"), 3);
+  EXPECT_EQ(clinging(test_support::trace_line_at(stuck, 261), "72:0"), 1);
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick > 260) {
+    if (tick > 266) {
       EXPECT_EQ(test_support::trace_line_at(stuck, tick), "") << "tick " << tick;
     }
     const std::string enemies = test_support::trace_enemies(line);
@@ -466,7 +466,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "46fea7c8854317e9 x306") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ca050155189d3cbf x306") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -492,9 +492,9 @@ float nearestTuff(const std::vector<std::string>& places, unsigned tick, int x, 
 // walks his squad 40 ticks toward it (from tick 40), stopping short of it,
 // and stands. The Kurage waits and sets off on its wander (move at 105);
 // turning on its way it sees the squad beyond its reach (its sight 200,
-// its reach 70) and goes after it (chase from 125): it closes on the
+// its reach 70) and goes after it (chase from 115): it closes on the
 // nearest tufflet from 196 away to within its reach and sucks
-// (attack from 185).
+// (attack from 175).
 TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucksAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kKurageCaveInfo);
   writeDisc(builder);
@@ -515,21 +515,21 @@ TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucks
     EXPECT_TRUE(test_support::foe_on(test_support::trace_line_at(foes, tick), "57:0", &bag)) << tick;
     return bag;
   };
-  const test_support::FoeOn before = bagAt(124);
-  const test_support::FoeOn start = bagAt(125);
-  const test_support::FoeOn reached = bagAt(185);
+  const test_support::FoeOn before = bagAt(114);
+  const test_support::FoeOn start = bagAt(115);
+  const test_support::FoeOn reached = bagAt(175);
   EXPECT_EQ(before.state, "move");
   EXPECT_EQ(start.state, "chase");
-  EXPECT_EQ(bagAt(184).state, "chase");
+  EXPECT_EQ(bagAt(174).state, "chase");
   EXPECT_EQ(reached.state, "attack");
-  const float seen = nearestTuff(places, 125, start.x, start.z);
+  const float seen = nearestTuff(places, 115, start.x, start.z);
   EXPECT_GT(seen, 70.0f) << "beyond its reach";
   EXPECT_LT(seen, 200.0f) << "within its sight";
-  EXPECT_LT(nearestTuff(places, 185, reached.x, reached.z), 70.0f);
+  EXPECT_LT(nearestTuff(places, 175, reached.x, reached.z), 70.0f);
   EXPECT_GT(std::hypot(static_cast<float>(reached.x - start.x), static_cast<float>(reached.z - start.z)), 50.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8013b9430e012118 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2d624bb33330cc5d x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -552,7 +552,7 @@ int working(const std::string& line, int action) {
 // start tufflets are still coming to him, so that only the few already
 // with him leave (free, 1) and the rest go on into his formation, and
 // holds it: at the 36th tick of the hold he lies down as a pellet (23),
-// alive. His formation ends on that tick: its seven leave it, and for
+// alive. His formation ends on that tick: its eight leave it, and for
 // the next two seconds only captain 1's ten are in a formation.
 TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPelletAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kPlantCaveInfo);
@@ -583,8 +583,8 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   const unsigned down = test_support::trace_tick(*lying);
   EXPECT_EQ(down, 55u);
   const std::string before = test_support::trace_line_at(lines, down - 1);
-  EXPECT_EQ(working(before, 0), 17) << before;
-  EXPECT_EQ(working(before, 1) + working(before, 5), 3) << "the three that left at X: " << before;
+  EXPECT_EQ(working(before, 0), 18) << before;
+  EXPECT_EQ(working(before, 1) + working(before, 5), 2) << "the two that left at X: " << before;
   EXPECT_EQ(working(*lying, 0), 10) << *lying;
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
@@ -596,7 +596,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6e4c54bd9024f59c x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "31001f1a84c9471d x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
