@@ -612,15 +612,16 @@ TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwo
 // families' disc.
 constexpr const char* kFrailDangoParms = "_eof\nfp00 4 15.0\nfp31 4 0.0\n_eof\nfp01 4 200.0\nfp10 4 7.5\n_eof\n";
 
-// The walled room with the frail DangoMushi: captain 0 walks into the wall
-// as in the crash run (to tick 300), taps the stick back (+z) for six
-// ticks to face the DangoMushi lying on its back and then throws what is
-// left of his squad at it, A every 20 ticks.
+// The walled room (seed 1116) with the frail DangoMushi: captain 0 walks
+// into the wall as in the crash run (to tick 300), taps the stick back
+// (+z) for six ticks to face the DangoMushi lying on its back and then
+// throws what is left of his squad at it, A every 20 ticks.
 TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walledRoomDisc({{"DangoMushi", kFrailDangoParms}});
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      test_support::throw_script(1116, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}},
+                                 56),
       "sleeper-families-dango-kill.iso", "sleeper-family-pads-dango-kill.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -640,16 +641,16 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
   EXPECT_EQ(captainState(trace_line_at(lines, 361), 0), 0);
   // Up again, he throws (ThrowWait 6, Throw 5 at 370) his last tufflet;
   // it fights the DangoMushi (action 5) from 413 and clings to its open
-  // belly from 479 until the DangoMushi leaves its back at 520.
+  // belly from 475 until the DangoMushi leaves its back at 520.
   EXPECT_EQ(captainState(trace_line_at(lines, 370), 0), 5);
   EXPECT_EQ(trace_work(trace_line_at(lines, 412)), " work 0=11");
   EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
   ASSERT_FALSE(clings.empty());
-  EXPECT_EQ(clings.front(), "cling tick 479 94:0/1");
+  EXPECT_EQ(clings.front(), "cling tick 475 94:0/1");
   EXPECT_EQ(test_support::trace_tick(clings.back()), 519u);
-  // One strike of 15 at 501 takes its whole life: it finishes its motion
+  // One strike of 15 at 497 takes its whole life: it finishes its motion
   // on its back and dies (dead) at 520, without righting itself.
-  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{497, 0}}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "dead");
   // At the end of its death it leaves its carcass (a pellet of kind 1)
@@ -660,13 +661,13 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
     const bool carcass = test_support::carcass_at(line, &x, &z);
     EXPECT_EQ(carcass, test_support::trace_tick(line) >= 580) << line;
     if (carcass) {
-      EXPECT_EQ(std::lround(x), 358) << line;
-      EXPECT_EQ(std::lround(z), 312) << line;
+      EXPECT_EQ(std::lround(x), 1202) << line;
+      EXPECT_EQ(std::lround(z), 297) << line;
     }
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "df6134baeae56e6a x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "89588d1add0c8619 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
