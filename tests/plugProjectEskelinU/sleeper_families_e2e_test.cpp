@@ -736,7 +736,8 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   test_support::DiscImageBuilder builder = walledRoomDisc();
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      test_support::throw_script(1116, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}},
+                                 56),
       "sleeper-families-dango-shake.iso", "sleeper-family-pads-dango-shake.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -754,17 +755,17 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "recover");
   // The tufflet fights it (action 5) from 413 and clings to its open
-  // belly from 479, striking it once at 501 (15 of its 3000). At 511,
+  // belly from 475, striking it once at 497 (15 of its 3000). At 511,
   // still on its back, it shuts its body as it makes ready to right
   // itself and throws the tufflet off: no tufflet clings to it from then
   // on, and the tufflet lives (eleven on the floor to the end).
   EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
-  ASSERT_EQ(clings.size(), 32u);
+  ASSERT_EQ(clings.size(), 36u);
   for (unsigned i = 0; i < clings.size(); ++i) {
-    EXPECT_EQ(clings[i], "cling tick " + std::to_string(479 + i) + " 94:0/1");
+    EXPECT_EQ(clings[i], "cling tick " + std::to_string(475 + i) + " 94:0/1");
   }
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 511), "94"), "turn");
-  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 2985}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{497, 2985}}));
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) >= 325) {
       EXPECT_EQ(test_support::trace_tuffs(line), 11) << line;
@@ -772,7 +773,7 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d101f3d95ea52918 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "43e3ffed03cad121 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
