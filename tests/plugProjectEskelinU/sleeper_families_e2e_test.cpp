@@ -671,7 +671,7 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 in the walled room with the clawed DangoMushi: captain 0 walks
+// Seed 1116 in the walled room with the clawed DangoMushi: captain 0 walks
 // into the wall behind his start as in the crash run (to tick 300), then
 // round the DangoMushi lying on its back (to -x along the wall, +z past
 // it, +x back in) and stands in front of it, to its right.
@@ -679,9 +679,12 @@ TEST_F(SleeperFamilyRun, TheRightedDangoMushisClawSwipeFlingsTheCaptainAlikeInTw
   test_support::DiscImageBuilder builder = walledRoomDisc({}, true);
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(
-          7, 600, {{244, 0, -100, 0, false}, {35, 100, 0, 0, false}, {40, 0, 100, 0, false}, {15, -100, 0, 0, false}},
-          56),
+      test_support::throw_script(1116, 600,
+                                 {{244, 0, -100, 0, false},
+                                  {35, 100, 0, 0, false},
+                                  {40, 0, 100, 0, false},
+                                  {15, -100, 0, 0, false}},
+                                 56),
       "sleeper-families-dango-claw.iso", "sleeper-family-pads-dango-claw.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -705,26 +708,26 @@ TEST_F(SleeperFamilyRun, TheRightedDangoMushisClawSwipeFlingsTheCaptainAlikeInTw
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 569), "94"), "flick");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 570), "94"), "wait");
   test_support::FoeOn dango;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 547), "94:0", &dango));
-  EXPECT_EQ(dango.x, 359);
-  EXPECT_EQ(dango.z, 325);
-  // The captain stands at (341, 392), in front of it and to its right,
-  // walking (0) from the end of his walk at 400 to 547; the claw, active
-  // from its motion's key 2, strikes him at 548 and flings him away
-  // (flicked, 12) out of the room's middle to (240, 502) by 589, where he
-  // lies (16). Nothing else touched him, and the blow's damage falls due
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 545), "94:0", &dango));
+  EXPECT_EQ(dango.x, 1222);
+  EXPECT_EQ(dango.z, 322);
+  // The captain stands at (1195, 392), in front of it and to its right,
+  // walking (0) from the end of his walk at 400 to 545; the claw, active
+  // from its motion's key 2, strikes him at 546 and flings him away
+  // (flicked, 12) out of the room's middle to (1060, 502) by 587, where
+  // he lies (16). Nothing else touched him, and the blow's damage falls due
   // only when he rises: his life is whole to the end of the run.
-  for (unsigned tick = 400; tick <= 547; ++tick) {
+  for (unsigned tick = 400; tick <= 545; ++tick) {
     EXPECT_EQ(captainState(trace_line_at(lines, tick), 0), 0) << tick;
   }
-  EXPECT_EQ(captainState(trace_line_at(lines, 548), 0), 12);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 548), "94"), "flick");
-  EXPECT_EQ(captainState(trace_line_at(lines, 588), 0), 12);
-  EXPECT_EQ(captainState(trace_line_at(lines, 589), 0), 16);
+  EXPECT_EQ(captainState(trace_line_at(lines, 546), 0), 12);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 546), "94"), "flick");
+  EXPECT_EQ(captainState(trace_line_at(lines, 586), 0), 12);
+  EXPECT_EQ(captainState(trace_line_at(lines, 587), 0), 16);
   for (const std::string& line : lines) EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3bc67897eb681c49 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3ae3f77632e5bfed x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
