@@ -543,16 +543,17 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 in the walled room again: captain 0 walks into the wall as in
-// the crash run but from tick 260 slips aside along it (the stick to the
-// left for 20 ticks), so that the ball rolling after him misses him and
-// his squad and hits the wall; then he walks out into the room (forward
-// and to the right for 40 ticks), his squad under the rocks it rains.
+// Seed 163 in the walled room (captain 0's start at (2250, 300)): he
+// walks into the wall as in the crash run but from tick 260 slips aside
+// along it (the stick to the left for 20 ticks), so that the ball rolling
+// after him misses him and his squad and hits the wall; then he walks out
+// into the room (forward and a little to the right for 20 ticks), his
+// squad under the rocks it rains.
 TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walledRoomDisc();
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(7, 420, {{204, 0, -100, 0, false}, {20, -100, 0, 0, false}, {40, 100, 100, 0, false}},
+      test_support::throw_script(163, 420, {{204, 0, -100, 0, false}, {20, -100, 0, 0, false}, {20, 50, 100, 0, false}},
                                  56),
       "sleeper-families-dango-rocks.iso", "sleeper-family-pads-dango-rocks.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -563,46 +564,46 @@ TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwo
   const std::vector<std::string> presses = test_support::trace_lines(recorded.out, "press tick ");
   ASSERT_GE(lines.size(), 410u);
 
-  // It rolls (attack) and crashes into the wall at 280, at z 230 as in the
+  // It rolls (attack) and crashes into the wall at 279, at z 230 as in the
   // crash run, and lies on its back (turn) to the end of the run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
             (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 280), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 278), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
   test_support::FoeOn dango;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 280), "94:0", &dango));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 279), "94:0", &dango));
   EXPECT_EQ(dango.z, 230);
-  // The ball flattens nobody: the first tufflet pressed is at 362, while
-  // the DangoMushi lies on its back and three of its rocks still fall;
-  // the rock at (404, 300), by the captain then at (376, 314) with his
-  // squad, breaks on it at 363 with its life whole (a crush, not a hit on
-  // an enemy). The tufflet dies at 408, the only one lost.
+  // The ball flattens nobody: the first tufflet pressed is at 347, while
+  // the DangoMushi lies on its back and seven of its rocks still fall;
+  // the rock at (2340, 230), by the captain then at (2314, 267) with his
+  // squad, breaks on it at 347 with its life whole (a crush, not a hit on
+  // an enemy). The tufflet dies at 393, the only one lost.
   ASSERT_FALSE(presses.empty());
-  EXPECT_EQ(presses.front(), "press tick 362 tuffs 1");
-  EXPECT_EQ(rockStates(trace_line_at(foes, 362)),
-            (std::vector<std::string>{"dead", "dead", "fall", "dead", "fall", "fall"}));
+  EXPECT_EQ(presses.front(), "press tick 347 tuffs 1");
+  EXPECT_EQ(rockStates(trace_line_at(foes, 347)),
+            (std::vector<std::string>{"dead", "fall", "fall", "fall", "fall", "fall", "fall", "fall"}));
   test_support::FoeOn rock;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 362), "19:5", &rock));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 346), "19:0", &rock));
   EXPECT_EQ(rock.state, "fall");
-  EXPECT_EQ(rock.x, 404);
-  EXPECT_EQ(rock.z, 300);
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 363), "19:5", &rock));
+  EXPECT_EQ(rock.x, 2340);
+  EXPECT_EQ(rock.z, 230);
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 347), "19:0", &rock));
   EXPECT_EQ(rock.state, "dead");
   EXPECT_EQ(rock.life, 100);
   for (const std::string& line : lines) {
-    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < 408 ? 20 : 19) << line;
+    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < 393 ? 20 : 19) << line;
     EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
   }
-  // Its egg falls here too (born at 280, broken at 320 into a nectar).
+  // Its egg falls here too (born at 279, broken at 310 into a nectar).
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "37"), tick >= 280 && tick < 320 ? 2 : 1)
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "37"), tick >= 279 && tick < 310 ? 2 : 1)
         << line;
-    EXPECT_NE(line.find(tick < 320 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    EXPECT_NE(line.find(tick < 310 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5e8f737042016826 x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "58b9fb2e8e7dc5f3 x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
