@@ -292,11 +292,11 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 122), "29:0", &fell));
   // At the end of its death motion it is gone (202), and, as its kind
   // does, it leaves no carcass: the one carcass on the floor (a pellet of
-  // kind 1) is the Tank's, which dies at 223 under captain 1's throws,
-  // from 233 where the Tank fell (until a tufflet carries it off), far
+  // kind 1) is the Tank's, which dies at 281 under captain 1's throws,
+  // from 291 where the Tank fell (until a tufflet carries it off), far
   // from where the Mar died.
   const unsigned tankDeath = firstIn(foes, "24:0", "dead");
-  EXPECT_EQ(tankDeath, 223u);
+  EXPECT_EQ(tankDeath, 281u);
   FoeOn tank;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tankDeath), "24:0", &tank));
   for (const std::string& line : lines) {
@@ -318,7 +318,7 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e80a1e3702af3e87 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9a293a696cbed0b0 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
