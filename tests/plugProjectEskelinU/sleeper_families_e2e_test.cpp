@@ -335,41 +335,42 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
 
   // As on the families' disc, the first tufflet he throws fights it asleep
   // from 148 and wakes it (turn at 164); it bites (Attack) among the
-  // tufflets that fight it, and they kill it: it dies (dead) at 436.
+  // tufflets that fight it, and they kill it as it turns again: it dies
+  // (dead) at 439.
   EXPECT_EQ(test_support::foe_state_trace(foes, "84:0"),
-            (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack", "dead"}));
+            (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "dead"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 164), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 435), "84"), "Attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 436), "84"), "dead");
-  // Asleep it takes nothing: it is first below its full life at 215, once
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 438), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 439), "84"), "dead");
+  // Asleep it takes nothing: it is first below its full life at 231, once
   // awake. Each strike takes a quarter of a tufflet's 15 (a hit on no part
   // of its body), and nothing heals it between them, so its life falls by
-  // 3.75 a strike, sixteen strikes from 60 to 0 at 435.
+  // 3.75 a strike, sixteen strikes from 60 to 0 at 438.
   ASSERT_FALSE(hurts.empty());
-  EXPECT_EQ(test_support::trace_tick(hurts.front()), 215u);
+  EXPECT_EQ(test_support::trace_tick(hurts.front()), 231u);
   const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "84:0");
   ASSERT_EQ(lives.size(), 16u);
   for (std::size_t k = 0; k < lives.size(); ++k) {
     EXPECT_EQ(lives[k].second, static_cast<int>(60.0f - 3.75f * static_cast<float>(k + 1))) << lives[k].first;
   }
-  EXPECT_EQ(lives.back().first, 435u);
-  // It leaves its carcass (a pellet of kind 1) where it fell, from 456; a
-  // tufflet takes it up at 496 and carries it off, and it is gone from the
-  // floor at 679. The Hana's body is gone at 741, none of the squad lost.
+  EXPECT_EQ(lives.back().first, 438u);
+  // It leaves its carcass (a pellet of kind 1) where it fell, from 459; a
+  // tufflet takes it up at 504 and carries it off, and it is gone from the
+  // floor at 687. The Hana's body is gone at 749, none of the squad lost.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::size_t carcass = line.find(" p1ffffff/");
-    EXPECT_EQ(carcass != std::string::npos, tick >= 456 && tick < 679) << line;
+    EXPECT_EQ(carcass != std::string::npos, tick >= 459 && tick < 687) << line;
     if (carcass != std::string::npos) {
       const std::string pellet = line.substr(carcass, line.find(' ', carcass + 1) - carcass);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 496 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 504 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "84"), tick < 741 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "84"), tick < 749 ? 1 : 0) << line;
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eee1a28de0abca47 x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4c2c4022fd2931c4 x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
