@@ -214,12 +214,13 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
 }
 
 // Seed 11 lays the floor out with the Mar by captain 0's start and the
-// Tank 400 ahead of captain 1's. Captain 0 stands and throws at the Mar;
-// captain 1 walks at the Tank and throws.
+// Tank 400 ahead of captain 1's. Captain 0 stands and throws toward the
+// Mar from tick 43, the stick to his right, so that he stands in its
+// wind; captain 1 walks at the Tank and throws.
 TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   std::vector<test_support::PadHold> holds = {{1, 10, 30, 100, 5}};
   test_support::add_throws_at(holds, 1, 32, 800, 100, 5);
-  test_support::add_throws_at(holds, 0, 40, 800, 95, 33);
+  test_support::add_throws_at(holds, 0, 43, 800, 100, 0);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
@@ -252,7 +253,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "79caebafd3ad54d7 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f9430617d06a0a71 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
