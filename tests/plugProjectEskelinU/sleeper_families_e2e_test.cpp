@@ -84,6 +84,31 @@ std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks)
   return b.build();
 }
 
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that lets his squad go with X at ticks 32 and 33
+// and from `walkFrom` on walks him about the floor: the stick forward,
+// to the right, back and to the left for 300 ticks each, in turn.
+std::vector<std::uint8_t> letGoAndWalkScript(std::uint32_t seed, unsigned ticks, unsigned walkFrom) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t == 32 || t == 33) record[1] = 0x04;  // X
+    if (t >= walkFrom) {
+      const int leg = static_cast<int>((t - walkFrom) / 300) % 4;
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
+
 class SleeperFamilyRun : public test_support::GameRunTest {
  protected:
   SleeperFamilyRun() : GameRunTest("sleeper-families-e2e") {}
@@ -96,7 +121,12 @@ class SleeperFamilyRun : public test_support::GameRunTest {
   // its status and problem lines checked; its world lines.
   std::vector<std::string> walk(std::uint32_t seed, unsigned ticks, const char* disc, const char* pads,
                                 RecordedRun& recording) {
-    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    return walk(test_support::floor_walk_script(seed, ticks), disc, pads, recording);
+  }
+  // The same for the run of `script`.
+  std::vector<std::string> walk(const std::vector<std::uint8_t>& script, const char* disc, const char* pads,
+                                RecordedRun& recording) {
+    recording = recordPadRun(script, disc, pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -185,12 +215,13 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the DangoMushi hidden by captain 0's
-// start, among the squad he lets go there.
+// Seed 2358 lays the floor out with the DangoMushi hidden by captain 0's
+// start, among the squad he lets go there; he then walks the floor, the
+// stick forward first, from tick 46.
 TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(7, 300, "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
+      walk(letGoAndWalkScript(2358, 300, 46), "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
   // The squad let go at tick 32 round captain 0's start, the DangoMushi
@@ -213,17 +244,17 @@ TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRun
   EXPECT_EQ(firstLoss, 196u);
   // Still rolling after the captain, it goes over the floor's open edge at
   // the start (where he too drops off and is set back on the floor) and
-  // falls out of the world: from 235 it is gone, with no carcass, and by
-  // 269 the tufflets on the floor are 11.
+  // falls out of the world: from 232 it is gone, with no carcass, and by
+  // 269 the tufflets on the floor are 15.
   for (const std::string& line : lines) {
     const int dango = test_support::enemy_count(test_support::trace_enemies(line), "94");
-    EXPECT_EQ(dango, test_support::trace_tick(line) < 235 ? 1 : 0) << line;
+    EXPECT_EQ(dango, test_support::trace_tick(line) < 232 ? 1 : 0) << line;
   }
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 269)), 11);
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 269)), 15);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 15);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d0d0922365890a7b x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "dd6ed4af766f022e x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
