@@ -302,10 +302,10 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
 }
 
 // Seed 9 again, captain 0 keeping his squad: he walks it toward the
-// sleeping Hana and throws it at it.
+// sleeping Hana (to tick 92) and throws it at it (from 98).
 TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(walk_and_throw_script(9, 600, 90, 100), "sleeper-families-hana.iso",
+      recordPadRun(walk_and_throw_script(9, 600, 92, 98), "sleeper-families-hana.iso",
                    "sleeper-family-pads-hana.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -317,15 +317,16 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   // digest's attack, action 5) from 148; within its reach, it wakes it
   // (turn at 164), the captain himself out of reach. It bites (Attack)
   // from 200 again and again as more of his tufflets fight it, eight at
-  // 467, and shakes them off (Flick) at 504.
+  // 467 (one more lies free, action 1), and shakes them off (Flick) at
+  // 473.
   EXPECT_EQ(trace_work(trace_line_at(lines, 147)), " work 0=20");
   EXPECT_EQ(trace_work(trace_line_at(lines, 148)), " work 0=19 5=1");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 163), "84"), "sleep");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 164), "84"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 200), "84"), "Attack");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 467)), " work 0=12 5=8");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 503), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 504), "84"), "Flick");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 467)), " work 0=11 1=1 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 472), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 473), "84"), "Flick");
   const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "84");
   ASSERT_GE(hana.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 3),
@@ -337,7 +338,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2b676a564aaa040e x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7254b8ef1fbcfeac x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
