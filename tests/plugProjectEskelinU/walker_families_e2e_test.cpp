@@ -331,8 +331,10 @@ constexpr const char* kFrailDemonParms =
     "_eof\nfp00 4 20.0\nfp12 4 300.0\nfp31 4 0.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n";
 constexpr const char* kStickyDemonColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body s___ 0.0 10.0 0.0 0 0\n";
 
-// Seed 1 again on a disc with the frail Demon that tufflets cling to:
-// captain 0 throws his squad at it by his start; captain 1 stands.
+// Seed 554 lays the floor out with the Demon by captain 0's start and
+// the Tank 360 from him; on a disc with the frail Demon that tufflets
+// cling to, captain 0 throws his squad at it by his start; captain 1
+// stands.
 TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kCaveInfo, {{"Tank", kTankParms}, {"Demon", kFrailDemonParms}}, {{"Demon", kStickyDemonColl}});
@@ -342,7 +344,7 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(test_support::pad_hold_script(1, 320, holds), "walker-families-demon-dies.iso",
+      runScript(test_support::pad_hold_script(554, 320, holds), "walker-families-demon-dies.iso",
                 "walker-families-demon-dies-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 310u);
@@ -354,11 +356,11 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   // tufflet's 15 (5 left at 70). Weighed down, it falls (fall, 76) and
   // lets him go: he is flicked (12) and lies (16), his life whole, the
   // drop of its carry never made. On the ground (damage) the strikes go
-  // on, nothing healing it in the 54 ticks between: 0 at 124; it dies
+  // on, nothing healing it in the 53 ticks between: 0 at 123; it dies
   // (dead) at 131.
   EXPECT_EQ(test_support::foe_state_trace(foes, "32:0"),
             (std::vector<std::string>{"move", "attack", "catchfly", "fall", "damage", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "32:0"), (std::vector<std::pair<unsigned, int>>{{70, 5}, {124, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "32:0"), (std::vector<std::pair<unsigned, int>>{{70, 5}, {123, 0}}));
   EXPECT_EQ(firstIn(foes, "32:0", "fall"), 76u);
   EXPECT_EQ(firstIn(foes, "32:0", "dead"), 131u);
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 47), 0).state, 5);
@@ -367,9 +369,9 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 76), 0).state, 12);
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 84), 0).state, 16);
   for (const std::string& line : lines) EXPECT_EQ(test_support::captain_on(line, 0).life, "42c80000") << line;
-  // Its carcass lies where it died from 141; a tufflet takes it up at 188
-  // and carries it off, and it is gone from the floor at 258. The Demon's
-  // body is gone at 320. The Tank, nobody by it, is never hurt.
+  // Its carcass lies where it died from 141; a tufflet takes it up at 173
+  // and carries it off, and it is gone from the floor at 241. The Demon's
+  // body is gone at 303. The Tank, nobody by it, is never hurt.
   FoeOn fell;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 131), "32:0", &fell));
   for (const std::string& line : lines) {
@@ -377,22 +379,22 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 141 && tick < 258) << line;
-    if (carcass && tick < 188) {
+    EXPECT_EQ(carcass, tick >= 141 && tick < 241) << line;
+    if (carcass && tick < 173) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
       EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
     }
     if (carcass) {
       const std::size_t at = line.find(" p1ffffff/");
       const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 188 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 173 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 320 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 303 ? 1 : 0) << line;
   }
   EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "867c9986fe5fe8a5 x316") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9b0eed26938f7ee0 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
