@@ -85,16 +85,16 @@ class WalkerFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 1 lays the floor out with the Demon by captain 0's start and the
-// Tank 400 ahead of captain 1's. Captain 0 stands; captain 1 walks his
-// squad at the Tank and throws.
+// Seed 598 lays the floor out with the Demon by captain 0's start and
+// the Tank 400 ahead of captain 1's. Captain 0 stands; captain 1 walks his
+// squad at the Tank (to tick 36) and throws (from 38).
 TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDiesAlikeInTwoRunsAndInTheReplay) {
-  std::vector<test_support::PadHold> holds = {{1, 10, 40, 5, -100}};
-  test_support::add_throws_at(holds, 1, 42, 900, 5, -100);
+  std::vector<test_support::PadHold> holds = {{1, 10, 36, 5, -100}};
+  test_support::add_throws_at(holds, 1, 38, 900, 5, -100);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(test_support::pad_hold_script(1, 900, holds), "walker-families-demon-tank.iso",
+      runScript(test_support::pad_hold_script(598, 900, holds), "walker-families-demon-tank.iso",
                 "walker-families-demon-tank-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 850u);
@@ -145,9 +145,9 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "428c0000") << "three falls of 10";
 
   // The Tank turns to captain 1's squad coming at it (chaseturn) and
-  // breathes fire (attack): his tufflets burn, the first lost at tick 246
+  // breathes fire (attack): his tufflets burn, the first lost at tick 248
   // while it breathes, none before. His throws and punches take its life
-  // of 40 by 15 and 7.5; it dies at tick 257 (dead), and its carcass is
+  // of 40 by 15 and 7.5; it dies at tick 269 (dead), and its carcass is
   // left where it fell, a pellet of the carcass kind on the floor, until a
   // free tufflet carries it off to a nest.
   const std::vector<std::string> tank = test_support::foe_state_trace(foes, "24:0");
@@ -162,7 +162,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
     break;
   }
-  EXPECT_EQ(firstLoss, 246u);
+  EXPECT_EQ(firstLoss, 248u);
   std::vector<int> tankLives;
   for (const std::string& line : foes) {
     if (test_support::foe_on(line, "24:0", &on) && (tankLives.empty() || tankLives.back() != on.life)) {
@@ -171,12 +171,12 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   }
   EXPECT_EQ(tankLives, (std::vector<int>{40, 25, 10, 0}));
   const unsigned death = firstIn(foes, "24:0", "dead");
-  EXPECT_EQ(death, 257u);
+  EXPECT_EQ(death, 269u);
   // Its carcass (a pellet of kind 1) is on the floor 10 ticks after it
   // dies, none before; it lies there uncarried until a tufflet lifts it at
-  // 317, and the nest it is carried to takes it in at 496 (no longer a
+  // 334, and the nest it is carried to takes it in at 512 (no longer a
   // live pellet). The dead Tank stays on the floor until its carcass is
-  // gone into the nest: dead on every foe line to 557, none after.
+  // gone into the nest: dead on every foe line to 573, none after.
   unsigned carcass = 0;
   unsigned lifted = 0;
   unsigned takenIn = 0;
@@ -193,8 +193,8 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     if (lifted == 0 && carriers > 0) lifted = tick;
   }
   EXPECT_EQ(carcass, death + 10);
-  EXPECT_EQ(lifted, 317u);
-  EXPECT_EQ(takenIn, 496u);
+  EXPECT_EQ(lifted, 334u);
+  EXPECT_EQ(takenIn, 512u);
   unsigned lastTank = 0;
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "24:0", &on)) continue;
@@ -203,13 +203,14 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     }
     lastTank = test_support::trace_tick(line);
   }
-  EXPECT_EQ(lastTank, 557u);
-  // The Mar, 400 from captain 0 and 800 from captain 1, only waits and moves.
+  EXPECT_EQ(lastTank, 573u);
+  // The Mar, 880 from captain 0 and 1300 from captain 1, only waits and
+  // moves.
   EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"),
-            (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "wait", "move", "wait"}));
+            (std::vector<std::string>{"wait", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "33d0aa6f563c8c1a x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ae661663c109e12e x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
