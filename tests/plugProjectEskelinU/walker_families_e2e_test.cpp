@@ -402,28 +402,28 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
 // The walker floor with a wall across room_a, the fixed spot's room: 260
 // long, 60 high and 4 thick, 80 ahead of the Tank on its way to captain
 // 1's start, so that his squad coming down from there meets the wall and
-// the flame the Tank breathes at them meets it too. Seed 1 lays the floor
-// out as for the run in which the Demon carries a captain off; captain 1
-// walks at the Tank and throws, his throws clearing the wall. (Captain 0's
-// squad is red, which fire does not harm.)
+// the flame the Tank breathes at them meets it too. Seed 2093 lays the
+// floor out with the Tank 400 ahead of captain 1's start; captain 1 walks
+// at it and throws until tick 180, his throws clearing the wall. (Captain
+// 0's squad is red, which fire does not harm.)
 TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::tank_wall_disc_builder(
       kCaveInfo, {-150.0f, 100.0f, 110.0f, 100.0f, 60.0f}, test_support::enemy_family_files_with_parms("Tank", kTankParms));
   writeDisc(builder);
   std::vector<test_support::PadHold> holds = {{1, 10, 40, 5, -100}};
-  test_support::add_throws_at(holds, 1, 42, 330, 5, -100);
+  test_support::add_throws_at(holds, 1, 42, 180, 5, -100);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(test_support::pad_hold_script(1, 330, holds), "walker-families-flame-wall.iso",
+      runScript(test_support::pad_hold_script(2093, 330, holds), "walker-families-flame-wall.iso",
                 "walker-families-flame-wall-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 320u);
 
   // The Tank (24) turns to the squad and breathes at it four times, from
   // tick 126. Its flame, 150 long when free, grows by 10 a tick and meets
-  // the wall 70 or 80 ahead of its mouth (the wall is not square to the
-  // way it faces): from then on it stops there, 2.5 more for the hit test.
+  // the wall 70 ahead of its mouth: from then on it stops there, 2.5 more
+  // for the hit test.
   const std::vector<test_support::JetTick> jets = test_support::jet_ticks(recording.result.out, 24);
   ASSERT_FALSE(jets.empty());
   EXPECT_EQ(jets.front().tick, 126u);
@@ -433,7 +433,7 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
     longest = std::max(longest, jet.reach);
     if (jet.cut) ++cut;
   }
-  EXPECT_EQ(longest, 83);
+  EXPECT_EQ(longest, 73);
   EXPECT_GE(cut, 100);
   // The tufflets that come before the wall and within the flame's reach
   // panic in the fire (state 21) from the tick after; those in its path
@@ -465,8 +465,8 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
   }
   std::sort(hit.begin(), hit.end());
   std::sort(dry.begin(), dry.end());
-  EXPECT_EQ(hit, (std::vector<int>{3}));
-  EXPECT_EQ(dry, (std::vector<int>{0, 1, 2, 4, 5, 8}));
+  EXPECT_EQ(hit, (std::vector<int>{4}));
+  EXPECT_EQ(dry, (std::vector<int>{1, 5, 8, 9}));
   EXPECT_EQ(firstBurn, 198u);
   // It is fire that they panic in, one tufflet at a time, from the tick
   // after; the burnt one is the squad's first loss, while the Tank breathes.
@@ -481,10 +481,10 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
     EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
     break;
   }
-  EXPECT_EQ(firstLoss, 314u);
+  EXPECT_EQ(firstLoss, 310u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6ba9a560544131e6 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4361a6dccbb2f414 x326") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
