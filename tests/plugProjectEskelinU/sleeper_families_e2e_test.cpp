@@ -84,6 +84,31 @@ std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks)
   return b.build();
 }
 
+// A pad script for captain 0 (the first stage, both captains) of `ticks`
+// records from `seed` that lets his squad go with X at ticks 32 and 33
+// and from `walkFrom` on walks him about the floor: the stick forward,
+// to the right, back and to the left for 300 ticks each, in turn.
+std::vector<std::uint8_t> letGoAndWalkScript(std::uint32_t seed, unsigned ticks, unsigned walkFrom) {
+  test_support::ReplayLogBuilder b;
+  b.seed = seed;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    if (t == 32 || t == 33) record[1] = 0x04;  // X
+    if (t >= walkFrom) {
+      const int leg = static_cast<int>((t - walkFrom) / 300) % 4;
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
+    }
+    b.add_record(record);
+  }
+  return b.build();
+}
+
 class SleeperFamilyRun : public test_support::GameRunTest {
  protected:
   SleeperFamilyRun() : GameRunTest("sleeper-families-e2e") {}
@@ -96,7 +121,12 @@ class SleeperFamilyRun : public test_support::GameRunTest {
   // its status and problem lines checked; its world lines.
   std::vector<std::string> walk(std::uint32_t seed, unsigned ticks, const char* disc, const char* pads,
                                 RecordedRun& recording) {
-    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    return walk(test_support::floor_walk_script(seed, ticks), disc, pads, recording);
+  }
+  // The same for the run of `script`.
+  std::vector<std::string> walk(const std::vector<std::uint8_t>& script, const char* disc, const char* pads,
+                                RecordedRun& recording) {
+    recording = recordPadRun(script, disc, pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -185,12 +215,13 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 lays the floor out with the DangoMushi hidden by captain 0's
-// start, among the squad he lets go there.
+// Seed 2358 lays the floor out with the DangoMushi hidden by captain 0's
+// start, among the squad he lets go there; he then walks the floor, the
+// stick forward first, from tick 46.
 TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(7, 300, "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
+      walk(letGoAndWalkScript(2358, 300, 46), "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
   // The squad let go at tick 32 round captain 0's start, the DangoMushi
@@ -213,17 +244,17 @@ TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRun
   EXPECT_EQ(firstLoss, 196u);
   // Still rolling after the captain, it goes over the floor's open edge at
   // the start (where he too drops off and is set back on the floor) and
-  // falls out of the world: from 235 it is gone, with no carcass, and by
-  // 269 the tufflets on the floor are 11.
+  // falls out of the world: from 232 it is gone, with no carcass, and by
+  // 269 the tufflets on the floor are 15.
   for (const std::string& line : lines) {
     const int dango = test_support::enemy_count(test_support::trace_enemies(line), "94");
-    EXPECT_EQ(dango, test_support::trace_tick(line) < 235 ? 1 : 0) << line;
+    EXPECT_EQ(dango, test_support::trace_tick(line) < 232 ? 1 : 0) << line;
   }
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 269)), 11);
-  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 269)), 15);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 15);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d0d0922365890a7b x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "dd6ed4af766f022e x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -271,10 +302,10 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
 }
 
 // Seed 9 again, captain 0 keeping his squad: he walks it toward the
-// sleeping Hana and throws it at it.
+// sleeping Hana (to tick 92) and throws it at it (from 98).
 TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording =
-      recordPadRun(walk_and_throw_script(9, 600, 90, 100), "sleeper-families-hana.iso",
+      recordPadRun(walk_and_throw_script(9, 600, 92, 98), "sleeper-families-hana.iso",
                    "sleeper-family-pads-hana.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -286,15 +317,16 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   // digest's attack, action 5) from 148; within its reach, it wakes it
   // (turn at 164), the captain himself out of reach. It bites (Attack)
   // from 200 again and again as more of his tufflets fight it, eight at
-  // 467, and shakes them off (Flick) at 504.
+  // 467 (one more lies free, action 1), and shakes them off (Flick) at
+  // 473.
   EXPECT_EQ(trace_work(trace_line_at(lines, 147)), " work 0=20");
   EXPECT_EQ(trace_work(trace_line_at(lines, 148)), " work 0=19 5=1");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 163), "84"), "sleep");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 164), "84"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 200), "84"), "Attack");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 467)), " work 0=12 5=8");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 503), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 504), "84"), "Flick");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 467)), " work 0=11 1=1 5=8");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 472), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 473), "84"), "Flick");
   const std::vector<std::string> hana = test_support::enemy_state_trace(lines, "84");
   ASSERT_GE(hana.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(hana.begin(), hana.begin() + 3),
@@ -306,7 +338,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2b676a564aaa040e x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7254b8ef1fbcfeac x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -335,41 +367,42 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
 
   // As on the families' disc, the first tufflet he throws fights it asleep
   // from 148 and wakes it (turn at 164); it bites (Attack) among the
-  // tufflets that fight it, and they kill it: it dies (dead) at 436.
+  // tufflets that fight it, and they kill it as it turns again: it dies
+  // (dead) at 439.
   EXPECT_EQ(test_support::foe_state_trace(foes, "84:0"),
-            (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "Attack", "dead"}));
+            (std::vector<std::string>{"sleep", "turn", "Attack", "turn", "Attack", "turn", "dead"}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 164), "84"), "turn");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 435), "84"), "Attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 436), "84"), "dead");
-  // Asleep it takes nothing: it is first below its full life at 215, once
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 438), "84"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 439), "84"), "dead");
+  // Asleep it takes nothing: it is first below its full life at 231, once
   // awake. Each strike takes a quarter of a tufflet's 15 (a hit on no part
   // of its body), and nothing heals it between them, so its life falls by
-  // 3.75 a strike, sixteen strikes from 60 to 0 at 435.
+  // 3.75 a strike, sixteen strikes from 60 to 0 at 438.
   ASSERT_FALSE(hurts.empty());
-  EXPECT_EQ(test_support::trace_tick(hurts.front()), 215u);
+  EXPECT_EQ(test_support::trace_tick(hurts.front()), 231u);
   const std::vector<std::pair<unsigned, int>> lives = test_support::hurt_lives(hurts, "84:0");
   ASSERT_EQ(lives.size(), 16u);
   for (std::size_t k = 0; k < lives.size(); ++k) {
     EXPECT_EQ(lives[k].second, static_cast<int>(60.0f - 3.75f * static_cast<float>(k + 1))) << lives[k].first;
   }
-  EXPECT_EQ(lives.back().first, 435u);
-  // It leaves its carcass (a pellet of kind 1) where it fell, from 456; a
-  // tufflet takes it up at 496 and carries it off, and it is gone from the
-  // floor at 679. The Hana's body is gone at 741, none of the squad lost.
+  EXPECT_EQ(lives.back().first, 438u);
+  // It leaves its carcass (a pellet of kind 1) where it fell, from 459; a
+  // tufflet takes it up at 504 and carries it off, and it is gone from the
+  // floor at 687. The Hana's body is gone at 749, none of the squad lost.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::size_t carcass = line.find(" p1ffffff/");
-    EXPECT_EQ(carcass != std::string::npos, tick >= 456 && tick < 679) << line;
+    EXPECT_EQ(carcass != std::string::npos, tick >= 459 && tick < 687) << line;
     if (carcass != std::string::npos) {
       const std::string pellet = line.substr(carcass, line.find(' ', carcass + 1) - carcass);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 496 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 504 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "84"), tick < 741 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "84"), tick < 749 ? 1 : 0) << line;
     EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eee1a28de0abca47 x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4c2c4022fd2931c4 x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -454,14 +487,14 @@ std::vector<std::string> rockStates(const std::string& foeLine) {
   return states;
 }
 
-// Seed 7 in the walled room: captain 0 keeps his squad, stands for 56
+// Seed 1116 in the walled room: captain 0 keeps his squad, stands for 56
 // ticks and then walks forward (-z) to the wall behind his start and
 // stays pressed against it, so that the DangoMushi rolling after him
 // crashes into that wall.
 TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walledRoomDisc();
   writeDisc(builder);
-  RecordedRun recording = recordPadRun(test_support::throw_script(7, 600, {{544, 0, -100, 0, false}}, 56),
+  RecordedRun recording = recordPadRun(test_support::throw_script(1116, 600, {{544, 0, -100, 0, false}}, 56),
                                        "sleeper-families-dango-wall.iso", "sleeper-family-pads-dango-wall.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -472,7 +505,7 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   ASSERT_GE(lines.size(), 590u);
 
   // The room laid turned a quarter, its wall on the low-z side at z 170;
-  // the captain stops against it at (380, 178). The DangoMushi comes up
+  // the captain stops against it at (1230, 178). The DangoMushi comes up
   // by his start (appear at 55), walks about and curls into its ball
   // (attack at 255), rolls at him through his squad and hits the wall
   // head-on, its ball of 60 touching it at z 230: on its back (turn) at
@@ -493,18 +526,19 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   EXPECT_EQ(dango.life, 3000);
   // Rolling, it presses nine of his tufflets flat from 273 to 279; they
   // die from 319, eleven left on the floor by 325.
+  ASSERT_FALSE(presses.empty());
   EXPECT_EQ(test_support::trace_tick(presses.front()), 273u);
   EXPECT_EQ(trace_line_at(presses, 279), "press tick 279 tuffs 9");
   EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 318)), 20);
   EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 325)), 11);
   // The crash rains ten rocks round the captain, each born waiting unseen
   // (wait), then showing (appear), falling (fall) and breaking (dead): none
-  // before 279, ten at it, all gone by 375.
+  // before 279, ten at it, all gone by 377.
   std::vector<std::string> seen;
   for (const std::string& line : foes) {
     const unsigned tick = test_support::trace_tick(line);
     const std::vector<std::string> rocks = rockStates(line);
-    if (tick < 279 || tick >= 375) {
+    if (tick < 279 || tick >= 377) {
       EXPECT_TRUE(rocks.empty()) << line;
     }
     if (tick == 279) {
@@ -538,20 +572,21 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "37e8596e7c237c52 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6385716110a2817c x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 in the walled room again: captain 0 walks into the wall as in
-// the crash run but from tick 260 slips aside along it (the stick to the
-// left for 20 ticks), so that the ball rolling after him misses him and
-// his squad and hits the wall; then he walks out into the room (forward
-// and to the right for 40 ticks), his squad under the rocks it rains.
+// Seed 163 in the walled room (captain 0's start at (2250, 300)): he
+// walks into the wall as in the crash run but from tick 260 slips aside
+// along it (the stick to the left for 20 ticks), so that the ball rolling
+// after him misses him and his squad and hits the wall; then he walks out
+// into the room (forward and a little to the right for 20 ticks), his
+// squad under the rocks it rains.
 TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walledRoomDisc();
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(7, 420, {{204, 0, -100, 0, false}, {20, -100, 0, 0, false}, {40, 100, 100, 0, false}},
+      test_support::throw_script(163, 420, {{204, 0, -100, 0, false}, {20, -100, 0, 0, false}, {20, 50, 100, 0, false}},
                                  56),
       "sleeper-families-dango-rocks.iso", "sleeper-family-pads-dango-rocks.qsnl");
   const ProcessResult& recorded = recording.result;
@@ -562,46 +597,46 @@ TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwo
   const std::vector<std::string> presses = test_support::trace_lines(recorded.out, "press tick ");
   ASSERT_GE(lines.size(), 410u);
 
-  // It rolls (attack) and crashes into the wall at 280, at z 230 as in the
+  // It rolls (attack) and crashes into the wall at 279, at z 230 as in the
   // crash run, and lies on its back (turn) to the end of the run.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"),
             (std::vector<std::string>{"stay", "appear", "wait", "move", "attack", "turn"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 280), "94"), "turn");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 278), "94"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 279), "94"), "turn");
   test_support::FoeOn dango;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 280), "94:0", &dango));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 279), "94:0", &dango));
   EXPECT_EQ(dango.z, 230);
-  // The ball flattens nobody: the first tufflet pressed is at 362, while
-  // the DangoMushi lies on its back and three of its rocks still fall;
-  // the rock at (404, 300), by the captain then at (376, 314) with his
-  // squad, breaks on it at 363 with its life whole (a crush, not a hit on
-  // an enemy). The tufflet dies at 408, the only one lost.
+  // The ball flattens nobody: the first tufflet pressed is at 347, while
+  // the DangoMushi lies on its back and seven of its rocks still fall;
+  // the rock at (2340, 230), by the captain then at (2314, 267) with his
+  // squad, breaks on it at 347 with its life whole (a crush, not a hit on
+  // an enemy). The tufflet dies at 393, the only one lost.
   ASSERT_FALSE(presses.empty());
-  EXPECT_EQ(presses.front(), "press tick 362 tuffs 1");
-  EXPECT_EQ(rockStates(trace_line_at(foes, 362)),
-            (std::vector<std::string>{"dead", "dead", "fall", "dead", "fall", "fall"}));
+  EXPECT_EQ(presses.front(), "press tick 347 tuffs 1");
+  EXPECT_EQ(rockStates(trace_line_at(foes, 347)),
+            (std::vector<std::string>{"dead", "fall", "fall", "fall", "fall", "fall", "fall", "fall"}));
   test_support::FoeOn rock;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 362), "19:5", &rock));
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 346), "19:0", &rock));
   EXPECT_EQ(rock.state, "fall");
-  EXPECT_EQ(rock.x, 404);
-  EXPECT_EQ(rock.z, 300);
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 363), "19:5", &rock));
+  EXPECT_EQ(rock.x, 2340);
+  EXPECT_EQ(rock.z, 230);
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 347), "19:0", &rock));
   EXPECT_EQ(rock.state, "dead");
   EXPECT_EQ(rock.life, 100);
   for (const std::string& line : lines) {
-    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < 408 ? 20 : 19) << line;
+    EXPECT_EQ(test_support::trace_tuffs(line), test_support::trace_tick(line) < 393 ? 20 : 19) << line;
     EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
   }
-  // Its egg falls here too (born at 280, broken at 320 into a nectar).
+  // Its egg falls here too (born at 279, broken at 310 into a nectar).
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "37"), tick >= 280 && tick < 320 ? 2 : 1)
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "37"), tick >= 279 && tick < 310 ? 2 : 1)
         << line;
-    EXPECT_NE(line.find(tick < 320 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
+    EXPECT_NE(line.find(tick < 310 ? " honey 0 " : " honey 1 "), std::string::npos) << line;
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5e8f737042016826 x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "58b9fb2e8e7dc5f3 x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -611,15 +646,16 @@ TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwo
 // families' disc.
 constexpr const char* kFrailDangoParms = "_eof\nfp00 4 15.0\nfp31 4 0.0\n_eof\nfp01 4 200.0\nfp10 4 7.5\n_eof\n";
 
-// The walled room with the frail DangoMushi: captain 0 walks into the wall
-// as in the crash run (to tick 300), taps the stick back (+z) for six
-// ticks to face the DangoMushi lying on its back and then throws what is
-// left of his squad at it, A every 20 ticks.
+// The walled room (seed 1116) with the frail DangoMushi: captain 0 walks
+// into the wall as in the crash run (to tick 300), taps the stick back
+// (+z) for six ticks to face the DangoMushi lying on its back and then
+// throws what is left of his squad at it, A every 20 ticks.
 TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = walledRoomDisc({{"DangoMushi", kFrailDangoParms}});
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      test_support::throw_script(1116, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}},
+                                 56),
       "sleeper-families-dango-kill.iso", "sleeper-family-pads-dango-kill.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -639,16 +675,16 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
   EXPECT_EQ(captainState(trace_line_at(lines, 361), 0), 0);
   // Up again, he throws (ThrowWait 6, Throw 5 at 370) his last tufflet;
   // it fights the DangoMushi (action 5) from 413 and clings to its open
-  // belly from 479 until the DangoMushi leaves its back at 520.
+  // belly from 475 until the DangoMushi leaves its back at 520.
   EXPECT_EQ(captainState(trace_line_at(lines, 370), 0), 5);
   EXPECT_EQ(trace_work(trace_line_at(lines, 412)), " work 0=11");
   EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
   ASSERT_FALSE(clings.empty());
-  EXPECT_EQ(clings.front(), "cling tick 479 94:0/1");
+  EXPECT_EQ(clings.front(), "cling tick 475 94:0/1");
   EXPECT_EQ(test_support::trace_tick(clings.back()), 519u);
-  // One strike of 15 at 501 takes its whole life: it finishes its motion
+  // One strike of 15 at 497 takes its whole life: it finishes its motion
   // on its back and dies (dead) at 520, without righting itself.
-  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{497, 0}}));
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "dead");
   // At the end of its death it leaves its carcass (a pellet of kind 1)
@@ -659,17 +695,17 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
     const bool carcass = test_support::carcass_at(line, &x, &z);
     EXPECT_EQ(carcass, test_support::trace_tick(line) >= 580) << line;
     if (carcass) {
-      EXPECT_EQ(std::lround(x), 358) << line;
-      EXPECT_EQ(std::lround(z), 312) << line;
+      EXPECT_EQ(std::lround(x), 1202) << line;
+      EXPECT_EQ(std::lround(z), 297) << line;
     }
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "df6134baeae56e6a x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "89588d1add0c8619 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 7 in the walled room with the clawed DangoMushi: captain 0 walks
+// Seed 1116 in the walled room with the clawed DangoMushi: captain 0 walks
 // into the wall behind his start as in the crash run (to tick 300), then
 // round the DangoMushi lying on its back (to -x along the wall, +z past
 // it, +x back in) and stands in front of it, to its right.
@@ -677,9 +713,12 @@ TEST_F(SleeperFamilyRun, TheRightedDangoMushisClawSwipeFlingsTheCaptainAlikeInTw
   test_support::DiscImageBuilder builder = walledRoomDisc({}, true);
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(
-          7, 600, {{244, 0, -100, 0, false}, {35, 100, 0, 0, false}, {40, 0, 100, 0, false}, {15, -100, 0, 0, false}},
-          56),
+      test_support::throw_script(1116, 600,
+                                 {{244, 0, -100, 0, false},
+                                  {35, 100, 0, 0, false},
+                                  {40, 0, 100, 0, false},
+                                  {15, -100, 0, 0, false}},
+                                 56),
       "sleeper-families-dango-claw.iso", "sleeper-family-pads-dango-claw.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -703,26 +742,26 @@ TEST_F(SleeperFamilyRun, TheRightedDangoMushisClawSwipeFlingsTheCaptainAlikeInTw
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 569), "94"), "flick");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 570), "94"), "wait");
   test_support::FoeOn dango;
-  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 547), "94:0", &dango));
-  EXPECT_EQ(dango.x, 359);
-  EXPECT_EQ(dango.z, 325);
-  // The captain stands at (341, 392), in front of it and to its right,
-  // walking (0) from the end of his walk at 400 to 547; the claw, active
-  // from its motion's key 2, strikes him at 548 and flings him away
-  // (flicked, 12) out of the room's middle to (240, 502) by 589, where he
-  // lies (16). Nothing else touched him, and the blow's damage falls due
+  ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 545), "94:0", &dango));
+  EXPECT_EQ(dango.x, 1222);
+  EXPECT_EQ(dango.z, 322);
+  // The captain stands at (1195, 392), in front of it and to its right,
+  // walking (0) from the end of his walk at 400 to 545; the claw, active
+  // from its motion's key 2, strikes him at 546 and flings him away
+  // (flicked, 12) out of the room's middle to (1060, 502) by 587, where
+  // he lies (16). Nothing else touched him, and the blow's damage falls due
   // only when he rises: his life is whole to the end of the run.
-  for (unsigned tick = 400; tick <= 547; ++tick) {
+  for (unsigned tick = 400; tick <= 545; ++tick) {
     EXPECT_EQ(captainState(trace_line_at(lines, tick), 0), 0) << tick;
   }
-  EXPECT_EQ(captainState(trace_line_at(lines, 548), 0), 12);
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 548), "94"), "flick");
-  EXPECT_EQ(captainState(trace_line_at(lines, 588), 0), 12);
-  EXPECT_EQ(captainState(trace_line_at(lines, 589), 0), 16);
+  EXPECT_EQ(captainState(trace_line_at(lines, 546), 0), 12);
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 546), "94"), "flick");
+  EXPECT_EQ(captainState(trace_line_at(lines, 586), 0), 12);
+  EXPECT_EQ(captainState(trace_line_at(lines, 587), 0), 16);
   for (const std::string& line : lines) EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3bc67897eb681c49 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3ae3f77632e5bfed x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -734,7 +773,8 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   test_support::DiscImageBuilder builder = walledRoomDisc();
   writeDisc(builder);
   RecordedRun recording = recordPadRun(
-      test_support::throw_script(7, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}}, 56),
+      test_support::throw_script(1116, 600, {{244, 0, -100, 0, false}, {6, 0, 100, 0, false}, {300, 0, 0, 20, false}},
+                                 56),
       "sleeper-families-dango-shake.iso", "sleeper-family-pads-dango-shake.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -752,17 +792,17 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 519), "94"), "turn");
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 520), "94"), "recover");
   // The tufflet fights it (action 5) from 413 and clings to its open
-  // belly from 479, striking it once at 501 (15 of its 3000). At 511,
+  // belly from 475, striking it once at 497 (15 of its 3000). At 511,
   // still on its back, it shuts its body as it makes ready to right
   // itself and throws the tufflet off: no tufflet clings to it from then
   // on, and the tufflet lives (eleven on the floor to the end).
   EXPECT_EQ(trace_work(trace_line_at(lines, 413)), " work 0=10 5=1");
-  ASSERT_EQ(clings.size(), 32u);
+  ASSERT_EQ(clings.size(), 36u);
   for (unsigned i = 0; i < clings.size(); ++i) {
-    EXPECT_EQ(clings[i], "cling tick " + std::to_string(479 + i) + " 94:0/1");
+    EXPECT_EQ(clings[i], "cling tick " + std::to_string(475 + i) + " 94:0/1");
   }
   EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 511), "94"), "turn");
-  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{501, 2985}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "94:0"), (std::vector<std::pair<unsigned, int>>{{497, 2985}}));
   for (const std::string& line : lines) {
     if (test_support::trace_tick(line) >= 325) {
       EXPECT_EQ(test_support::trace_tuffs(line), 11) << line;
@@ -770,7 +810,7 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d101f3d95ea52918 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "43e3ffed03cad121 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

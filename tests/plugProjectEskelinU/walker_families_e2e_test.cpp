@@ -85,16 +85,16 @@ class WalkerFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 1 lays the floor out with the Demon by captain 0's start and the
-// Tank 400 ahead of captain 1's. Captain 0 stands; captain 1 walks his
-// squad at the Tank and throws.
+// Seed 598 lays the floor out with the Demon by captain 0's start and
+// the Tank 400 ahead of captain 1's. Captain 0 stands; captain 1 walks his
+// squad at the Tank (to tick 36) and throws (from 38).
 TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDiesAlikeInTwoRunsAndInTheReplay) {
-  std::vector<test_support::PadHold> holds = {{1, 10, 40, 5, -100}};
-  test_support::add_throws_at(holds, 1, 42, 900, 5, -100);
+  std::vector<test_support::PadHold> holds = {{1, 10, 36, 5, -100}};
+  test_support::add_throws_at(holds, 1, 38, 900, 5, -100);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(test_support::pad_hold_script(1, 900, holds), "walker-families-demon-tank.iso",
+      runScript(test_support::pad_hold_script(598, 900, holds), "walker-families-demon-tank.iso",
                 "walker-families-demon-tank-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 850u);
@@ -145,9 +145,9 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   EXPECT_EQ(test_support::captain_on(lines.back(), 0).life, "428c0000") << "three falls of 10";
 
   // The Tank turns to captain 1's squad coming at it (chaseturn) and
-  // breathes fire (attack): his tufflets burn, the first lost at tick 246
+  // breathes fire (attack): his tufflets burn, the first lost at tick 248
   // while it breathes, none before. His throws and punches take its life
-  // of 40 by 15 and 7.5; it dies at tick 257 (dead), and its carcass is
+  // of 40 by 15 and 7.5; it dies at tick 269 (dead), and its carcass is
   // left where it fell, a pellet of the carcass kind on the floor, until a
   // free tufflet carries it off to a nest.
   const std::vector<std::string> tank = test_support::foe_state_trace(foes, "24:0");
@@ -162,7 +162,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
     break;
   }
-  EXPECT_EQ(firstLoss, 246u);
+  EXPECT_EQ(firstLoss, 248u);
   std::vector<int> tankLives;
   for (const std::string& line : foes) {
     if (test_support::foe_on(line, "24:0", &on) && (tankLives.empty() || tankLives.back() != on.life)) {
@@ -171,12 +171,12 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
   }
   EXPECT_EQ(tankLives, (std::vector<int>{40, 25, 10, 0}));
   const unsigned death = firstIn(foes, "24:0", "dead");
-  EXPECT_EQ(death, 257u);
+  EXPECT_EQ(death, 269u);
   // Its carcass (a pellet of kind 1) is on the floor 10 ticks after it
   // dies, none before; it lies there uncarried until a tufflet lifts it at
-  // 317, and the nest it is carried to takes it in at 496 (no longer a
+  // 334, and the nest it is carried to takes it in at 512 (no longer a
   // live pellet). The dead Tank stays on the floor until its carcass is
-  // gone into the nest: dead on every foe line to 557, none after.
+  // gone into the nest: dead on every foe line to 573, none after.
   unsigned carcass = 0;
   unsigned lifted = 0;
   unsigned takenIn = 0;
@@ -193,8 +193,8 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     if (lifted == 0 && carriers > 0) lifted = tick;
   }
   EXPECT_EQ(carcass, death + 10);
-  EXPECT_EQ(lifted, 317u);
-  EXPECT_EQ(takenIn, 496u);
+  EXPECT_EQ(lifted, 334u);
+  EXPECT_EQ(takenIn, 512u);
   unsigned lastTank = 0;
   for (const std::string& line : foes) {
     if (!test_support::foe_on(line, "24:0", &on)) continue;
@@ -203,23 +203,25 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
     }
     lastTank = test_support::trace_tick(line);
   }
-  EXPECT_EQ(lastTank, 557u);
-  // The Mar, 400 from captain 0 and 800 from captain 1, only waits and moves.
+  EXPECT_EQ(lastTank, 573u);
+  // The Mar, 880 from captain 0 and 1300 from captain 1, only waits and
+  // moves.
   EXPECT_EQ(test_support::foe_state_trace(foes, "29:0"),
-            (std::vector<std::string>{"wait", "move", "wait", "move", "wait", "move", "wait", "move", "wait"}));
+            (std::vector<std::string>{"wait", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "33d0aa6f563c8c1a x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ae661663c109e12e x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // Seed 11 lays the floor out with the Mar by captain 0's start and the
-// Tank 400 ahead of captain 1's. Captain 0 stands and throws at the Mar;
-// captain 1 walks at the Tank and throws.
+// Tank 400 ahead of captain 1's. Captain 0 stands and throws toward the
+// Mar from tick 43, the stick to his right, so that he stands in its
+// wind; captain 1 walks at the Tank and throws.
 TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   std::vector<test_support::PadHold> holds = {{1, 10, 30, 100, 5}};
   test_support::add_throws_at(holds, 1, 32, 800, 100, 5);
-  test_support::add_throws_at(holds, 0, 40, 800, 95, 33);
+  test_support::add_throws_at(holds, 0, 43, 800, 100, 0);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
@@ -252,7 +254,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "79caebafd3ad54d7 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f9430617d06a0a71 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -292,11 +294,11 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 122), "29:0", &fell));
   // At the end of its death motion it is gone (202), and, as its kind
   // does, it leaves no carcass: the one carcass on the floor (a pellet of
-  // kind 1) is the Tank's, which dies at 223 under captain 1's throws,
-  // from 233 where the Tank fell (until a tufflet carries it off), far
+  // kind 1) is the Tank's, which dies at 281 under captain 1's throws,
+  // from 291 where the Tank fell (until a tufflet carries it off), far
   // from where the Mar died.
   const unsigned tankDeath = firstIn(foes, "24:0", "dead");
-  EXPECT_EQ(tankDeath, 223u);
+  EXPECT_EQ(tankDeath, 281u);
   FoeOn tank;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tankDeath), "24:0", &tank));
   for (const std::string& line : lines) {
@@ -318,7 +320,7 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e80a1e3702af3e87 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9a293a696cbed0b0 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -330,8 +332,10 @@ constexpr const char* kFrailDemonParms =
     "_eof\nfp00 4 20.0\nfp12 4 300.0\nfp31 4 0.0\n_eof\nfp01 4 100.0\nfp02 4 80.0\nfp03 4 50.0\n_eof\n";
 constexpr const char* kStickyDemonColl = "1 20.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body s___ 0.0 10.0 0.0 0 0\n";
 
-// Seed 1 again on a disc with the frail Demon that tufflets cling to:
-// captain 0 throws his squad at it by his start; captain 1 stands.
+// Seed 554 lays the floor out with the Demon by captain 0's start and
+// the Tank 360 from him; on a disc with the frail Demon that tufflets
+// cling to, captain 0 throws his squad at it by his start; captain 1
+// stands.
 TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder_with_parms(
       kCaveInfo, {{"Tank", kTankParms}, {"Demon", kFrailDemonParms}}, {{"Demon", kStickyDemonColl}});
@@ -341,7 +345,7 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(test_support::pad_hold_script(1, 320, holds), "walker-families-demon-dies.iso",
+      runScript(test_support::pad_hold_script(554, 320, holds), "walker-families-demon-dies.iso",
                 "walker-families-demon-dies-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 310u);
@@ -353,11 +357,11 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   // tufflet's 15 (5 left at 70). Weighed down, it falls (fall, 76) and
   // lets him go: he is flicked (12) and lies (16), his life whole, the
   // drop of its carry never made. On the ground (damage) the strikes go
-  // on, nothing healing it in the 54 ticks between: 0 at 124; it dies
+  // on, nothing healing it in the 53 ticks between: 0 at 123; it dies
   // (dead) at 131.
   EXPECT_EQ(test_support::foe_state_trace(foes, "32:0"),
             (std::vector<std::string>{"move", "attack", "catchfly", "fall", "damage", "dead"}));
-  EXPECT_EQ(test_support::hurt_lives(hurts, "32:0"), (std::vector<std::pair<unsigned, int>>{{70, 5}, {124, 0}}));
+  EXPECT_EQ(test_support::hurt_lives(hurts, "32:0"), (std::vector<std::pair<unsigned, int>>{{70, 5}, {123, 0}}));
   EXPECT_EQ(firstIn(foes, "32:0", "fall"), 76u);
   EXPECT_EQ(firstIn(foes, "32:0", "dead"), 131u);
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 47), 0).state, 5);
@@ -366,9 +370,9 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 76), 0).state, 12);
   EXPECT_EQ(test_support::captain_on(trace_line_at(lines, 84), 0).state, 16);
   for (const std::string& line : lines) EXPECT_EQ(test_support::captain_on(line, 0).life, "42c80000") << line;
-  // Its carcass lies where it died from 141; a tufflet takes it up at 188
-  // and carries it off, and it is gone from the floor at 258. The Demon's
-  // body is gone at 320. The Tank, nobody by it, is never hurt.
+  // Its carcass lies where it died from 141; a tufflet takes it up at 173
+  // and carries it off, and it is gone from the floor at 241. The Demon's
+  // body is gone at 303. The Tank, nobody by it, is never hurt.
   FoeOn fell;
   ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, 131), "32:0", &fell));
   for (const std::string& line : lines) {
@@ -376,50 +380,50 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
     float x = 0.0f;
     float z = 0.0f;
     const bool carcass = test_support::carcass_at(line, &x, &z);
-    EXPECT_EQ(carcass, tick >= 141 && tick < 258) << line;
-    if (carcass && tick < 188) {
+    EXPECT_EQ(carcass, tick >= 141 && tick < 241) << line;
+    if (carcass && tick < 173) {
       EXPECT_NEAR(x, static_cast<float>(fell.x), 1.0f) << line;
       EXPECT_NEAR(z, static_cast<float>(fell.z), 1.0f) << line;
     }
     if (carcass) {
       const std::size_t at = line.find(" p1ffffff/");
       const std::string pellet = line.substr(at, line.find(' ', at + 1) - at);
-      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 188 ? "/0/0" : "/1/0") << "its carriers: " << line;
+      EXPECT_EQ(pellet.substr(pellet.size() - 4), tick < 173 ? "/0/0" : "/1/0") << "its carriers: " << line;
     }
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 320 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "32"), tick < 303 ? 1 : 0) << line;
   }
   EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "867c9986fe5fe8a5 x316") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9b0eed26938f7ee0 x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
 // The walker floor with a wall across room_a, the fixed spot's room: 260
 // long, 60 high and 4 thick, 80 ahead of the Tank on its way to captain
 // 1's start, so that his squad coming down from there meets the wall and
-// the flame the Tank breathes at them meets it too. Seed 1 lays the floor
-// out as for the run in which the Demon carries a captain off; captain 1
-// walks at the Tank and throws, his throws clearing the wall. (Captain 0's
-// squad is red, which fire does not harm.)
+// the flame the Tank breathes at them meets it too. Seed 2093 lays the
+// floor out with the Tank 400 ahead of captain 1's start; captain 1 walks
+// at it and throws until tick 180, his throws clearing the wall. (Captain
+// 0's squad is red, which fire does not harm.)
 TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeItAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder = test_support::tank_wall_disc_builder(
       kCaveInfo, {-150.0f, 100.0f, 110.0f, 100.0f, 60.0f}, test_support::enemy_family_files_with_parms("Tank", kTankParms));
   writeDisc(builder);
   std::vector<test_support::PadHold> holds = {{1, 10, 40, 5, -100}};
-  test_support::add_throws_at(holds, 1, 42, 330, 5, -100);
+  test_support::add_throws_at(holds, 1, 42, 180, 5, -100);
   RecordedRun recording;
   std::vector<std::string> foes;
   const std::vector<std::string> lines =
-      runScript(test_support::pad_hold_script(1, 330, holds), "walker-families-flame-wall.iso",
+      runScript(test_support::pad_hold_script(2093, 330, holds), "walker-families-flame-wall.iso",
                 "walker-families-flame-wall-pads.qsnl", recording, foes);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 320u);
 
   // The Tank (24) turns to the squad and breathes at it four times, from
   // tick 126. Its flame, 150 long when free, grows by 10 a tick and meets
-  // the wall 70 or 80 ahead of its mouth (the wall is not square to the
-  // way it faces): from then on it stops there, 2.5 more for the hit test.
+  // the wall 70 ahead of its mouth: from then on it stops there, 2.5 more
+  // for the hit test.
   const std::vector<test_support::JetTick> jets = test_support::jet_ticks(recording.result.out, 24);
   ASSERT_FALSE(jets.empty());
   EXPECT_EQ(jets.front().tick, 126u);
@@ -429,7 +433,7 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
     longest = std::max(longest, jet.reach);
     if (jet.cut) ++cut;
   }
-  EXPECT_EQ(longest, 83);
+  EXPECT_EQ(longest, 73);
   EXPECT_GE(cut, 100);
   // The tufflets that come before the wall and within the flame's reach
   // panic in the fire (state 21) from the tick after; those in its path
@@ -461,8 +465,8 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
   }
   std::sort(hit.begin(), hit.end());
   std::sort(dry.begin(), dry.end());
-  EXPECT_EQ(hit, (std::vector<int>{3}));
-  EXPECT_EQ(dry, (std::vector<int>{0, 1, 2, 4, 5, 8}));
+  EXPECT_EQ(hit, (std::vector<int>{4}));
+  EXPECT_EQ(dry, (std::vector<int>{1, 5, 8, 9}));
   EXPECT_EQ(firstBurn, 198u);
   // It is fire that they panic in, one tufflet at a time, from the tick
   // after; the burnt one is the squad's first loss, while the Tank breathes.
@@ -477,10 +481,10 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
     EXPECT_EQ(test_support::enemy_state_on(line, "24"), "attack") << line;
     break;
   }
-  EXPECT_EQ(firstLoss, 314u);
+  EXPECT_EQ(firstLoss, 310u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6ba9a560544131e6 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4361a6dccbb2f414 x326") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
