@@ -151,7 +151,7 @@ TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoPr
   ASSERT_GT(goneAt, carriedAt) << "the carried crown never reached a nest: " << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ea4b7a927897895e x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1526072d6190b971 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

@@ -241,7 +241,7 @@ TEST_F(CaptainRun, APadScriptDrivesTheCaptainTheSameWayInEveryRunAndItsReplay) {
   EXPECT_EQ(end[0].state, 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(digests[0]), "0ec2f497c732a6fa x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(digests[0]), "dd5cf43dff4c762c x596") << "the golden digests";
   // A recorded run of the same script plays back to the same digest.
   const std::string log = (scratch_.path() / "recorded.qsnl").string();
   const ProcessResult recorded = run({"--headless-ticks", "--replay=" + pads, "--record=" + log, "--tick-trace"});

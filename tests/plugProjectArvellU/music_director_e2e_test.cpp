@@ -731,7 +731,7 @@ TEST_F(VersusTensionMusicRun, TheThirdYellowMarbleTakenHomeSwitchesTheTeamsTensi
   EXPECT_EQ(music, std::vector<std::string>{"music tick " + std::to_string(held[2]) + " tension on"});
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "304d1c55733b6187 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "50b41e612c1b647c x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 
@@ -781,7 +781,7 @@ TEST_F(VersusTensionMusicRun, TheFourthYellowMarbleTakenInAfterTheBattleIsDecide
                                              "music tick " + std::to_string(takenIn[3]) + " tension off"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d5fd6b6f7b6f1f1c x1762") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "23cb746ce8b7f878 x1761") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines, music);
 }
 

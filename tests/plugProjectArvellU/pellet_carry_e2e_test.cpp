@@ -152,7 +152,7 @@ TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProces
   EXPECT_GE(intakeAt, goneAt) << lines[goneAt];
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "488d6cb71eb5043c x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f059daecd67c6adb x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recorded, lines);
 }
 

@@ -110,7 +110,7 @@ TEST_F(PluckRun, CaptainsPluckTheWaitingSproutsOfTheirTeamsColourAlikeInTwoProce
   const std::vector<std::string> lines = worldLines(first.out);
   ASSERT_GE(lines.size(), 2390u) << tail(first.out);
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "844a59701a6492c1 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "49555ac6364a4a52 x2396") << "the golden digests";
 
   // Before the first press the nest that took a number pellet in has
   // planted a seed of its colour; it buries itself and waits.

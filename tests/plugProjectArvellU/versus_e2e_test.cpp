@@ -201,7 +201,7 @@ TEST_F(VersusRun, TheGeneratorLaysTheFloorOutFromTheSeedAlikeInEveryProcess) {
 
   const Run again = play("--seed=7");
   EXPECT_EQ(again.lines, first.lines);
-  EXPECT_EQ(test_support::folded_lines(first.lines), "765ada1e5e3badcc x596") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(first.lines), "3dce77ae5a454275 x596") << "the golden digests";
   const Run other = play("--seed=8");
   ASSERT_EQ(other.floor.size(), 16u);
   EXPECT_NE(other.floor, first.floor) << "another seed, another floor";

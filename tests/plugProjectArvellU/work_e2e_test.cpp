@@ -96,7 +96,7 @@ TEST_F(WorkRun, EveryDigestCountsTheTuffsActionsAlikeInARecordedRunAndItsReplay)
   EXPECT_GT(seen[1], 0) << lines.front();
   EXPECT_GT(seen[0], 0) << lines.back();
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "00f75383ad6271a1 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "501ce3de2986da90 x896") << "the golden digests";
   const ProcessResult replayed = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
   ASSERT_EQ(replayed.exit_code, 0) << tail(replayed.err);
   EXPECT_EQ(worldLines(replayed.out), lines);

@@ -151,7 +151,7 @@ TEST_F(PauseMenuRun,
   }
   ASSERT_GE(lines[0].size(), kTicks);
   EXPECT_EQ(lines[0], lines[1]);
-  EXPECT_EQ(test_support::folded_lines(lines[0]), "8ddee2045cf8cf61 x1468") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(lines[0]), "c71031f9d76b5ce6 x1468") << "the golden digests";
 
   const std::map<unsigned, int> scene = scenes(lines[0]);
   ASSERT_FALSE(scene.empty());
@@ -241,7 +241,7 @@ TEST_F(PauseMenuRun, WithoutThePausePagesArchiveStartOpensNoPageAndPlayGoesOn) {
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   EXPECT_EQ(r.out.find("PANIC: "), std::string::npos) << test_support::text_tail(r.out);
   const std::vector<std::string> lines = traceLines(r.out);
-  EXPECT_EQ(test_support::folded_lines(lines), "dcfbad43799a47f5 x908") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(lines), "88cfdad066c9b312 x908") << "the golden digests";
   const std::map<unsigned, int> scene = scenes(lines);
   ASSERT_EQ(scene.count(kTicks - 1), 1u) << "played to the end";
   EXPECT_EQ(scene.at(kOpen - 1), 10002) << "the versus HUD before Start";

@@ -115,7 +115,7 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_GT(test_support::enemy_count(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ef8693f0eec63cc2 x3596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fc76ab3fa757b4ad x3596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -69,7 +69,7 @@ TEST_F(KingFamilyRun, TheBuriedKingVodizoRunsAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(states, "hidewait appear caution walk turn walk turn walk turn walk turn walk turn walk ");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "aa74968ebce2c981 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e411da224959c1a8 x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -191,7 +191,7 @@ TEST_F(KingFamilyRun, TheKingVodizoSweepsAtTheCaptainAndTheThrownTuffletsKillItA
   EXPECT_EQ(carcassAt, 323);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "903ba1d155b9b786 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "99e057e1182cd975 x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

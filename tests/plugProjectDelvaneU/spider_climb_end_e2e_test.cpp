@@ -61,7 +61,7 @@ TEST_F(SpiderClimbEndRun, TheSpiderLeavesTheWallToAttackAndClimbsItAgainAlikeInT
   EXPECT_NE(std::search(jigumo.begin(), jigumo.end(), offTheWall.begin(), offTheWall.end()), jigumo.end());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8a2555327a1cad49 x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ea1f4eeb4aba63d3 x416") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

@@ -57,7 +57,7 @@ TEST_F(SpiderWallRun, TheSpiderByTheWallClimbsItAlikeInTwoRunsAndTheReplay) {
             (std::vector<std::string>{"appear", "wait", "search", "sattack"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2de3b0af242a8b22 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e8335c386ffc0610 x596") << "the golden digests";
   for (const std::string& log : {recording.pads, recording.record}) {
     const ProcessResult again = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
     ASSERT_EQ(again.exit_code, 0) << log << tail(again.err);

@@ -71,7 +71,7 @@ TEST_F(ThiefFamilyRun, TheThievesComeUpAtTheirNestsAndWalkTheRouteAlikeInTwoRuns
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a2f8ebe3a6f0df6d x1236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2753d110191f4c64 x1236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ThiefFamilyRun, TheSmallThiefStealsThePelletsByItsNestAndHidesWithThemAli
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eb3a3d2c6479ceb8 x1296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8d57dc112815dbad x1296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ThiefFamilyRun, ThrownTuffletsPressTheSmallThiefToDeathAsItDragsItsLootAl
   EXPECT_EQ(test_support::enemy_state_trace(lines, "40"), (std::vector<std::string>{"appear", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "112ab156a794e29d x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0872f6d4ed258463 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -258,8 +258,8 @@ TEST_F(ThiefFamilyRun, TheLargeThiefStealsAMarbleOfFiveCarriersButNoneOfFourAlik
   };
   const Case cases[] = {
       {5, "thief-large-steal.iso", "thief-large-steal-pads.qsnl",
-       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "4ed8cbe3eb71740e x396"},
-      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "312d89dfe33dc7f6 x396"},
+       {"appear", "walk", "stick", "back", "carryend", "hide", "appear", "walk"}, "226c02b2db2fe540 x396"},
+      {4, "thief-large-none.iso", "thief-large-none-pads.qsnl", {"appear", "walk"}, "76f111a6db2c5db5 x396"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.least);

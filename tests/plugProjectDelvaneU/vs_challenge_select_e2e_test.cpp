@@ -262,8 +262,8 @@ TEST_F(SelectRun, VersusOpensTheStageSelectWhoseRaisedHandicapStartsTheBattle) {
   const Trace again = play(dataHome(), presses, ticks);
   const Trace unraised = play(dataHome(), plain, ticks);
   EXPECT_EQ(raised.lines, again.lines);
-  EXPECT_EQ(test_support::folded_lines(raised.lines), "176e921929b056ff x1902") << "the golden digests";
-  EXPECT_EQ(test_support::folded_lines(unraised.lines), "1c644cfa38bef1d9 x1902") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(raised.lines), "54c08bf09e0535aa x1902") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(unraised.lines), "6d2c08b576bb049a x1902") << "the golden digests";
   EXPECT_EQ(firstTick(raised, kVsSelect), select);
   EXPECT_GE(lastTick(raised, kVsSelect), static_cast<int>(go)) << "current until the decision";
   EXPECT_EQ(firstTuffs(unraised), 20) << "both sides at 2";

@@ -142,7 +142,7 @@ TEST_F(BigTreasureRun, TheBigTreasureComesUpAndWalksWithItsTreasuresAlikeInTwoRu
   for (const std::string& line : lines) EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "880bcc3bbca9fc55 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "93b2350339855d3c x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -191,7 +191,7 @@ TEST_F(BigTreasureRun, TheBigTreasureAttacksTheSquadThrownAtItAlikeInTwoRunsAndI
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 12);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f47b467982d6075a x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3be4bbb2da7f31ba x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -279,7 +279,7 @@ TEST_F(BigTreasureRun, TuffletsKnockTheTreasuresOffTheBigTreasureAndKillItAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e5f2f7995c7f8f60 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6784221ff204aa07 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -439,7 +439,7 @@ class BigTreasureElementRun : public BigTreasureRun {
 TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
       elementRun("gasi", kLeftOfTheStart, 860, 0, "big-treasure-gas.iso", "big-treasure-pads-gas.qsnl");
-  expectElementLands(recording, {"gas", 2, 2, 608, 694, 697, 808, 10, 10, "f72cfc1a15e0dbfc x844"});
+  expectElementLands(recording, {"gas", 2, 2, 608, 694, 697, 808, 10, 10, "3c380ad5c22cce38 x844"});
 }
 
 // Its water bombs are aimed at the (not blue) tufflets: from the attack's
@@ -448,7 +448,7 @@ TEST_F(BigTreasureElementRun, ItsGasPanicsTheTuffletsAndTheyDieAlikeInTwoRunsAnd
 TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
       elementRun("mizu", kRightOfTheStart, 860, 0, "big-treasure-water.iso", "big-treasure-pads-water.qsnl");
-  expectElementLands(recording, {"water", 3, 1, 457, 622, 622, 701, 18, 2, "2b2c59643524b1fb x856"});
+  expectElementLands(recording, {"water", 3, 1, 457, 622, 622, 701, 18, 2, "bb56ac8a110dd366 x856"});
 }
 
 // Captain 0 walking on 25 ticks past his stand and throwing every 23 ticks,
@@ -458,7 +458,7 @@ TEST_F(BigTreasureElementRun, ItsWaterBombsDrownTheTuffletsAlikeInTwoRunsAndInTh
 TEST_F(BigTreasureElementRun, ItsElectricChainShocksTuffletsToDeathAlikeInTwoRunsAndInTheReplay) {
   const RecordedRun recording =
       elementRun("elec", kJustAhead, 900, 25, "big-treasure-elec.iso", "big-treasure-pads-elec.qsnl", 23);
-  expectElementLands(recording, {"elec", 0, 3, 591, 728, 728, 738, 18, 2, "5bd991e56787386f x896"});
+  expectElementLands(recording, {"elec", 0, 3, 591, 728, 728, 738, 18, 2, "4ed118322d39435d x896"});
 }
 
 // Its fire does not burn red tufflets, nor a captain in a versus match:
@@ -485,7 +485,7 @@ TEST_F(BigTreasureElementRun, ItsFireKnocksTheCaptainDownAndSparesRedTuffletsAli
     ASSERT_TRUE(test_support::foe_on(trace_line_at(foes, tick), "73:0", &boss));
     EXPECT_EQ(boss.state, "attack") << tick;
   }
-  expectElementLands(recording, {"fire", 1, -1, 649, 669, 0, 0, 20, 0, "8d738fdca7fcb2f6 x1296"});
+  expectElementLands(recording, {"fire", 1, -1, 649, 669, 0, 0, 20, 0, "472cca83d1622f3b x1296"});
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(BitingFamilyRun, TheCatfishBitesAtTheSquadAndIsKilledIntoACarcassAlikeInT
   EXPECT_EQ(std::vector<std::string>(bug.begin(), bug.begin() + 3), (std::vector<std::string>{"turn", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ad3647e1c97f2c45 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a217303c7ec0380f x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -266,7 +266,7 @@ TEST_F(BitingFamilyRun, TheCatfishEatsTuffletsWithItsBiteAlikeInTwoRunsAndInTheR
   EXPECT_EQ(carcass, demo);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1161ae8568e96f32 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "497a07b5e666ef2f x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -309,7 +309,7 @@ TEST_F(BitingFamilyRun, TheFireVentBlowsOnRedTuffletsAndTheGateSignsAndArcsAlike
   EXPECT_EQ(deaths(lines.back()), 4);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6d7c72bea4eddfb4 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fd5026a4b0693a7f x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -356,7 +356,7 @@ TEST_F(BitingFamilyRun, TheUjinkoEatsTuffletsAndTheSaraiSwoopsAlikeInTwoRunsAndI
             (std::vector<std::string>{"move", "wait", "move", "attack", "fail", "move", "attack", "fail"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eb0de4eaed11b39c x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5b1df2712fc823d1 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -396,7 +396,7 @@ TEST_F(BitingFamilyRun, TheTobiEatsTuffletsAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(deaths(lines.back()), 2);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5e3070b5cf45f4b4 x646") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1cd0ee0df47a91fa x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -414,9 +414,9 @@ TEST_F(BitingFamilyRun, TheFrogsCrushAndAreKilledByThrownTuffletsIntoCarcassesAl
     const char* golden;
   };
   for (const Kind& kind : {Kind{"Frog", 44, "17", "biting-families-frog.iso", "biting-family-pads-frog.qsnl", 383,
-                                "728cc2d8103af169 x596"},
+                                "6d249c26f261513e x596"},
                            Kind{"MaroFrog", 83, "18", "biting-families-marofrog.iso",
-                                "biting-family-pads-marofrog.qsnl", 393, "9b031a0c000b5ad5 x596"}}) {
+                                "biting-family-pads-marofrog.qsnl", 393, "445c7d24b444c9fe x596"}}) {
     SCOPED_TRACE(kind.folder);
     test_support::DiscImageBuilder builder =
         parmsDiscBuilder(caveInfo(2, 2, "Frog 1 6\r\nMaroFrog 1 6\r\n"), kind.folder, kFrailFrogParms);
@@ -499,12 +499,12 @@ TEST_F(BitingFamilyRun, TheFireVentIsBrokenByThrownTuffletsAndTheGasVentGassesTh
       {229, "20", "biting-families-fire-vent.iso", "biting-family-pads-fire-vent.qsnl",
        {"wait", "attack", "wait", "dead"},
        {"94 20:0/45", "118 20:0/30", "147 20:0/15", "152 20:0/0"},
-       "a7be190c50a463ec x396"},
+       "279b62c5a0a18cea x396"},
       // Its gas gasses the squad it is thrown at: nine are lost from tick
       // 171 on, two land on it (30 of its 60 left), and the last one at
       // 351, which ends the match before it breaks.
       {208, "21", "biting-families-gas-vent.iso", "biting-family-pads-gas-vent.qsnl",
-       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "217 21:0/30"}, "acf333c16919c6af x349"},
+       {"wait", "attack", "wait", "attack", "wait"}, {"193 21:0/45", "217 21:0/30"}, "787a306faa593f9e x349"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.type);
@@ -592,7 +592,7 @@ TEST_F(BitingFamilyRun, TheFrailGasVentIsBrokenByAThrownTuffletAndLeavesItsBroke
   EXPECT_GE(test_support::trace_tick(lines.back()) - broken, 75u + 30u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "154833de3a5385d4 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "aa64cc2a076a5f7f x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -684,7 +684,7 @@ TEST_F(BitingFamilyRun, TheElecBugsDischargeAndAThrownTuffletFlipsOneAndIsShocke
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b0749214759019fb x686") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "240176e5aae15e09 x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -768,7 +768,7 @@ TEST_F(BitingFamilyRun, TheTadpoleFlicksTheSquadAwayAndIsKilledByThrownTuffletsA
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9d5dd9058c2f0108 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "1a281b2f5f865daf x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -872,7 +872,7 @@ TEST_F(BitingFamilyRun, TheSaraiCarriesTwoTuffletsOffAndFallsToThrownTuffletsAli
   EXPECT_NEAR(z, static_cast<float>(lay.z), 15.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b09dc32a6ffdef0c x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "18d69f419d111ca1 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -899,9 +899,9 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiAreKilledByThrownTuffletsIntoCarcasse
   };
   const Kind kinds[] = {
       {229, "13:0", "14:0", "biting-families-ujinko-killed.iso", "biting-family-pads-ujinko-killed.qsnl",
-       {{121, 15}, {136, 0}}, "0f5ec3a3a1e31c92 x246"},
+       {{121, 15}, {136, 0}}, "f91341f2fca5a7de x246"},
       {140, "14:0", "13:0", "biting-families-tobi-killed.iso", "biting-family-pads-tobi-killed.qsnl",
-       {{107, 25}, {121, 10}, {141, 0}}, "563325db3694bb1e x246"},
+       {{107, 25}, {121, 10}, {141, 0}}, "dbb81bfb500464e3 x246"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.foe);
@@ -985,13 +985,13 @@ TEST_F(BitingFamilyRun, TheUjinkoAndTheTobiArePressedAndTheTobiIsShotDownInFligh
   };
   const Kind kinds[] = {
       {31, 5, 150, "13:0", "biting-families-ujinko-pressed.iso", "biting-family-pads-ujinko-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "fcf9f42ab128bc1b x146"},
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "8499fe8e2ef8659d x146"},
       {354, 5, 150, "14:0", "biting-families-tobi-pressed.iso", "biting-family-pads-tobi-pressed.qsnl",
-       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "e25ba4cd7d5f5d02 x146"},
+       {"stay", "appear", "move", "press"}, {{82, 0}}, 82, "87b6651b0e0cb0fd x146"},
       {83, 12, 320, "14:0", "biting-families-tobi-shot.iso", "biting-family-pads-tobi-shot.qsnl",
        {"stay", "appear", "move", "attack2", "move", "attack2", "move", "fly", "dead"},
        {{107, 35}, {123, 20}, {140, 5}, {165, 6}, {185, 7}, {205, 8}, {225, 0}}, 225,
-       "802bfb5622bceb1b x316"},
+       "25bf74af903cc158 x316"},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.disc);

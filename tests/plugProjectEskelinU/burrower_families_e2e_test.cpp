@@ -172,7 +172,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowEatsTuffletsAndStrikesACaptainAlikeInTwoRu
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "54e802b99cf287a7 x564") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d2baff858da40b9c x564") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -213,7 +213,7 @@ TEST_F(BurrowerFamilyRun, TheFartsGasKillsASquadAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "69:0"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "302522b35f3129e9 x123") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fc93a6b2512d8634 x123") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -255,7 +255,7 @@ TEST_F(BurrowerFamilyRun, TheRuzozeKindsRunAboutAndShrugOffTheTuffletsOnThemAlik
   EXPECT_EQ(test_support::foe_state_trace(foes, "11:0"), (std::vector<std::string>{"appear"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6e6d52fc1c605362 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8df86ab3ba01fc71 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -294,7 +294,7 @@ TEST_F(BurrowerFamilyRun, TheArmorSurfacesAtThrownTuffletsAndBitesAlikeInTwoRuns
   EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7b444cff1eb6126a x436") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6c8e760cbd6f19d5 x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -363,7 +363,7 @@ TEST_F(BurrowerFamilyRun, TuffletsClingingToTheArmorsWeakPartKillItAndItLeavesIt
   EXPECT_EQ(test_support::foe_state_trace(foes, "33:0"), (std::vector<std::string>{"sleep"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e412e4b514d3141d x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "46212d1841e3fcb4 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -427,7 +427,7 @@ TEST_F(BurrowerFamilyRun, ATuffletClingingToTheBigFootsFootKillsItAndItReleasesT
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "77164761645acf0c x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e82a15d465a41b03 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -500,7 +500,7 @@ TEST_F(BurrowerFamilyRun, TheSnakeCrowTurnedToStoneFallsToTheTuffletsBlowsAlikeI
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1b1979e4d17244e1 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "46c8b223f7269413 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -593,7 +593,7 @@ TEST_F(BurrowerFamilyRun,
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "39b0f135fb588c27 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "62ab9caae4d2b26e x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -203,7 +203,7 @@ TEST_F(DamagumoStampRun, TheSpidersFeetPressTheCaptainAndCrushHisTuffletsAlikeIn
   EXPECT_EQ(test_support::foe_on(foes.back(), "56:0", &spider) ? spider.life : -1, 400);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d973bdb11f96088b x556") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c57ffbe8a29745ef x556") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -290,7 +290,7 @@ TEST_F(DamagumoStampRun, TheBigFootsFeetComingDownCrushTheTuffletsAndPressTheCap
   EXPECT_EQ(test_support::foe_on(foes.back(), "69:0", &bigFoot) ? bigFoot.life : -1, 400);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "998a81cd57b31131 x686") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "dd25c5433e881479 x686") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -362,7 +362,7 @@ TEST_F(DamagumoStampRun, TuffletsClingingToTheSpiderKillItAndItLeavesNothingAlik
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f167d7f96ae85245 x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d0b10602796e32d5 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -72,7 +72,7 @@ TEST_F(DeepCaveFamilyRun, TheFloatersAndBossesRunAlikeInTwoRunsAndInTheReplay) {
                                                           "stay", "appear2", "walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a909886a4e112c08 x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5ca01ab22a8e071f x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

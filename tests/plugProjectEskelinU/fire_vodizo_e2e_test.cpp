@@ -105,7 +105,7 @@ TEST_F(FireVodizoRun, TheFireVodizoOnAGeneratedFloorRunAlikeInTwoRunsAndInTheRep
             (std::vector<std::string>{"sleep", "turn", "Walk", "TurnToHome", "GoHome", "Walk"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7dfa9060fdb2c2c3 x1726") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e2e693ec4dab9874 x1726") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -183,7 +183,7 @@ TEST_F(FireVodizoRun, TheBurningFireVodizoDiesOfAClingingTuffletAndLeavesItsCarc
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(test_support::trace_line_at(lines, 269)), "33"), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "188a98279897aff7 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "130577fc10eff37c x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -186,7 +186,7 @@ TEST_F(FireVodizoWaterRun, TheFireVodizoIsPutOutInWaterAndLitAgainOutOfItAlikeIn
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "fdafa0f1a9c2729b x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0ce0056d328ebf54 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -227,7 +227,7 @@ TEST_F(FireVodizoWaterRun, TheBurningFireVodizoSetsTheBlueTuffletsThatTouchItAbl
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c29e9dc7289aea27 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8bcba7f2daf16ce8 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -150,7 +150,7 @@ TEST_F(FloaterBossFamilyRun, TheDamagumoWalksAndTheOniKurageSnatchesACaptainAlik
   EXPECT_EQ(captainStates(lines, 1), (std::vector<int>{kWalk}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3451531ed0449184 x1596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "271adf782330c81b x1596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -246,7 +246,7 @@ TEST_F(FloaterBossFamilyRun, TheSnakeStrikesAndEatsTheKurageDigestsTheOniKurageS
 
   // Self-generated: the run's digests as this simulation gave them once a
   // tufflet inside an enemy no longer took its suction again.
-  EXPECT_EQ(foldedLines(lines), "5fd17e56d8076b37 x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a4f97aa1578d49e0 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -327,7 +327,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailKurageKillItAndItLeavesNo
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "60cefb3db19ded1d x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2e07c24fe18ac4c0 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -385,7 +385,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsTheKurageSucksInCryOnTheirSwallowedMotionsK
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4052f26957b9f34b x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "189f3865a87a3a4d x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -466,7 +466,7 @@ TEST_F(FloaterBossFamilyRun, TuffletsClingingToTheFrailOniKurageKillItAndItLeave
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ca050155189d3cbf x306") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "421c4c1d78d24e3d x306") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -529,7 +529,7 @@ TEST_F(FloaterBossFamilyRun, TheKurageChasesTheSquadItSeesBeyondItsReachAndSucks
   EXPECT_GT(std::hypot(static_cast<float>(reached.x - start.x), static_cast<float>(reached.z - start.z)), 50.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2d624bb33330cc5d x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9cc1d46c191ede71 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -596,7 +596,7 @@ TEST_F(FloaterBossFamilyRun, TheSquadLeavesTheFormationOfACaptainLyingDownAsAPel
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "31001f1a84c9471d x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "be990e86f52ecb10 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

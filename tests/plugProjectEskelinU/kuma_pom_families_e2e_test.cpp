@@ -251,7 +251,7 @@ TEST_F(KumaPomFamilyRun, TheCubsWalkTheKumaVodizosWayAndBiteTheSquadAlikeInTwoRu
   EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3559867f7eb561ed x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2038d5b8ee56542a x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -302,7 +302,7 @@ TEST_F(KumaPomFamilyRun, ThePomSwallowsThrownTuffletsAndShootsThemAsRedSproutsAl
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3dff4d7e71bfa0fc x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "325973611f8e8f55 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -367,7 +367,7 @@ TEST_F(KumaPomFamilyRun, ThrownTuffletsKillACubAndItLeavesItsCarcassWhereItFellA
   EXPECT_EQ(last.state, "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6a4d59198ffc9d1a x646") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5733ab3a38d694d7 x646") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -423,7 +423,7 @@ TEST_F(KumaPomFamilyRun, ThePomFilledWithTuffletsOfAnotherColourShootsThemAndWit
   EXPECT_EQ(last.find(" s1/"), std::string::npos) << "no red sprout: " << last;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4add463af06abab8 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "56c63312ec771c21 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

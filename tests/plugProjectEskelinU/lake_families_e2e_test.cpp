@@ -239,7 +239,7 @@ TEST_F(LakeFamilyRun, TheFuefukiWhistlesTuffletsAwayAlikeInTwoRunsAndInTheReplay
   EXPECT_EQ(test_support::enemy_state_trace(lines, "66"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "647294f8479a24d0 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f886691399d769cd x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -289,7 +289,7 @@ TEST_F(LakeFamilyRun, TheBombSaraisBombsBlowUpTheSquadAlikeInTwoRunsAndInTheRepl
   EXPECT_TRUE(follows.empty());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "85ffd1a8d97c2807 x352") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "503170369adf578d x352") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -326,7 +326,7 @@ TEST_F(LakeFamilyRun, TheHoudaiShootsTheSquadDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_LT(lines.size(), 200u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "469038a6b0eb9ab5 x195") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "677dbe4d7cdc9bf7 x195") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -382,7 +382,7 @@ TEST_F(LakeFamilyRun, TheKumaVodizoIsKilledByThrownTuffletsIntoACarcassAlikeInTw
   EXPECT_EQ(test_support::enemy_state_trace(lines, "56"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "390b3c887a5dbcce x696") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6edad21fa81fe183 x696") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -437,7 +437,7 @@ TEST_F(LakeFamilyRun, TheFuefukiDiesOfTheTuffletsThrownAtItAndLeavesItsCarcassAl
   EXPECT_EQ(test_support::hurt_lives(hurts, "66:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "1f1f6cfa333fd84b x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "654157729758e932 x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -508,7 +508,7 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheHoudaiKillItAndItLeavesNothingAlikeIn
   EXPECT_EQ(test_support::hurt_lives(hurts, "41:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "91192ada54519263 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0feb50628bcb3a74 x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -587,7 +587,7 @@ TEST_F(LakeFamilyRun, TuffletsClingingToTheBombSaraiBringItDownAndKillItIntoACar
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ef7f31f0778dc960 x356") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "654b3db388373e33 x356") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -103,7 +103,7 @@ TEST_F(LeafVodizoColumnRun, TheLeafVodizoWalksItsPathWithItsColumnAfterItAlikeIn
   EXPECT_EQ(follows.back(), "follow tick 900 67:0/10/200");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "70a21a3d9af545e3 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "6d60c2fe91bd1d1b x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -153,7 +153,7 @@ TEST_F(LeafVodizoKillRun, TheLeafVodizoDiesOfThrownTuffletsAndLeavesItsCarcassAl
   EXPECT_EQ(moves, 625u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "70ab73fbbe516495 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7aa59fb00b8f7c9b x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

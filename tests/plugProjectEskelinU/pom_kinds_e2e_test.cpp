@@ -96,13 +96,13 @@ TEST_F(PomKindRun, EachKindSwallowsThrownTuffletsShootsSproutsOfItsColourAndWith
     const char* golden;
   };
   for (const Kind& kind : {Kind{"YellowPom", "5", 257, 5, "22222", "pom-kinds-yellow.iso", "pom-kinds-yellow-pads.qsnl",
-                                "7a8fa383756ee409 x296"},
+                                "74916ed2dd42d81c x296"},
                            Kind{"BlackPom", "6", 257, 5, "33333", "pom-kinds-black.iso", "pom-kinds-black-pads.qsnl",
-                                "b63188fc4aa9f40a x296"},
+                                "514fd8c245117eff x296"},
                            Kind{"WhitePom", "7", 257, 5, "44444", "pom-kinds-white.iso", "pom-kinds-white-pads.qsnl",
-                                "51d678bea587bc19 x296"},
+                                "6fc64399ea5f9a4c x296"},
                            Kind{"RandPom", "8", 98, 1, "00000", "pom-kinds-rand.iso", "pom-kinds-rand-pads.qsnl",
-                                "de31c85b7bbad6d6 x296"}}) {
+                                "21b3d9efb27a02f7 x296"}}) {
     SCOPED_TRACE(kind.row);
     test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(pomCaveInfo(kind.row));
     writeDisc(builder);

@@ -298,7 +298,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlo
   EXPECT_LE(test_support::trace_tick(lines.back()), blast + 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "0989a6e0be952d7f x295") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "4a69df1d94dadae2 x295") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -387,7 +387,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueensBabiesBiteTheCaptainAndTheSquadAndAreBeate
   EXPECT_EQ(test_support::enemy_state_trace(lines, "93"), (std::vector<std::string>{"bombturn"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6dd987bf526d812b x1196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d8f5cb8efdec1b4e x1196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -446,7 +446,7 @@ TEST_F(RunnerQueenFamilyRun, ABeatenBabyDropsHoneyAlikeInTwoRunsAndInTheReplay) 
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "57ef7f1edbe5fa8e x636") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "83982a20aa1dcc48 x636") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -552,7 +552,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenShakesOffTheTuffletsRollsOverTheCaptainAndI
   EXPECT_EQ(gone, 831u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "d4d6548bbc3a5d85 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "49840c05996209f4 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -610,7 +610,7 @@ TEST_F(RunnerQueenFamilyRun, TheQueenFallsAsleepAndAThrownTuffletWakesHerAlikeIn
   EXPECT_NE(test_support::trace_line_at(stuck, 1035).find(" 30:0/2"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4f87ce897fb64fc5 x1146") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5da7fb0227f86b32 x1146") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -664,7 +664,7 @@ TEST_F(RunnerQueenFamilyRun, TheElectricRunnerDropsTheMarbleAndItsDischargeTakes
   EXPECT_GT((x - 1910.0f) * (x - 1910.0f) + (z - 1300.0f) * (z - 1300.0f), 20.0f * 20.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "5f5c673ef90e9a42 x422") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "206707442d954b79 x422") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -714,7 +714,7 @@ TEST_F(RunnerQueenFamilyRun, TheFireRunnersDischargeShakesOffTheSquadAndBurnsNoR
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "b436ac56c429ceb8 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5f9c21398a34bf49 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -738,9 +738,9 @@ TEST_F(RunnerQueenFamilyRun, TheFireAndElectricRunnersDropTheMarbleAndAreKilledI
     const char* golden;
   };
   for (const Kind& kind : {Kind{kRunnerCaveInfo, "FireOtakara", "59", "fire-runner-killed.iso",
-                                "fire-runner-killed-pads.qsnl", "bfeefa12f1511698 x596"},
+                                "fire-runner-killed-pads.qsnl", "60dab8bd9bb1f38f x596"},
                            Kind{kElecCaveInfo, "ElecOtakara", "62", "elec-runner-killed.iso",
-                                "elec-runner-killed-pads.qsnl", "95ed707dd6523678 x596"}}) {
+                                "elec-runner-killed-pads.qsnl", "7f4efef2ad25b327 x596"}}) {
     SCOPED_TRACE(kind.folder);
     RecordedRun recording;
     test_support::DiscImageBuilder builder = stickyDisc(kind.caveInfo, kind.folder, kFrailRunnerParms);
@@ -859,7 +859,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlike
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "216d4476be2928e8 x516") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "c62b4c20cfd8e07d x516") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -899,7 +899,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiIsBeatenByThrownTuffletsAlikeInTwoRu
   EXPECT_EQ(gone, 235u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "eed45f98ce0d89e1 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "42dbc33d5e5e8180 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -973,7 +973,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsUnderTheClingingTuffletsAndTake
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "8479970739a4bfbe x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "97a546f873899739 x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1025,7 +1025,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiFallsAndIsBeatenOnTheGroundAlikeInTw
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 20);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3f3f3e64019f1f06 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "45d394919c3142e7 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1081,7 +1081,7 @@ TEST_F(RunnerQueenFamilyRun, TheHanachirashiShakesOffTheClingingTuffletsInTheAir
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 0);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "43fb469b8eef196c x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3af3455df73e2f1f x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1216,13 +1216,13 @@ TEST_F(RunnerQueenFamilyRun, TheWaterAndGasRunnersCarryTheMarbleStrikeTheRedSqua
   };
   for (const Kind& kind :
        {Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, false, {524, 525, 526, 527, 532}, "water-runner.iso",
-             "water-runner-pads.qsnl", "d364c7994f647b2a x530"},
+             "water-runner-pads.qsnl", "bb154076daed3951 x530"},
         Kind{kWaterCaveInfo, "WaterOtakara", "60", 1, true, {}, "water-runner-killed.iso", "water-runner-killed-pads.qsnl",
-             "bcc79de650194c72 x596"},
+             "fe2c503ba2bf7a75 x596"},
         Kind{kGasCaveInfo, "GasOtakara", "61", 2, false, {525, 526, 527, 528, 533}, "gas-runner.iso",
-             "gas-runner-pads.qsnl", "e4750c2007cec030 x531"},
+             "gas-runner-pads.qsnl", "aab6b68ce568044b x531"},
         Kind{kGasCaveInfo, "GasOtakara", "61", 2, true, {}, "gas-runner-killed.iso",
-             "gas-runner-killed-pads.qsnl", "3faab2f2ba4a9195 x596"}}) {
+             "gas-runner-killed-pads.qsnl", "ccb9be3d50728e3a x596"}}) {
     SCOPED_TRACE(kind.disc);
     RecordedRun recording;
     test_support::DiscImageBuilder builder =

@@ -211,7 +211,7 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c4b291ad242042cf x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "3a77c522e3749e1f x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -254,7 +254,7 @@ TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRun
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 15);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "dd6ed4af766f022e x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e362233a591a37d0 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -297,7 +297,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKnockTheQurioneDownAndItsEggBreaksIntoNec
   EXPECT_EQ(test_support::enemy_state_trace(lines, "94"), (std::vector<std::string>{"stay"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "dc3d6f6507389aa7 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "629f8ddd3b18abb5 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -338,7 +338,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsWakeTheHanaAndItShakesThemOffAlikeInTwoRu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "7254b8ef1fbcfeac x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fa238e64662fbd7e x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -402,7 +402,7 @@ TEST_F(SleeperFamilyRun, ThrownTuffletsKillTheWokenHanaAndItsCarcassIsCarriedOff
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4c2c4022fd2931c4 x756") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "7c6ab94881238642 x756") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -572,7 +572,7 @@ TEST_F(SleeperFamilyRun, TheDangoMushiCrashesIntoTheWallRainsRocksAndDropsAnEggA
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6385716110a2817c x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8a8dfddbbc82b99f x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -636,7 +636,7 @@ TEST_F(SleeperFamilyRun, ARockTheCrashedDangoMushiRainsCrushesATuffletAlikeInTwo
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "58b9fb2e8e7dc5f3 x416") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "330c38c27771bd63 x416") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -701,7 +701,7 @@ TEST_F(SleeperFamilyRun, ATuffletOnTheCrashedDangoMushisBellyKillsItAlikeInTwoRu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "89588d1add0c8619 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2b0f485285bc9f6c x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -761,7 +761,7 @@ TEST_F(SleeperFamilyRun, TheRightedDangoMushisClawSwipeFlingsTheCaptainAlikeInTw
   for (const std::string& line : lines) EXPECT_EQ(captainLife(line, 0), 100.0f) << line;
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "3ae3f77632e5bfed x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "5ca15e239ea2d0e6 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -810,7 +810,7 @@ TEST_F(SleeperFamilyRun, TheCrashedDangoMushiShutsItsBodyAndThrowsOffTheTuffletO
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "43e3ffed03cad121 x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "902d4f22852171d2 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

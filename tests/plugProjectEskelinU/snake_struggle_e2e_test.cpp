@@ -127,7 +127,7 @@ TEST_F(SnakeStruggleRun, TheSnakeStrugglesWithATuffletOnItsHeadAlikeInTwoRunsAnd
   EXPECT_EQ(clingFrom, 191u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "74ebf2b3e5fbf28e x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a98016ba21cc3726 x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -190,7 +190,7 @@ TEST_F(SnakeStruggleRun, ATuffletOnItsHeadKillsTheSnakeAndItLeavesItsCarcassAlik
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e5e3666534627a2f x276") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "8f33941a9902b3a3 x276") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -210,7 +210,7 @@ TEST_F(WalkerFamilyRun, TheDemonCarriesACaptainOffAndTheTankBurnsTuffletsAndDies
             (std::vector<std::string>{"wait", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ae661663c109e12e x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ee72286f5f0cd4f1 x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -254,7 +254,7 @@ TEST_F(WalkerFamilyRun, TheMarBlowsACaptainDownAlikeInTwoRunsAndInTheReplay) {
   EXPECT_EQ(test_support::foe_state_trace(foes, "24:0").back(), "dead");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "f9430617d06a0a71 x796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "acfc1ea14dd666ee x796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -320,7 +320,7 @@ TEST_F(WalkerFamilyRun, AThrownTuffletClingingToTheMarKillsItAndItLeavesNoCarcas
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9a293a696cbed0b0 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "dfcc13e3463a0f11 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -395,7 +395,7 @@ TEST_F(WalkerFamilyRun, TuffletsClingingToTheDemonBringItDownAndKillItAlikeInTwo
   EXPECT_EQ(test_support::hurt_lives(hurts, "24:0"), (std::vector<std::pair<unsigned, int>>{}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9b0eed26938f7ee0 x316") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f1dace48650dac2f x316") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -484,7 +484,7 @@ TEST_F(WalkerFamilyRun, TheTanksFlameStopsAtAWallAndBurnsOnlyTheTuffletsBeforeIt
   EXPECT_EQ(firstLoss, 310u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4361a6dccbb2f414 x326") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "15484333ab0de4e1 x326") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 

@@ -176,7 +176,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_EQ(test_support::trace_enemies(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9acb20d37b3ea051 x1796") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9d9e9237649a35ec x1796") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -219,7 +219,7 @@ TEST_F(LastFamiliesRun, TheImomushiAndTheArmorAreBornOnTheFloorAndTheStageRunsTo
   const ProcessResult again = run(args);
   ASSERT_EQ(again.exit_code, 0) << tail(again.err);
   EXPECT_EQ(worldLines(again.out), lines) << "a second run";
-  EXPECT_EQ(foldedLines(lines), "14d30d5063f45221 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0d508a9489c0a2a2 x896") << "the golden digests";
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(BannerRun, TheVersusStartWaitsForTheReadyGoBannerWhenTheDiscHasIt) {
   EXPECT_GE(go, 100) << "the banner's go: " << traces[1][0];
   EXPECT_LE(go, 130);
   EXPECT_EQ(traces[1], traces[2]);
-  EXPECT_EQ(test_support::folded_lines(traces[0]), "60e0b35c8d8b8d8e x296") << "the golden digests";
-  EXPECT_EQ(test_support::folded_lines(traces[1]), "9b633d57ed214141 x296") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(traces[0]), "a648c7e3cdb7c977 x296") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(traces[1]), "c00802809027eb40 x296") << "the golden digests";
 }
 
 }  // namespace

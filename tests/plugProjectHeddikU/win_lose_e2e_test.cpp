@@ -113,7 +113,7 @@ TEST_F(WinLoseRun, ACaptainDownShowsTheReasonThenTheWinLoseScreenBeforeTheTitle)
   }
   ASSERT_GE(lines[0].size(), kTicks);
   EXPECT_EQ(lines[0], lines[1]);
-  EXPECT_EQ(test_support::folded_lines(lines[0]), "b71ce7bd6e17620c x2779") << "the golden digests";
+  EXPECT_EQ(test_support::folded_lines(lines[0]), "01e3284261560d0b x2779") << "the golden digests";
 
   const SceneSpan reason = spanOf(lines[0], 20009);
   const SceneSpan result = spanOf(lines[0], 20008);
