@@ -122,9 +122,14 @@ class KumaPomFamilyRun : public test_support::GameRunTest {
 
 // Seed 9 lays the floor out with the Sokkuri by captain 0's start, the
 // Pom and the cubs on his way and the KumaVodizo patrolling between them.
+// Captain 0 walks the floor, with a step forward (ticks 20 and 21) before
+// he lets his ten start tufflets go, so that they stand where the Sokkuri
+// comes out.
 TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSwaysAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  recording = recordPadRun(test_support::floor_walk_script(9, 900), "kuma-pom-families.iso",
+  test_support::ReplayLogBuilder walk = test_support::floor_walk_log(9, 900);
+  for (unsigned t = 20; t < 22; ++t) walk.records[t][3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(-100));
+  recording = recordPadRun(walk.build(), "kuma-pom-families.iso",
                            "kuma-pom-family-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -138,56 +143,58 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
   const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(first.rfind(" enemies 6 ", 0), 0u) << first;
   EXPECT_NE(first.find(" 76:wait 76:wait 76:wait 4:wait 35:turnpath 79:stay"), std::string::npos) << first;
-  // The Sokkuri comes out at 57 and runs about (moveground) and pauses
-  // (wait) among the ten tufflets captain 0 let go at his start. One goes
-  // for it as it comes out (the work digest's attack, action 5, 55 to 95);
-  // from 264 they take it on, eight of them at 348; it dies at 372, and
-  // they are all free again at 373.
+  // The Sokkuri comes out at 55 and runs about (moveground) and pauses
+  // (wait) among the ten tufflets captain 0 let go at his start; from 299
+  // they take it on (the work digest's attack, action 5), eight of them at
+  // 330 and all ten at 354; it dies at 355, and they are all free again at
+  // 356.
   EXPECT_EQ(everyStateTrace(lines, "79"),
             (std::vector<std::string>{"stay", "appear", "moveground", "wait", "moveground", "wait", "dead", ""}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 57), "79"), "appear");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 55), "79"), "appear");
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const bool attacking = trace_work(line).find(" 5=") != std::string::npos;
     if (tick < 600) {
-      EXPECT_EQ(attacking, (tick >= 55 && tick < 95) || (tick >= 264 && tick < 373)) << line;
+      EXPECT_EQ(attacking, tick >= 299 && tick < 356) << line;
     }
-    if (tick < 373 && attacking) {
+    if (tick < 356 && attacking) {
       EXPECT_NE(test_support::enemy_state_on(line, "79"), "") << line;
     }
   }
-  EXPECT_EQ(trace_work(trace_line_at(lines, 348)), " work 0=10 1=2 5=8");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 371), "79"), "wait");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 372), "79"), "dead");
-  EXPECT_EQ(trace_work(trace_line_at(lines, 373)), " work 0=10 1=10");
-  // It leaves its carcass, a pellet (kind 1) where it fell, from 382: a
-  // tufflet takes it up (transport, action 4) at 426 and carries it off
-  // from 459; it is gone from the floor at 483, and the Sokkuri's body at
-  // 545.
+  EXPECT_EQ(trace_work(trace_line_at(lines, 330)), " work 0=10 1=2 5=8");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 354)), " work 0=10 5=10");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 354), "79"), "wait");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 355), "79"), "dead");
+  EXPECT_EQ(trace_work(trace_line_at(lines, 356)), " work 0=10 1=10");
+  // It leaves its carcass, a pellet (kind 1) where it fell, from 365: a
+  // tufflet takes it up (transport, action 4) at 395 and carries it off
+  // from 402; it is gone from the floor at 498, and the Sokkuri's body at
+  // 560.
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
     const std::vector<std::string> carcass = pelletsOf(line, 1);
-    ASSERT_EQ(carcass.size(), tick >= 382 && tick < 483 ? 1u : 0u) << line;
-    if (tick >= 382 && tick < 437) {
-      EXPECT_EQ(carcass.front(), "p1ffffff/44a840bf/40a00000/44bd219b/0/0") << line;
+    ASSERT_EQ(carcass.size(), tick >= 365 && tick < 498 ? 1u : 0u) << line;
+    if (tick >= 365 && tick < 402) {
+      EXPECT_EQ(carcass.front(), "p1ffffff/44b43400/40a00000/44cbff0c/0/0") << line;
     }
-    if (tick >= 437 && tick < 483) {
+    if (tick >= 402 && tick < 498) {
       EXPECT_EQ(carcass.front().substr(carcass.front().size() - 4), "/1/0") << "one carrier: " << line;
     }
-    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "79"), tick < 545 ? 1 : 0) << line;
+    EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(line), "79"), tick < 560 ? 1 : 0) << line;
   }
-  EXPECT_EQ(trace_work(trace_line_at(lines, 426)), " work 0=10 1=9 4=1");
-  // The first and the third cub walk as captain 0 passes them (147 to
-  // 207), then wait again.
+  EXPECT_EQ(trace_work(trace_line_at(lines, 394)).find(" 4="), std::string::npos);
+  EXPECT_EQ(trace_work(trace_line_at(lines, 395)), " work 0=10 1=9 4=1");
+  // The first and the third cub walk as captain 0 passes them (146 to
+  // 205), then wait again.
   EXPECT_EQ(everyStateTrace(lines, "76"),
             (std::vector<std::string>{"wait wait wait", "walk wait wait", "walk wait walk", "walk wait wait",
                                       "wait wait wait"}));
-  // The Pom opens as captain 0 comes by (146), sways as he brushes it
-  // (swing, 184) and sways on to the end: nothing thrown into it, its
+  // The Pom opens as captain 0 comes by (144), sways as he brushes it
+  // (swing, 182) and sways on to the end: nothing thrown into it, its
   // 30 s open not run out.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "4"), (std::vector<std::string>{"wait", "open", "swing"}));
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 146), "4"), "open");
-  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 184), "4"), "swing");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 144), "4"), "open");
+  EXPECT_EQ(test_support::enemy_state_on(trace_line_at(lines, 182), "4"), "swing");
   // The KumaVodizo patrols, turns and walks at what it sees, and bites at
   // the last.
   const std::vector<std::string> kuma = test_support::enemy_state_trace(lines, "35");
@@ -197,7 +204,7 @@ TEST_F(KumaPomFamilyRun, TheSquadKillsTheSokkuriTheCubsWalkAndThePomOpensAndSway
   EXPECT_EQ(kuma.back(), "attack");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "081b4e8a13a7caf3 x896") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a1cf4911e505915c x896") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
