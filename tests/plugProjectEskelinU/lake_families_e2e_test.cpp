@@ -128,14 +128,14 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   }
 
   // The LeafVodizo turns to the captain's squad at its side and bites
-  // (attack), again and again, shaking off those on it (flick). Its column
+  // (attack), again and again, shaking off those on it (flick). Its bite
+  // lands once, early: the run's first loss, at tick 95, while the
+  // KumaVodizo turns to the squad and the Fuefuki whistles. Its column
   // leaves it, one by one, to fight the squad (the work digest's battles),
-  // and the two sides' tufflets fall in that fight: the first one lost at
-  // tick 305, while the LeafVodizo bites among them, the KumaVodizo is on
-  // its way and the Fuefuki turns (a battle: no enemy is credited with a
-  // blow before tick 543). Those that left it keep the mark of tufflets
-  // born following an enemy: neither Vodizo preys on them. One tufflet
-  // follows it to the end of the run.
+  // and the two sides' tufflets fall in that fight from tick 438 (battles:
+  // no enemy is credited with a blow after 95). Those that left it keep
+  // the mark of tufflets born following an enemy: neither Vodizo preys on
+  // them. Two tufflets follow it to the end of the run.
   const std::vector<std::string> leaf = test_support::enemy_state_trace(lines, "67");
   ASSERT_GE(leaf.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(leaf.begin(), leaf.begin() + 3),
@@ -148,34 +148,42 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
       firstLoss = test_support::trace_tick(line);
       EXPECT_EQ(test_support::trace_tuffs(line), 29) << line;
       EXPECT_EQ(test_support::enemy_state_on(line, "67"), "attack") << line;
-      EXPECT_EQ(test_support::enemy_state_on(line, "35"), "walkpath") << line;
-      EXPECT_EQ(test_support::enemy_state_on(line, "41"), "turn") << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "35"), "turn") << line;
+      EXPECT_EQ(test_support::enemy_state_on(line, "41"), "whisle") << line;
       break;
     }
   }
-  EXPECT_EQ(firstLoss, 305u);
-  EXPECT_EQ(follows.back(), "follow tick 1100 67:0/1/0");
-  // Its bite lands once: at tick 543 it takes tufflet 24 into its mouth
-  // (swallowed) and at 548 kills it there, each blow credited to the
-  // LeafVodizo, and the tufflet is gone from the floor.
+  EXPECT_EQ(firstLoss, 95u);
+  unsigned firstBattleLoss = 0;
+  for (const std::string& line : lines) {
+    if (test_support::trace_tuffs(line) < 29) {
+      firstBattleLoss = test_support::trace_tick(line);
+      break;
+    }
+  }
+  EXPECT_EQ(firstBattleLoss, 438u);
+  EXPECT_EQ(follows.back(), "follow tick 1100 67:0/2/50");
+  // Its bite: at tick 90 it takes tufflet 28 into its mouth (swallowed)
+  // and at 95 kills it there, each blow credited to the LeafVodizo, and
+  // the tufflet is gone from the floor.
   EXPECT_EQ(test_support::trace_lines(recording.result.out, "killer tick "),
-            (std::vector<std::string>{"killer tick 543 67 swallow tuff 24", "killer tick 548 67 kill tuff 24"}));
+            (std::vector<std::string>{"killer tick 90 67 swallow tuff 28", "killer tick 95 67 kill tuff 28"}));
   const std::vector<std::string> places = test_support::trace_lines(recording.result.out, "tuffpos tick ");
-  EXPECT_EQ(test_support::tuff_state_on(places, 542, 24), 0);
-  EXPECT_EQ(test_support::tuff_state_on(places, 543, 24), 11) << "swallowed";
-  EXPECT_EQ(test_support::tuff_state_on(places, 548, 24), -1) << "killed";
-  // The KumaVodizo patrols (turnpath, walkpath), sees the squad and walks
-  // at it (walk) and turns, loses it and patrols again, and at the end of
-  // the run walks at the squad once more and bites (attack), with nobody
-  // on it to shake off; the tufflets on the floor are down to 20 by tick
-  // 1023.
+  EXPECT_EQ(test_support::tuff_state_on(places, 89, 28), 0);
+  EXPECT_EQ(test_support::tuff_state_on(places, 90, 28), 11) << "swallowed";
+  EXPECT_EQ(test_support::tuff_state_on(places, 95, 28), -1) << "killed";
+  // The KumaVodizo patrols (turnpath, walkpath), sees the squad, turns to
+  // it and bites (attack), with nobody on it to shake off, loses it and
+  // patrols again, walks at the squad once more (walk) and patrols to the
+  // end of the run; the tufflets on the floor are down to 16 by tick 1023.
   const std::vector<std::string> kuma = test_support::enemy_state_trace(lines, "35");
   ASSERT_GE(kuma.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(kuma.begin(), kuma.begin() + 4),
-            (std::vector<std::string>{"turnpath", "walkpath", "walk", "turn"}));
-  EXPECT_EQ(kuma.back(), "attack");
+            (std::vector<std::string>{"turnpath", "walkpath", "turn", "attack"}));
+  EXPECT_TRUE(trace_has(kuma, "walk"));
+  EXPECT_EQ(kuma.back(), "walkpath");
   EXPECT_FALSE(trace_has(kuma, "flick"));
-  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 1023)), 20);
+  EXPECT_EQ(test_support::trace_tuffs(trace_line_at(lines, 1023)), 16);
   // The Fuefuki lands, whistles, waits, turns and walks.
   const std::vector<std::string> fuefuki = test_support::enemy_state_trace(lines, "41");
   ASSERT_GE(fuefuki.size(), 5u);
@@ -186,7 +194,7 @@ TEST_F(LakeFamilyRun, TheLeafVodizosColumnWalksAfterItAndTheVodizosBiteAlikeInTw
   EXPECT_EQ(test_support::enemy_count(test_support::trace_enemies(lines.back()), "67"), 1);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "4889669141ab1532 x1096") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "fd33b425c6d8f093 x1096") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
