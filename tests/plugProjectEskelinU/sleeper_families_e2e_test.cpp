@@ -84,31 +84,6 @@ std::vector<std::uint8_t> turnAndThrowScript(std::uint32_t seed, unsigned ticks)
   return b.build();
 }
 
-// A pad script for captain 0 (the first stage, both captains) of `ticks`
-// records from `seed` that lets his squad go with X at ticks 32 and 33
-// and from `walkFrom` on walks him about the floor: the stick forward,
-// to the right, back and to the left for 300 ticks each, in turn.
-std::vector<std::uint8_t> letGoAndWalkScript(std::uint32_t seed, unsigned ticks, unsigned walkFrom) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t == 32 || t == 33) record[1] = 0x04;  // X
-    if (t >= walkFrom) {
-      const int leg = static_cast<int>((t - walkFrom) / 300) % 4;
-      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
-
 class SleeperFamilyRun : public test_support::GameRunTest {
  protected:
   SleeperFamilyRun() : GameRunTest("sleeper-families-e2e") {}
@@ -221,7 +196,7 @@ TEST_F(SleeperFamilyRun, TheHanaWakesBitesTheCaptainAndSleepsAgainAndTheQurioneF
 TEST_F(SleeperFamilyRun, TheDangoMushiClimbsOutAndRollsOverTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(letGoAndWalkScript(2358, 300, 46), "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
+      walk(test_support::floor_walk_log(2358, 300, 46).build(), "sleeper-families-7.iso", "sleeper-family-pads-7.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
   // The squad let go at tick 32 round captain 0's start, the DangoMushi

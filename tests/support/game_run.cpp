@@ -172,7 +172,7 @@ std::vector<std::uint8_t> floor_walk_script(std::uint32_t seed, unsigned ticks) 
   return floor_walk_log(seed, ticks).build();
 }
 
-ReplayLogBuilder floor_walk_log(std::uint32_t seed, unsigned ticks) {
+ReplayLogBuilder floor_walk_log(std::uint32_t seed, unsigned ticks, unsigned walk_from) {
   ReplayLogBuilder b;
   b.seed = seed;
   b.flags = 1;  // synthetic: the content is not checked
@@ -183,8 +183,8 @@ ReplayLogBuilder floor_walk_log(std::uint32_t seed, unsigned ticks) {
   for (unsigned t = 0; t < ticks; ++t) {
     std::array<std::uint8_t, 48> record{};
     if (t == 32 || t == 33) record[1] = 0x04;  // X
-    if (t >= 40) {
-      const int leg = static_cast<int>((t - 40) / 300) % 4;
+    if (t >= walk_from) {
+      const int leg = static_cast<int>((t - walk_from) / 300) % 4;
       record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
       record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
     }

@@ -98,8 +98,8 @@ ReplayLogBuilder challenge_script_builder();
 // round, so the captain crosses the floor.
 std::vector<std::uint8_t> floor_walk_script(std::uint32_t seed, unsigned ticks);
 // The same script's log before it is built, for a test to add other pads'
-// input to its records.
-ReplayLogBuilder floor_walk_log(std::uint32_t seed, unsigned ticks);
+// input to its records; `walk_from` moves the walk's start (tick 40).
+ReplayLogBuilder floor_walk_log(std::uint32_t seed, unsigned ticks, unsigned walk_from = 40);
 
 // A versus run's pad script (the first stage, both captains) of `ticks`
 // records from `seed`. The start tufflets around each captain's nest join
