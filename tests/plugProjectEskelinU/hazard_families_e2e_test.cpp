@@ -189,14 +189,20 @@ TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheRepla
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11 lays the near floor out with the Wtank by captain 0's start and
-// the egg, the Rock and the Ruzoze on his way.
+// The near floor with the egg listed first on the fixed spots: seed 255
+// lays it out with the Wtank by captain 0's start and the egg, the Rock
+// and the Ruzoze on his way.
+constexpr const char* kNearEggFirstCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n7\r\nEgg 1 6\r\nWtank 1 6\r\nRuzoze 1 6\r\nRock 10 1\r\nBomb 20 0\r\n"
+    "Stone 10 8\r\nTanpopo 10 0\r\n0\r\n0\r\n";
+
 TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeComesOutAlikeInTwoRunsAndInTheReplay) {
-  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kNearCaveInfo);
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kNearEggFirstCaveInfo);
   writeDisc(builder);
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(11, 1300, "hazard-families-near.iso", "hazard-family-pads-near.qsnl", recording);
+      walk(255, 1300, "hazard-families-near.iso", "hazard-family-pads-near.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1250u);
 
@@ -221,10 +227,10 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
       break;
     }
   }
-  EXPECT_EQ(firstLoss, 153u);
+  EXPECT_EQ(firstLoss, 159u);
   // The Stone, rolling off the special spot beside the egg, strikes it at
-  // once and breaks. The egg's life is gone, but out of every view it is
-  // not updated: it breaks once the captain comes into view of it, is gone,
+  // once and breaks. The egg's life is gone, and on this floor it lies in
+  // view from the start, so it is updated and breaks at once (28), is gone,
   // and its one nectar (colour 0) drops.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "74"), (std::vector<std::string>{"move", "dead"}));
   EXPECT_EQ(test_support::enemy_state_trace(lines, "37"), (std::vector<std::string>{"wait"}));
@@ -247,7 +253,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
             (std::vector<std::string>{"appear", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9027fb3098f300ec x1296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9ea410696e4d0c81 x1296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
