@@ -699,7 +699,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
 }
 
 // A floor of six rooms with one walking Kabuto kind (`kind`: "Kabuto" the
-// green, "Rkabuto" the red) on a fixed spot (type 6), which seed 12 lays
+// green, "Rkabuto" the red) on a fixed spot (type 6), which seed 290 lays
 // by captain 0's start.
 std::string walkingKabutoCaveInfo(const char* kind) {
   return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
@@ -716,9 +716,9 @@ constexpr const char* kWalkingKabutoFightParms = "_eof\nfp00 4 30.0\nfp12 4 250.
 // he faces, toward it. Its stones crush the tufflets standing in their way
 // (pressed, state 20), each blow credited to the Kabuto that spat the
 // stone; the green one's first at tick 50, the red one's homing stones
-// from 47. The green one turns and spits again and again until the thrown
+// from 48. The green one turns and spits again and again until the thrown
 // tufflets hurt it at 160 (life 15 of 30) and kill it at 220; the red one
-// is struck at 85 by one of its own stones coming back to it past their
+// is struck at 82 by one of its own stones coming back to it past their
 // first second, when they no longer pass through it, which takes its
 // whole life (a stone's blow is 250).
 TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoRunsAndInTheReplay) {
@@ -734,10 +734,10 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
     const char* golden;
   };
   const Case cases[] = {
-      {"Kabuto", "75", "kabuto-green-fight.iso", "kabuto-green-fight-pads.qsnl", 50, 11, 9, {{160, 15}, {220, 0}},
-       "bf47efa0a3352b49 x496"},
-      {"Rkabuto", "95", "kabuto-red-fight.iso", "kabuto-red-fight-pads.qsnl", 47, 19, 9, {{85, 0}},
-       "58eb6dbf17e7ea76 x496"},
+      {"Kabuto", "75", "kabuto-green-fight.iso", "kabuto-green-fight-pads.qsnl", 50, 13, 9, {{160, 15}, {220, 0}},
+       "6eb456c99bfbe474 x496"},
+      {"Rkabuto", "95", "kabuto-red-fight.iso", "kabuto-red-fight-pads.qsnl", 48, 13, 9, {{82, 0}},
+       "806aef79b733d0d6 x496"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -750,7 +750,7 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
     builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
     writeDisc(builder);
     const RecordedRun recording =
-        recordPadRun(test_support::throw_script(12, 500, {{500, 0, 0, 20}}), c.disc, c.pads);
+        recordPadRun(test_support::throw_script(290, 500, {{500, 0, 0, 20}}), c.disc, c.pads);
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
