@@ -533,11 +533,17 @@ std::vector<std::array<long, 3>> shellsOn(const std::string& line) {
   return shells;
 }
 
-// The fight floor of the run above on a disc whose MiniHoudais' gun points
-// ahead. Captain 0 keeps his squad, faces the fixed MiniHoudai 63 ahead of
-// him and stands: the fixed Kabuto 400 away stays buried and the walking
-// MiniHoudai 740 away never fires, so the squad's every loss is the fixed
-// one's shells'.
+// The fixed kinds with the fixed MiniHoudai listed second: seed 1376 lays
+// it 63 ahead of captain 0's start, the walking MiniHoudai 400 to his side
+// and the fixed Kabuto 540 away.
+constexpr const char* kFixedGunNearCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nFkabuto 1 6\r\nFminiHoudai 1 6\r\nMiniHoudai 1 6\r\n0\r\n0\r\n";
+
+// That floor on a disc whose MiniHoudais' gun points ahead. Captain 0
+// keeps his squad, faces the fixed MiniHoudai 63 ahead of him and stands:
+// the fixed Kabuto stays buried and the walking MiniHoudai only walks its
+// way points, so the squad's every loss is the fixed one's shells'.
 TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -546,10 +552,10 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
     if (path == "/enemy/data/MiniHoudai/model.szs" || path == "/enemy/data/FminiHoudai/model.szs") bytes = aimedGunModel();
     builder.add_file(path, std::move(bytes));
   }
-  const std::string_view info(kFixedGunCaveInfo);
+  const std::string_view info(kFixedGunNearCaveInfo);
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
-  const std::vector<std::uint8_t> pads = test_support::throw_script(9, 160, {{4, 0, -100}});
+  const std::vector<std::uint8_t> pads = test_support::throw_script(1376, 160, {{4, 0, -100}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-shells.iso", "gun-family-shells-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -584,20 +590,21 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
   EXPECT_EQ(firstVolley.front(), 40u);
   EXPECT_EQ(firstVolley.back(), 47u);
   for (const std::array<long, 3>& shell : shellsOn(test_support::trace_line_at(shells, 47))) EXPECT_EQ(shell[1], 10) << shells[7];
-  // The squad loses none of its 20 before the volley lands, and 9 from
-  // the tick after it, blown away by the shells that came down on them
-  // (a blown tufflet dies where it falls).
+  // The squad loses none of its 20 before the volley comes down, and 8
+  // from then to 58, blown away by the volley's blasts (a blown tufflet
+  // dies where it falls); the next volley blows one more away, lost at
+  // 109.
   unsigned firstLoss = 0;
   for (const std::string& line : lines) {
     if (test_support::trace_tuffs(line) == 20) continue;
     firstLoss = test_support::trace_tick(line);
     break;
   }
-  EXPECT_EQ(firstLoss, 48u);
-  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 69)), 11);
+  EXPECT_EQ(firstLoss, 47u);
+  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 69)), 12);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 11);
   // The first volley leaves the gun within its reach (70) of the captain,
-  // 56 from him: at 40 it blows him back (state 12), he lies hurt (16) from
+  // 54 from him: at 40 it blows him back (state 12), he lies hurt (16) from
   // 85 and the blow's damage (10) comes off his life at 124, his only hurt.
   const std::string launch = test_support::trace_line_at(lines, 40);
   EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 39), 0).state, 0);
@@ -623,7 +630,7 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
   EXPECT_EQ(captainLife(lines.back()), 90.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "572db01eab87be08 x156") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "59ef91d19de28c26 x156") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -692,7 +699,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
 }
 
 // A floor of six rooms with one walking Kabuto kind (`kind`: "Kabuto" the
-// green, "Rkabuto" the red) on a fixed spot (type 6), which seed 12 lays
+// green, "Rkabuto" the red) on a fixed spot (type 6), which seed 290 lays
 // by captain 0's start.
 std::string walkingKabutoCaveInfo(const char* kind) {
   return std::string("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 1\r\n{f005} 4 6\r\n"
@@ -709,9 +716,9 @@ constexpr const char* kWalkingKabutoFightParms = "_eof\nfp00 4 30.0\nfp12 4 250.
 // he faces, toward it. Its stones crush the tufflets standing in their way
 // (pressed, state 20), each blow credited to the Kabuto that spat the
 // stone; the green one's first at tick 50, the red one's homing stones
-// from 47. The green one turns and spits again and again until the thrown
+// from 48. The green one turns and spits again and again until the thrown
 // tufflets hurt it at 160 (life 15 of 30) and kill it at 220; the red one
-// is struck at 85 by one of its own stones coming back to it past their
+// is struck at 82 by one of its own stones coming back to it past their
 // first second, when they no longer pass through it, which takes its
 // whole life (a stone's blow is 250).
 TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoRunsAndInTheReplay) {
@@ -727,10 +734,10 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
     const char* golden;
   };
   const Case cases[] = {
-      {"Kabuto", "75", "kabuto-green-fight.iso", "kabuto-green-fight-pads.qsnl", 50, 11, 9, {{160, 15}, {220, 0}},
-       "bf47efa0a3352b49 x496"},
-      {"Rkabuto", "95", "kabuto-red-fight.iso", "kabuto-red-fight-pads.qsnl", 47, 19, 9, {{85, 0}},
-       "58eb6dbf17e7ea76 x496"},
+      {"Kabuto", "75", "kabuto-green-fight.iso", "kabuto-green-fight-pads.qsnl", 50, 13, 9, {{160, 15}, {220, 0}},
+       "6eb456c99bfbe474 x496"},
+      {"Rkabuto", "95", "kabuto-red-fight.iso", "kabuto-red-fight-pads.qsnl", 48, 13, 9, {{82, 0}},
+       "806aef79b733d0d6 x496"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -743,7 +750,7 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
     builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
     writeDisc(builder);
     const RecordedRun recording =
-        recordPadRun(test_support::throw_script(12, 500, {{500, 0, 0, 20}}), c.disc, c.pads);
+        recordPadRun(test_support::throw_script(290, 500, {{500, 0, 0, 20}}), c.disc, c.pads);
     const ProcessResult& recorded = recording.result;
     ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});

@@ -189,14 +189,20 @@ TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheRepla
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// Seed 11 lays the near floor out with the Wtank by captain 0's start and
-// the egg, the Rock and the Ruzoze on his way.
+// The near floor with the egg listed first on the fixed spots: seed 255
+// lays it out with the Wtank by captain 0's start and the egg, the Rock
+// and the Ruzoze on his way.
+constexpr const char* kNearEggFirstCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n7\r\nEgg 1 6\r\nWtank 1 6\r\nRuzoze 1 6\r\nRock 10 1\r\nBomb 20 0\r\n"
+    "Stone 10 8\r\nTanpopo 10 0\r\n0\r\n0\r\n";
+
 TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeComesOutAlikeInTwoRunsAndInTheReplay) {
-  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kNearCaveInfo);
+  test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kNearEggFirstCaveInfo);
   writeDisc(builder);
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(11, 1300, "hazard-families-near.iso", "hazard-family-pads-near.qsnl", recording);
+      walk(255, 1300, "hazard-families-near.iso", "hazard-family-pads-near.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1250u);
 
@@ -221,10 +227,10 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
       break;
     }
   }
-  EXPECT_EQ(firstLoss, 153u);
+  EXPECT_EQ(firstLoss, 159u);
   // The Stone, rolling off the special spot beside the egg, strikes it at
-  // once and breaks. The egg's life is gone, but out of every view it is
-  // not updated: it breaks once the captain comes into view of it, is gone,
+  // once and breaks. The egg's life is gone, and on this floor it lies in
+  // view from the start, so it is updated and breaks at once (28), is gone,
   // and its one nectar (colour 0) drops.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "74"), (std::vector<std::string>{"move", "dead"}));
   EXPECT_EQ(test_support::enemy_state_trace(lines, "37"), (std::vector<std::string>{"wait"}));
@@ -247,7 +253,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
             (std::vector<std::string>{"appear", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9027fb3098f300ec x1296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9ea410696e4d0c81 x1296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -911,36 +917,36 @@ TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSqu
 // 100 and no healing (fp31 0), its jet as on the families' disc.
 constexpr const char* kFrailTankParms = "_eof\nfp00 4 30.0\nfp20 4 150.0\nfp22 4 20.0\nfp31 4 0.0\n_eof\n_eof\n";
 
-// Seed 11 lays the near floor out with the Wtank by captain 0's start.
+// Seed 114 lays the near floor out with the Wtank by captain 0's start.
 TEST_F(HazardFamilyRun, TheTuffletsKillTheFrailTankAndItLeavesItsCarcassAlikeInTwoRunsAndInTheReplay) {
   test_support::DiscImageBuilder builder =
       test_support::enemy_family_disc_builder_with_parms(kNearCaveInfo, {{"Wtank", kFrailTankParms}});
   writeDisc(builder);
   RecordedRun recording;
   const std::vector<std::string> lines =
-      walk(11, 200, "hazard-families-frail-tank.iso", "hazard-family-pads-frail-tank.qsnl", recording);
+      walk(114, 200, "hazard-families-frail-tank.iso", "hazard-family-pads-frail-tank.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 190u);
 
   // The captain's ten red tufflets, let go beside the Wtank (25), go for
   // it as on the families' disc: it turns to them and breathes its jet on
-  // them (attack) while four attack it (action 5, from 55). Their blows
-  // take its life of 30 to 15 at 84 and to 0 at 95, in its second attack:
-  // it dies at once (dead, 96) and its body stays on the floor. Six
-  // tufflets its jet caught drown (lost from 134 on, 14 left at 164).
+  // them (attack) while three attack it (action 5, from 55). Their blows
+  // take its life of 30 to 15 at 88 and to 0 at 91, in its second attack:
+  // it dies at once (dead, 92) and its body stays on the floor. Six
+  // tufflets its jet caught drown (lost from 135 on, 14 left at 161).
   EXPECT_EQ(test_support::enemy_state_trace(lines, "25"),
             (std::vector<std::string>{"wait", "chaseturn", "attack", "chaseturn", "attack", "dead"}));
   EXPECT_EQ(everyStateTrace(lines, "25").back(), "dead");
-  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 55)), " work 0=10 1=6 5=4");
+  EXPECT_EQ(test_support::trace_work(test_support::trace_line_at(lines, 55)), " work 0=10 1=7 5=3");
   EXPECT_EQ(test_support::hurt_lives(test_support::trace_lines(recording.result.out, "hurt tick "), "25:0"),
-            (std::vector<std::pair<unsigned, int>>{{84, 15}, {95, 0}}));
-  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 95), "25"), "attack");
-  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 96), "25"), "dead");
+            (std::vector<std::pair<unsigned, int>>{{88, 15}, {91, 0}}));
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 91), "25"), "attack");
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 92), "25"), "dead");
   EXPECT_EQ(test_support::trace_deaths(test_support::trace_line_at(lines, 133)), 0);
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 6);
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 14);
-  // Its carcass lies from 106 where it stood, (320, 490), and settles a
-  // little aside.
+  // Its carcass lies from 102 where it stood, (659.7, 1509.5), and stays
+  // there to the end.
   unsigned carcass = 0;
   float x = 0.0f;
   float z = 0.0f;
@@ -950,15 +956,15 @@ TEST_F(HazardFamilyRun, TheTuffletsKillTheFrailTankAndItLeavesItsCarcassAlikeInT
       break;
     }
   }
-  EXPECT_EQ(carcass, 106u);
-  EXPECT_NEAR(x, 320.0f, 1.0f);
-  EXPECT_NEAR(z, 490.0f, 1.0f);
+  EXPECT_EQ(carcass, 102u);
+  EXPECT_NEAR(x, 659.7f, 1.0f);
+  EXPECT_NEAR(z, 1509.5f, 1.0f);
   ASSERT_TRUE(test_support::carcass_at(lines.back(), &x, &z)) << lines.back();
-  EXPECT_NEAR(x, 316.6f, 0.1f);
-  EXPECT_NEAR(z, 493.0f, 0.1f);
+  EXPECT_NEAR(x, 659.7f, 0.1f);
+  EXPECT_NEAR(z, 1509.5f, 0.1f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "82ce26c0142b8ac4 x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "80db81029bda9baa x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
