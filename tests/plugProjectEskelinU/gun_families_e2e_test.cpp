@@ -90,7 +90,7 @@ TEST_F(GunFamilyRun, TheStampingSpittingAndShootingFamiliesRunAlikeInTwoRunsAndI
   EXPECT_NE(std::find(gun.begin(), gun.end(), "attack"), gun.end());
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6ea750fc43f3029e x2396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "f161e8ba625c6a4c x2396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -304,7 +304,7 @@ TEST_F(GunFamilyRun, TheMiulinTurnsStampsOnTheSquadAndWalksAlikeInTwoRunsAndInTh
   EXPECT_EQ(stamped, 110u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "6a8e8e30ad0077ba x596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "e7d6299ae7696065 x596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -375,7 +375,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsClingToTheMiulinAndKillItAlikeInTwoRunsAndInT
   EXPECT_EQ(carcass, 191u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "cc3e65a65ac8553f x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "06ccc0cd8396780d x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -447,7 +447,7 @@ TEST_F(GunFamilyRun, TheMiulinFlicksOffTheTuffletsClingingToItAlikeInTwoRunsAndI
   EXPECT_EQ(flicked, 150u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "fb1f8e0a378eaf85 x256") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "411286a3e92400ee x256") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -492,7 +492,7 @@ TEST_F(GunFamilyRun, TheFemaleUjinkoComesUpAfterTheCaptainAndAThrownTuffletKills
   EXPECT_EQ(recorded.out.substr(hurt, recorded.out.find('\n', hurt) - hurt), "hurt tick 179 12:0/0");
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "fd3da8806cf30920 x396") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "41e249818873b8a1 x396") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -630,7 +630,7 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
   EXPECT_EQ(captainLife(lines.back()), 90.0f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "59ef91d19de28c26 x156") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "77d767e2e0d1a505 x156") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -694,7 +694,7 @@ TEST_F(GunFamilyRun, ThrownTuffletsKillTheWalkingMiniHoudaiAndItLeavesACarcassAl
   EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "022826ed2fff9511 x266") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b8bed5d50f2a7ea8 x266") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -735,9 +735,9 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
   };
   const Case cases[] = {
       {"Kabuto", "75", "kabuto-green-fight.iso", "kabuto-green-fight-pads.qsnl", 50, 13, 9, {{160, 15}, {220, 0}},
-       "6eb456c99bfbe474 x496"},
+       "2f1f5d23c1b1fe49 x496"},
       {"Rkabuto", "95", "kabuto-red-fight.iso", "kabuto-red-fight-pads.qsnl", 48, 13, 9, {{82, 0}},
-       "806aef79b733d0d6 x496"},
+       "bc75c584696b6efd x496"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

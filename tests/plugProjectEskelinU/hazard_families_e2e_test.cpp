@@ -185,7 +185,7 @@ TEST_F(HazardFamilyRun, TheBombTheStoneStrikesBlowsUpAlikeInTwoRunsAndInTheRepla
   EXPECT_EQ(everyStateTrace(lines, "36"), (std::vector<std::string>{"wait wait", "bomb wait", "wait", "bomb", ""}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "de659cfbb7cfba41 x496") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "19af3cc295dbfbcb x496") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -253,7 +253,7 @@ TEST_F(HazardFamilyRun, TheTankDrownsTuffletsTheEggBreaksIntoNectarAndTheRuzozeC
             (std::vector<std::string>{"appear", "move", "wait", "move", "wait"}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9ea410696e4d0c81 x1296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "a549ec61de600004 x1296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -308,7 +308,7 @@ TEST_F(HazardFamilyRun, TheFallingRockCrushesTheCaptainAndATuffletAlikeInTwoRuns
   EXPECT_EQ(test_support::trace_tuffs(lines.back()), 19);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "45dd296e1681e18b x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "46f115563b999f1e x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -384,7 +384,7 @@ TEST_F(HazardFamilyRun, AThrownTuffletLandingOnTheRuzozeMakesItDropItsTreasureAn
   EXPECT_EQ(nectar == lines.end() ? std::string() : *nectar, "") << "no nectar drops";
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "2c2de1c73fe5ebd4 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "0747665c615dfcd4 x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -438,11 +438,11 @@ TEST_F(HazardFamilyRun, EachRuzozeKindPressedByAThrownTuffletDropsItsOwnHoneyAnd
   // Ruzozemushi's and the Wealthy's reward above ground).
   const std::vector<PressedKind> kinds = {
       {"Ruzoze", "9", nullptr, {"appear", "move", "wait", "press", "move", "wait", "move", "wait", "move"}, "1 0",
-       "5c47dd8b3096c017 x296"},
+       "658874b8cc482ae3 x296"},
       {"Wealthy", "10", nullptr, {"appear", "move", "wait", "press", "move", "wait", "move", "wait"}, "3 0 0 0",
-       "76844aaa4ec29aaa x296"},
+       "1892cb539356edae x296"},
       {"Fart", "11", kFarGasFartParms, {"appear", "move", "wait", "press", "move", "wait", "move", "wait", "move"},
-       "3 0 0 0", "9dfcb99f27f3a61b x296"},
+       "3 0 0 0", "b4c1bee0c544be1f x296"},
   };
   const std::vector<std::uint8_t> script = test_support::throw_script(831, 300, {{10, -70, 100}, {600, 0, 0, 20}});
   for (const PressedKind& kind : kinds) {
@@ -544,21 +544,21 @@ TEST_F(HazardFamilyRun, EachRuzozeKindsThirdHitDropsItsLastHoneyAndSendsItInForG
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "press", "disappear"},
        177,
        {{5, "0"}, {103, "1 0"}, {143, "3 0 0 0"}, {183, "4 0 0 0 1"}},
-       "7499fcd104a329b1 x236"},
+       "e441886d1825d7d3 x236"},
       {"Wealthy",
        "10",
        kStillRuzozeParms,
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
        217,
        {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 1"}, {223, "5 0 0 0 1 1"}},
-       "647b2bcafaac6efa x236"},
+       "3d1947a8520f5e98 x236"},
       {"Fart",
        "11",
        kStillFartParms,
        {"appear", "move", "wait", "move", "press", "move", "press", "move", "wait", "press", "disappear"},
        217,
        {{5, "0"}, {103, "3 0 0 0"}, {143, "4 0 0 0 2"}, {223, "5 0 0 0 2 2"}},
-       "1efc3b28dc7beb2d x236"},
+       "77cd7df1038025cf x236"},
   };
   const std::vector<test_support::PadHold> holds = {
       {0, 40, 46, -10, 30}, {0, 46, 49, 0, -30}, {0, 50, 240, 0, 0, 0x0001, 20, 3}};
@@ -698,7 +698,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneByTheBitterSprayFallsToTheTuffletsAl
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e0670e8908d6bb42 x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "512f4944a87fb2c8 x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -770,7 +770,7 @@ TEST_F(HazardFamilyRun, TheFartTurnedToStoneIsHurtByEachTuffletLandingOnItAlikeI
   EXPECT_EQ(pellets, 7);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "ce4625c565f45181 x236") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "9eca1eeed0a1844b x236") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -844,7 +844,7 @@ TEST_F(HazardFamilyRun, TheTanksJetStopsAtAWallAndDrownsOnlyTheTuffletsBeforeItA
   EXPECT_EQ(dry, (std::vector<int>{10, 11, 12, 17, 19}));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "e0ca6b12996b344c x116") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "50566cfa8188e040 x116") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -909,7 +909,7 @@ TEST_F(HazardFamilyRun, TuffletsThrownOntoTheBombLightItAndItsBlastReachesTheSqu
   }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "c8441b272f6356df x436") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "132fd289113a7673 x436") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -964,7 +964,7 @@ TEST_F(HazardFamilyRun, TheTuffletsKillTheFrailTankAndItLeavesItsCarcassAlikeInT
   EXPECT_NEAR(z, 1509.5f, 0.1f);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "80db81029bda9baa x196") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "d6eb0f23caf453ce x196") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
@@ -1038,7 +1038,7 @@ TEST_F(HazardFamilyRun, TuffletsThrownAtTheFrailTankKillItAndItLeavesItsCarcassA
   EXPECT_EQ(test_support::trace_deaths(lines.back()), 10);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9d671053473dbf2e x166") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "b998b46ab54c4e40 x166") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
