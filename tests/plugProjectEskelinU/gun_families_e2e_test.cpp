@@ -789,16 +789,17 @@ TEST_F(GunFamilyRun, EachWalkingKabutosStonesCrushTheSquadAndItIsHurtAlikeInTwoR
   }
 }
 
-// The walking MiniHoudai's floor of the run above on a disc whose
-// MiniHoudai's gun points ahead. Captain 0 keeps his squad and faces about
-// (the stick back, 4 ticks), then stands; captain 1 stands at his start
-// with his. It walks its way points off, turns to captain 1's squad at
-// his start, aims at it (attack from 145) and fires (its first volley in
-// the air from 166): the volley comes down among the tufflets at 203 and
-// its blasts blow eight of them away (state 8), each blow credited to the
-// MiniHoudai, at 203 and again at 204; the blown tufflets die where they
-// fall (20 on the floor to 210, 12 at 212). Nothing touches a tufflet
-// before the volley lands.
+// The walking MiniHoudai's floor of the run above (seed 44) on a disc
+// whose MiniHoudai's gun points ahead. Captain 0 keeps his squad and faces
+// about (the stick back, 4 ticks), then stands; captain 1 stands at his
+// start with his. It walks its way points off, turns to captain 0's squad,
+// aims at it (attack from 145) and fires (its first volley in the air from
+// 166): the volley comes down among the tufflets at 202 and its blasts blow
+// six of them away (state 8), each blow credited to the MiniHoudai, from
+// 202 to 207; the blown tufflets die where they fall (20 on the floor to
+// 212, 16 at 213, 14 at 217). Its next volley blows one more away (272 to
+// 275); his team keeps three tufflets, so the match goes on. Nothing
+// touches a tufflet before the volley lands.
 TEST_F(GunFamilyRun, TheWalkingMiniHoudaisShellsLandOnTheSquadAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -809,7 +810,7 @@ TEST_F(GunFamilyRun, TheWalkingMiniHoudaisShellsLandOnTheSquadAlikeInTwoRunsAndI
   const std::string_view info(kFixedWalkingGunCaveInfo);
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
-  const RecordedRun recording = recordPadRun(test_support::throw_script(3, 300, {{4, 0, 100}}), "gun-families-walking-shells.iso",
+  const RecordedRun recording = recordPadRun(test_support::throw_script(44, 300, {{4, 0, 100}}), "gun-families-walking-shells.iso",
                                              "gun-family-walking-shells-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -833,26 +834,41 @@ TEST_F(GunFamilyRun, TheWalkingMiniHoudaisShellsLandOnTheSquadAlikeInTwoRunsAndI
     blows.push_back(std::to_string(test_support::trace_tick(line)) + ":" + line.substr(line.rfind(' ') + 1));
   }
   std::sort(blows.begin(), blows.end());
+  // Each tick's blows, one per blast that reaches the tufflet.
+  const std::vector<std::pair<const char*, std::vector<const char*>>> blowsByTick = {
+      {"202", {"10"}},
+      {"203", {"10", "10", "14", "16", "18", "19"}},
+      {"204", {"10", "10", "10", "14", "16", "18", "19"}},
+      {"205", {"10", "10", "10", "14", "16", "18", "19"}},
+      {"206", {"10", "10", "13", "18"}},
+      {"207", {"10", "10"}},
+      {"272", {"11"}},
+      {"273", {"11"}},
+      {"274", {"11"}},
+      {"275", {"11"}},
+  };
   std::vector<std::string> expected;
-  for (const char* tick : {"203", "204"}) {
-    for (const char* slot : {"11", "12", "13", "14", "16", "17", "18", "19"}) expected.push_back(std::string(tick) + ":" + slot);
+  for (const auto& [tick, slots] : blowsByTick) {
+    for (const char* slot : slots) expected.push_back(std::string(tick) + ":" + slot);
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(blows, expected);
   const std::vector<std::string> places = test_support::trace_lines(recorded.out, "tuffpos tick ");
-  EXPECT_EQ(test_support::tuff_state_on(places, 202, 11), 0);
-  EXPECT_EQ(test_support::tuff_state_on(places, 203, 11), 8) << "blown";
-  EXPECT_EQ(test_support::tuff_state_on(places, 203, 15), 0) << "outside the blasts";
+  EXPECT_EQ(test_support::tuff_state_on(places, 201, 10), 0);
+  EXPECT_EQ(test_support::tuff_state_on(places, 202, 10), 8) << "blown";
+  EXPECT_EQ(test_support::tuff_state_on(places, 207, 15), 0) << "outside the blasts";
   for (const std::string& line : lines) {
     const unsigned tick = test_support::trace_tick(line);
-    if (tick <= 210) {
+    if (tick <= 212) {
       EXPECT_EQ(test_support::trace_tuffs(line), 20) << line;
     }
   }
-  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 212)), 12);
+  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 213)), 16);
+  EXPECT_EQ(test_support::trace_tuffs(test_support::trace_line_at(lines, 217)), 14);
+  EXPECT_EQ(test_support::trace_tuffs(lines.back()), 13);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "9a1aab70d62dfa55 x296") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "ab8101c8385fcebd x296") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
