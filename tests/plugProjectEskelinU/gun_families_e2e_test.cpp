@@ -634,8 +634,8 @@ TEST_F(GunFamilyRun, TheFixedMiniHoudaisShellsLandOnTheSquadAndHurtTheCaptainAli
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
-// The walking MiniHoudai and the female Ujinko on the fixed spots: seed 3
-// lays the MiniHoudai 63 from captain 0's start and the Ujinko 1700 away.
+// The walking MiniHoudai and the female Ujinko on the fixed spots: seed 44
+// lays the MiniHoudai 63 from captain 0's start and the Ujinko 665 away.
 constexpr const char* kFixedWalkingGunCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 2\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nMiniHoudai 1 6\r\nUjiA 1 6\r\n0\r\n0\r\n";
