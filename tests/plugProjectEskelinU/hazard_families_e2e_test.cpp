@@ -87,7 +87,13 @@ class HazardFamilyRun : public test_support::GameRunTest {
   // lines into `plants`.
   std::vector<std::string> walk(std::uint32_t seed, unsigned ticks, const char* disc, const char* pads,
                                 RecordedRun& recording, std::vector<std::string>* plants = nullptr) {
-    recording = recordPadRun(test_support::floor_walk_script(seed, ticks), disc, pads);
+    return walk(test_support::floor_walk_script(seed, ticks), disc, pads, recording, plants);
+  }
+
+  // The same for a pad script of the run's own.
+  std::vector<std::string> walk(const std::vector<std::uint8_t>& script, const char* disc, const char* pads,
+                                RecordedRun& recording, std::vector<std::string>* plants = nullptr) {
+    recording = recordPadRun(script, disc, pads);
     const ProcessResult& recorded = recording.result;
     EXPECT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
     EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
@@ -122,13 +128,25 @@ class HazardFamilyRun : public test_support::GameRunTest {
   }
 };
 
-// Seed 7 lays the floor out with the Stone rolling from its spot toward
-// the Wtank, the Rock above the captain's way and the fluff on it.
+// Seed 119 lays the floor out with the Stone rolling from its spot toward
+// the Wtank, the Rock above the captain's way and the fluff beside the
+// Wtank. The floor walk takes the captain under the Rock on its fourth leg
+// (toward +x); at tick 1040, level with the fluff, he turns toward +z for
+// 100 ticks, through the fluff, and then stands.
+std::vector<std::uint8_t> fluff_walk_script() {
+  test_support::ReplayLogBuilder b = test_support::floor_walk_log(119, 1600);
+  for (unsigned t = 1040; t < b.records.size(); ++t) {
+    b.records[t][2] = 0;
+    b.records[t][3] = t < 1140 ? 100 : 0;
+  }
+  return b.build();
+}
+
 TEST_F(HazardFamilyRun, TheFallingRockTheStoneTheTankAndTheSwayingFluffRunAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   std::vector<std::string> plants;
   const std::vector<std::string> lines =
-      walk(7, 1600, "hazard-families-7.iso", "hazard-family-pads-7.qsnl", recording, &plants);
+      walk(fluff_walk_script(), "hazard-families-7.iso", "hazard-family-pads-7.qsnl", recording, &plants);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 1500u);
 
@@ -157,12 +175,16 @@ TEST_F(HazardFamilyRun, TheFallingRockTheStoneTheTankAndTheSwayingFluffRunAlikeI
   // The captain walking through the fluff sways it once, its motion's 20
   // frames, and only it: no other plant sways.
   ASSERT_EQ(plants.size(), 20u);
-  EXPECT_EQ(plants.front(), "plant tick 1384 81:0");
-  EXPECT_EQ(test_support::trace_tick(plants.back()), 1403u);
-  for (const std::string& line : plants) EXPECT_EQ(line.substr(line.find(" 8")), " 81:0") << line;
+  EXPECT_EQ(plants.front(), "plant tick 1087 81:0");
+  EXPECT_EQ(test_support::trace_tick(plants.back()), 1106u);
+  for (const std::string& line : plants) {
+    const std::size_t swaying = line.find(' ', std::string("plant tick ").size());
+    ASSERT_NE(swaying, std::string::npos) << line;
+    EXPECT_EQ(line.substr(swaying), " 81:0") << line;
+  }
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "696874d759b53af0 x1596") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "34f12d0629822b76 x1596") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
