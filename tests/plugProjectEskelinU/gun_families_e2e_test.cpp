@@ -210,9 +210,9 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
 }
 
 // Captain 0 keeps his squad and throws at the fixed MiniHoudai ahead of
-// him as above; once it is dead he walks 50 ticks on toward the fixed
-// Kabuto's hole, which brings him to face it from 100, where his throws
-// land, and throws a tufflet every 20 ticks. Its body has no part a
+// him for 40 ticks; then walks 40 ticks aside past it and 25 on toward
+// the fixed Kabuto's hole, which brings him to face it from 110, where his
+// throws land, and throws a tufflet every 20 ticks. Its body has no part a
 // tufflet clings to: the tufflets that land by it attack it on foot.
 TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlikeInTwoRunsAndInTheReplay) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
@@ -225,7 +225,7 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(9, 1000, {{4, 0, -100}, {200, 0, 0, 20}, {50, 25, -100}, {600, 0, 0, 20}});
+      test_support::throw_script(9, 1000, {{4, 0, -100}, {40, 0, 0, 20}, {40, 90, -100}, {25, -30, -100}, {600, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-kabuto.iso", "gun-family-kabuto-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -234,10 +234,10 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
   ASSERT_GE(lines.size(), 950u) << tail(recorded.out);
 
   // The fixed Kabuto (96) surfaces and spits at the squad; a tufflet that
-  // lands by it at 420 strikes it at 421 and its blow of 15 takes all of
-  // its 10 life at once (its first hurt line says 0, beside the stones it
-  // spat, which are dying by then); it dies the next tick and its carcass
-  // lies on the floor from 432.
+  // lands by it at 273 walks up to it and strikes it at 289 and its blow of
+  // 15 takes all of its 10 life at once (its first hurt line says 0, beside
+  // the stones it spat, which are dying by then); it dies the next tick and
+  // its carcass lies on the floor from 300.
   EXPECT_EQ(test_support::enemy_state_trace(lines, "96"),
             (std::vector<std::string>{"fixstay", "fixappear", "fixattack", "dead"}));
   std::string firstHurt;
@@ -246,7 +246,7 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
     const std::string line = recorded.out.substr(at, end - at);
     if (line.rfind("hurt tick ", 0) == 0 && line.find(" 96:") != std::string::npos) firstHurt = line;
   }
-  EXPECT_EQ(test_support::trace_tick(firstHurt), 421u);
+  EXPECT_EQ(test_support::trace_tick(firstHurt), 289u);
   EXPECT_NE(firstHurt.find(" 96:0/0"), std::string::npos) << firstHurt;
   unsigned dead = 0;
   unsigned carcass = 0;
@@ -254,11 +254,11 @@ TEST_F(GunFamilyRun, TuffletsLandingByTheFixedKabutoStrikeItOnFootAndKillItAlike
     if (dead == 0 && test_support::enemy_state_on(line, "96") == "dead") dead = test_support::trace_tick(line);
     if (dead != 0 && carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(dead, 422u);
-  EXPECT_EQ(carcass, 432u);
+  EXPECT_EQ(dead, 290u);
+  EXPECT_EQ(carcass, 300u);
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "df84557690f6bb56 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "2683ee17eab236f0 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
