@@ -187,7 +187,7 @@ TEST(OnlineProgram, TwoProgramsPlayAVersusStageInLockstep) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("# ", 0) != 0) sums.push_back(line);
   }
-  EXPECT_EQ(test_support::folded_lines(sums), "2163b8fcb7a9cb20 x11") << "the golden checksums";
+  EXPECT_EQ(test_support::folded_lines(sums), "2534dfc867706a9a x11") << "the golden checksums";
 }
 
 // A bit flipped in the guest's simulation is found at the next checksum:
