@@ -119,8 +119,9 @@ float captainLife(const std::string& line) {
 }
 
 // Captain 0 keeps his squad, faces the fixed MiniHoudai ahead of him and
-// throws a tufflet at it every 20 ticks for 200 ticks; then walks 40
-// ticks on toward the fixed Kabuto's hole and throws again every 20.
+// throws a tufflet at it every 10 ticks for 200 ticks (one each time he
+// is free for it); stands 130 ticks, walks 140 ticks on toward the fixed
+// Kabuto's hole and throws again every 20.
 TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThrownTuffletsKillAMiniHoudai) {
   const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
   test_support::DiscImageBuilder builder = test_support::boot_disc_builder({caveInfoPath, "/enemy/enemyResList.txt"});
@@ -132,7 +133,7 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   builder.add_file(caveInfoPath, std::vector<std::uint8_t>(info.begin(), info.end()));
   writeDisc(builder);
   const std::vector<std::uint8_t> pads =
-      test_support::throw_script(9, 1000, {{4, 0, -100}, {200, 0, 0, 20}, {40, -27, -100}, {600, 0, 0, 20}});
+      test_support::throw_script(9, 1000, {{4, 0, -100}, {200, 0, 0, 10}, {130, 0, 0}, {140, -20, -100}, {600, 0, 0, 20}});
   const RecordedRun recording = recordPadRun(pads, "gun-families-fight.iso", "gun-family-fight-pads.qsnl");
   const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
@@ -143,14 +144,14 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
     return std::find(trace.begin(), trace.end(), state) != trace.end();
   };
 
-  // The fixed MiniHoudai (97) turns to the squad as it comes up and fires
-  // at it from tick 40 on; the thrown tufflets hurt it from 121 (its life
-  // 6) and kill it at 188; its carcass (a pellet of the enemies' list)
-  // lies on the floor from 198 until a tufflet has carried it home (302).
+  // The fixed MiniHoudai (97) walks its way, turns to the squad and fires
+  // at it, twice; the thrown tufflets hurt it from 121 (its life 6) and
+  // kill it at 219; its carcass (a pellet of the enemies' list) lies on
+  // the floor from 229 to the end, the squad scattered by its shells.
   const std::string first = test_support::trace_enemies(lines.front());
   for (const char* type : {"96", "78", "97"}) EXPECT_EQ(test_support::enemy_count(first, type), 1) << type << first;
   const std::vector<std::string> fixedGun = test_support::enemy_state_trace(lines, "97");
-  EXPECT_EQ(fixedGun, (std::vector<std::string>{"turnpath", "attack", "dead"}));
+  EXPECT_EQ(fixedGun, (std::vector<std::string>{"turnpath", "walkpath", "turn", "attack", "turn", "attack", "dead"}));
   std::vector<std::string> hurt;
   std::size_t at = 0;
   for (std::size_t end; (end = recorded.out.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -165,36 +166,41 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
     if (gunDead == 0 && test_support::enemy_state_on(line, "97") == "dead") gunDead = test_support::trace_tick(line);
     if (carcass == 0 && line.find(" p1ffffff/") != std::string::npos) carcass = test_support::trace_tick(line);
   }
-  EXPECT_EQ(gunDead, 188u);
-  EXPECT_EQ(carcass, 198u);
-  EXPECT_NE(test_support::trace_line_at(lines, 301).find(" p1ffffff/"), std::string::npos);
-  EXPECT_EQ(test_support::trace_line_at(lines, 302).find(" p1ffffff/"), std::string::npos);
+  EXPECT_EQ(gunDead, 219u);
+  EXPECT_EQ(carcass, 229u);
+  EXPECT_NE(lines.back().find(" p1ffffff/"), std::string::npos);
 
   // The fixed Kabuto (96) lies buried until the captain comes within its
-  // sight (282), surfaces, waits, turns and spits stones at the squad: the
+  // sight (479), surfaces, waits, turns and spits stones at the squad: the
   // rolling stones (74) come and go on the floor.
   const std::vector<std::string> kabuto = test_support::enemy_state_trace(lines, "96");
   ASSERT_GE(kabuto.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(kabuto.begin(), kabuto.begin() + 4),
-            (std::vector<std::string>{"fixstay", "fixappear", "fixwait", "fixattack"}));
-  EXPECT_TRUE(has(kabuto, "fixturn"));
+            (std::vector<std::string>{"fixstay", "fixappear", "fixwait", "fixturn"}));
+  EXPECT_TRUE(has(kabuto, "fixattack"));
   int stones = 0;
   for (const std::string& line : lines) stones = std::max(stones, test_support::enemy_count(test_support::trace_enemies(line), "74"));
   EXPECT_GE(stones, 2);
 
-  // One of its stones rolls into captain 0 at 630 and takes 10 of his
-  // life, the first blow he takes in the run.
-  unsigned hit = 0;
+  // The MiniHoudai's volley blows captain 0 back (state 12) at 170 while
+  // the Kabuto is still buried, and its 10 come off his life at 253; one of
+  // the Kabuto's stones rolls into him at 664 as it spits them (fixattack)
+  // and blows him back, and its 10 come off at 755: his only two blows.
+  std::vector<std::pair<unsigned, float>> lives;
   for (const std::string& line : lines) {
-    if (captainLife(line) < 100.0f) {
-      hit = test_support::trace_tick(line);
-      EXPECT_EQ(captainLife(line), 90.0f) << line;
-      EXPECT_EQ(test_support::enemy_state_on(line, "96"), "fixattack") << line;
-      EXPECT_GE(test_support::enemy_count(test_support::trace_enemies(line), "74"), 1) << line;
-      break;
-    }
+    const float life = captainLife(line);
+    if (lives.empty() || lives.back().second != life) lives.emplace_back(test_support::trace_tick(line), life);
   }
-  EXPECT_EQ(hit, 630u);
+  EXPECT_EQ(lives, (std::vector<std::pair<unsigned, float>>{{5, 100.0f}, {253, 90.0f}, {755, 80.0f}}));
+  EXPECT_NE(test_support::captain_on(test_support::trace_line_at(lines, 169), 0).state, 12);
+  EXPECT_EQ(test_support::captain_on(test_support::trace_line_at(lines, 170), 0).state, 12);
+  EXPECT_EQ(test_support::enemy_state_on(test_support::trace_line_at(lines, 170), "96"), "fixstay");
+  const std::string stoneBlow = test_support::trace_line_at(lines, 664);
+  const std::string beforeIt = test_support::trace_line_at(lines, 663);
+  EXPECT_NE(test_support::captain_on(beforeIt, 0).state, 12) << beforeIt;
+  EXPECT_EQ(test_support::captain_on(stoneBlow, 0).state, 12) << stoneBlow;
+  EXPECT_EQ(test_support::enemy_state_on(stoneBlow, "96"), "fixattack") << stoneBlow;
+  EXPECT_GE(test_support::enemy_count(test_support::trace_enemies(stoneBlow), "74"), 1) << stoneBlow;
 
   // The walking MiniHoudai (78) patrols, sees the company, turns to it and
   // fires.
@@ -205,7 +211,7 @@ TEST_F(GunFamilyRun, TheMiniHoudaisFireTheFixedKabutosStoneHitsTheCaptainAndThro
   EXPECT_TRUE(has(gun, "attack"));
 
   // Self-generated: the run's digests as this simulation first gave them.
-  EXPECT_EQ(foldedLines(lines), "a38268f86694a668 x996") << "the golden digests";
+  EXPECT_EQ(foldedLines(lines), "efc8451628912b54 x996") << "the golden digests";
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
