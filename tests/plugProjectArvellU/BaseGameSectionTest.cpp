@@ -496,8 +496,11 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   edit->init();
   intoPlay(edit);
   EXPECT_TRUE(traced("user/Tresh/vs/stage1.txt"));
-  // The disc has no such fixed-layout file: that is fatal.
-  EXPECT_EQ(panics_.only(), "edit map none : user/Tresh/vs/stage1.txt\n");
+  // The disc has no such fixed-layout file: that is fatal, the program
+  // stops there. (What the capturing hook lets run on after it, a floor
+  // built without the layout, is not the program's.)
+  ASSERT_FALSE(panics_.messages().empty());
+  EXPECT_EQ(panics_.messages()[0], "edit map none : user/Tresh/vs/stage1.txt\n");
 }
 
 // The versus machine: its five states in id order; the title takes the

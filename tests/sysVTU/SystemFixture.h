@@ -17,6 +17,7 @@
 #include "Quarto/harness/KitHarness.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/game_hooks.h"
+#include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysVTU/AramMgr.h"
 #include "sysVTU/GameFlow.h"
@@ -36,6 +37,7 @@ namespace system_test {
 class SystemTest : public kit_test::KitTest {
  protected:
   SystemTest() : KitTest(24u << 20) {}
+  static constexpr std::uint32_t kTestSeed = 20270103;
   void SetUp() override;
   void TearDown() override;
 
@@ -80,6 +82,10 @@ inline void SystemTest::SetUp() {
   MemoryCardInterface::get().probe = [](std::int32_t) { return 0; };
   QKRHeap::makeCurrent(kit().createRoot());
   system_ = new System();
+  // System seeds the game's stream from the clock, as a player's boot does;
+  // a test's run starts from one fixed stream instead, so that a generated
+  // floor is the same floor in every run and every process.
+  qstl::rng::srand(kTestSeed);
   SectionHooks& hooks = SectionHooks::get();
   hooks.beginFrame = [] { trace().emplace_back("beginFrame"); };
   hooks.beginRender = [] { trace().emplace_back("beginRender"); };
