@@ -730,7 +730,7 @@ void VsGameSection::createYellowMarbles(int asked) {
     if (yellow == nullptr) return;
     // A drop point lies on the floor: the marble rests on it, its body
     // raised by half its height, as a marble set before a nest is.
-    yellow->setPosition(points[i] + Vector3f(0.0f, yellow->getConfigHeight() * 0.5f, 0.0f), false);
+    yellow->setPosition(points[i] + Vector3f(0.0f, yellow->getPelletHeight() * 0.5f, 0.0f), false);
     mYellowMarbles[i] = yellow;
   }
 }
