@@ -11,7 +11,6 @@
 // his thrown squad.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/pad_holds.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/throw_script.h"
@@ -56,32 +56,13 @@ class FireVodizoRun : public test_support::GameRunTest {
 // standing, where it comes after him to the edge of its ground; and back
 // left for 20 ticks from 1680, after it as it walks home.
 std::vector<std::uint8_t> padScript() {
-  struct Leg {
-    unsigned from;
-    unsigned to;
-    int x;
-    int y;
-  };
-  constexpr Leg kLegs[] = {
-      {1240, 1280, -100, 0}, {1280, 1476, 0, 100}, {1476, 1550, 100, 0}, {1585, 1607, 100, 0}, {1680, 1700, -100, 0}};
-  test_support::ReplayLogBuilder b;
-  b.seed = 6;
-  b.flags = 1;  // synthetic: the content is not checked
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < 1730; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    if (t == 32 || t == 33) record[1] = 0x04;  // X
-    for (const Leg& leg : kLegs) {
-      if (t >= leg.from && t < leg.to) {
-        record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.x));
-        record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.y));
-      }
-    }
-    b.add_record(record);
-  }
-  return b.build();
+  return test_support::pad_hold_script(6, 1730,
+                                       {{0, 32, 34, 0, 0, 0x0004},  // X
+                                        {0, 1240, 1280, -100, 0},
+                                        {0, 1280, 1476, 0, 100},
+                                        {0, 1476, 1550, 100, 0},
+                                        {0, 1585, 1607, 100, 0},
+                                        {0, 1680, 1700, -100, 0}});
 }
 
 TEST_F(FireVodizoRun, TheFireVodizoOnAGeneratedFloorRunAlikeInTwoRunsAndInTheReplay) {

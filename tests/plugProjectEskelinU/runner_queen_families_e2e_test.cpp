@@ -32,6 +32,7 @@
 #include "support/frail_family_disc.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/pad_holds.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/tick_trace_fields.h"
@@ -85,34 +86,6 @@ constexpr const char* kSturdyHanaParms = "_eof\nfp00 4 100.0\nfp22 4 150.0\nfp31
 constexpr const char* kHanaCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 5\r\n{f005} 4 6\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nHanachirashi 1 6\r\nFireOtakara 1 6\r\nElecOtakara 1 6\r\n0\r\n0\r\n";
-
-// A stretch of captain 0's pad: from tick `from` up to `to` the stick at
-// (x, y) (right is -x, up +z).
-struct Leg {
-  unsigned from, to;
-  int x, y;
-};
-
-// A versus run's pad script (the first stage, both captains) from `seed`,
-// `ticks` long, with captain 0's stick held along `legs`.
-std::vector<std::uint8_t> leg_script(std::uint32_t seed, unsigned ticks, const std::vector<Leg>& legs) {
-  test_support::ReplayLogBuilder b;
-  b.seed = seed;
-  b.flags = 1;
-  b.start_mode = 1;
-  b.stage = 0;
-  b.captains = 2;
-  for (unsigned t = 0; t < ticks; ++t) {
-    std::array<std::uint8_t, 48> record{};
-    for (const Leg& leg : legs) {
-      if (t < leg.from || t >= leg.to) continue;
-      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.x));
-      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(leg.y));
-    }
-    b.add_record(record);
-  }
-  return b.build();
-}
 
 // A captain's fields on a world line: his position over the ground, his
 // life (float bits) and state.
@@ -227,7 +200,7 @@ constexpr int kKokeDamage = 16;
 // him. He walks straight into the bomb runner and stands.
 TEST_F(RunnerQueenFamilyRun, TheFireRunnerTakesTheMarbleAndTheBombRunnersBombBlowsUpTheSquadAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
-  const std::vector<std::string> lines = play(kRunnerCaveInfo, leg_script(457, 400, {{40, 125, 84, -54}}),
+  const std::vector<std::string> lines = play(kRunnerCaveInfo, test_support::pad_hold_script(457, 400, {{0, 40, 125, 84, -54}}),
                                               "runner-families.iso", "runner-family-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 250u);
@@ -818,7 +791,7 @@ constexpr const char* kHanaBlowCaveInfo =
 TEST_F(RunnerQueenFamilyRun, TheHanachirashiBlowsTheCaptainAndHisSquadAboutAlikeInTwoRunsAndInTheReplay) {
   RecordedRun recording;
   const std::vector<std::string> lines =
-      play(kHanaBlowCaveInfo, leg_script(7, 520, {{130, 136, 50, 0}}), "hana-blow.iso", "hana-blow-pads.qsnl", recording);
+      play(kHanaBlowCaveInfo, test_support::pad_hold_script(7, 520, {{0, 130, 136, 50, 0}}), "hana-blow.iso", "hana-blow-pads.qsnl", recording);
   if (HasFailure()) return;
   ASSERT_GE(lines.size(), 500u);
 
